@@ -1,0 +1,255 @@
+#include "Files/Code/Code_Array.h"
+
+#include "Files/Code/Code_Error.h"
+#include "Platform/MemoryManager.h"
+
+ArrayIndexErrorRecord ArrayIndexError;
+
+namespace {
+
+void SplitIndex(int32_t index, int32_t* row, int32_t* column)
+{
+    *row = index / ARRAY_ROW_STRIDE;
+    *column = index % ARRAY_ROW_STRIDE;
+}
+
+// True when `value` may write into its array in place.
+bool MayWriteInPlace(const ScriptValue* value)
+{
+    return value->arr->owner == value || value->arr->count == 1;
+}
+
+void FreeArray(ScriptArray* array)
+{
+    for (int32_t r = 0; r < array->rowCount; r++) {
+        ArrayRow& row = array->rows[r];
+        for (int32_t c = 0; c < row.length; c++)
+            ReleaseValue(&row.elements[c]);
+        FreeMemory(row.elements);
+    }
+    FreeMemory(array->rows);
+    FreeMemory(array);
+}
+
+// Makes room for `needed` items in a block holding `used`. The block grows
+// by half again at least, so filling an array one element at a time stays
+// linear; the slots past `used` are zero bytes (Real 0 or an empty row)
+// because blocks grow zero-filled and are never written beyond the count.
+void* GrowBlock(void* block, int32_t used, int32_t needed, size_t itemSize)
+{
+    size_t bytes = itemSize * static_cast<size_t>(needed);
+    if (MemoryManager::GetSize(block) >= bytes)
+        return block;
+    size_t spare = itemSize * static_cast<size_t>(used / 2);
+    size_t grown = bytes + spare;
+    if (grown > MEMORY_MAX_BLOCK)
+        grown = bytes;
+    return MEM_REALLOC(block, grown);
+}
+
+// Grows the row table to `row` + 1 rows when needed (new rows empty).
+void GrowRows(ScriptArray* array, int32_t row)
+{
+    if (row < array->rowCount)
+        return;
+    array->rows = static_cast<ArrayRow*>(GrowBlock(array->rows, array->rowCount, row + 1, sizeof(ArrayRow)));
+    array->rowCount = row + 1;
+}
+
+// Grows a row to `column` + 1 elements when needed (new elements Real 0).
+void GrowRow(ArrayRow* row, int32_t column)
+{
+    if (column < row->length)
+        return;
+    row->elements = static_cast<ScriptValue*>(GrowBlock(row->elements, row->length, column + 1, sizeof(ScriptValue)));
+    row->length = column + 1;
+}
+
+void RecordIndexError(const ScriptArray* array, int32_t row, int32_t column)
+{
+    ArrayIndexError.failed = true;
+    ArrayIndexError.row = row;
+    ArrayIndexError.column = column;
+    ArrayIndexError.rowCount = array != nullptr ? array->rowCount : 0;
+    ArrayIndexError.rowLength =
+        (array != nullptr && row >= 0 && row < array->rowCount) ? array->rows[row].length : -1;
+}
+
+// Makes `value` hold an array it may write: a new one when it holds none,
+// a copy when the array is shared and not its own. Taking the copy leaves
+// the shared array's count as it is (the other holders still hold it).
+void MakeWritable(ScriptValue* value)
+{
+    if (value->Kind() != VALUE_ARRAY || value->arr == nullptr) {
+        ReleaseValue(value);
+        value->kind = VALUE_ARRAY;
+        value->arr = ScriptArray_New(value);
+    } else if (!MayWriteInPlace(value)) {
+        value->arr = ArrayCopy(value->arr, value);
+    }
+}
+
+} // namespace
+
+ScriptArray* ScriptArray_New(ScriptValue* owner)
+{
+    auto* array = static_cast<ScriptArray*>(MEM_ALLOC(sizeof(ScriptArray)));
+    array->count = 1;
+    array->owner = owner;
+    return array;
+}
+
+void ScriptArray_Release(ScriptArray* array, ScriptValue* holder)
+{
+    array->count--;
+    if (array->owner == holder)
+        array->owner = nullptr;
+    if (array->count < 1)
+        FreeArray(array);
+}
+
+ScriptArray* ArrayCopy(const ScriptArray* array, ScriptValue* newOwner)
+{
+    if (array == nullptr)
+        return nullptr;
+
+    auto* copy = static_cast<ScriptArray*>(MEM_ALLOC(sizeof(ScriptArray)));
+    copy->count = 1;
+    copy->owner = newOwner;
+    copy->rowCount = array->rowCount;
+    if (array->rowCount > 0)
+        copy->rows = static_cast<ArrayRow*>(MEM_ALLOC(sizeof(ArrayRow) * static_cast<size_t>(array->rowCount)));
+
+    for (int32_t r = 0; r < array->rowCount; r++) {
+        const ArrayRow& from = array->rows[r];
+        if (from.length <= 0)
+            continue;
+        ArrayRow& to = copy->rows[r];
+        to.length = from.length;
+        to.elements = static_cast<ScriptValue*>(MEM_ALLOC(sizeof(ScriptValue) * static_cast<size_t>(from.length)));
+        // Texts are duplicated; nested arrays are shared, not copied.
+        for (int32_t c = 0; c < from.length; c++)
+            ShareValue(&to.elements[c], from.elements[c]);
+    }
+    return copy;
+}
+
+bool ArrayGet(ScriptValue* result, ScriptValue* source, int32_t index)
+{
+    if (source->Kind() != VALUE_ARRAY) {
+        if (index != ARRAY_NO_INDEX)
+            RunError("trying to index a variable which is not an array");
+        ReleaseValue(result);
+        ShareValue(result, *source);
+        return true;
+    }
+
+    ScriptArray* array = source->arr;
+    if (index == ARRAY_NO_INDEX) {
+        if (array != nullptr && array->owner == nullptr)
+            array->owner = source;
+        ReleaseValue(result);
+        ShareValue(result, *source);
+        return true;
+    }
+
+    int32_t row, column;
+    SplitIndex(index, &row, &column);
+    if (array != nullptr) {
+        if (array->owner == nullptr)
+            array->owner = source;
+        if (row >= 0 && row < array->rowCount && column >= 0 && column < array->rows[row].length) {
+            ReleaseValue(result);
+            ShareValue(result, array->rows[row].elements[column]);
+            return true;
+        }
+    }
+
+    RecordIndexError(array, row, column);
+    ReleaseValue(result);
+    *result = MakeReal(0.0);
+    return false;
+}
+
+void ArraySetElement(ScriptValue* target, const ScriptValue& source, int32_t index)
+{
+    ScriptArray* array = target->arr;
+    int32_t row, column;
+    SplitIndex(index, &row, &column);
+
+    if (row >= 0)
+        GrowRows(array, row);
+    if (row < 0 || column < 0) {
+        RecordIndexError(array, row, column);
+        return;
+    }
+    ArrayRow& slots = array->rows[row];
+    GrowRow(&slots, column);
+
+    ScriptValue* element = &slots.elements[column];
+    // Read the source before releasing the old element: they may be one.
+    ScriptValue copy;
+    ShareValue(&copy, source);
+    ReleaseValue(element);
+    *element = copy;
+    if (copy.Kind() == VALUE_ARRAY && copy.arr != nullptr && copy.arr->owner == &copy)
+        copy.arr->owner = element;
+}
+
+void ArraySet(ScriptValue* target, ScriptValue* source, int32_t index)
+{
+    if (index == ARRAY_NO_INDEX) {
+        if (target == source)
+            return;
+        if (target->Kind() == VALUE_ARRAY && source->Kind() == VALUE_ARRAY && source->arr != nullptr &&
+            source->arr->owner == nullptr)
+            source->arr->owner = source;
+        ReleaseValue(target);
+        ShareValue(target, *source);
+        return;
+    }
+
+    MakeWritable(target);
+    if (target->arr->owner == nullptr)
+        target->arr->owner = target;
+    ArraySetElement(target, *source, index);
+}
+
+ScriptValue* ArrayElementRef(ScriptValue* value, int32_t index)
+{
+    MakeWritable(value);
+
+    ScriptArray* array = value->arr;
+    int32_t row, column;
+    SplitIndex(index, &row, &column);
+    if (row >= 0)
+        GrowRows(array, row);
+    if (row < 0 || column < 0)
+        return nullptr;
+    ArrayRow& slots = array->rows[row];
+    GrowRow(&slots, column);
+    return &slots.elements[column];
+}
+
+ScriptValue* ScriptValue::operator[](int32_t index)
+{
+    if (Kind() != VALUE_ARRAY || arr == nullptr) {
+        RunError("trying to index variable that is not an array");
+        return this;
+    }
+    if (arr->owner == nullptr)
+        arr->owner = this;
+
+    int32_t row, column;
+    SplitIndex(index, &row, &column);
+    if (row < 0 || row >= arr->rowCount) {
+        RunError("first index out of bounds request %d maximum size is %d", row, arr->rowCount);
+        return nullptr;
+    }
+    const ArrayRow& slots = arr->rows[row];
+    if (column < 0 || column >= slots.length) {
+        RunError("second index out of bounds request %d,%d maximum size is %d", row, column, slots.length);
+        return nullptr;
+    }
+    return &slots.elements[column];
+}

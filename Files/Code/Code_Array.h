@@ -1,0 +1,75 @@
+// Script arrays: reference-counted two-dimensional arrays shared by values.
+//
+// An element is addressed by one packed index row * 32000 + column. The
+// owner is the value that may write in place while the array is shared;
+// any other value writes in place only while it holds the array alone, and
+// otherwise takes a copy first (copy on write).
+#pragma once
+
+#include "Files/Code/Code_Value.h"
+
+#include <cstdint>
+
+/// One row: `length` elements in an engine block (null when empty).
+struct ArrayRow
+{
+    int32_t length = 0;
+    ScriptValue* elements = nullptr;
+};
+
+struct ScriptArray
+{
+    int32_t count = 0;            // number of values that hold the array
+    ArrayRow* rows = nullptr;     // row table, null while there are no rows
+    ScriptValue* owner = nullptr; // the value that may write in place
+    int32_t rowCount = 0;
+};
+
+/// The index value that means the script wrote no index (the whole value).
+constexpr int32_t ARRAY_NO_INDEX = INT32_MIN;
+/// Columns per row in a packed index.
+constexpr int32_t ARRAY_ROW_STRIDE = 32000;
+
+/// Packs a row and column into one index.
+constexpr int32_t ArrayIndex(int32_t row, int32_t column)
+{
+    return row * ARRAY_ROW_STRIDE + column;
+}
+
+/// The last failed element access; the variable accessors clear `failed`
+/// before every get and set and word their reports from it.
+struct ArrayIndexErrorRecord
+{
+    bool failed = false;
+    int32_t row = 0;
+    int32_t column = 0;
+    int32_t rowCount = 0;   // 0 when there was no array
+    int32_t rowLength = -1; // -1 when the row does not exist
+};
+extern ArrayIndexErrorRecord ArrayIndexError;
+
+/// A new empty array: count 1, no rows, owned by `owner`.
+ScriptArray* ScriptArray_New(ScriptValue* owner);
+
+/// Drops `holder`'s reference; frees the array and its elements when it
+/// was the last one. Used by the value release.
+void ScriptArray_Release(ScriptArray* array, ScriptValue* holder);
+
+/// A deep copy owned by `newOwner` (nested arrays are shared). Null gives null.
+ScriptArray* ArrayCopy(const ScriptArray* array, ScriptValue* newOwner);
+
+/// Reads an element (or, with ARRAY_NO_INDEX, the whole value) into
+/// `result`, which is released first. An index out of range fills
+/// ArrayIndexError, sets `result` to Real 0 and answers false.
+bool ArrayGet(ScriptValue* result, ScriptValue* source, int32_t index);
+
+/// Stores into an element of an array that `target` may write, growing the
+/// rows and the row as needed. Negative indexes store nothing.
+void ArraySetElement(ScriptValue* target, const ScriptValue& source, int32_t index);
+
+/// Assignment to a variable with or without index (copy on write).
+void ArraySet(ScriptValue* target, ScriptValue* source, int32_t index);
+
+/// Compiled code's element for writing: makes `value` an array it may write,
+/// grows it, and answers the element (null for a negative index).
+ScriptValue* ArrayElementRef(ScriptValue* value, int32_t index);

@@ -1,0 +1,3 @@
+#include "Files/Code/Code_Function.h"
+
+const char* CurrentBuiltinName = "";

@@ -1,0 +1,399 @@
+#include "Files/Code/Code_Value.h"
+
+#include "Files/Code/Code_Array.h"
+#include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Function.h"
+#include "Platform/MemoryManager.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+double MathEpsilon = 1e-10;
+
+namespace {
+
+// Doubles at or beyond these bounds do not fit a signed 64-bit integer.
+constexpr double INT64_LIMIT = 9223372036854775808.0; // 2^63
+
+// Truncation toward zero as the processor's conversion gives it: values
+// that do not fit (NaN included) give the most negative integer.
+int64_t TruncateToInt64(double value)
+{
+    if (!(value > -INT64_LIMIT && value < INT64_LIMIT))
+        return INT64_MIN;
+    return static_cast<int64_t>(value);
+}
+
+// A number needs at most this many characters ("%.2f" of the largest double).
+constexpr size_t NUMBER_TEXT_MAX = 400;
+
+} // namespace
+
+ScriptValue MakeString(const char* text)
+{
+    ScriptValue v;
+    v.str = DuplicateString(text);
+    v.kind = VALUE_STRING;
+    return v;
+}
+
+void ReleaseValue(ScriptValue* value)
+{
+    switch (value->Kind()) {
+    case VALUE_STRING:
+        FreeMemory(value->str);
+        break;
+    case VALUE_ARRAY:
+        if (value->arr != nullptr)
+            ScriptArray_Release(value->arr, value);
+        break;
+    default:
+        break;
+    }
+    value->i64 = 0;
+    value->kind = VALUE_UNDEFINED;
+}
+
+void ReleaseValueContents(ScriptValue* value)
+{
+    switch (value->Kind()) {
+    case VALUE_STRING:
+        FreeMemory(value->str);
+        value->str = nullptr;
+        break;
+    case VALUE_ARRAY:
+        if (value->arr != nullptr)
+            ScriptArray_Release(value->arr, value);
+        value->arr = nullptr;
+        break;
+    default:
+        break;
+    }
+}
+
+void CopyValue(ScriptValue* target, const ScriptValue& source)
+{
+    // The target's old text block may be reused or must be freed.
+    char* oldText = target->Kind() == VALUE_STRING ? target->str : nullptr;
+    target->kind = source.kind;
+    target->reserved = source.reserved;
+
+    switch (source.Kind()) {
+    case VALUE_REAL:
+    case VALUE_INT64:
+    case VALUE_INT32:
+    case VALUE_PTR:
+        FreeMemory(oldText);
+        target->i64 = source.i64;
+        break;
+    case VALUE_STRING:
+        if (source.str == nullptr) {
+            FreeMemory(oldText);
+            target->str = nullptr;
+        } else {
+            size_t length = std::strlen(source.str) + 1;
+            if (oldText == nullptr || MemoryManager::GetSize(oldText) < length) {
+                FreeMemory(oldText);
+                oldText = static_cast<char*>(MEM_ALLOC(length));
+            }
+            std::memmove(oldText, source.str, length);
+            target->str = oldText;
+        }
+        break;
+    case VALUE_ARRAY:
+        FreeMemory(oldText);
+        target->arr = ArrayCopy(source.arr, target);
+        break;
+    case VALUE_UNDEFINED:
+        FreeMemory(oldText);
+        target->i64 = 0;
+        break;
+    default:
+        // Kinds above 6 do not exist; nothing is copied.
+        FreeMemory(oldText);
+        break;
+    }
+}
+
+void ShareValue(ScriptValue* target, const ScriptValue& source)
+{
+    target->kind = source.kind;
+    target->reserved = source.reserved;
+    switch (source.Kind()) {
+    case VALUE_REAL:
+    case VALUE_INT64:
+    case VALUE_INT32:
+    case VALUE_PTR:
+        target->i64 = source.i64;
+        break;
+    case VALUE_STRING:
+        target->str = DuplicateString(source.str);
+        break;
+    case VALUE_ARRAY:
+        target->arr = source.arr;
+        if (source.arr != nullptr) {
+            source.arr->count++;
+            if (source.arr->owner == nullptr)
+                source.arr->owner = target;
+        }
+        break;
+    default:
+        target->i64 = 0;
+        break;
+    }
+}
+
+char* DuplicateString(const char* text)
+{
+    if (text == nullptr)
+        return nullptr;
+    size_t length = std::strlen(text) + 1;
+    auto* copy = static_cast<char*>(MEM_ALLOC(length));
+    std::memcpy(copy, text, length);
+    return copy;
+}
+
+char* ConcatStrings(const char* a, const char* b)
+{
+    if (a == nullptr)
+        return DuplicateString(b);
+    if (b == nullptr)
+        return DuplicateString(a);
+    size_t lengthA = std::strlen(a);
+    size_t lengthB = std::strlen(b);
+    auto* joined = static_cast<char*>(MEM_ALLOC(lengthA + lengthB + 1));
+    std::memcpy(joined, a, lengthA);
+    std::memcpy(joined + lengthA, b, lengthB + 1);
+    return joined;
+}
+
+double ValueToReal(const ScriptValue& value)
+{
+    switch (value.Kind()) {
+    case VALUE_REAL:
+        return value.real;
+    case VALUE_STRING:
+        return value.str != nullptr ? std::atof(value.str) : 0.0;
+    case VALUE_INT32:
+        return value.i32;
+    case VALUE_INT64: {
+        double converted = static_cast<double>(value.i64);
+        if (converted >= INT64_LIMIT || static_cast<int64_t>(converted) != value.i64)
+            RunError("%s conversion results in loss of data", CurrentBuiltinName);
+        return converted;
+    }
+    case VALUE_PTR: {
+        auto bits = reinterpret_cast<uintptr_t>(value.ptr);
+        double converted = static_cast<double>(bits);
+        if (converted >= 18446744073709551616.0 || static_cast<uintptr_t>(converted) != bits)
+            RunError("%s conversion results in loss of data", CurrentBuiltinName);
+        return converted;
+    }
+    default:
+        RunError("%s argument incorrect type", CurrentBuiltinName);
+        return 0.0;
+    }
+}
+
+int64_t ValueToInt64(const ScriptValue& value)
+{
+    switch (value.Kind()) {
+    case VALUE_REAL:
+        return TruncateToInt64(value.real);
+    case VALUE_STRING:
+        return value.str != nullptr ? std::strtoll(value.str, nullptr, 10) : 0;
+    case VALUE_INT64:
+        return value.i64;
+    case VALUE_INT32:
+        return value.i32;
+    case VALUE_PTR:
+        return static_cast<int64_t>(reinterpret_cast<intptr_t>(value.ptr));
+    default:
+        RunError("%s argument incorrect type", CurrentBuiltinName);
+        return 0;
+    }
+}
+
+void* ValueToPointer(const ScriptValue& value)
+{
+    intptr_t bits = 0;
+    switch (value.Kind()) {
+    case VALUE_REAL:
+        bits = static_cast<intptr_t>(TruncateToInt64(value.real));
+        break;
+    case VALUE_STRING:
+        bits = value.str != nullptr ? static_cast<intptr_t>(std::strtoull(value.str, nullptr, 16)) : 0;
+        break;
+    case VALUE_INT64:
+        bits = static_cast<intptr_t>(value.i64);
+        break;
+    case VALUE_INT32:
+        bits = value.i32;
+        break;
+    case VALUE_PTR:
+        return value.ptr;
+    default:
+        RunError("%s argument incorrect type", CurrentBuiltinName);
+        return nullptr;
+    }
+    return reinterpret_cast<void*>(bits);
+}
+
+void AppendToBuffer(TextBuffer* buffer, const char* text)
+{
+    size_t length = std::strlen(text);
+    size_t need = buffer->used + length + 1;
+    if (buffer->capacity < need) {
+        size_t grown = buffer->capacity * 2;
+        if (grown < need)
+            grown = need + 1;
+        buffer->start = static_cast<char*>(MEM_REALLOC(buffer->start, grown));
+        buffer->capacity = grown;
+    }
+    std::memcpy(buffer->start + buffer->used, text, length + 1);
+    buffer->used += length;
+}
+
+void ValueToText(TextBuffer* buffer, const ScriptValue& value)
+{
+    char number[NUMBER_TEXT_MAX];
+    switch (value.Kind()) {
+    case VALUE_REAL:
+        if (std::isnan(value.real))
+            AppendToBuffer(buffer, "NaN");
+        else {
+            int64_t whole = TruncateToInt64(value.real);
+            if (std::fabs(value.real) < INT64_LIMIT && static_cast<double>(whole) == value.real)
+                std::snprintf(number, sizeof number, "%" PRId64, whole);
+            else
+                std::snprintf(number, sizeof number, "%.2f", value.real);
+            AppendToBuffer(buffer, number);
+        }
+        break;
+    case VALUE_STRING:
+        if (value.str != nullptr)
+            AppendToBuffer(buffer, value.str);
+        break;
+    case VALUE_ARRAY:
+        AppendToBuffer(buffer, "{ ");
+        if (value.arr != nullptr) {
+            for (int32_t r = 0; r < value.arr->rowCount; r++) {
+                const ArrayRow& row = value.arr->rows[r];
+                AppendToBuffer(buffer, "{ ");
+                for (int32_t c = 0; c < row.length; c++) {
+                    if (c > 0)
+                        AppendToBuffer(buffer, ",");
+                    ValueToText(buffer, row.elements[c]);
+                }
+                AppendToBuffer(buffer, " }, ");
+            }
+        }
+        AppendToBuffer(buffer, " }");
+        break;
+    case VALUE_INT64:
+        std::snprintf(number, sizeof number, "%" PRId64, value.i64);
+        AppendToBuffer(buffer, number);
+        break;
+    case VALUE_INT32:
+        std::snprintf(number, sizeof number, "%d", value.i32);
+        AppendToBuffer(buffer, number);
+        break;
+    case VALUE_UNDEFINED:
+        AppendToBuffer(buffer, "undefined");
+        break;
+    case VALUE_PTR:
+        std::snprintf(number, sizeof number, "%p", value.ptr);
+        AppendToBuffer(buffer, number);
+        break;
+    default:
+        break;
+    }
+}
+
+void TextBuffer_Free(TextBuffer* buffer)
+{
+    FreeMemory(buffer->start);
+    *buffer = TextBuffer{};
+}
+
+void PrintScriptValue(tagIConsole* console, const ScriptValue& value)
+{
+    constexpr int32_t DUMP_LIMIT = 30;
+    // The whole kind word decides: a marked value prints nothing.
+    switch (value.kind) {
+    case VALUE_REAL:
+        if (value.real >= INT32_MIN && value.real <= INT32_MAX && value.real == std::nearbyint(value.real))
+            console->Output("%d", static_cast<int32_t>(value.real));
+        else
+            console->Output("%f", value.real);
+        break;
+    case VALUE_STRING:
+        console->Output("\"%s\"", value.str != nullptr ? value.str : "");
+        break;
+    case VALUE_ARRAY: {
+        console->Output("{ ");
+        const ScriptArray* array = value.arr;
+        int32_t rows = array != nullptr ? array->rowCount : 0;
+        for (int32_t r = 0; r < rows && r < DUMP_LIMIT; r++) {
+            const ArrayRow& row = array->rows[r];
+            console->Output("{ ");
+            for (int32_t c = 0; c < row.length && c < DUMP_LIMIT; c++) {
+                if (c > 0)
+                    console->Output(" ,");
+                PrintScriptValue(console, row.elements[c]);
+            }
+            if (row.length > DUMP_LIMIT)
+                console->Output(" ... ");
+            console->Output("},  ");
+        }
+        if (rows > DUMP_LIMIT)
+            console->Output(" ... ");
+        console->Output(" }");
+        break;
+    }
+    case VALUE_INT64:
+        console->Output("%" PRId64, value.i64);
+        break;
+    case VALUE_INT32:
+        console->Output("%d", value.i32);
+        break;
+    case VALUE_UNDEFINED:
+        console->Output("undefined");
+        break;
+    case VALUE_PTR:
+        console->Output("%p", value.ptr);
+        break;
+    default:
+        break;
+    }
+}
+
+bool ValueEquals(const ScriptValue& a, const ScriptValue& b)
+{
+    if (a.Kind() != b.Kind())
+        return false;
+    switch (a.Kind()) {
+    case VALUE_REAL:
+        return std::fabs(a.real - b.real) < MathEpsilon;
+    case VALUE_STRING:
+        if (a.str == b.str)
+            return true;
+        if (a.str == nullptr || b.str == nullptr)
+            return false;
+        return std::strcmp(a.str, b.str) == 0;
+    case VALUE_UNDEFINED:
+        return true;
+    case VALUE_INT64:
+        return a.i64 == b.i64;
+    case VALUE_INT32:
+        return a.i32 == b.i32;
+    case VALUE_PTR:
+        return a.ptr == b.ptr;
+    default:
+        return false;
+    }
+}

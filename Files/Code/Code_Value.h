@@ -1,0 +1,174 @@
+// Script values: the 16-byte value of every variable, argument, result,
+// array element and constant of the script language, with its copy and
+// release rules, conversions, text forms and equality.
+//
+// A ScriptValue is a plain record: whoever holds one releases it
+// (ReleaseValue). Strings are owned UTF-8 texts in engine blocks: every
+// copy duplicates the text. Arrays are shared and reference-counted
+// (Code_Array.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct ScriptArray;
+class tagIConsole;
+
+/// The kind of a value: the low 24 bits of its kind word.
+enum ValueKind : uint32_t
+{
+    VALUE_REAL = 0,      // double
+    VALUE_STRING = 1,    // owned text, may be null
+    VALUE_ARRAY = 2,     // shared ScriptArray, may be null
+    VALUE_INT64 = 3,     // signed 64-bit integer
+    VALUE_INT32 = 4,     // signed 32-bit integer (low half of the payload)
+    VALUE_UNDEFINED = 5, // no payload
+    VALUE_PTR = 6,       // untyped pointer
+};
+
+constexpr uint32_t VALUE_KIND_MASK = 0x00ffffff;
+/// Marks in the kind word of a Real list element: the id of a nested list
+/// or map. Whole-value copies carry them; kind tests mask them off.
+constexpr uint32_t VALUE_MARK_LIST = 0x40000000;
+constexpr uint32_t VALUE_MARK_MAP = 0x80000000;
+
+struct ScriptValue
+{
+    union
+    {
+        double real;
+        char* str;
+        ScriptArray* arr;
+        int64_t i64 = 0;
+        int32_t i32;
+        void* ptr;
+    };
+    uint32_t reserved = 0;          // carried by whole-value copies, never read
+    uint32_t kind = VALUE_UNDEFINED; // ValueKind in the low 24 bits, marks on top
+
+    ValueKind Kind() const { return static_cast<ValueKind>(kind & VALUE_KIND_MASK); }
+
+    /// Compiled code's element for reading (Code_Array.cpp): the element at
+    /// a packed index, or null after a fatal "out of bounds" report.
+    ScriptValue* operator[](int32_t index);
+};
+static_assert(sizeof(ScriptValue) == 16);
+
+/// Reals compare equal when they differ by less than this (1e-10 at start).
+extern double MathEpsilon;
+
+// ---------------------------------------------------------------------------
+// Making values
+// ---------------------------------------------------------------------------
+
+inline ScriptValue MakeReal(double value)
+{
+    ScriptValue v;
+    v.real = value;
+    v.kind = VALUE_REAL;
+    return v;
+}
+
+inline ScriptValue MakeInt32(int32_t value)
+{
+    ScriptValue v;
+    v.i64 = 0;
+    v.i32 = value;
+    v.kind = VALUE_INT32;
+    return v;
+}
+
+inline ScriptValue MakeInt64(int64_t value)
+{
+    ScriptValue v;
+    v.i64 = value;
+    v.kind = VALUE_INT64;
+    return v;
+}
+
+inline ScriptValue MakePointer(void* value)
+{
+    ScriptValue v;
+    v.ptr = value;
+    v.kind = VALUE_PTR;
+    return v;
+}
+
+inline ScriptValue MakeUndefined()
+{
+    return ScriptValue{};
+}
+
+/// A String value holding a new copy of `text` (null gives a null text).
+ScriptValue MakeString(const char* text);
+
+// ---------------------------------------------------------------------------
+// Copy and release
+// ---------------------------------------------------------------------------
+
+/// Frees what the value owns; the value becomes Undefined.
+void ReleaseValue(ScriptValue* value);
+
+/// The release compiled code performs on its String and Array temporaries:
+/// frees the text or drops the array reference; the kind word is left to
+/// the caller.
+void ReleaseValueContents(ScriptValue* value);
+
+/// The engine copy: texts duplicated (reusing the target's text block when
+/// big enough), arrays deep-copied with the target as owner. The target must
+/// be released or hold a String.
+void CopyValue(ScriptValue* target, const ScriptValue& source);
+
+/// The sharing copy used by assignments and element reads: texts
+/// duplicated, arrays shared (count plus one; the target becomes the owner
+/// of an ownerless array). The target must be released.
+void ShareValue(ScriptValue* target, const ScriptValue& source);
+
+/// A copy of `text` in a new engine block; null gives null.
+char* DuplicateString(const char* text);
+
+/// A new engine block holding `a` followed by `b` (a null side counts as
+/// absent; null when both are null). The caller owns the result.
+char* ConcatStrings(const char* a, const char* b);
+
+// ---------------------------------------------------------------------------
+// Conversions (errors go through RunError, naming the current built-in)
+// ---------------------------------------------------------------------------
+
+double ValueToReal(const ScriptValue& value);
+int64_t ValueToInt64(const ScriptValue& value);
+void* ValueToPointer(const ScriptValue& value);
+
+// ---------------------------------------------------------------------------
+// Text forms
+// ---------------------------------------------------------------------------
+
+/// A growing text in an engine block: `start` holds `used` characters and
+/// a terminator within `capacity` bytes.
+struct TextBuffer
+{
+    char* start = nullptr;
+    size_t used = 0;
+    size_t capacity = 0;
+};
+
+/// Appends text, doubling the capacity (or more) when it runs out.
+void AppendToBuffer(TextBuffer* buffer, const char* text);
+
+/// Appends the value's text: whole reals as integers, others with two
+/// decimals, "NaN", "undefined", arrays as "{ { 1,2 },  }".
+void ValueToText(TextBuffer* buffer, const ScriptValue& value);
+
+/// Frees the buffer's block and empties it.
+void TextBuffer_Free(TextBuffer* buffer);
+
+/// Prints the value's dump form on a console, piece by piece.
+void PrintScriptValue(tagIConsole* console, const ScriptValue& value);
+
+// ---------------------------------------------------------------------------
+// Equality
+// ---------------------------------------------------------------------------
+
+/// Kinds must match; reals within MathEpsilon; texts byte for byte; arrays
+/// are never equal, not even to themselves.
+bool ValueEquals(const ScriptValue& a, const ScriptValue& b);

@@ -1,0 +1,3 @@
+#include "Files/Debug/Debug_State.h"
+
+bool Debug_WatchEvaluating = false;

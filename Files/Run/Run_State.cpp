@@ -1,0 +1,5 @@
+#include "Files/Run/Run_State.h"
+
+RunSettingsRecord RunSettings;
+int32_t PendingRoom = PENDING_ROOM_NONE;
+bool ReturnOnExit = false;

@@ -1,0 +1,62 @@
+// Run-wide state shared across the engine: the settings of one run (from
+// the command line) and the pending room change.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// The settings of one run, reset by the command-line parse at the start
+/// of every run and read across the system. Texts are empty when not given.
+struct RunSettingsRecord
+{
+    bool DebugMode = false;          // "-debug"; "Debug" key of options.ini
+    uint32_t DebugFlags = 0;         // "-debug" stores 2; "-audiodebug" ORs 0x10
+    bool TraceMode = false;          // "-trace"; "Trace" key of options.ini
+    bool ExternalCallsOff = false;   // "-ext"
+    bool ShowErrors = true;          // "-noerrors" clears it
+    bool UseNewExec = true;          // "-oldexec" clears it
+    bool NoAudio = false;            // "-noaudio"
+    bool InAWindow = false;          // "-inawindow"
+    bool RecordInput = false;        // "-record"
+    bool PlaybackInput = false;      // "-playback"
+    std::string InputFileName;       // argument of "-record" or "-playback"
+    std::string GameFilePath;        // "-game"
+    std::string ExitGamePath;        // "-exit"
+    std::string DirPath;             // "-dir"
+    bool NoExternalDlls = false;     // "-steam", header bit 0x1000, started by another game
+    bool SoftwareDevice = false;     // "-software"
+    bool IntelMode = false;          // "-intel"
+    bool SmallVertexBuffers = false; // "-intel"
+    bool NetworkDebug = false;       // "-networkdebug"
+    bool VanillaGfx = false;         // "-vanillaGFX"
+    bool OutputToFile = false;       // "-output"
+    std::string OutputFileName;
+    bool DebugOutputToFile = false;  // "-debugoutput"
+    std::string DebugOutputFileName;
+    bool Headless = false;           // "-headless" sets all four
+    bool HeadlessNoEcho = false;
+    bool HeadlessNoDialogs = false;
+    bool HeadlessNoSplash = false;
+    std::string ProfileDumpFile;     // "-profiledump" file seconds
+    int32_t ProfileDumpSeconds = 0;
+    std::string LaunchToken;         // a token beginning "kvplayer:"
+};
+
+extern RunSettingsRecord RunSettings;
+
+/// Room change requested for the end of the frame.
+enum : int32_t
+{
+    PENDING_ROOM_NONE = -1,
+    PENDING_ROOM_END_GAME = -100,   // game_end
+    PENDING_ROOM_RESTART = -200,    // game_restart
+    PENDING_ROOM_LOAD_GAME = -300,  // handled, but nothing sets it
+    PENDING_ROOM_ABORT = -400,      // failed room change, abort, other game
+};
+
+/// -1 (none), a room index, or one of the PENDING_ROOM_ codes.
+extern int32_t PendingRoom;
+
+/// Set when this run was started by another game (given "-exit"): fatal
+/// run-time errors then end the game instead of the process.
+extern bool ReturnOnExit;

@@ -1,0 +1,166 @@
+#include "Platform/MemoryManager.h"
+
+#include "Files/Code/Code_Console.h"
+#include "Platform/Assert.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t SIZE_MASK = 0x7fffffff;
+
+std::atomic<int64_t> g_bytesInUse{0};
+std::atomic<int64_t> g_blocksInUse{0};
+
+[[noreturn]] void DefaultOutOfMemory()
+{
+    // No window or host layer can be relied on here: report on stderr.
+    std::fputs("Fatal Memory Error: Out of Memory!\n", stderr);
+    std::fflush(stderr);
+    std::_Exit(-1);
+}
+
+OutOfMemoryHandler g_outOfMemory = DefaultOutOfMemory;
+
+[[noreturn]] void OutOfMemory()
+{
+    g_outOfMemory();
+    // A handler that returns would leave callers with null: end here.
+    std::_Exit(-1);
+}
+
+MemoryBlockHeader* HeaderOf(const void* block)
+{
+    return reinterpret_cast<MemoryBlockHeader*>(const_cast<char*>(static_cast<const char*>(block)) -
+                                                sizeof(MemoryBlockHeader));
+}
+
+// Reads the markers in front of a pointer. The words may lie in another
+// allocator's bookkeeping (a system block), which the address sanitizer
+// would report although the memory is mapped; the read is deliberate.
+__attribute__((no_sanitize("address"))) bool HasMarkers(const void* block)
+{
+    const auto* words = static_cast<const uint32_t*>(block);
+    return words[-2] == MEMORY_MARKER_2 && words[-3] == MEMORY_MARKER_1;
+}
+
+} // namespace
+
+void* MemoryManager::Alloc(size_t size, const char* /*file*/, int /*line*/, bool zeroFill)
+{
+    if (size == 0)
+        return nullptr;
+    if (size > MEMORY_MAX_BLOCK)
+        OutOfMemory();
+
+    void* raw = std::malloc(size + sizeof(MemoryBlockHeader));
+    if (raw == nullptr)
+        OutOfMemory();
+
+    auto* header = static_cast<MemoryBlockHeader*>(raw);
+    header->size = static_cast<uint32_t>(size);
+    header->marker1 = MEMORY_MARKER_1;
+    header->marker2 = MEMORY_MARKER_2;
+    header->alignOffset = 0;
+
+    g_bytesInUse.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
+    g_blocksInUse.fetch_add(1, std::memory_order_relaxed);
+
+    void* payload = header + 1;
+    if (zeroFill)
+        std::memset(payload, 0, size);
+    return payload;
+}
+
+void MemoryManager::Free(void* block)
+{
+    if (block == nullptr)
+        return;
+    // A pointer without markers is not ours: freeing it here would corrupt
+    // another allocator's heap, so it is refused as a bug.
+    ENGINE_ASSERT(HasMarkers(block));
+    if (!HasMarkers(block))
+        return;
+
+    MemoryBlockHeader* header = HeaderOf(block);
+    g_bytesInUse.fetch_sub(static_cast<int64_t>(header->size & SIZE_MASK), std::memory_order_relaxed);
+    g_blocksInUse.fetch_sub(1, std::memory_order_relaxed);
+    // Clear the markers so that a stale pointer is not taken for a block.
+    header->marker1 = 0;
+    header->marker2 = 0;
+    std::free(header);
+}
+
+void* MemoryManager::ReAlloc(void* block, size_t newSize, const char* file, int line)
+{
+    if (block == nullptr)
+        return Alloc(newSize, file, line, true);
+
+    ENGINE_ASSERT(HasMarkers(block));
+    if (!HasMarkers(block))
+        return nullptr;
+
+    size_t oldSize = HeaderOf(block)->size & SIZE_MASK;
+    if (oldSize >= newSize)
+        return block;
+
+    void* grown = Alloc(newSize, file, line, true);
+    std::memcpy(grown, block, oldSize);
+    Free(block);
+    return grown;
+}
+
+size_t MemoryManager::GetSize(const void* block)
+{
+    if (block == nullptr)
+        return 0;
+    ENGINE_ASSERT(HasMarkers(block));
+    if (!HasMarkers(block))
+        return 0;
+    return HeaderOf(block)->size & SIZE_MASK;
+}
+
+bool MemoryManager::IsEngineBlock(const void* block)
+{
+    return block != nullptr && HasMarkers(block);
+}
+
+void MemoryManager::LogTotal()
+{
+    int64_t bytes = BytesInUse();
+    DebugConsole->Output("Total memory used = %d(0x%08lx) bytes\n", static_cast<int>(bytes),
+                         static_cast<unsigned long>(bytes));
+}
+
+int64_t MemoryManager::BytesInUse()
+{
+    return g_bytesInUse.load(std::memory_order_relaxed);
+}
+
+int64_t MemoryManager::BlocksInUse()
+{
+    return g_blocksInUse.load(std::memory_order_relaxed);
+}
+
+void MemoryManager_SetOutOfMemoryHandler(OutOfMemoryHandler handler)
+{
+    g_outOfMemory = handler ? handler : DefaultOutOfMemory;
+}
+
+void FreeMemory(void* block)
+{
+    MemoryManager::Free(block);
+}
+
+void* Code_AllocMemory(size_t size)
+{
+    return MemoryManager::Alloc(size, "Files/Code/Code_Main", 1, false);
+}
+
+void Code_FreeMemory(void* block)
+{
+    MemoryManager::Free(block);
+}

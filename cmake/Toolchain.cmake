@@ -1,0 +1,22 @@
+# Compiler launcher, warnings and sanitizers shared by every target.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+    # Paths relative to the source root, so clones in other folders share
+    # the cache; the set-up scripts export the same settings.
+    set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${CCACHE_PROGRAM})
+    set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+endif()
+
+# Warnings apply to the project's own code only (linked privately/publicly
+# through this interface target, never added to third-party code).
+add_library(brimbolt_warnings INTERFACE)
+target_compile_options(brimbolt_warnings INTERFACE -Wall -Wextra)
+
+if(BRIMBOLT_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined -O1)
+    add_link_options(-fsanitize=address,undefined)
+    add_compile_definitions(BRIMBOLT_SANITIZED=1)
+endif()

@@ -1,0 +1,103 @@
+#include "TestSupport.h"
+
+#include "Files/Code/Code_Error.h"
+#include "Files/Run/Run_State.h"
+#include "Platform/MemoryManager.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace test {
+
+void RecordingConsole::Output(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length > 0) {
+        std::string piece(static_cast<size_t>(length), '\0');
+        std::vsnprintf(piece.data(), piece.size() + 1, format, args);
+        text += piece;
+    }
+    va_end(args);
+}
+
+ConsoleCapture::ConsoleCapture() : m_oldDebug(DebugConsole), m_oldOutput(OutputConsole)
+{
+    DebugConsole = &debug;
+    OutputConsole = &output;
+}
+
+ConsoleCapture::~ConsoleCapture()
+{
+    DebugConsole = m_oldDebug;
+    OutputConsole = m_oldOutput;
+}
+
+namespace {
+
+void ResetErrorState()
+{
+    ReturnOnExit = false;
+    FatalErrorSeen = false;
+    ErrorPending = false;
+    ErrorOccurred = false;
+    FreeMemory(ErrorLastText);
+    ErrorLastText = nullptr;
+    PendingRoom = PENDING_ROOM_NONE;
+}
+
+} // namespace
+
+RunErrorCapture::RunErrorCapture()
+{
+    ResetErrorState();
+    ReturnOnExit = true;
+}
+
+RunErrorCapture::~RunErrorCapture()
+{
+    ResetErrorState();
+}
+
+void RunErrorCapture::Clear()
+{
+    ResetErrorState();
+    ReturnOnExit = true;
+    m_consoles.output.text.clear();
+    m_consoles.debug.text.clear();
+}
+
+TempDir::TempDir()
+{
+    static std::atomic<int> counter{0};
+    const char* base = std::getenv("BRIMBOLT_TEST_TMP");
+    std::filesystem::path root = base != nullptr ? base : std::filesystem::temp_directory_path();
+    m_path = root / ("t" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::remove_all(m_path);
+    std::filesystem::create_directories(m_path);
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+} // namespace test

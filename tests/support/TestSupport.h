@@ -1,0 +1,79 @@
+// Helpers shared by the engine's tests.
+#pragma once
+
+#include "Files/Code/Code_Console.h"
+
+#include <filesystem>
+#include <string>
+
+namespace test {
+
+/// A console that keeps everything written to it.
+class RecordingConsole final : public tagIConsole
+{
+public:
+    void Output(const char* format, ...) override CONSOLE_PRINTF_FORMAT;
+    std::string text;
+};
+
+/// Points the DebugConsole and OutputConsole at recording consoles for the
+/// life of the object.
+class ConsoleCapture
+{
+public:
+    ConsoleCapture();
+    ~ConsoleCapture();
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+    RecordingConsole debug;
+    RecordingConsole output;
+
+private:
+    tagIConsole* m_oldDebug;
+    tagIConsole* m_oldOutput;
+};
+
+/// Makes fatal run-time errors return instead of ending the process (as in
+/// a run started by another game) and records what they report. Restores
+/// the error state on destruction.
+class RunErrorCapture
+{
+public:
+    RunErrorCapture();
+    ~RunErrorCapture();
+    RunErrorCapture(const RunErrorCapture&) = delete;
+    RunErrorCapture& operator=(const RunErrorCapture&) = delete;
+
+    /// Everything the errors wrote to the OutputConsole.
+    const std::string& Reported() const { return m_consoles.output.text; }
+    /// True when some report contained `text`.
+    bool Saw(const std::string& text) const { return Reported().find(text) != std::string::npos; }
+    /// Forgets what was reported and re-arms the error state.
+    void Clear();
+
+private:
+    ConsoleCapture m_consoles;
+};
+
+/// A fresh empty folder, removed with its contents on destruction.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+    /// The path of `name` inside the folder.
+    std::string File(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+/// The whole content of a file ("" when it cannot be read).
+std::string ReadFile(const std::string& path);
+
+} // namespace test
