@@ -1,0 +1,14 @@
+#include "Files/Extension/Extension_Main.h"
+
+// The package table is filled by the extension chunk reader; until game
+// data is loaded there are no packages and no extension functions.
+
+int32_t Extension_FindFunction(const char* /*name*/)
+{
+    return -1;
+}
+
+int32_t Extension_FunctionArgCount(int32_t /*extensionId*/)
+{
+    return -100;
+}
