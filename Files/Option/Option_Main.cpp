@@ -1,0 +1,3 @@
+#include "Files/Option/Option_Main.h"
+
+GameOptionsRecord GameOptions;

@@ -1,0 +1,3 @@
+#include "Files/Room/Room_Class.h"
+
+CRoom* CurrentRoom = nullptr;
