@@ -305,13 +305,15 @@ bool Code_Constant_Define(const char* name, const char* valueText)
     }
 
     // The value text is read here, not ignored: code compiled at run time
-    // must see the value the game was made with.
+    // must see the value the game was made with. A text we cannot read
+    // keeps the value 0 it always had, with a warning, so that a game whose
+    // constants hold expressions still starts.
     std::string_view text = TrimBlanks(valueText != nullptr ? valueText : "");
     ScriptValue value = MakeUndefined();
     if (!ParseValueText(text, &value)) {
-        std::string message = "Constant " + trimmedName + " has a value that is not valid: " + std::string(text);
-        g_message(message.c_str());
-        return false;
+        DebugConsole->Output("WARNING: constant %s has a value that is not valid: %s (using 0)\n",
+                             trimmedName.c_str(), std::string(text).c_str());
+        value = MakeReal(0.0);
     }
     Code_Constant_Add(trimmedName.c_str(), value);
     ReleaseValue(&value);

@@ -410,29 +410,34 @@ TEST_F(AssetNames, DefineReadsTheValueText)
     EXPECT_TRUE(g_messages.empty());
 }
 
-TEST_F(Constants, DefineRefusesValueTextsItCannotRead)
+TEST_F(Constants, UnreadableValueTextsKeepZeroWithAWarning)
 {
-    int count = Code_Constant_Count();
-    const char* refused[] = {
+    test::ConsoleCapture consoles;
+    const char* unreadable[] = {
         "", "   ", "2*3", "1.2.3", "2e5", "1 2", "\"abc", "'a'b'", "\"x'", "unknown_name", "C_RED",
         "-\"x\"", "--1", "-", ".", "$G", "0x10", "(1)",
     };
-    for (const char* text : refused) {
+    for (const char* text : unreadable) {
+        consoles.debug.text.clear();
         g_messages.clear();
-        EXPECT_FALSE(Code_Constant_Define("LIMIT", text)) << text;
-        ASSERT_EQ(g_messages.size(), 1u) << text;
+        EXPECT_TRUE(Code_Constant_Define("LIMIT", text)) << text;
+        EXPECT_TRUE(g_messages.empty()) << text;
         std::string shown = std::strcmp(text, "   ") == 0 ? "" : text;
-        EXPECT_EQ(g_messages[0], "Constant LIMIT has a value that is not valid: " + shown);
+        EXPECT_EQ(consoles.debug.text,
+                  "WARNING: constant LIMIT has a value that is not valid: " + shown + " (using 0)\n");
+        ScriptValue* value = Code_Constant_Find("LIMIT");
+        ASSERT_NE(value, nullptr) << text;
+        EXPECT_EQ(value->kind, VALUE_REAL) << text;
+        EXPECT_EQ(value->real, 0.0) << text;
     }
-    g_messages.clear();
-    EXPECT_FALSE(Code_Constant_Define("LIMIT", nullptr));
-    EXPECT_EQ(g_messages.size(), 1u);
+    consoles.debug.text.clear();
+    EXPECT_TRUE(Code_Constant_Define("NOTHING", nullptr));
+    EXPECT_NE(consoles.debug.text.find("NOTHING"), std::string::npos);
 
     // A String constant cannot be negated.
     ASSERT_TRUE(Code_Constant_Define("WORD", "'w'"));
-    EXPECT_FALSE(Code_Constant_Define("LIMIT", "-WORD"));
-    EXPECT_EQ(Code_Constant_Find("LIMIT"), nullptr);
-    EXPECT_EQ(Code_Constant_Count(), count + 1);
+    EXPECT_TRUE(Code_Constant_Define("NEGATED", "-WORD"));
+    EXPECT_EQ(Code_Constant_Find("NEGATED")->real, 0.0);
 }
 
 TEST_F(Constants, PrepareDefinesInOrderAndStopsAtTheFirstFailure)
