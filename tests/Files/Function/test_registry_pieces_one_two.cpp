@@ -54,8 +54,8 @@ struct Row
 std::map<std::string, std::vector<Row>> ReadListing()
 {
     std::map<std::string, std::vector<Row>> listing;
-    std::ifstream file(REGISTRY_LISTING_FILE);
-    EXPECT_TRUE(file.good()) << REGISTRY_LISTING_FILE;
+    std::ifstream file(REGISTRY_LISTING_ONE_TWO);
+    EXPECT_TRUE(file.good()) << REGISTRY_LISTING_ONE_TWO;
     std::string line;
     while (std::getline(file, line)) {
         if (line.empty() || line[0] == '#')

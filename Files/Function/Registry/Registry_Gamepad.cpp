@@ -1,0 +1,40 @@
+// Registration table of the gamepad built-ins.
+//
+// A built-in's id is its position in the whole table, so the rows below
+// keep their order for good: writing a real routine changes only the
+// routine of its row. Rows not written yet answer the built-in's neutral
+// result through a placeholder.
+#include "Files/Function/Registry/Registry_PiecesThreeFour.h"
+
+#include "Files/Function/Function_Registry.h"
+
+namespace {
+
+// 18 rows.
+const BuiltinRow GAMEPAD_BUILTINS[] = {
+    {"gamepad_is_supported", F_Placeholder_Zero, 0},
+    {"gamepad_get_device_count", F_Placeholder_Zero, 0},
+    {"gamepad_is_connected", F_Placeholder_Zero, 1},
+    {"gamepad_get_description", F_Placeholder_EmptyString, 1},
+    {"gamepad_get_button_threshold", F_Placeholder_Zero, 1},
+    {"gamepad_set_button_threshold", F_Placeholder_Zero, 2},
+    {"gamepad_get_axis_deadzone", F_Placeholder_Zero, 1},
+    {"gamepad_set_axis_deadzone", F_Placeholder_Zero, 2},
+    {"gamepad_button_count", F_Placeholder_Zero, 1},
+    {"gamepad_axis_count", F_Placeholder_Zero, 1},
+    {"gamepad_button_check", F_Placeholder_Zero, 2},
+    {"gamepad_button_check_pressed", F_Placeholder_Zero, 2},
+    {"gamepad_button_check_released", F_Placeholder_Zero, 2},
+    {"gamepad_button_value", F_Placeholder_Zero, 2},
+    {"gamepad_axis_value", F_Placeholder_Zero, 2},
+    {"gamepad_set_vibration", F_Placeholder_Zero, 3},
+    {"gamepad_set_colour", F_Placeholder_Zero, 2},
+    {"gamepad_set_color", F_Placeholder_Zero, 2},
+};
+
+} // namespace
+
+void RegisterGamepadBuiltins()
+{
+    RegisterBuiltinRows(GAMEPAD_BUILTINS);
+}

@@ -1,0 +1,134 @@
+// Registration table of the keyboard, mouse, joystick, dialog, high-score and splash built-ins.
+//
+// A built-in's id is its position in the whole table, so the rows below
+// keep their order for good: writing a real routine changes only the
+// routine of its row. Rows not written yet answer the built-in's neutral
+// result through a placeholder.
+#include "Files/Function/Registry/Registry_PiecesThreeFour.h"
+
+#include "Files/Function/Function_Registry.h"
+
+namespace {
+
+// 103 rows.
+const BuiltinRow INTERACTION_BUILTINS[] = {
+    // Keyboard, mouse and input state
+    {"keyboard_check", F_Placeholder_Zero, 1},
+    {"keyboard_check_pressed", F_Placeholder_Zero, 1},
+    {"keyboard_check_released", F_Placeholder_Zero, 1},
+    {"keyboard_check_direct", F_Placeholder_Zero, 1},
+    {"keyboard_clear", F_Placeholder_Zero, 1},
+    {"keyboard_set_map", F_Placeholder_Zero, 2},
+    {"keyboard_get_map", F_Placeholder_Zero, 1},
+    {"keyboard_unset_map", F_Placeholder_Zero, 0},
+    {"keyboard_get_numlock", F_Placeholder_Zero, 0},
+    {"keyboard_set_numlock", F_Placeholder_Zero, 1},
+    {"keyboard_key_press", F_Placeholder_Zero, 1},
+    {"keyboard_key_release", F_Placeholder_Zero, 1},
+    {"keyboard_wait", F_Placeholder_Zero, 0},
+    {"mouse_check_button", F_Placeholder_Zero, 1},
+    {"mouse_check_button_pressed", F_Placeholder_Zero, 1},
+    {"mouse_check_button_released", F_Placeholder_Zero, 1},
+    {"mouse_wheel_up", F_Placeholder_Zero, 0},
+    {"mouse_wheel_down", F_Placeholder_Zero, 0},
+    {"mouse_clear", F_Placeholder_Zero, 1},
+    {"mouse_wait", F_Placeholder_Zero, 0},
+    {"io_clear", F_Placeholder_Zero, 0},
+    {"io_handle", F_Placeholder_Zero, 0},
+
+    // Joysticks
+    {"joystick_exists", F_Placeholder_Zero, 1},
+    {"joystick_direction", F_Placeholder_Zero, 1},
+    {"joystick_name", F_Placeholder_EmptyString, 1},
+    {"joystick_axes", F_Placeholder_Zero, 1},
+    {"joystick_buttons", F_Placeholder_Zero, 1},
+    {"joystick_has_pov", F_Placeholder_Zero, 1},
+    {"joystick_check_button", F_Placeholder_Zero, 2},
+    {"joystick_xpos", F_Placeholder_Zero, 1},
+    {"joystick_ypos", F_Placeholder_Zero, 1},
+    {"joystick_zpos", F_Placeholder_Zero, 1},
+    {"joystick_rpos", F_Placeholder_Zero, 1},
+    {"joystick_upos", F_Placeholder_Zero, 1},
+    {"joystick_vpos", F_Placeholder_Zero, 1},
+    {"joystick_pov", F_Placeholder_MinusOne, 1},
+
+    // Dialogs
+    {"show_message", F_Placeholder_Zero, 1},
+    {"show_question", F_Placeholder_Zero, 1},
+    {"get_string", F_Placeholder_EmptyString, 2},
+    {"get_integer", F_Placeholder_Zero, 2},
+    {"get_string_async", F_Placeholder_Zero, 2},
+    {"get_integer_async", F_Placeholder_Zero, 2},
+    {"show_question_async", F_Placeholder_Zero, 1},
+    {"show_message_async", F_Placeholder_Zero, 1},
+    {"get_login_async", F_Placeholder_None, 2},
+    {"get_open_filename", F_Placeholder_EmptyString, 2},
+    {"get_save_filename", F_Placeholder_EmptyString, 2},
+    {"get_open_filename_ext", F_Placeholder_EmptyString, 4},
+    {"get_save_filename_ext", F_Placeholder_EmptyString, 4},
+
+    // High-score table
+    {"highscore_clear", F_Placeholder_None, 0},
+    {"highscore_add", F_Placeholder_None, 2},
+    {"highscore_add_current", F_Placeholder_None, 0},
+    {"highscore_value", F_Placeholder_Zero, 1},
+    {"highscore_name", F_Placeholder_EmptyString, 1},
+    {"highscore_show", F_Placeholder_None, 1},
+    {"highscore_show_ext", F_Placeholder_None, 7},
+    {"highscore_set_background", F_Placeholder_None, 1},
+    {"highscore_set_border", F_Placeholder_None, 1},
+    {"highscore_set_colors", F_Placeholder_None, 3},
+    {"highscore_set_font", F_Placeholder_None, 3},
+    {"highscore_set_strings", F_Placeholder_None, 3},
+    {"draw_highscore", F_Placeholder_None, 4},
+
+    // Splash, image, video and message settings this platform does not show
+    {"splash_set_caption", F_Placeholder_None, 1},
+    {"splash_set_fullscreen", F_Placeholder_None, 1},
+    {"splash_set_size", F_Placeholder_None, 2},
+    {"splash_set_adapt", F_Placeholder_None, 1},
+    {"splash_set_border", F_Placeholder_None, 1},
+    {"splash_set_top", F_Placeholder_None, 1},
+    {"splash_set_color", F_Placeholder_None, 1},
+    {"splash_set_main", F_Placeholder_None, 1},
+    {"splash_set_scale", F_Placeholder_None, 1},
+    {"splash_set_cursor", F_Placeholder_None, 1},
+    {"splash_set_interrupt", F_Placeholder_None, 1},
+    {"splash_set_stop_key", F_Placeholder_None, 1},
+    {"splash_set_stop_mouse", F_Placeholder_None, 1},
+    {"device_mouse_dbclick_enable", F_Placeholder_None, 1},
+    {"splash_show_video", F_Placeholder_None, 2},
+    {"splash_show_image", F_Placeholder_None, 2},
+    {"splash_show_text", F_Placeholder_None, 2},
+    {"show_image", F_Placeholder_None, 3},
+    {"show_video", F_Placeholder_None, 3},
+    {"show_text", F_Placeholder_None, 4},
+    {"show_info", F_Placeholder_None, 0},
+    {"load_info", F_Placeholder_Zero, 1},
+    {"show_message_ext", F_Placeholder_Zero, 4},
+    {"message_background", F_Placeholder_None, 1},
+    {"message_button", F_Placeholder_None, 1},
+    {"message_text_font", F_Placeholder_None, 4},
+    {"message_button_font", F_Placeholder_None, 4},
+    {"message_input_font", F_Placeholder_None, 4},
+    {"message_alpha", F_Placeholder_None, 1},
+    {"message_mouse_color", F_Placeholder_None, 1},
+    {"message_input_color", F_Placeholder_None, 1},
+    {"message_position", F_Placeholder_None, 2},
+    {"message_size", F_Placeholder_None, 2},
+    {"message_caption", F_Placeholder_None, 2},
+    {"show_menu", F_Placeholder_Zero, 2},
+    {"show_menu_pos", F_Placeholder_Zero, 4},
+    {"get_color", F_Placeholder_Zero, 1},
+    {"get_directory", F_Placeholder_EmptyString, 1},
+    {"get_directory_alt", F_Placeholder_EmptyString, 2},
+    {"show_error", F_Placeholder_None, 2},
+    {"browser_input_capture", F_Placeholder_None, 1},
+};
+
+} // namespace
+
+void RegisterInteractionBuiltins()
+{
+    RegisterBuiltinRows(INTERACTION_BUILTINS);
+}

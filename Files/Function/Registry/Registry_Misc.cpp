@@ -1,0 +1,145 @@
+// Registration table of the event, external-library, variable, window,
+// clipboard and date built-ins.
+//
+// A built-in's id is its position in the whole table, so the rows below
+// keep their order for good: writing a real routine changes only the
+// routine of its row. Rows not written yet answer the built-in's neutral
+// result through a placeholder.
+//
+// A run that may not load external libraries (RunSettings.NoExternalDlls)
+// registers the group without its external_* rows, so every later id of
+// that run is 21 lower.
+#include "Files/Function/Registry/Registry_PiecesThreeFour.h"
+
+#include "Files/Function/Function_Registry.h"
+#include "Files/Run/Run_State.h"
+
+namespace {
+
+const BuiltinRow MISC_EVENT_BUILTINS[] = {
+    // Events
+    {"event_inherited", F_Placeholder_None, 0},
+    {"event_perform", F_Placeholder_None, 2},
+    {"event_user", F_Placeholder_None, 1},
+    {"event_perform_object", F_Placeholder_None, 3},
+};
+
+// Left out when external libraries are off.
+const BuiltinRow MISC_EXTERNAL_BUILTINS[] = {
+    // Any number of arguments
+    {"external_define", F_Placeholder_MinusOne, -1},
+    {"external_call", F_Placeholder_Zero, -1},
+    {"external_free", F_Placeholder_None, 1},
+
+    // Fixed argument counts; the forms that define five or more take reals only
+    {"external_define0", F_Placeholder_MinusOne, 3},
+    {"external_call0", F_Placeholder_Zero, 1},
+    {"external_define1", F_Placeholder_MinusOne, 4},
+    {"external_call1", F_Placeholder_Zero, 2},
+    {"external_define2", F_Placeholder_MinusOne, 5},
+    {"external_call2", F_Placeholder_Zero, 3},
+    {"external_define3", F_Placeholder_MinusOne, 6},
+    {"external_call3", F_Placeholder_Zero, 4},
+    {"external_define4", F_Placeholder_MinusOne, 7},
+    {"external_call4", F_Placeholder_Zero, 5},
+    {"external_define5", F_Placeholder_MinusOne, 3},
+    {"external_call5", F_Placeholder_Zero, 6},
+    {"external_define6", F_Placeholder_MinusOne, 3},
+    {"external_call6", F_Placeholder_Zero, 7},
+    {"external_define7", F_Placeholder_MinusOne, 3},
+    {"external_call7", F_Placeholder_Zero, 8},
+    {"external_define8", F_Placeholder_MinusOne, 3},
+    {"external_call8", F_Placeholder_Zero, 9},
+};
+
+const BuiltinRow MISC_OTHER_BUILTINS[] = {
+    // Window, debug output and program
+    {"window_handle", F_Placeholder_NullPointer, 0},
+    {"window_device", F_Placeholder_NullPointer, 0},
+    {"show_debug_message", F_Placeholder_None, 1},
+    {"show_debug_overlay", F_Placeholder_None, 1},
+    {"set_program_priority", F_Placeholder_None, 1},
+    {"set_application_title", F_Placeholder_None, 1},
+
+    // Variables by name
+    {"variable_global_exists", F_Placeholder_Zero, 1},
+    {"variable_global_get", F_Placeholder_None, 1},
+    {"variable_global_array_get", F_Placeholder_None, 2},
+    {"variable_global_array2_get", F_Placeholder_None, 3},
+    {"variable_global_set", F_Placeholder_None, 2},
+    {"variable_global_array_set", F_Placeholder_None, 3},
+    {"variable_global_array2_set", F_Placeholder_None, 4},
+    {"variable_local_exists", F_Placeholder_Zero, 1},
+    {"variable_local_get", F_Placeholder_None, 1},
+    {"variable_local_array_get", F_Placeholder_None, 2},
+    {"variable_local_array2_get", F_Placeholder_None, 3},
+    {"variable_local_set", F_Placeholder_None, 2},
+    {"variable_local_array_set", F_Placeholder_None, 3},
+    {"variable_local_array2_set", F_Placeholder_None, 4},
+
+    // Clipboard
+    {"clipboard_has_text", F_Placeholder_Zero, 0},
+    {"clipboard_set_text", F_Placeholder_Zero, 1},
+    {"clipboard_get_text", F_Placeholder_NullString, 0},
+
+    // Dates and times
+    {"date_current_datetime", F_Placeholder_Zero, 0},
+    {"date_current_date", F_Placeholder_Zero, 0},
+    {"date_current_time", F_Placeholder_Zero, 0},
+    {"date_create_datetime", F_Placeholder_Zero, 6},
+    {"date_create_date", F_Placeholder_Zero, 3},
+    {"date_create_time", F_Placeholder_Zero, 3},
+    {"date_valid_datetime", F_Placeholder_Zero, 6},
+    {"date_valid_date", F_Placeholder_Zero, 3},
+    {"date_valid_time", F_Placeholder_Zero, 3},
+    {"date_inc_year", F_Placeholder_Zero, 2},
+    {"date_inc_month", F_Placeholder_Zero, 2},
+    {"date_inc_week", F_Placeholder_Zero, 2},
+    {"date_inc_day", F_Placeholder_Zero, 2},
+    {"date_inc_hour", F_Placeholder_Zero, 2},
+    {"date_inc_minute", F_Placeholder_Zero, 2},
+    {"date_inc_second", F_Placeholder_Zero, 2},
+    {"date_get_year", F_Placeholder_MinusOne, 1},
+    {"date_get_month", F_Placeholder_MinusOne, 1},
+    {"date_get_week", F_Placeholder_MinusOne, 1},
+    {"date_get_day", F_Placeholder_MinusOne, 1},
+    {"date_get_hour", F_Placeholder_MinusOne, 1},
+    {"date_get_minute", F_Placeholder_MinusOne, 1},
+    {"date_get_second", F_Placeholder_MinusOne, 1},
+    {"date_get_weekday", F_Placeholder_MinusOne, 1},
+    {"date_get_day_of_year", F_Placeholder_Zero, 1},
+    {"date_get_hour_of_year", F_Placeholder_Zero, 1},
+    {"date_get_minute_of_year", F_Placeholder_Zero, 1},
+    {"date_get_second_of_year", F_Placeholder_Zero, 1},
+    {"date_year_span", F_Placeholder_Zero, 2},
+    {"date_month_span", F_Placeholder_Zero, 2},
+    {"date_week_span", F_Placeholder_Zero, 2},
+    {"date_day_span", F_Placeholder_Zero, 2},
+    {"date_hour_span", F_Placeholder_Zero, 2},
+    {"date_minute_span", F_Placeholder_Zero, 2},
+    {"date_second_span", F_Placeholder_Zero, 2},
+    {"date_compare_datetime", F_Placeholder_Zero, 2},
+    {"date_compare_date", F_Placeholder_Zero, 2},
+    {"date_compare_time", F_Placeholder_Zero, 2},
+    {"date_date_of", F_Placeholder_Zero, 1},
+    {"date_time_of", F_Placeholder_Zero, 1},
+    {"date_datetime_string", F_Placeholder_EmptyString, 1},
+    {"date_date_string", F_Placeholder_EmptyString, 1},
+    {"date_time_string", F_Placeholder_EmptyString, 1},
+    {"date_days_in_month", F_Placeholder_Zero, 1},
+    {"date_days_in_year", F_Placeholder_Zero, 1},
+    {"date_leap_year", F_Placeholder_Zero, 1},
+    {"date_is_today", F_Placeholder_Zero, 1},
+    {"date_set_timezone", F_Placeholder_Zero, 1},
+    {"date_get_timezone", F_Placeholder_Zero, 0},
+};
+
+} // namespace
+
+void RegisterMiscBuiltins()
+{
+    RegisterBuiltinRows(MISC_EVENT_BUILTINS);
+    if (!RunSettings.NoExternalDlls)
+        RegisterBuiltinRows(MISC_EXTERNAL_BUILTINS);
+    RegisterBuiltinRows(MISC_OTHER_BUILTINS);
+}

@@ -1,0 +1,26 @@
+// Registration table of the push-notification built-ins.
+//
+// A built-in's id is its position in the whole table, so the rows below
+// keep their order for good: writing a real routine changes only the
+// routine of its row. Rows not written yet answer the built-in's neutral
+// result through a placeholder.
+#include "Files/Function/Registry/Registry_PiecesThreeFour.h"
+
+#include "Files/Function/Function_Registry.h"
+
+namespace {
+
+// 4 rows.
+const BuiltinRow PUSH_BUILTINS[] = {
+    {"push_local_notification", F_Placeholder_Zero, 4},
+    {"push_get_first_local_notification", F_Placeholder_MinusOne, 1},
+    {"push_get_next_local_notification", F_Placeholder_MinusOne, 1},
+    {"push_cancel_local_notification", F_Placeholder_MinusOne, 1},
+};
+
+} // namespace
+
+void InitPushFunctions()
+{
+    RegisterBuiltinRows(PUSH_BUILTINS);
+}

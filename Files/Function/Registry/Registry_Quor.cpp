@@ -1,0 +1,330 @@
+// Registration table of the maker-service built-ins.
+//
+// A built-in's id is its position in the whole table, so the rows below
+// keep their order for good: writing a real routine changes only the
+// routine of its row. Rows not written yet answer the built-in's neutral
+// result through a placeholder.
+//
+// Names with the maker's prefix are aliases of the plain names: each pair must
+// keep one routine. device_mouse_x_to_gui and device_mouse_y_to_gui appear
+// twice (0, then 1 argument) on purpose: the ids of both rows are bound.
+#include "Files/Function/Registry/Registry_PiecesThreeFour.h"
+
+#include "Files/Function/Function_Registry.h"
+
+namespace {
+
+// 251 rows.
+const BuiltinRow QUOR_BUILTINS[] = {
+    // Device mouse, GUI layer and virtual keys
+    {"Quor_AddVirtualKey", F_Placeholder_Zero, 5},
+    {"Quor_DeleteVirtualKey", F_Placeholder_Zero, 1},
+    {"Quor_ShowVirtualKey", F_Placeholder_Zero, 1},
+    {"Quor_HideVirtualKey", F_Placeholder_Zero, 1},
+    {"virtual_key_add", F_Placeholder_Zero, 5},
+    {"virtual_key_delete", F_Placeholder_Zero, 1},
+    {"virtual_key_show", F_Placeholder_Zero, 1},
+    {"virtual_key_hide", F_Placeholder_Zero, 1},
+
+    // Achievements and cloud
+    {"Quor_LoginAchievements", F_Placeholder_Zero, 0},
+    {"Quor_LogoutAchievements", F_Placeholder_Zero, 0},
+    {"Quor_PostAchievement", F_Placeholder_Zero, 2},
+    {"Quor_PostScore", F_Placeholder_Zero, 2},
+    {"Quor_AchievementsAvailable", F_Placeholder_Zero, 0},
+    {"achievement_available", F_Placeholder_Zero, 0},
+    {"achievement_post_score", F_Placeholder_Zero, 2},
+    {"achievement_post", F_Placeholder_Zero, 2},
+    {"achievement_increment", F_Placeholder_Zero, 2},
+    {"achievement_event", F_Placeholder_Zero, 1},
+    {"achievement_login", F_Placeholder_Zero, 0},
+    {"achievement_logout", F_Placeholder_Zero, 0},
+    {"achievement_reset", F_Placeholder_Zero, 0},
+    {"achievement_show_achievements", F_Placeholder_Zero, 0},
+    {"achievement_show", F_Placeholder_Zero, 2},
+    {"achievement_show_leaderboards", F_Placeholder_Zero, 0},
+    {"achievement_load_friends", F_Placeholder_Zero, 0},
+    {"achievement_load_leaderboard", F_Placeholder_Zero, 4},
+    {"achievement_get_pic", F_Placeholder_Zero, 1},
+    {"achievement_get_info", F_Placeholder_Zero, 1},
+    {"achievement_load_progress", F_Placeholder_Zero, 0},
+    {"achievement_send_challenge", F_Placeholder_Zero, 5},
+    {"achievement_get_challenges", F_Placeholder_Zero, 0},
+    {"achievement_show_challenge_notifications", F_Placeholder_Zero, 3},
+    {"cloud_file_save", F_Placeholder_Zero, 2},
+    {"cloud_string_save", F_Placeholder_Zero, 2},
+    {"cloud_synchronise", F_Placeholder_Zero, 0},
+
+    // Web addresses
+    {"Quor_OpenURL", F_Placeholder_Zero, 1},
+    {"Quor_OpenURL_ext", F_Placeholder_Zero, 2},
+    {"Quor_OpenURL_full", F_Placeholder_Zero, 3},
+    {"url_open", F_Placeholder_Zero, 1},
+    {"url_open_ext", F_Placeholder_Zero, 2},
+    {"url_open_full", F_Placeholder_Zero, 3},
+    {"url_get_domain", F_Placeholder_EmptyString, 1},
+
+    // Services this platform does not offer
+    {"Quor_EnableAds", F_Placeholder_Zero, 5},
+    {"Quor_DisableAds", F_Placeholder_Zero, 0},
+    {"Quor_LeaveRating", F_Placeholder_Zero, 4},
+    {"ads_enable", F_Placeholder_Zero, 3},
+    {"ads_disable", F_Placeholder_Zero, 1},
+    {"ads_event", F_Placeholder_Zero, 1},
+    {"ads_event_preload", F_Placeholder_Zero, 1},
+    {"ads_get_display_width", F_Placeholder_Zero, 1},
+    {"ads_get_display_height", F_Placeholder_Zero, 1},
+    {"ads_move", F_Placeholder_Zero, 3},
+    {"ads_interstitial_available", F_Placeholder_Zero, 0},
+    {"ads_interstitial_display", F_Placeholder_Zero, 0},
+    {"ads_engagement_available", F_Placeholder_Zero, 1},
+    {"ads_engagement_launch", F_Placeholder_Zero, 1},
+    {"ads_engagement_active", F_Placeholder_Zero, 1},
+    {"ads_setup", F_Placeholder_Zero, 2},
+    {"ads_set_reward_callback", F_Placeholder_Zero, 1},
+    {"playhaven_add_notification_badge", F_Placeholder_Zero, 5},
+    {"playhaven_hide_notification_badge", F_Placeholder_Zero, 0},
+    {"playhaven_update_notification_badge", F_Placeholder_Zero, 0},
+    {"playhaven_position_notification_badge", F_Placeholder_Zero, 4},
+    {"pocketchange_display_reward", F_Placeholder_Zero, 0},
+    {"pocketchange_display_shop", F_Placeholder_Zero, 0},
+    {"clickable_add", F_Placeholder_Zero, 6},
+    {"clickable_add_ext", F_Placeholder_Zero, 8},
+    {"clickable_change", F_Placeholder_Zero, 4},
+    {"clickable_change_ext", F_Placeholder_Zero, 5},
+    {"clickable_delete", F_Placeholder_Zero, 1},
+    {"clickable_exists", F_Placeholder_Zero, 1},
+    {"clickable_set_style", F_Placeholder_Zero, 2},
+    {"shop_leave_rating", F_Placeholder_Zero, 4},
+
+    // Platform queries
+    {"Quor_GetTimer", F_Placeholder_Zero, 0},
+    {"Quor_GetPlatform", F_Placeholder_Zero, 0},
+    {"Quor_GetDevice", F_Placeholder_MinusOne, 0},
+    {"Quor_GetCPUDetails", F_Placeholder_Zero, 0},
+    {"Quor_GetConfig", F_Placeholder_NullString, 0},
+    {"get_timer", F_Placeholder_Zero, 0},
+    {"os_get_config", F_Placeholder_NullString, 0},
+    {"os_get_info", F_Placeholder_Zero, 0},
+    {"os_get_language", F_Placeholder_EmptyString, 0},
+    {"os_get_region", F_Placeholder_EmptyString, 0},
+    {"code_is_compiled", F_Placeholder_Zero, 0},
+    {"display_get_dpi_x", F_Placeholder_Zero, 0},
+    {"display_get_dpi_y", F_Placeholder_Zero, 0},
+
+    // Device mouse, GUI layer and virtual keys
+    {"display_set_gui_size", F_Placeholder_Zero, 2},
+    {"display_get_gui_width", F_Placeholder_Zero, 0},
+    {"display_get_gui_height", F_Placeholder_Zero, 0},
+    {"display_set_gui_maximise", F_Placeholder_None, 2},
+    {"device_mouse_x_to_gui", F_Placeholder_None, 0},
+    {"device_mouse_y_to_gui", F_Placeholder_None, 0},
+
+    // Services this platform does not offer
+    {"Quor_SelectPicture", F_Placeholder_MinusOne, 0},
+    {"Quor_GetPictureSprite", F_Placeholder_MinusOne, 0},
+    {"device_ios_get_imagename", F_Placeholder_MinusOne, 0},
+    {"device_ios_get_image", F_Placeholder_MinusOne, 0},
+    {"Quor_OF_StartDashboard", F_Placeholder_Zero, 0},
+
+    // Achievements and cloud
+    {"Quor_OF_AddAchievement", F_Placeholder_Zero, 2},
+    {"Quor_OF_AddLeaderboard", F_Placeholder_Zero, 3},
+
+    // Services this platform does not offer
+    {"Quor_OF_SendChallenge", F_Placeholder_Zero, 3},
+    {"Quor_OF_SendInvite", F_Placeholder_Zero, 1},
+    {"Quor_OF_SendSocial", F_Placeholder_Zero, 3},
+    {"Quor_OF_SetURL", F_Placeholder_Zero, 1},
+    {"Quor_OF_AcceptChallenge", F_Placeholder_EmptyString, 0},
+
+    // Achievements and cloud
+    {"Quor_OF_IsOnline", F_Placeholder_Zero, 0},
+
+    // Services this platform does not offer
+    {"Quor_OF_SendChallengeResult", F_Placeholder_Zero, 2},
+    {"openfeint_start", F_Placeholder_Zero, 0},
+
+    // Achievements and cloud
+    {"achievement_map_achievement", F_Placeholder_Zero, 2},
+    {"achievement_map_leaderboard", F_Placeholder_Zero, 3},
+
+    // Services this platform does not offer
+    {"openfeint_send_challenge", F_Placeholder_Zero, 3},
+    {"openfeint_send_invite", F_Placeholder_Zero, 1},
+    {"openfeint_send_social", F_Placeholder_Zero, 3},
+    {"openfeint_set_url", F_Placeholder_Zero, 1},
+    {"openfeint_accept_challenge", F_Placeholder_EmptyString, 0},
+
+    // Achievements and cloud
+    {"achievement_login_status", F_Placeholder_Zero, 0},
+
+    // Services this platform does not offer
+    {"openfeint_send_result", F_Placeholder_Zero, 2},
+
+    // Device mouse, GUI layer and virtual keys
+    {"Quor_MouseCheckButton", F_Placeholder_Zero, 2},
+    {"Quor_MouseCheckButtonPressed", F_Placeholder_Zero, 2},
+    {"Quor_MouseCheckButtonReleased", F_Placeholder_Zero, 2},
+    {"Quor_MouseX", F_Placeholder_Zero, 1},
+    {"Quor_MouseY", F_Placeholder_Zero, 1},
+    {"Quor_MouseXRaw", F_Placeholder_Zero, 1},
+    {"Quor_MouseYRaw", F_Placeholder_Zero, 1},
+
+    // Platform queries
+    {"Quor_GetTiltX", F_Placeholder_Zero, 0},
+    {"Quor_GetTiltY", F_Placeholder_Zero, 0},
+    {"Quor_GetTiltZ", F_Placeholder_Zero, 0},
+    {"Quor_IsKeypadOpen", F_Placeholder_Zero, 0},
+
+    // Device mouse, GUI layer and virtual keys
+    {"device_mouse_check_button", F_Placeholder_Zero, 2},
+    {"device_mouse_check_button_pressed", F_Placeholder_Zero, 2},
+    {"device_mouse_check_button_released", F_Placeholder_Zero, 2},
+    {"device_mouse_x", F_Placeholder_Zero, 1},
+    {"device_mouse_y", F_Placeholder_Zero, 1},
+    {"device_mouse_raw_x", F_Placeholder_Zero, 1},
+    {"device_mouse_raw_y", F_Placeholder_Zero, 1},
+    {"device_mouse_x_to_gui", F_Placeholder_None, 1},
+    {"device_mouse_y_to_gui", F_Placeholder_None, 1},
+
+    // Platform queries
+    {"device_get_tilt_x", F_Placeholder_Zero, 0},
+    {"device_get_tilt_y", F_Placeholder_Zero, 0},
+    {"device_get_tilt_z", F_Placeholder_Zero, 0},
+    {"device_is_keypad_open", F_Placeholder_Zero, 0},
+
+    // Services this platform does not offer
+    {"facebook_init", F_Placeholder_Zero, 0},
+    {"facebook_login", F_Placeholder_Zero, 2},
+    {"facebook_status", F_Placeholder_EmptyString, 0},
+    {"facebook_graph_request", F_Placeholder_Zero, 4},
+    {"facebook_dialog", F_Placeholder_Zero, 3},
+    {"facebook_logout", F_Placeholder_Zero, 0},
+    {"facebook_user_id", F_Placeholder_EmptyString, 0},
+    {"facebook_accesstoken", F_Placeholder_EmptyString, 0},
+    {"facebook_launch_offerwall", F_Placeholder_Zero, 1},
+    {"facebook_post_message", F_Placeholder_Zero, 7},
+    {"facebook_send_invite", F_Placeholder_Zero, 5},
+    {"facebook_check_permission", F_Placeholder_Zero, 1},
+    {"facebook_request_read_permissions", F_Placeholder_MinusOne, 1},
+    {"facebook_request_publish_permissions", F_Placeholder_MinusOne, 1},
+
+    // Pause event
+    {"Quor_OSPauseEvent", F_Placeholder_Zero, 0},
+    {"os_is_paused", F_Placeholder_Zero, 0},
+
+    // Platform queries
+    {"window_has_focus", F_Placeholder_Zero, 0},
+
+    // Base64 and digests
+    {"base64_encode", F_Placeholder_NullString, 1},
+    {"base64_decode", F_Placeholder_NullString, 1},
+    {"md5_string_unicode", F_Placeholder_NullString, 1},
+    {"md5_string_utf8", F_Placeholder_NullString, 1},
+    {"md5_file", F_Placeholder_NullString, 1},
+    {"sha1_string_unicode", F_Placeholder_NullString, 1},
+    {"sha1_string_utf8", F_Placeholder_NullString, 1},
+    {"sha1_file", F_Placeholder_NullString, 1},
+
+    // Platform queries
+    {"os_is_network_connected", F_Placeholder_Zero, 0},
+
+    // Services this platform does not offer
+    {"os_powersave_enable", F_Placeholder_Zero, 1},
+    {"os_lock_orientation", F_Placeholder_Zero, 1},
+    {"analytics_event", F_Placeholder_NullString, 1},
+    {"analytics_event_ext", F_Placeholder_NullString, -1},
+    {"winphone_tile_title", F_Placeholder_Zero, 1},
+    {"winphone_tile_count", F_Placeholder_Zero, 1},
+    {"winphone_tile_back_title", F_Placeholder_Zero, 1},
+    {"winphone_tile_back_content", F_Placeholder_Zero, 1},
+    {"winphone_tile_back_content_wide", F_Placeholder_Zero, 1},
+    {"winphone_tile_front_image", F_Placeholder_Zero, 1},
+    {"winphone_tile_front_image_small", F_Placeholder_Zero, 1},
+    {"winphone_tile_front_image_wide", F_Placeholder_Zero, 1},
+    {"winphone_tile_back_image", F_Placeholder_Zero, 1},
+    {"winphone_tile_back_image_wide", F_Placeholder_Zero, 1},
+    {"winphone_tile_background_color", F_Placeholder_Zero, 1},
+    {"winphone_tile_background_colour", F_Placeholder_Zero, 1},
+    {"winphone_tile_icon_image", F_Placeholder_Zero, 1},
+    {"winphone_tile_small_icon_image", F_Placeholder_Zero, 1},
+    {"winphone_tile_wide_content", F_Placeholder_Zero, 2},
+    {"winphone_tile_cycle_images", F_Placeholder_Zero, -1},
+    {"winphone_tile_small_background_image", F_Placeholder_Zero, 1},
+    {"gravemakerLogin", F_Placeholder_NullString, 2},
+    {"gravemakerSave", F_Placeholder_NullString, 2},
+    {"gravemakerLoad", F_Placeholder_NullString, 1},
+    {"gravemakerIsLoggedIn", F_Placeholder_NullString, 0},
+    {"gravemakerIsLoaded", F_Placeholder_NullString, 0},
+    {"immersion_play_effect", F_Placeholder_Zero, 1},
+    {"immersion_stop", F_Placeholder_Zero, 0},
+
+    // Renderer and runtime switches, game switching
+    {"kvl_release_mode", F_Placeholder_Zero, 1},
+    {"application_surface_draw_enable", F_Placeholder_Zero, 1},
+    {"application_get_position", F_Placeholder_Zero, 0},
+    {"application_surface_enable", F_Placeholder_Zero, 1},
+    {"application_surface_is_enabled", F_Placeholder_Zero, 0},
+    {"qrg_player_run", F_Placeholder_None, 4},
+    {"qrg_player_restarted", F_Placeholder_Zero, 0},
+    {"qrg_player_launch_args", F_Placeholder_NullString, 0},
+
+    // Services this platform does not offer
+    {"extension_stubfunc_real", F_Placeholder_Zero, 0},
+    {"extension_stubfunc_string", F_Placeholder_NullString, 0},
+    {"ps4_share_screenshot_enable", F_Placeholder_MinusOne, 1},
+    {"ps4_share_video_enable", F_Placeholder_MinusOne, 1},
+    {"xboxone_get_user_count", F_Placeholder_MinusOne, 0},
+    {"xboxone_get_user", F_Placeholder_MinusOne, 1},
+    {"xboxone_get_activating_user", F_Placeholder_MinusOne, 1},
+    {"xboxone_user_is_active", F_Placeholder_MinusOne, 1},
+    {"xboxone_user_is_guest", F_Placeholder_MinusOne, 1},
+    {"xboxone_user_is_signed_in", F_Placeholder_MinusOne, 1},
+    {"xboxone_user_is_remote", F_Placeholder_MinusOne, 1},
+    {"xboxone_gamedisplayname_for_user", F_Placeholder_MinusOne, 1},
+    {"xboxone_appdisplayname_for_user", F_Placeholder_MinusOne, 1},
+    {"xboxone_user_id_for_user", F_Placeholder_MinusOne, 1},
+    {"xboxone_agegroup_for_user", F_Placeholder_MinusOne, 1},
+    {"xboxone_gamerscore_for_user", F_Placeholder_MinusOne, 1},
+    {"xboxone_reputation_for_user", F_Placeholder_MinusOne, 1},
+    {"xboxone_user_for_pad", F_Placeholder_MinusOne, 1},
+    {"xboxone_pad_count_for_user", F_Placeholder_MinusOne, 1},
+    {"xboxone_pad_for_user", F_Placeholder_MinusOne, 2},
+    {"xboxone_sponsor_for_user", F_Placeholder_MinusOne, 2},
+    {"xboxone_show_account_picker", F_Placeholder_MinusOne, 2},
+    {"xboxone_sprite_add_from_gamerpicture", F_Placeholder_MinusOne, 4},
+    {"xboxone_show_profile_card_for_user", F_Placeholder_MinusOne, 2},
+    {"xboxone_set_savedata_user", F_Placeholder_MinusOne, 1},
+    {"xboxone_get_savedata_user", F_Placeholder_MinusOne, 0},
+    {"xboxone_get_file_error", F_Placeholder_MinusOne, 0},
+    {"xboxone_was_terminated", F_Placeholder_MinusOne, 0},
+    {"xboxone_is_suspending", F_Placeholder_MinusOne, 0},
+    {"xboxone_is_constrained", F_Placeholder_MinusOne, 0},
+    {"xboxone_suspend", F_Placeholder_MinusOne, 0},
+    {"xboxone_show_help", F_Placeholder_MinusOne, 1},
+    {"xboxone_check_privilege", F_Placeholder_MinusOne, 3},
+    {"xboxone_fire_event", F_Placeholder_MinusOne, -1},
+    {"xboxone_get_stats_for_user", F_Placeholder_MinusOne, -1},
+    {"xboxone_stats_setup", F_Placeholder_MinusOne, 2},
+    {"xboxone_set_rich_presence", F_Placeholder_MinusOne, 3},
+    {"xboxone_matchmaking_create", F_Placeholder_MinusOne, 4},
+    {"xboxone_matchmaking_find", F_Placeholder_MinusOne, 3},
+    {"xboxone_matchmaking_start", F_Placeholder_MinusOne, 1},
+    {"xboxone_matchmaking_stop", F_Placeholder_MinusOne, 1},
+    {"xboxone_matchmaking_session_get_users", F_Placeholder_MinusOne, 1},
+    {"xboxone_matchmaking_session_leave", F_Placeholder_MinusOne, 1},
+    {"xboxone_matchmaking_send_invites", F_Placeholder_MinusOne, 3},
+    {"xboxone_matchmaking_set_joinable_session", F_Placeholder_MinusOne, 2},
+    {"xboxone_matchmaking_join_invite", F_Placeholder_MinusOne, 4},
+    {"xboxone_chat_add_user_to_channel", F_Placeholder_MinusOne, 2},
+    {"xboxone_chat_remove_user_from_channel", F_Placeholder_MinusOne, 2},
+    {"xboxone_chat_set_muted", F_Placeholder_MinusOne, 1},
+};
+
+} // namespace
+
+void RegisterQuorBuiltins()
+{
+    RegisterBuiltinRows(QUOR_BUILTINS);
+}

@@ -1,0 +1,170 @@
+// Registration table of the legacy sound, audio engine and CD built-ins.
+//
+// A built-in's id is its position in the whole table, so the rows below
+// keep their order for good: writing a real routine changes only the
+// routine of its row. Rows not written yet answer the built-in's neutral
+// result through a placeholder.
+#include "Files/Function/Registry/Registry_PiecesThreeFour.h"
+
+#include "Files/Function/Function_Registry.h"
+
+namespace {
+
+// 135 rows.
+const BuiltinRow SOUND_BUILTINS[] = {
+    // Legacy sounds
+    {"sound_play", F_Placeholder_Zero, 1},
+    {"sound_loop", F_Placeholder_Zero, 1},
+    {"sound_stop", F_Placeholder_Zero, 1},
+    {"sound_stop_all", F_Placeholder_Zero, 0},
+    {"sound_isplaying", F_Placeholder_Zero, 1},
+    {"sound_volume", F_Placeholder_Zero, 2},
+    {"sound_fade", F_Placeholder_Zero, 3},
+    {"sound_pan", F_Placeholder_Zero, 2},
+    {"sound_background_tempo", F_Placeholder_Zero, 1},
+    {"sound_global_volume", F_Placeholder_Zero, 1},
+    {"sound_set_search_directory", F_Placeholder_Zero, 1},
+    {"sound_effect_set", F_Placeholder_Zero, 2},
+    {"sound_effect_chorus", F_Placeholder_Zero, 8},
+    {"sound_effect_compressor", F_Placeholder_Zero, 7},
+    {"sound_effect_echo", F_Placeholder_Zero, 6},
+    {"sound_effect_flanger", F_Placeholder_Zero, 8},
+    {"sound_effect_gargle", F_Placeholder_Zero, 3},
+    {"sound_effect_equalizer", F_Placeholder_Zero, 4},
+    {"sound_effect_reverb", F_Placeholder_Zero, 5},
+    {"sound_3d_set_sound_position", F_Placeholder_Zero, 4},
+    {"sound_3d_set_sound_velocity", F_Placeholder_Zero, 4},
+    {"sound_3d_set_sound_distance", F_Placeholder_Zero, 3},
+    {"sound_3d_set_sound_cone", F_Placeholder_Zero, 7},
+
+    // Sounds and voices
+    {"audio_play_sound", F_Placeholder_MinusOne, 3},
+    {"audio_play_sound_at", F_Placeholder_Zero, 9},
+    {"audio_play_sound_on", F_Placeholder_Zero, 4},
+    {"audio_stop_sound", F_Placeholder_Zero, 1},
+    {"audio_pause_sound", F_Placeholder_Zero, 1},
+    {"audio_resume_sound", F_Placeholder_Zero, 1},
+    {"audio_pause_all", F_Placeholder_Zero, 0},
+    {"audio_resume_all", F_Placeholder_Zero, 0},
+    {"audio_stop_all", F_Placeholder_Zero, 0},
+    {"audio_is_playing", F_Placeholder_Zero, 1},
+    {"audio_is_paused", F_Placeholder_Zero, 1},
+    {"audio_exists", F_Placeholder_Zero, 1},
+    {"audio_get_type", F_Placeholder_Zero, 1},
+    {"audio_get_name", F_Placeholder_NullString, 1},
+    {"audio_sound_gain", F_Placeholder_Zero, 3},
+    {"audio_sound_pitch", F_Placeholder_Zero, 2},
+    {"audio_sound_get_gain", F_Placeholder_Zero, 1},
+    {"audio_sound_get_pitch", F_Placeholder_Zero, 1},
+    {"audio_sound_length", F_Placeholder_Zero, 1},
+    {"audio_sound_set_track_position", F_Placeholder_Zero, 2},
+    {"audio_sound_get_track_position", F_Placeholder_Zero, 1},
+    {"audio_channel_num", F_Placeholder_Zero, 1},
+    {"audio_system", F_Placeholder_Zero, 0},
+    {"audio_play_music", F_Placeholder_Zero, 2},
+    {"audio_stop_music", F_Placeholder_Zero, 0},
+    {"audio_pause_music", F_Placeholder_Zero, 0},
+    {"audio_resume_music", F_Placeholder_Zero, 0},
+    {"audio_music_is_playing", F_Placeholder_Zero, 0},
+    {"audio_music_gain", F_Placeholder_Zero, 2},
+
+    // Emitters, listeners and falloff
+    {"audio_emitter_create", F_Placeholder_Zero, 0},
+    {"audio_emitter_free", F_Placeholder_Zero, 1},
+    {"audio_emitter_exists", F_Placeholder_Zero, 1},
+    {"audio_emitter_position", F_Placeholder_Zero, 4},
+    {"audio_emitter_velocity", F_Placeholder_Zero, 4},
+    {"audio_emitter_get_x", F_Placeholder_Zero, 1},
+    {"audio_emitter_get_y", F_Placeholder_Zero, 1},
+    {"audio_emitter_get_z", F_Placeholder_Zero, 1},
+    {"audio_emitter_get_vx", F_Placeholder_Zero, 1},
+    {"audio_emitter_get_vy", F_Placeholder_Zero, 1},
+    {"audio_emitter_get_vz", F_Placeholder_Zero, 1},
+    {"audio_emitter_gain", F_Placeholder_Zero, 2},
+    {"audio_emitter_get_gain", F_Placeholder_Zero, 1},
+    {"audio_emitter_pitch", F_Placeholder_Zero, 2},
+    {"audio_emitter_get_pitch", F_Placeholder_Zero, 1},
+    {"audio_emitter_falloff", F_Placeholder_Zero, 4},
+    {"audio_falloff_set_model", F_Placeholder_Zero, 1},
+    {"audio_listener_position", F_Placeholder_Zero, 3},
+    {"audio_listener_velocity", F_Placeholder_Zero, 3},
+    {"audio_listener_orientation", F_Placeholder_Zero, 6},
+    {"audio_listener_set_position", F_Placeholder_Zero, 4},
+    {"audio_listener_set_velocity", F_Placeholder_Zero, 4},
+    {"audio_listener_set_orientation", F_Placeholder_Zero, 7},
+    {"audio_listener_get_data", F_Placeholder_Zero, 1},
+    {"audio_master_gain", F_Placeholder_Zero, 1},
+    {"audio_set_master_gain", F_Placeholder_Zero, 2},
+    {"audio_get_master_gain", F_Placeholder_Zero, 1},
+    {"audio_sound_get_listener_mask", F_Placeholder_Zero, 1},
+    {"audio_sound_set_listener_mask", F_Placeholder_Zero, 2},
+    {"audio_emitter_get_listener_mask", F_Placeholder_Zero, 1},
+    {"audio_emitter_set_listener_mask", F_Placeholder_Zero, 2},
+    {"audio_get_listener_mask", F_Placeholder_Zero, 0},
+    {"audio_set_listener_mask", F_Placeholder_Zero, 1},
+    {"audio_get_listener_info", F_Placeholder_MinusOne, 1},
+    {"audio_get_listener_count", F_Placeholder_Zero, 0},
+
+    // Audio groups
+    {"audio_group_load", F_Placeholder_Zero, 1},
+    {"audio_group_unload", F_Placeholder_Zero, 1},
+    {"audio_group_is_loaded", F_Placeholder_Zero, 1},
+    {"audio_group_load_progress", F_Placeholder_Zero, 1},
+    {"audio_group_name", F_Placeholder_NullString, 1},
+    {"audio_group_stop_all", F_Placeholder_Zero, 1},
+    {"audio_group_set_gain", F_Placeholder_Zero, 3},
+
+    // Buffer sounds, play queues, recording and streams
+    {"audio_create_buffer_sound", F_Placeholder_MinusOne, 6},
+    {"audio_free_buffer_sound", F_Placeholder_Zero, 1},
+    {"audio_create_play_queue", F_Placeholder_MinusOne, 3},
+    {"audio_free_play_queue", F_Placeholder_Zero, 1},
+    {"audio_queue_sound", F_Placeholder_Zero, 4},
+    {"audio_start_recording", F_Placeholder_Zero, 1},
+    {"audio_stop_recording", F_Placeholder_Zero, 1},
+    {"audio_get_recorder_count", F_Placeholder_Zero, 0},
+    {"audio_get_recorder_info", F_Placeholder_Zero, 1},
+    {"audio_create_stream", F_Placeholder_Zero, 1},
+    {"audio_destroy_stream", F_Placeholder_Zero, 1},
+
+    // Sync groups and debugging
+    {"audio_create_sync_group", F_Placeholder_Zero, 1},
+    {"audio_destroy_sync_group", F_Placeholder_Zero, 1},
+    {"audio_play_in_sync_group", F_Placeholder_Zero, 2},
+    {"audio_start_sync_group", F_Placeholder_Zero, 1},
+    {"audio_pause_sync_group", F_Placeholder_Zero, 1},
+    {"audio_resume_sync_group", F_Placeholder_Zero, 1},
+    {"audio_stop_sync_group", F_Placeholder_Zero, 1},
+    {"audio_sync_group_get_track_pos", F_Placeholder_Zero, 1},
+    {"audio_sync_group_is_playing", F_Placeholder_Zero, 1},
+    {"audio_sync_group_debug", F_Placeholder_Zero, 1},
+    {"audio_debug", F_Placeholder_Zero, 1},
+
+    // CD audio
+    {"cd_init", F_Placeholder_Zero, 0},
+    {"cd_present", F_Placeholder_Zero, 0},
+    {"cd_number", F_Placeholder_Zero, 0},
+    {"cd_playing", F_Placeholder_Zero, 0},
+    {"cd_paused", F_Placeholder_Zero, 0},
+    {"cd_track", F_Placeholder_Zero, 0},
+    {"cd_length", F_Placeholder_Zero, 0},
+    {"cd_track_length", F_Placeholder_Zero, 1},
+    {"cd_position", F_Placeholder_Zero, 0},
+    {"cd_track_position", F_Placeholder_Zero, 0},
+    {"cd_play", F_Placeholder_Zero, 2},
+    {"cd_stop", F_Placeholder_Zero, 0},
+    {"cd_pause", F_Placeholder_Zero, 0},
+    {"cd_resume", F_Placeholder_Zero, 0},
+    {"cd_set_position", F_Placeholder_Zero, 1},
+    {"cd_set_track_position", F_Placeholder_Zero, 1},
+    {"cd_open_door", F_Placeholder_Zero, 0},
+    {"cd_close_door", F_Placeholder_Zero, 0},
+    {"MCI_command", F_Placeholder_EmptyString, 1},
+};
+
+} // namespace
+
+void RegisterSoundBuiltins()
+{
+    RegisterBuiltinRows(SOUND_BUILTINS);
+}
