@@ -76,7 +76,7 @@ std::map<std::string, std::vector<ListedRow>> ReadListing()
 
 // Empties the built-in table around each test, and restores the one run
 // setting the tables read.
-class RegistryTest : public testing::Test
+class ServiceRegistryTest : public testing::Test
 {
 protected:
     void SetUp() override { FreeBuiltins(); }
@@ -120,7 +120,7 @@ protected:
     }
 };
 
-TEST_F(RegistryTest, EveryFamilyRegistersTheListedRowsInOrder)
+TEST_F(ServiceRegistryTest, EveryFamilyRegistersTheListedRowsInOrder)
 {
     std::map<std::string, std::vector<ListedRow>> listing = ReadListing();
     size_t families = 0;
@@ -142,7 +142,7 @@ TEST_F(RegistryTest, EveryFamilyRegistersTheListedRowsInOrder)
     EXPECT_EQ(listing.size(), families) << "the listing names a family no table registers";
 }
 
-TEST_F(RegistryTest, FamiliesHaveTheirStatedCounts)
+TEST_F(ServiceRegistryTest, FamiliesHaveTheirStatedCounts)
 {
     for (const Family& family : FAMILIES) {
         RegisterAlone(family.registerRows);
@@ -150,7 +150,7 @@ TEST_F(RegistryTest, FamiliesHaveTheirStatedCounts)
     }
 }
 
-TEST_F(RegistryTest, NamesSitAtTheirPositions)
+TEST_F(ServiceRegistryTest, NamesSitAtTheirPositions)
 {
     struct Case
     {
@@ -230,7 +230,7 @@ TEST_F(RegistryTest, NamesSitAtTheirPositions)
     }
 }
 
-TEST_F(RegistryTest, ArgumentCountsOfASample)
+TEST_F(ServiceRegistryTest, ArgumentCountsOfASample)
 {
     struct Case
     {
@@ -280,7 +280,7 @@ TEST_F(RegistryTest, ArgumentCountsOfASample)
     }
 }
 
-TEST_F(RegistryTest, MakerPrefixedNamesShareTheRoutineOfTheirPlainNames)
+TEST_F(ServiceRegistryTest, MakerPrefixedNamesShareTheRoutineOfTheirPlainNames)
 {
     const char* const pairs[][2] = {
         {"Quor_GetConfig", "os_get_config"},
@@ -337,7 +337,7 @@ TEST_F(RegistryTest, MakerPrefixedNamesShareTheRoutineOfTheirPlainNames)
     }
 }
 
-TEST_F(RegistryTest, GuiConversionsAreRegisteredTwiceOnOneRoutine)
+TEST_F(ServiceRegistryTest, GuiConversionsAreRegisteredTwiceOnOneRoutine)
 {
     RegisterQuorBuiltins();
     for (const char* name : {"device_mouse_x_to_gui", "device_mouse_y_to_gui"}) {
@@ -352,7 +352,7 @@ TEST_F(RegistryTest, GuiConversionsAreRegisteredTwiceOnOneRoutine)
     }
 }
 
-TEST_F(RegistryTest, WithoutExternalLibrariesTheMiscGroupDropsItsExternalRows)
+TEST_F(ServiceRegistryTest, WithoutExternalLibrariesTheMiscGroupDropsItsExternalRows)
 {
     RunSettings.NoExternalDlls = true;
     RegisterMiscBuiltins();
@@ -371,7 +371,7 @@ TEST_F(RegistryTest, WithoutExternalLibrariesTheMiscGroupDropsItsExternalRows)
     EXPECT_EQ(NameAt(4), "external_define");
 }
 
-TEST_F(RegistryTest, GroupsRegisteredInSequenceTakeConsecutiveIds)
+TEST_F(ServiceRegistryTest, GroupsRegisteredInSequenceTakeConsecutiveIds)
 {
     // The ids of a later group start where the earlier one ended, so a
     // group that gains or loses a row moves every id after it.
@@ -381,7 +381,7 @@ TEST_F(RegistryTest, GroupsRegisteredInSequenceTakeConsecutiveIds)
     EXPECT_EQ(IdOf("registry_set_root"), 106 + 82);
 }
 
-TEST_F(RegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
+TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
 {
     for (const Family& family : FAMILIES)
         family.registerRows();
