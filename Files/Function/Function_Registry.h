@@ -20,6 +20,11 @@ struct BuiltinRow
     int32_t argCount; // -1: any number
 };
 
+/// Registers every built-in group in the fixed order that gives the
+/// built-ins their ids, writing each group's name on the DebugConsole
+/// before it (no line breaks between them), then "Fini\n".
+void InitKVLFunctions();
+
 /// Registers `count` rows in order.
 void RegisterBuiltinRows(const BuiltinRow* rows, size_t count);
 

@@ -7,6 +7,7 @@
 #include "Files/Function/Registry/Registry_PiecesThreeFour.h"
 
 #include "Files/Function/Function_Registry.h"
+#include "Files/Code/Code_Console.h"
 
 namespace {
 
@@ -22,5 +23,6 @@ const BuiltinRow PUSH_BUILTINS[] = {
 
 void InitPushFunctions()
 {
+    DebugConsole->Output("InitPushFunctions...");
     RegisterBuiltinRows(PUSH_BUILTINS);
 }

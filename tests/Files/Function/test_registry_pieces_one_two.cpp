@@ -2,6 +2,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/Function/Registry/Registry_PiecesOneTwo.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -292,6 +293,29 @@ TEST_F(RegistryTest, PlaceholdersAnswerTheNeutralResults)
         EXPECT_STREQ(result.str, "") << name;
         ReleaseValue(&result);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(InitKVLFunctions, RegistersEveryGroupInOrderAndLogsTheirNames)
+{
+    test::ConsoleCapture consoles;
+    FreeBuiltins();
+    InitKVLFunctions();
+    EXPECT_EQ(consoles.debug.text,
+              "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound.."
+              "Physics..Gamepad..Buffers..Networking..Shaders..InitPushFunctions...Quor..Fini\n");
+    // Groups follow one another: the first built-in of the game group is
+    // id 0, and each group starts where the previous one ended.
+    int32_t id = -1;
+    ASSERT_TRUE(FindFunctionId("instance_create", &id));
+    int32_t mathFirst = -1;
+    ASSERT_TRUE(FindFunctionId("is_real", &mathFirst));
+    EXPECT_LT(id, mathFirst);
+    EXPECT_GT(Builtin_Count(), 2000);
+    FreeBuiltins();
 }
 
 } // namespace
