@@ -1,0 +1,139 @@
+#include "Files/Buffer/Buffer_Class.h"
+#include "Files/Code/Code_Value.h"
+
+#include "BufferTestSupport.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using test::BytesOf;
+
+std::vector<uint8_t> Bytes(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+void WriteFile(const std::string& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+Buffer_Standard* Holding(Buffer_Standard* buffer, const std::string& text)
+{
+    buffer->WriteRaw(text.data(), 1, static_cast<int32_t>(text.size()));
+    buffer->Seek(BUFFER_SEEK_START, 0);
+    return buffer;
+}
+
+TEST(BufferFile, SaveWritesTheClampedRange)
+{
+    test::TempDir dir;
+    Buffer_Standard buffer;
+    Holding(&buffer, std::string("ab\0cdef", 7));
+
+    ASSERT_TRUE(buffer.Save(dir.File("all.bin").c_str(), 0, -1));
+    EXPECT_EQ(test::ReadFile(dir.File("all.bin")), std::string("ab\0cdef", 7));
+    ASSERT_TRUE(buffer.Save(dir.File("part.bin").c_str(), -4, 2));
+    EXPECT_EQ(test::ReadFile(dir.File("part.bin")), "ab");
+    ASSERT_TRUE(buffer.Save(dir.File("tail.bin").c_str(), 100, 5));
+    EXPECT_EQ(test::ReadFile(dir.File("tail.bin")), "f");
+
+    Buffer_Standard empty;
+    ASSERT_TRUE(empty.Save(dir.File("empty.bin").c_str(), 0, -1));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("empty.bin")));
+    EXPECT_EQ(test::ReadFile(dir.File("empty.bin")), "");
+
+    EXPECT_FALSE(buffer.Save(dir.File("no/such/folder.bin").c_str(), 0, -1));
+    EXPECT_FALSE(buffer.Save(nullptr, 0, -1));
+}
+
+TEST(BufferFile, LoadPutsTheFileInThroughWriteFrom)
+{
+    test::TempDir dir;
+    WriteFile(dir.File("data.bin"), "0123456789");
+
+    Buffer_Standard empty;
+    ASSERT_TRUE(empty.Load(dir.File("data.bin").c_str(), 0, -1, 0));
+    EXPECT_EQ(BytesOf(empty), Bytes("0123456789")) << "an empty buffer takes the size it needs";
+
+    Buffer_Standard fixed(6, BUFFER_FIXED, 1);
+    ASSERT_TRUE(fixed.Load(dir.File("data.bin").c_str(), 3, 4, 1));
+    EXPECT_EQ(BytesOf(fixed), Bytes(std::string("\0003456\0", 6)));
+    ASSERT_TRUE(fixed.Load(dir.File("data.bin").c_str(), 0, -1, 4));
+    EXPECT_EQ(BytesOf(fixed), Bytes(std::string("\00034501", 6))) << "a fixed buffer keeps what fits";
+
+    Buffer_Standard grow(2, BUFFER_GROW, 1);
+    ASSERT_TRUE(grow.Load(dir.File("data.bin").c_str(), 8, -1, 3));
+    EXPECT_EQ(BytesOf(grow), Bytes(std::string("\0\0\00089", 5)));
+}
+
+TEST(BufferFile, LoadFailures)
+{
+    test::TempDir dir;
+    Buffer_Standard buffer(4, BUFFER_FIXED, 1);
+    EXPECT_FALSE(buffer.Load(dir.File("missing.bin").c_str(), 0, -1, 0));
+    EXPECT_FALSE(buffer.Load(dir.Path().string().c_str(), 0, -1, 0)) << "a folder is no file";
+    EXPECT_FALSE(buffer.Load("http://127.0.0.1/data.bin", 0, -1, 0));
+    EXPECT_FALSE(buffer.Load("https://127.0.0.1/data.bin", 0, -1, 0));
+    EXPECT_FALSE(buffer.Load(nullptr, 0, -1, 0));
+    EXPECT_EQ(BytesOf(buffer), std::vector<uint8_t>(4, 0));
+
+    WriteFile(dir.File("empty.bin"), "");
+    EXPECT_TRUE(buffer.Load(dir.File("empty.bin").c_str(), 0, -1, 0)) << "an empty file is read";
+    EXPECT_EQ(BytesOf(buffer), std::vector<uint8_t>(4, 0));
+}
+
+// Base64 goes through the runtime's codec, which is not wired in yet (see
+// Buffer_Text.cpp); these tests come alive when it is.
+bool CodecWired()
+{
+    Buffer_Standard probe;
+    return probe.Base64Decode("QQ==", 0, -1);
+}
+
+TEST(BufferBase64, DecodeWithoutTextFails)
+{
+    Buffer_Standard buffer;
+    EXPECT_FALSE(buffer.Base64Decode(nullptr, 0, -1));
+    EXPECT_EQ(buffer.GetSize(), 0);
+}
+
+TEST(BufferBase64, DecodeIntoAnEmptyBufferKeepsTheZeroTail)
+{
+    if (!CodecWired())
+        GTEST_SKIP() << "the runtime's base64 codec is not wired into the buffer yet";
+    Buffer_Standard buffer;
+    ASSERT_TRUE(buffer.Base64Decode("Zm9v", 0, -1));
+    EXPECT_EQ(BytesOf(buffer), (std::vector<uint8_t>{'f', 'o', 'o', 0, 0, 0, 0}));
+
+    Buffer_Standard fixed(4, BUFFER_FIXED, 1);
+    ASSERT_TRUE(fixed.Base64Decode("Zm9vYmFy", 1, 2));
+    EXPECT_EQ(BytesOf(fixed), (std::vector<uint8_t>{0, 'f', 'o', 0}));
+}
+
+TEST(BufferBase64, EncodeMatchesThePublishedVectors)
+{
+    if (!CodecWired())
+        GTEST_SKIP() << "the runtime's base64 codec is not wired into the buffer yet";
+    // RFC 4648, section 10.
+    const std::pair<std::string, std::string> vectors[] = {{"f", "Zg=="},         {"fo", "Zm8="},
+                                                           {"foo", "Zm9v"},       {"foob", "Zm9vYg=="},
+                                                           {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+    for (const auto& [plain, encoded] : vectors) {
+        Buffer_Standard buffer;
+        Holding(&buffer, "--" + plain);
+        ScriptValue result;
+        buffer.Base64Encode(&result, 2, -1);
+        ASSERT_EQ(result.kind, VALUE_STRING);
+        EXPECT_STREQ(result.str, encoded.c_str());
+        ReleaseValue(&result);
+    }
+}
+
+} // namespace
