@@ -1,16 +1,17 @@
 // Operations whose result is a text: base64 in both directions and the
 // digests of a range.
 //
-// SEAM: the runtime's base64 codec and the MD5 and SHA-1 routines are not
-// part of the engine yet. Everything the buffer itself decides (ranges,
-// area sizes, the pieces of a wrapped digest range, how decoded bytes go in)
-// is here; the calls into those routines are marked below. Until they are
-// wired, Base64Encode, MD5 and SHA1 leave the result as the caller set it
-// and Base64Decode answers false without touching the buffer.
+// SEAM: the runtime's base64 codec is not part of the engine yet; the
+// buffer's side (area sizes, how decoded bytes go in) is here and the call
+// is marked below. Until it is wired, Base64Encode leaves the result as the
+// caller set it and Base64Decode answers false without touching the buffer.
 #include "Files/Buffer/Buffer_Class.h"
 
 #include "Files/Buffer/Buffer_Internal.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Support/Support_Digest.h"
+
+#include <cstdio>
 
 #include <cstring>
 
@@ -50,20 +51,38 @@ void IBuffer::MD5(ScriptValue* result, int32_t offset, int32_t size)
 {
     if (result == nullptr || m_size == 0)
         return;
-    // SEAM(digests): MD5_Start, then Buffer_ForEachDigestPiece(*this, offset,
-    // size, ...) with MD5_Add as the sink, MD5_Finish, and `result` becomes
-    // a String of the 16 digest bytes as "%02x" each.
-    (void)offset;
-    (void)size;
+    MD5State state;
+    MD5_Start(&state);
+    Buffer_ForEachDigestPiece(
+        *this, offset, size,
+        [](void* context, const uint8_t* data, int32_t length) {
+            MD5_Add(static_cast<MD5State*>(context), data, static_cast<size_t>(length));
+        },
+        &state);
+    MD5_Finish(&state);
+    char text[33];
+    for (int i = 0; i < 16; i++)
+        std::snprintf(text + 2 * i, 3, "%02x", state.digest[i]);
+    ReleaseValue(result);
+    *result = MakeString(text);
 }
 
 void IBuffer::SHA1(ScriptValue* result, int32_t offset, int32_t size)
 {
     if (result == nullptr || m_size == 0)
         return;
-    // SEAM(digests): SHA1_Start, then Buffer_ForEachDigestPiece(*this,
-    // offset, size, ...) with SHA1_Add as the sink, SHA1_Finish, and `result`
-    // becomes a String of the five digest words as "%08x" each.
-    (void)offset;
-    (void)size;
+    SHA1State state;
+    SHA1_Start(&state);
+    Buffer_ForEachDigestPiece(
+        *this, offset, size,
+        [](void* context, const uint8_t* data, int32_t length) {
+            SHA1_Add(static_cast<SHA1State*>(context), data, static_cast<size_t>(length));
+        },
+        &state);
+    SHA1_Finish(&state);
+    char text[41];
+    for (int i = 0; i < 5; i++)
+        std::snprintf(text + 8 * i, 9, "%08x", state.chain[i]);
+    ReleaseValue(result);
+    *result = MakeString(text);
 }

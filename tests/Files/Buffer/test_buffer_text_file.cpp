@@ -137,3 +137,37 @@ TEST(BufferBase64, EncodeMatchesThePublishedVectors)
 }
 
 } // namespace
+
+namespace {
+
+std::string TextResult(const ScriptValue& value)
+{
+    return value.Kind() == VALUE_STRING && value.str != nullptr ? value.str : "";
+}
+
+TEST(BufferDigests, RangesHashToThePublishedVectors)
+{
+    Buffer_Standard buffer(8, BUFFER_FIXED, 1);
+    buffer.WriteRaw("xxabcyyy", 1, 8);
+    ScriptValue md5, sha1;
+    buffer.MD5(&md5, 2, 3);
+    buffer.SHA1(&sha1, 2, 3);
+    EXPECT_EQ(TextResult(md5), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(TextResult(sha1), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    ReleaseValue(&md5);
+    ReleaseValue(&sha1);
+}
+
+TEST(BufferDigests, AWrapRangeGoesRoundTheEnd)
+{
+    // "bc" at the end, "a" at the start: the range from offset 6 of length
+    // 3 in a wrap buffer of 8 reads "bc" then "a".
+    Buffer_Standard buffer(8, BUFFER_WRAP, 1);
+    buffer.WriteRaw("axxxxxbc", 1, 8);
+    ScriptValue md5;
+    buffer.MD5(&md5, 6, 3);
+    EXPECT_EQ(TextResult(md5), "b64eab8ce39e013604e243089c687e4f") << "md5 of \"bca\"";
+    ReleaseValue(&md5);
+}
+
+} // namespace
