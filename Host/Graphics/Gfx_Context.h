@@ -26,3 +26,7 @@ public:
 /// A context without a display (EGL, surfaceless platform or a pbuffer).
 /// Null on failure, with the reason in `error` when given.
 std::unique_ptr<IGfxContext> Gfx_CreateHeadlessContext(std::string* error);
+
+/// The name of the renderer behind a context (for example "llvmpipe (LLVM
+/// 15.0.6, 256 bits)"); makes the context current. Empty on failure.
+std::string Gfx_RendererName(IGfxContext& context);

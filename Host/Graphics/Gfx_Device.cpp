@@ -32,6 +32,13 @@ bool ValidDepthFormat(GfxFormat format)
 
 } // namespace
 
+std::string Gfx_RendererName(IGfxContext& context)
+{
+    if (!context.MakeCurrent()) return {};
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return renderer != nullptr ? renderer : "";
+}
+
 void Gfx_FailNextDeviceCreations(int count)
 {
     g_failCreations = count;

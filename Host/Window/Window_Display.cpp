@@ -21,7 +21,8 @@ HostDisplayMode FromSdl(const SDL_DisplayMode& mode)
     out.width = mode.w;
     out.height = mode.h;
     out.bitsPerPixel = SDL_BYTESPERPIXEL(mode.format) == 4 ? 32 : static_cast<int32_t>(SDL_BITSPERPIXEL(mode.format));
-    out.refreshRate = mode.refresh_rate;
+    // Displays that do not say (a virtual X server) count as 60 Hz.
+    out.refreshRate = mode.refresh_rate > 0 ? mode.refresh_rate : 60;
     return out;
 }
 
@@ -34,14 +35,11 @@ bool UseFake()
 
 bool Window_InitVideo(std::string* error)
 {
-    static int state = 0; // 0 not tried, 1 running, -1 failed
-    if (state == 0) {
-        state = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : -1;
-        if (state < 0 && error) *error = SDL_GetError();
-    } else if (state < 0 && error) {
-        *error = "no display";
-    }
-    return state > 0;
+    // Tried again after a failure: a display may have come up since.
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (error) *error = SDL_GetError();
+    return false;
 }
 
 void HostDisplay_UseHeadless(const HostDisplayMode& desktop)

@@ -136,7 +136,7 @@ struct HostDisplayMode
 {
     int32_t width = 0, height = 0;
     int32_t bitsPerPixel = 0;   // 32 for a desktop of 8-bit channels (24 bits of colour)
-    int32_t refreshRate = 0;    // Hz, 0 when unknown
+    int32_t refreshRate = 0;    // Hz; 60 when the system does not say
 };
 
 /// A display (monitor).
