@@ -19,6 +19,13 @@
 #include <thread>
 #include <unistd.h>
 
+// The session-bus library that SDL's video start-up loads keeps a buffer
+// for the life of the process; it is not ours to free.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 namespace {
 
 bool OnPath(const char* program)
