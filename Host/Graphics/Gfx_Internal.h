@@ -73,6 +73,7 @@ struct GfxVertexBuffer
     ~GfxVertexBuffer();
     std::shared_ptr<GfxOwner> owner;
     GLuint name = 0;
+    uint64_t serial = 0;         // unique for the process: GL reuses names
     std::vector<uint8_t> shadow; // what the caller wrote, sent on unlock
     bool dynamic = false;
     bool locked = false;
@@ -98,6 +99,9 @@ struct GfxShaderUniforms
 /// Compiles and links the fixed-function shader; 0 with the log in `error`
 /// on failure.
 GLuint Gfx_BuildShader(GfxShaderUniforms& uniforms, std::string& error);
+
+/// Serial of the storage of DrawPrimitiveUP (never given to a buffer).
+constexpr uint64_t GFX_UP_BUFFER_SERIAL = ~0ull;
 
 /// Attribute locations of the fixed-function shader.
 enum : GLuint
@@ -152,7 +156,7 @@ struct GfxDeviceState
     GLuint vertexArray = 0;
     GLuint upBuffer = 0;             // storage of DrawPrimitiveUP
     uint32_t upBufferSize = 0;
-    GLuint boundArrayBuffer = 0;     // attribute set-up last made
+    uint64_t boundSerial = 0;        // attribute set-up last made (buffer serial)
     uint32_t boundFvf = 0, boundStride = 0, boundBase = ~0u;
 
     GLuint program = 0;
@@ -168,6 +172,6 @@ struct GfxDeviceState
     void ApplySamplerState(int stage);
     void UpdatePixelOffset();
     void UploadUniforms();
-    GfxResult Draw(GfxPrimitive type, GLuint buffer, uint32_t baseOffset, uint32_t stride, uint32_t startVertex,
-                   uint32_t vertexCount);
+    GfxResult Draw(GfxPrimitive type, GLuint buffer, uint64_t serial, uint32_t baseOffset, uint32_t stride,
+                   uint32_t startVertex, uint32_t vertexCount);
 };

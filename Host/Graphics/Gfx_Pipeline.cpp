@@ -270,8 +270,8 @@ void GfxDeviceState::UploadUniforms()
     glUniform3fv(u.lightAttenuation, GFX_MAX_LIGHTS, attenuation[0]);
 }
 
-GfxResult GfxDeviceState::Draw(GfxPrimitive type, GLuint buffer, uint32_t baseOffset, uint32_t stride,
-                               uint32_t startVertex, uint32_t vertexCount)
+GfxResult GfxDeviceState::Draw(GfxPrimitive type, GLuint buffer, uint64_t serial, uint32_t baseOffset,
+                               uint32_t stride, uint32_t startVertex, uint32_t vertexCount)
 {
     if (vertexCount == 0) return GFX_OK;
     if ((fvf & GFX_FVF_XYZ) == 0 || stride == 0) return GFX_ERR_INVALID_CALL;
@@ -286,7 +286,7 @@ GfxResult GfxDeviceState::Draw(GfxPrimitive type, GLuint buffer, uint32_t baseOf
         first += baseOffset / stride;
         base = 0;
     }
-    if (buffer != boundArrayBuffer || fvf != boundFvf || stride != boundStride || base != boundBase) {
+    if (serial != boundSerial || fvf != boundFvf || stride != boundStride || base != boundBase) {
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
         uintptr_t offset = base;
         const auto at = [](uintptr_t value) { return reinterpret_cast<const void*>(value); };
@@ -316,7 +316,7 @@ GfxResult GfxDeviceState::Draw(GfxPrimitive type, GLuint buffer, uint32_t baseOf
         } else {
             glDisableVertexAttribArray(GFX_ATTRIB_TEXCOORD);
         }
-        boundArrayBuffer = buffer;
+        boundSerial = serial;
         boundFvf = fvf;
         boundStride = stride;
         boundBase = base;
@@ -429,7 +429,7 @@ GfxResult CGfxDevice::DrawPrimitive(GfxPrimitive type, uint32_t startVertex, uin
     const uint64_t count = Gfx_VertexCount(type, primitiveCount);
     const uint64_t end = s.streamOffset + (static_cast<uint64_t>(startVertex) + count) * s.streamStride;
     if (end > s.stream->shadow.size()) return GFX_ERR_INVALID_CALL;
-    return s.Draw(type, s.stream->name, s.streamOffset, s.streamStride, startVertex, static_cast<uint32_t>(count));
+    return s.Draw(type, s.stream->name, s.stream->serial, s.streamOffset, s.streamStride, startVertex, static_cast<uint32_t>(count));
 }
 
 GfxResult CGfxDevice::DrawPrimitiveUP(GfxPrimitive type, uint32_t primitiveCount, const void* vertices,
@@ -449,5 +449,5 @@ GfxResult CGfxDevice::DrawPrimitiveUP(GfxPrimitive type, uint32_t primitiveCount
     s.stream.reset();
     s.streamOffset = 0;
     s.streamStride = 0;
-    return s.Draw(type, s.upBuffer, 0, stride, 0, static_cast<uint32_t>(count));
+    return s.Draw(type, s.upBuffer, GFX_UP_BUFFER_SERIAL, 0, stride, 0, static_cast<uint32_t>(count));
 }

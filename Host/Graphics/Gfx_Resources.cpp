@@ -371,7 +371,9 @@ GfxResult CGfxDevice::CreateVertexBuffer(uint32_t bytes, bool dynamic, GfxVertex
     out.reset();
     if (bytes == 0 || bytes > 0x7FFFFFFF) return GFX_ERR_INVALID_CALL;
     auto buffer = std::make_shared<GfxVertexBuffer>();
+    static uint64_t serials = 0;
     buffer->owner = s.owner;
+    buffer->serial = ++serials;
     buffer->dynamic = dynamic;
     buffer->shadow.assign(bytes, 0);
     while (glGetError() != GL_NO_ERROR) {}

@@ -490,6 +490,25 @@ TEST_F(DeviceTest, DrawingChecksTheStream)
     EXPECT_EQ(device->GetDrawCallCount(), before + 1);
 }
 
+TEST_F(DeviceTest, ABufferMadeAfterAnotherIsFreedIsDrawnFromItself)
+{
+    // GL hands the freed buffer's name to the next one; drawing must not
+    // take the old attribute set-up for the new buffer.
+    const VertexPosColour triangle[3] = {{0, 0, 0, RED}, {8, 0, 0, RED}, {0, 8, 0, RED}};
+    device->SetFVF(GFX_FVF_POS_COLOUR);
+    for (int round = 0; round < 2; ++round) {
+        GfxVertexBufferRef buffer;
+        ASSERT_EQ(device->CreateVertexBuffer(sizeof(triangle), true, buffer), GFX_OK);
+        std::memcpy(device->LockVertexBuffer(buffer.get(), 0, 0, 0), triangle, sizeof(triangle));
+        device->UnlockVertexBuffer(buffer.get());
+        device->Clear(GFX_CLEAR_TARGET, BLACK, 1.0f, 0);
+        device->SetStreamSource(buffer, 0, 16);
+        ASSERT_EQ(device->DrawPrimitive(GFX_PT_TRIANGLELIST, 0, 1), GFX_OK);
+        EXPECT_EQ(Pixel(1, 1), RED) << "round " << round;
+        device->SetStreamSource(nullptr, 0, 0);
+    }
+}
+
 TEST_F(DeviceTest, CullingFollowsTheWindingSeenOnScreen)
 {
     // Clockwise as seen on the screen (y down): top-left, top-right,
