@@ -1,0 +1,385 @@
+// Device creation, reset and release.
+#include "Files/Graphics_API/Graphics_Device.h"
+
+#include "Files/Code/Code_Console.h"
+#include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Graphics_Display.h"
+#include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Run/Run_State.h"
+#include "Host/Graphics/Gfx_Context.h"
+#include "Host/Window/Window_Host.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+DeviceSettingsRecord DeviceSettings;
+
+namespace {
+
+// The least the device needs when the frame cycle's clear is not there:
+// the whole viewport cleared as asked.
+void DefaultClear(uint32_t colour, float depth, uint32_t stencil, uint32_t flags)
+{
+    CGfxDevice* device = GR_Device();
+    if (device == nullptr || (flags & 7) == 0) return;
+    // Script colours are 0xAABBGGRR; the device takes 0xAARRGGBB.
+    const uint32_t argb = (colour & 0xFF00FF00) | ((colour & 0xFF) << 16) | ((colour >> 16) & 0xFF);
+    device->Clear(flags & 7, argb, depth, stencil);
+}
+
+void DefaultSetViewport(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (CGfxDevice* device = GR_Device()) device->SetViewport({x, y, width, height, 0.0f, 1.0f});
+}
+
+void DefaultSetScreenSize(int32_t width, int32_t height)
+{
+    DeviceSettings.screenWidth = width;
+    DeviceSettings.screenHeight = height;
+}
+
+void DefaultShowMessageBox(const char* text)
+{
+    Display_ShowMessage(text);
+}
+
+void Call(void (*service)())
+{
+    if (service != nullptr) service();
+}
+
+bool PendingSizeSet()
+{
+    return WindowPendingResize.width != -1 || WindowPendingResize.height != -1;
+}
+
+} // namespace
+
+DeviceServicesRecord DeviceServices_Defaults()
+{
+    DeviceServicesRecord services;
+    services.clear = DefaultClear;
+    services.setViewport = DefaultSetViewport;
+    services.setScreenSize = DefaultSetScreenSize;
+    services.showMessageBox = DefaultShowMessageBox;
+    return services;
+}
+
+DeviceServicesRecord DeviceServices = DeviceServices_Defaults();
+
+//----------------------------------------------------------------------------
+// Creation
+
+bool GR_D3D_Init(const std::shared_ptr<CHostWindow>& window, int32_t width, int32_t height, uint32_t options)
+{
+    int clientWidth = width, clientHeight = height;
+    if (window) window->GetClientSize(clientWidth, clientHeight);
+    DeviceSettings.screenWidth = std::min(width, static_cast<int32_t>(clientWidth));
+    DeviceSettings.screenHeight = std::min(height, static_cast<int32_t>(clientHeight));
+
+    const int32_t depth = Display_GetColourDepth();
+    if (depth != 16 && depth != 32) {
+        if (DeviceServices.showMessageBox != nullptr) {
+            DeviceServices.showMessageBox("This program requires 16-bit (High Color) or 32-bit (Full Color) mode. "
+                                          "Please change this in your display properties and run again.");
+        }
+        return false;
+    }
+
+    const bool ok = GR_D3D_CreateDevice(window, DeviceSettings.screenWidth, DeviceSettings.screenHeight, options);
+
+    Call(DeviceServices.setWorldIdentity);
+    Call(DeviceServices.clearTextureTable);
+    Call(DeviceServices.resetStateCache);
+    Call(DeviceServices.restoreDeviceState);
+    if (DeviceServices.clear != nullptr) DeviceServices.clear(0, 1.0f, 0, GR_CLEAR_COLOUR | GR_CLEAR_DEPTH | GR_CLEAR_STENCIL);
+    if (GR_Device() != nullptr && DeviceServices.setViewport != nullptr) {
+        DeviceServices.setViewport(0, 0, DeviceSettings.backBufferWidth, DeviceSettings.backBufferHeight);
+    }
+    if (DeviceServices.setupView != nullptr) {
+        DeviceServices.setupView(0.0f, 0.0f, static_cast<float>(DeviceSettings.backBufferWidth),
+                                 static_cast<float>(DeviceSettings.backBufferHeight), 0.0f);
+    }
+    DeviceSettings.sceneOpen = 0;
+    Call(DeviceServices.profilerOverlayInit);
+
+    if (DeviceSettings.whiteTextureId == -1 && DeviceServices.createTextureFromBits != nullptr) {
+        static const uint8_t WHITE[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+        DeviceSettings.whiteTextureId = DeviceServices.createTextureFromBits(1, 1, WHITE);
+        if (DeviceSettings.whiteTextureId != -1 && DeviceServices.textureRecord != nullptr) {
+            DeviceSettings.whiteTexture = DeviceServices.textureRecord(DeviceSettings.whiteTextureId);
+        }
+    }
+    return ok;
+}
+
+bool GR_D3D_CreateDevice(const std::shared_ptr<CHostWindow>& window, int32_t width, int32_t height,
+                         uint32_t options)
+{
+    // NOTE: there is no desktop compositor to ask for multimedia scheduling
+    // and no extended device: the plain path is always taken.
+    DeviceSettings.window = window;
+    DeviceSettings.vsync = (options & GR_OPTION_VSYNC) != 0;
+    DeviceSettings.interpolate = (options & GR_OPTION_INTERPOLATE) != 0;
+    DeviceSettings.softwareVertexProcessing =
+        DeviceSettings.softwareVertexProcessing || RunSettings.SoftwareDevice;
+    const bool software = (options & GR_OPTION_SOFTWARE_VERTEX_PROCESSING) != 0 ||
+                          DeviceSettings.softwareVertexProcessing;
+    DeviceSettings.keepAspect = (options & GR_OPTION_KEEP_ASPECT) != 0;
+    DeviceSettings.manualClears = DeviceSettings.manualClears || RunSettings.IntelMode;
+    DeviceSettings.smallVertexBuffers = DeviceSettings.smallVertexBuffers || RunSettings.SmallVertexBuffers;
+    DeviceSettings.adapterCheckDisabled = DeviceSettings.adapterCheckDisabled || RunSettings.VanillaGfx;
+
+    // The "interface" is the OpenGL context of the window.
+    DebugConsole->Output("Create D3D9 interface\n");
+    std::string error;
+    DeviceSettings.context = window ? window->CreateGLContext(&error) : nullptr;
+    if (!DeviceSettings.context) {
+        Display_ShowMessage("Failed to create Direct3D 9 device");
+        return false;
+    }
+
+    DebugConsole->Output("Enumerate Adapters\n");
+    Display_EnumerateAdapters();
+    Display_CheckManualClears();
+
+    Display_FindMode(width, height); // there is one adapter to create on: the context's
+    const bool fullscreen = (options & GR_OPTION_FULLSCREEN) != 0;
+    // A later windowed reset returns to the size asked for here.
+    DeviceSettings.windowedWidth = width;
+    DeviceSettings.windowedHeight = height;
+    if (fullscreen && !DisplayAdapters.empty()) {
+        width = DisplayAdapters[0].current.width;
+        height = DisplayAdapters[0].current.height;
+    }
+    DebugConsole->Output("Selected Resolution: %dx%d\n", width, height);
+    DebugConsole->Output("Prepare to create device\n");
+
+    GfxPresentParams& params = DeviceSettings.presentParams;
+    params = GfxPresentParams{};
+    params.backBufferWidth = width;
+    params.backBufferHeight = height;
+    params.backBufferFormat = GFX_FMT_A8R8G8B8;
+    params.multiSampleType = 0;
+    params.swapEffect = GFX_SWAPEFFECT_COPY;
+    params.windowed = !fullscreen;
+    params.enableAutoDepthStencil = true;
+    params.autoDepthStencilFormat = GFX_FMT_D24S8;
+    params.vsync = DeviceSettings.vsync;
+    DeviceSettings.antialias = 0;
+    DeviceSettings.resetSwapEffect = GFX_SWAPEFFECT_COPY;
+    DeviceSettings.fullscreen = fullscreen;
+    SharedWindowState.fullscreen = fullscreen ? 1 : 0;
+    if (fullscreen && window) window->SetFullscreen(true);
+
+    DebugConsole->Output("Creating D3D device - ARGB=32bit, D24S8, SwapEffect=Copy, %s\n",
+                         software ? "Software vertex processing" : "Hardware vertex processing");
+    GfxResult result = CGfxDevice::Create(DeviceSettings.context.get(), params, DeviceSettings.device);
+    if (Gfx_Failed(result)) {
+        params.autoDepthStencilFormat = GFX_FMT_D16;
+        params.swapEffect = GFX_SWAPEFFECT_DISCARD;
+        DebugConsole->Output("Creating D3D device - ARGB=32bit, D16, SwapEffect=Discard, Software Vertex Processing\n");
+        result = CGfxDevice::Create(DeviceSettings.context.get(), params, DeviceSettings.device);
+        if (Gfx_Failed(result)) {
+            Display_ShowMessage("Failed to create Direct3D Device. Please check that your drivers are up-to-date. "
+                                "Alternatively try switching your computer to a lower resolution to reduce graphics "
+                                "memory requirements.");
+            std::exit(-1);
+        }
+    }
+
+    DebugConsole->Output("Creating screen render target\n");
+    DeviceSettings.backBufferWidth = width;
+    DeviceSettings.backBufferHeight = height;
+    DebugConsole->Output("Get Device Caps\n");
+    DeviceSettings.caps = DeviceSettings.device->GetCaps();
+
+    DeviceSettings.multisampleMask = 0;
+    for (int samples : {2, 4, 8, 16}) {
+        if (DeviceSettings.device->CheckMultiSample(samples)) DeviceSettings.multisampleMask |= static_cast<uint32_t>(samples);
+    }
+    DeviceSettings.renderTargetCount = std::min(DeviceSettings.caps.numSimultaneousRTs, 4);
+    WindowPendingResize.width = -1;
+    WindowPendingResize.height = -1;
+    DebugConsole->Output("Graphics initialisation end...\n");
+    return true;
+}
+
+void Display_CheckManualClears()
+{
+    if (DeviceSettings.adapterCheckDisabled || DisplayAdapters.empty()) return;
+    std::string description = DisplayAdapters[0].description;
+    for (char& c : description) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (description.find("intel") != std::string::npos) {
+        DeviceSettings.manualClears = true;
+        DeviceSettings.smallVertexBuffers = true;
+        DebugConsole->Output("Switching to manual clears\n");
+    }
+}
+
+void Display_ShowMessage(const char* text)
+{
+    const char* shown = text != nullptr ? text : "";
+    if (RunSettings.Headless || RunSettings.HeadlessNoDialogs || HostDisplay_IsHeadless()) {
+        // Nothing may block a run without a display: the text is logged.
+        OutputConsole->Output("%s\n", shown);
+        return;
+    }
+    HostWindow_ShowMessageBox(Window_GetCaption(), shown);
+}
+
+//----------------------------------------------------------------------------
+// Reset
+
+bool GR_D3D_Reset()
+{
+    if (!DeviceSettings.fullscreen && (DeviceSettings.rememberedWidth != -1 || DeviceSettings.rememberedHeight != -1)) {
+        if (!PendingSizeSet()) {
+            WindowPendingResize.width = DeviceSettings.rememberedWidth;
+            WindowPendingResize.height = DeviceSettings.rememberedHeight;
+        }
+        DeviceSettings.rememberedWidth = -1;
+        DeviceSettings.rememberedHeight = -1;
+    }
+    Call(DeviceServices.popAllTargets);
+    CGfxDevice* device = GR_Device();
+    if (device == nullptr) return false;
+
+    HostDisplayInfo desktop;
+    if (!HostDisplay_GetInfo(0, desktop)) return false;
+    if (!device->CheckMultiSample(DeviceSettings.antialias)) {
+        DeviceSettings.antialias = 0;
+        DeviceSettings.resetSwapEffect = GFX_SWAPEFFECT_COPY;
+    }
+    GfxPresentParams& params = DeviceSettings.presentParams;
+    params.vsync = DeviceSettings.vsync;
+
+    const bool pending = PendingSizeSet();
+    int32_t width = pending ? WindowPendingResize.width : DeviceSettings.backBufferWidth;
+    int32_t height = pending ? WindowPendingResize.height : DeviceSettings.backBufferHeight;
+    CHostWindow* window = DeviceSettings.window.get();
+    if (!DeviceSettings.fullscreen) {
+        if (window) window->SetFullscreen(false);
+        params.windowed = true;
+        SharedWindowState.fullscreen = 0;
+        if (!pending) {
+            width = DeviceSettings.windowedWidth;
+            height = DeviceSettings.windowedHeight;
+            DeviceSettings.clientWidth = width;
+            DeviceSettings.clientHeight = height;
+        }
+    } else {
+        if (window) window->SetFullscreen(true);
+        SharedWindowState.fullscreen = 1;
+        params.windowed = false;
+        width = desktop.current.width;
+        height = desktop.current.height;
+        DeviceSettings.backBufferWidth = width;
+        DeviceSettings.backBufferHeight = height;
+    }
+
+    params.swapEffect = DeviceSettings.resetSwapEffect;
+    params.backBufferWidth = width;
+    params.backBufferHeight = height;
+    params.multiSampleType = DeviceSettings.antialias;
+    GfxResult result = device->Reset(params);
+    if (Gfx_Failed(result)) {
+        DebugConsole->Output("Reset() Failed: %X\n", static_cast<unsigned>(result));
+        DeviceSettings.antialias = 0;
+        DeviceSettings.resetSwapEffect = GFX_SWAPEFFECT_DISCARD;
+        params.multiSampleType = 0;
+        params.swapEffect = GFX_SWAPEFFECT_DISCARD;
+        DebugConsole->Output("Change SWAP+Multisample type effect, try Reset() again\n");
+        result = device->Reset(params);
+        if (Gfx_Failed(result)) return false;
+    }
+
+    if (pending) {
+        if (!DeviceSettings.fullscreen) {
+            DeviceSettings.backBufferWidth = WindowPendingResize.width;
+            DeviceSettings.backBufferHeight = WindowPendingResize.height;
+        }
+        if (DeviceServices.setScreenSize != nullptr) {
+            DeviceServices.setScreenSize(DeviceSettings.backBufferWidth, DeviceSettings.backBufferHeight);
+        }
+    }
+    if (!DeviceSettings.fullscreen) {
+        if (pending) {
+            DeviceSettings.windowedWidth = WindowPendingResize.width;
+            DeviceSettings.windowedHeight = WindowPendingResize.height;
+        }
+        DeviceSettings.clientWidth = DeviceSettings.windowedWidth;
+        DeviceSettings.clientHeight = DeviceSettings.windowedHeight;
+        DeviceSettings.backBufferWidth = DeviceSettings.windowedWidth;
+        DeviceSettings.backBufferHeight = DeviceSettings.windowedHeight;
+        if (!WindowPendingResize.userSized) {
+            // Centred on the desktop (the client area: the window manager
+            // owns the frame).
+            const int32_t x = (desktop.current.width - DeviceSettings.windowedWidth) / 2;
+            const int32_t y = (desktop.current.height - DeviceSettings.windowedHeight) / 2;
+            if (window) {
+                window->SetClientSize(DeviceSettings.windowedWidth, DeviceSettings.windowedHeight);
+                window->SetPosition(x, y);
+            }
+            if (DeviceServices.setScreenSize != nullptr) {
+                DeviceServices.setScreenSize(DeviceSettings.windowedWidth, DeviceSettings.windowedHeight);
+            }
+        }
+    } else if (pending) {
+        DeviceSettings.windowedWidth = WindowPendingResize.width;
+        DeviceSettings.windowedHeight = WindowPendingResize.height;
+    }
+
+    WindowPendingResize.userSized = false;
+    if (DeviceServices.clear != nullptr) DeviceServices.clear(0, 1.0f, 0, GR_CLEAR_COLOUR | GR_CLEAR_DEPTH | GR_CLEAR_STENCIL);
+    WindowPendingResize.width = -1;
+    WindowPendingResize.height = -1;
+    Call(DeviceServices.restoreDeviceState);
+    return true;
+}
+
+bool GR_ResetDevice()
+{
+    Call(DeviceServices.freeAllSurfaces);
+    if (!GR_D3D_Reset()) return false;
+    if (DeviceServices.clear != nullptr) DeviceServices.clear(0, 1.0f, 0, GR_CLEAR_COLOUR | GR_CLEAR_DEPTH | GR_CLEAR_STENCIL);
+    Call(DeviceServices.restoreDeviceState);
+    return true;
+}
+
+bool GR_D3D_ShadersSupported()
+{
+    return (DeviceSettings.caps.vertexShaderVersion & 0xFFFF) >= 0x0200 &&
+           (DeviceSettings.caps.pixelShaderVersion & 0xFFFF) >= 0x0200;
+}
+
+//----------------------------------------------------------------------------
+// Release
+
+void GR_D3D_Release()
+{
+    Call(DeviceServices.popAllTargets);
+    DeviceSettings.device.reset();
+    DeviceSettings.context.reset();
+    DeviceSettings.window.reset();
+    DeviceSettings.rememberedWidth = -1;
+    DeviceSettings.rememberedHeight = -1;
+}
+
+void GR_Shutdown()
+{
+    if (DeviceSettings.whiteTextureId != -1 && DeviceServices.freeTexture != nullptr) {
+        DeviceServices.freeTexture(DeviceSettings.whiteTextureId);
+    }
+    DeviceSettings.whiteTextureId = -1;
+    DeviceSettings.whiteTexture = nullptr;
+    Call(DeviceServices.freeAllSurfaces);
+    Call(DeviceServices.freeFrozenVertexBuffers);
+    Call(DeviceServices.freeVertexBuffers);
+    GR_D3D_Release();
+}
+
+void Display_InitTexturesHook() {}

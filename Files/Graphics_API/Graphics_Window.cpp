@@ -1,0 +1,329 @@
+// The main window and its window procedure.
+#include "Files/Graphics_API/Graphics_Window.h"
+
+#include "Files/Code/Code_Console.h"
+#include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_Display.h"
+#include "Files/Run/Run_State.h"
+
+#include <algorithm>
+#include <string>
+
+SharedWindowStateRecord SharedWindowState;
+WindowGameSettingsRecord WindowGameSettings;
+MainWindowRecord MainWindow;
+PendingResizeRecord WindowPendingResize;
+WindowLimitsRecord WindowLimits;
+WindowInputSinkRecord WindowInput;
+
+namespace {
+
+// Virtual keys the procedure treats specially.
+enum : int32_t
+{
+    VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12, VK_F4 = 0x73,
+    VK_LSHIFT = 0xA0, VK_RSHIFT = 0xA1, VK_LCONTROL = 0xA2, VK_RCONTROL = 0xA3, VK_LMENU = 0xA4, VK_RMENU = 0xA5,
+};
+
+// Room for the caption and frame above the client area when the window is
+// sized to the screen (the window system tells the real size only once a
+// window exists).
+constexpr int32_t CAPTION_ALLOWANCE = 30;
+
+// The quit message belongs to the run, not the window: it survives the
+// window's destruction until the message loop sees it.
+bool g_quitPosted = false;
+
+void KeyDown(int32_t key, bool repeat)
+{
+    if (WindowInput.onKeyDown != nullptr) WindowInput.onKeyDown(key, repeat);
+}
+
+void KeyUp(int32_t key)
+{
+    if (WindowInput.onKeyUp != nullptr) WindowInput.onKeyUp(key);
+}
+
+void GameEnd()
+{
+    if (WindowInput.gameEnd != nullptr) {
+        WindowInput.gameEnd();
+    } else {
+        PendingRoom = PENDING_ROOM_END_GAME;
+    }
+}
+
+void OnKeyDown(const WindowMessage& m)
+{
+    switch (m.key) {
+    case VK_MENU:
+        KeyDown(VK_MENU, m.repeat);
+        KeyDown(m.extended ? VK_RMENU : VK_LMENU, m.repeat);
+        break;
+    case VK_CONTROL:
+        KeyDown(VK_CONTROL, m.repeat);
+        KeyDown(m.extended ? VK_RCONTROL : VK_LCONTROL, m.repeat);
+        break;
+    case VK_SHIFT:
+        KeyDown(VK_SHIFT, m.repeat);
+        KeyDown(m.rightShift ? VK_RSHIFT : VK_LSHIFT, m.repeat);
+        break;
+    default:
+        // Alt+F4 never closes the window; it ends a game that another game
+        // started.
+        if (m.system && m.key == VK_F4 && ReturnOnExit) GameEnd();
+        KeyDown(m.key, m.repeat);
+        break;
+    }
+}
+
+void OnKeyUp(const WindowMessage& m)
+{
+    switch (m.key) {
+    case VK_MENU:
+        KeyUp(VK_MENU);
+        KeyUp(m.extended ? VK_RMENU : VK_LMENU);
+        break;
+    case VK_CONTROL:
+        KeyUp(VK_CONTROL);
+        KeyUp(m.extended ? VK_RCONTROL : VK_LCONTROL);
+        break;
+    case VK_SHIFT:
+        KeyUp(VK_SHIFT);
+        KeyUp(m.rightShift ? VK_RSHIFT : VK_LSHIFT);
+        break;
+    default:
+        KeyUp(m.key);
+        break;
+    }
+}
+
+void SetPendingResize(int32_t width, int32_t height)
+{
+    WindowPendingResize.userSized = true;
+    WindowPendingResize.width = width;
+    WindowPendingResize.height = height;
+    WindowPendingResize.countdown = 10;
+}
+
+void ShowCurrentCursor()
+{
+    if (!MainWindow.window) return;
+    MainWindow.window->SetCursor(WindowGameSettings.showCursor ? MainWindow.currentCursor : HOST_CURSOR_NONE);
+}
+
+} // namespace
+
+void Display_CreateWindow(int32_t width, int32_t height)
+{
+    const uint32_t options = WindowGameSettings.optionWord;
+    if (RunSettings.Headless && !HostDisplay_IsHeadless()) HostDisplay_UseHeadless(HostDisplayMode{1920, 1080, 32, 60});
+
+    const int32_t screenWidth = Display_GetWidth();
+    const int32_t screenHeight = Display_GetHeight();
+    const bool borderless = (options & GAME_OPTION_BORDERLESS) != 0;
+    const int32_t allowance = borderless ? 0 : CAPTION_ALLOWANCE;
+    const int32_t clientWidth = std::min(width, screenWidth);
+    const int32_t clientHeight = std::min(height, screenHeight - allowance);
+
+    MainWindow.window.reset();
+    MainWindow.windowedStyle = borderless ? WindowStyle::Popup
+                             : (options & GAME_OPTION_SIZEABLE) ? WindowStyle::Sizeable : WindowStyle::Fixed;
+    MainWindow.fullscreenStyle = WindowStyle::Popup;
+    const WindowStyle style =
+        (options & GAME_OPTION_START_FULLSCREEN) ? WindowStyle::Popup : MainWindow.windowedStyle;
+    MainWindow.windowedWidth = WindowGameSettings.width;
+    MainWindow.windowedHeight = WindowGameSettings.height;
+    MainWindow.clientWidth = clientWidth;
+    MainWindow.clientHeight = clientHeight;
+
+    // The window's client area is what we size and place: the frame around
+    // it belongs to the window manager.
+    DebugConsole->Output("AdjustWindowRectEx\n");
+    MainWindow.outerWidth = clientWidth;
+    MainWindow.outerHeight = clientHeight;
+
+    DebugConsole->Output("RegisterClassEx\n");
+    DebugConsole->Output("CreateWindowEx\n");
+    HostWindowDesc desc;
+    desc.x = (screenWidth - MainWindow.outerWidth) / 2;
+    desc.y = (screenHeight - MainWindow.outerHeight) / 2;
+    desc.width = std::max(clientWidth, 1);
+    desc.height = std::max(clientHeight, 1);
+    desc.resizable = style == WindowStyle::Sizeable;
+    desc.borderless = style == WindowStyle::Popup;
+    desc.headless = RunSettings.Headless;
+    std::string error;
+    std::shared_ptr<CHostWindow> window = HostWindow_Create(desc, &error);
+    if (!window) {
+        OutputConsole->Output("Failed to create mainwindow\n");
+        return;
+    }
+    MainWindow.window = std::move(window);
+    MainWindow.captureCount = 0;
+    MainWindow.inSizeMove = false;
+    MainWindow.skipNextSize = true;
+    DeviceSettings.windowShowPending = true;
+    Window_SetCaption(WindowGameSettings.displayName.c_str());
+
+    if ((options & GAME_OPTION_CURSOR) != 0 && WindowGameSettings.showCursor) {
+        MainWindow.currentCursor = HOST_CURSOR_ARROW;
+        MainWindow.cursorKind = 0;
+        MainWindow.window->SetCursor(HOST_CURSOR_ARROW);
+    } else {
+        MainWindow.currentCursor = -1;
+        MainWindow.cursorKind = -1;
+    }
+    Display_ApplySizeLimits();
+}
+
+int32_t Display_WindowProc(const WindowMessage& m)
+{
+    switch (m.kind) {
+    case WindowMsg::Destroy:
+        SharedWindowState.alive = 0;
+        g_quitPosted = true;
+        return WINDOW_RESULT_DEFAULT;
+
+    case WindowMsg::Size:
+        if (MainWindow.inSizeMove || Window_GetFullscreen()) return WINDOW_RESULT_DEFAULT;
+        if (m.sizeKind == WINDOW_SIZE_RESTORED || m.sizeKind == WINDOW_SIZE_MAXIMIZED) {
+            if (MainWindow.skipNextSize) {
+                MainWindow.skipNextSize = false;
+            } else {
+                const int32_t width = Window_GetWidth();
+                if (width == 0) {
+                    SetPendingResize(-1, -1);
+                } else {
+                    SetPendingResize(width, Window_GetHeight());
+                }
+            }
+        }
+        return WINDOW_RESULT_DEFAULT;
+
+    case WindowMsg::Activate:
+        if (!m.active && m.otherApplication && WindowInput.registerPauseEvent != nullptr) {
+            WindowInput.registerPauseEvent();
+        }
+        return WINDOW_RESULT_DEFAULT;
+
+    case WindowMsg::SetFocus:
+        SharedWindowState.focus = 1;
+        return 0;
+
+    case WindowMsg::KillFocus:
+        SharedWindowState.focus = 0;
+        return 0;
+
+    case WindowMsg::Close:
+        Display_DestroyWindow();
+        return 0;
+
+    case WindowMsg::ActivateApp:
+        SharedWindowState.focus = m.active ? 1 : 0;
+        return WINDOW_RESULT_DEFAULT;
+
+    case WindowMsg::SetCursor:
+        ShowCurrentCursor();
+        return 1;
+
+    case WindowMsg::ButtonDown:
+        if (++MainWindow.captureCount == 1 && MainWindow.window) MainWindow.window->CaptureMouse(true);
+        if (WindowInput.onButtonDown != nullptr) WindowInput.onButtonDown(m.button, m.x, m.y);
+        return WINDOW_RESULT_DEFAULT;
+
+    case WindowMsg::ButtonUp:
+        if (--MainWindow.captureCount <= 0) {
+            MainWindow.captureCount = 0;
+            if (MainWindow.window) MainWindow.window->CaptureMouse(false);
+        }
+        if (WindowInput.onButtonUp != nullptr) WindowInput.onButtonUp(m.button, m.x, m.y);
+        return WINDOW_RESULT_DEFAULT;
+
+    case WindowMsg::KeyDown:
+        OnKeyDown(m);
+        return 0;
+
+    case WindowMsg::KeyUp:
+        OnKeyUp(m);
+        return 0;
+
+    case WindowMsg::Char:
+        if (WindowInput.onChar != nullptr) WindowInput.onChar(m.character);
+        return 0;
+
+    case WindowMsg::SysCommandKeyMenu:
+        if (m.character == 13 && WindowGameSettings.fullscreenSwitching) Window_SetFullscreen(!Window_GetFullscreen());
+        return WINDOW_RESULT_DEFAULT;
+
+    case WindowMsg::MouseMove:
+        if (WindowInput.setMousePosition != nullptr) WindowInput.setMousePosition(m.x, m.y);
+        return WINDOW_RESULT_DEFAULT;
+
+    case WindowMsg::MouseWheel: {
+        bool taken = false;
+        if (m.wheelDelta > 0 && WindowInput.onWheelUp != nullptr) taken = WindowInput.onWheelUp(m.x, m.y);
+        if (m.wheelDelta < 0 && WindowInput.onWheelDown != nullptr) taken = WindowInput.onWheelDown(m.x, m.y);
+        return taken ? 0 : 1;
+    }
+
+    case WindowMsg::EnterSizeMove:
+        MainWindow.inSizeMove = true;
+        return 0;
+
+    case WindowMsg::ExitSizeMove:
+        if (MainWindow.inSizeMove) {
+            MainWindow.inSizeMove = false;
+            SetPendingResize(std::max(Window_GetWidth(), 1), std::max(Window_GetHeight(), 1));
+        }
+        return 0;
+
+    case WindowMsg::DeviceChange:
+        if (WindowInput.detectJoysticks != nullptr) WindowInput.detectJoysticks();
+        if (WindowInput.rescanGamepads != nullptr) WindowInput.rescanGamepads();
+        return WINDOW_RESULT_DEFAULT;
+
+    case WindowMsg::Quit:
+        g_quitPosted = true;
+        return 0;
+    }
+    return WINDOW_RESULT_DEFAULT;
+}
+
+bool Display_ProcessMessages()
+{
+    WindowMessage message;
+    while (!g_quitPosted && MainWindow.window && MainWindow.window->PollMessage(message)) {
+        Display_WindowProc(message);
+    }
+    if (g_quitPosted) {
+        g_quitPosted = false;
+        return false;
+    }
+    return true;
+}
+
+void Display_BringToFront()
+{
+    if (MainWindow.window) MainWindow.window->Raise();
+}
+
+void Display_DestroyWindow()
+{
+    if (!MainWindow.window) return;
+    // The device may still present to the window until it is released; it
+    // holds its own reference, so only our handle goes now.
+    MainWindow.window->Hide();
+    MainWindow.window.reset();
+    WindowMessage destroy;
+    destroy.kind = WindowMsg::Destroy;
+    Display_WindowProc(destroy);
+}
+
+void Display_ApplySizeLimits()
+{
+    if (!MainWindow.window) return;
+    MainWindow.window->SetSizeLimits(WindowLimits.minWidth, WindowLimits.minHeight, WindowLimits.maxWidth,
+                                     WindowLimits.maxHeight);
+}

@@ -1,0 +1,131 @@
+// The main window: its creation, its state, and the window procedure that
+// turns window messages into input calls, pending resizes, the focus flag,
+// the full-screen toggle and the end of the run.
+#pragma once
+
+#include "Host/Window/Window_Host.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+/// Flags every part of the engine reads about the window (8 bytes).
+struct SharedWindowStateRecord
+{
+    uint8_t fullscreen = 0;   // written by device creation and reset
+    uint8_t focus = 1;        // the window has the focus
+    uint8_t reserved[2] = {0, 0};
+    uint32_t alive = 0;       // set to 0 when the window is destroyed
+};
+static_assert(sizeof(SharedWindowStateRecord) == 8);
+
+extern SharedWindowStateRecord SharedWindowState;
+
+/// Bits of the game header's option word that the window reads.
+enum : uint32_t
+{
+    GAME_OPTION_START_FULLSCREEN = 0x1,
+    GAME_OPTION_CURSOR = 0x20,
+    GAME_OPTION_SIZEABLE = 0x40,
+    GAME_OPTION_BORDERLESS = 0x4000,
+};
+
+/// What the window reads of the game header and the game options. The
+/// loader fills it in before the window is made.
+struct WindowGameSettingsRecord
+{
+    int32_t width = 640;              // header window size
+    int32_t height = 480;
+    std::string displayName;          // the caption at creation
+    uint32_t optionWord = 0;          // GAME_OPTION_ bits
+    bool showCursor = true;           // game option: the cursor is shown
+    bool fullscreenSwitching = false; // game option: Alt+Enter toggles full screen
+};
+
+extern WindowGameSettingsRecord WindowGameSettings;
+
+/// Window styles.
+enum class WindowStyle : int32_t
+{
+    Popup,       // no border (also the full-screen style)
+    Sizeable,    // border and caption, can be resized and maximised
+    Fixed,       // caption, system menu and minimise box only
+};
+
+/// The main window's state.
+struct MainWindowRecord
+{
+    std::shared_ptr<CHostWindow> window;      // none until created
+    WindowStyle windowedStyle = WindowStyle::Fixed;
+    WindowStyle fullscreenStyle = WindowStyle::Popup;
+    int32_t clientWidth = 0, clientHeight = 0;
+    int32_t outerWidth = 0, outerHeight = 0;
+    int32_t windowedWidth = 0, windowedHeight = 0;
+    int32_t currentCursor = -1;               // a HOST_CURSOR_ kind, -1 none
+    int32_t cursorKind = -1;                  // the cr_ value last set
+    int32_t captureCount = 0;                 // buttons held in the window
+    bool inSizeMove = false;
+    bool skipNextSize = true;
+};
+
+extern MainWindowRecord MainWindow;
+
+/// A resize waiting for the frame loop (read by the device reset).
+struct PendingResizeRecord
+{
+    bool userSized = false;        // the window already has its new size
+    int32_t width = -1, height = -1; // pending client size, -1 for none
+    int32_t countdown = 0;         // frames until the reset
+};
+
+extern PendingResizeRecord WindowPendingResize;
+
+/// Client size limits (0 or less: none), set by the window built-ins.
+struct WindowLimitsRecord
+{
+    int32_t minWidth = -1, maxWidth = -1, minHeight = -1, maxHeight = -1;
+};
+
+extern WindowLimitsRecord WindowLimits;
+
+/// Where the window procedure hands input and device changes. Entries left
+/// null are skipped; the input layer installs its routines.
+struct WindowInputSinkRecord
+{
+    void (*onKeyDown)(int32_t key, bool repeat) = nullptr;
+    void (*onKeyUp)(int32_t key) = nullptr;
+    void (*onChar)(uint32_t character) = nullptr;
+    void (*onButtonDown)(int32_t button, int32_t x, int32_t y) = nullptr;
+    void (*onButtonUp)(int32_t button, int32_t x, int32_t y) = nullptr;
+    bool (*onWheelUp)(int32_t x, int32_t y) = nullptr;   // true when it took the wheel
+    bool (*onWheelDown)(int32_t x, int32_t y) = nullptr;
+    void (*setMousePosition)(int32_t x, int32_t y) = nullptr;
+    void (*registerPauseEvent)() = nullptr;
+    void (*detectJoysticks)() = nullptr;
+    void (*rescanGamepads)() = nullptr;
+    void (*gameEnd)() = nullptr;  // default: the pending room becomes "end the game"
+};
+
+extern WindowInputSinkRecord WindowInput;
+
+/// Results of the window procedure.
+enum : int32_t
+{
+    WINDOW_RESULT_DEFAULT = -1, // the system's default handling applies
+};
+
+/// Creates the main window (hidden) for the requested client size, clamped
+/// to the screen. On failure logs and leaves no window.
+void Display_CreateWindow(int32_t width, int32_t height);
+/// The window procedure: handles one message; answers 0, 1 or
+/// WINDOW_RESULT_DEFAULT.
+int32_t Display_WindowProc(const WindowMessage& message);
+/// Empties the window's message queue once through the window procedure;
+/// false when the run should end (the quit message came).
+bool Display_ProcessMessages();
+/// Shows the window and brings it to the front.
+void Display_BringToFront();
+/// Destroys the main window (closing it ends the run).
+void Display_DestroyWindow();
+/// Sends the size limits to the window.
+void Display_ApplySizeLimits();

@@ -1,0 +1,177 @@
+// Internal records of the device layer. Only the device's own files
+// include this (it pulls in the GL declarations).
+#pragma once
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include "Host/Graphics/Gfx_Context.h"
+#include "Host/Graphics/Gfx_Device.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+/// How a device format lives in GL.
+struct GfxFormatInfo
+{
+    GLenum internalFormat = 0;
+    GLenum format = 0;          // upload format
+    GLenum type = 0;            // upload type
+    int bytesPerPixel = 0;      // 0 for block-compressed formats
+    int blockBytes = 0;         // bytes per 4x4 block of a compressed format
+    bool depth = false;
+    bool stencil = false;
+    bool singleChannel = false; // R16F / R32F: green and blue read as 1
+    bool opaque = false;        // X8R8G8B8: alpha reads as 1
+};
+
+/// The GL names of a format; false for a format the device does not know.
+bool Gfx_GetFormatInfo(GfxFormat format, GfxFormatInfo& info);
+
+struct GfxOwner;
+
+/// A renderbuffer surface (back buffer, colour target or depth-stencil).
+GfxResult Gfx_MakeRenderbuffer(const std::shared_ptr<GfxOwner>& owner, int width, int height, GfxFormat format,
+                               int samples, GfxSurfaceRef& out);
+
+/// Shared by a device and every object it made: GL names may be deleted
+/// only while the device (and so its context) lives.
+struct GfxOwner
+{
+    bool alive = true;
+};
+
+struct GfxTexture
+{
+    ~GfxTexture();
+    std::shared_ptr<GfxOwner> owner;
+    GLuint name = 0;
+    int width = 0;
+    int height = 0;
+    GfxFormat format = GFX_FMT_UNKNOWN;
+    GfxFormatInfo info;
+    bool renderTarget = false;
+    std::weak_ptr<GfxSurface> surface;
+};
+
+struct GfxSurface
+{
+    ~GfxSurface();
+    std::shared_ptr<GfxOwner> owner;
+    GfxTextureRef texture;   // a texture's level, or null for a renderbuffer
+    GLuint renderbuffer = 0;
+    int width = 0;
+    int height = 0;
+    GfxFormat format = GFX_FMT_UNKNOWN;
+    GfxFormatInfo info;
+    int samples = 0;
+};
+
+struct GfxVertexBuffer
+{
+    ~GfxVertexBuffer();
+    std::shared_ptr<GfxOwner> owner;
+    GLuint name = 0;
+    uint64_t serial = 0;         // unique for the process: GL reuses names
+    std::vector<uint8_t> shadow; // what the caller wrote, sent on unlock
+    bool dynamic = false;
+    bool locked = false;
+    bool discard = false;
+    uint32_t lockOffset = 0;
+    uint32_t lockSize = 0;
+};
+
+/// Uniform locations of the fixed-function shader.
+struct GfxShaderUniforms
+{
+    GLint world = -1, view = -1, projection = -1, pixelOffset = -1;
+    GLint texture0 = -1, modulate = -1, flatShade = -1;
+    GLint alphaFunc = -1, alphaRef = -1;
+    GLint fogMode = -1, fogColour = -1, fogStart = -1, fogEnd = -1, fogDensity = -1, fogRange = -1,
+          fogEyeDepth = -1, fogPerVertex = -1;
+    GLint lighting = -1, ambient = -1, materialAmbient = -1, materialEmissive = -1, materialDiffuse = -1,
+          useVertexColour = -1;
+    GLint lightType = -1, lightDiffuse = -1, lightAmbient = -1, lightPosition = -1, lightDirection = -1,
+          lightRange = -1, lightAttenuation = -1;
+};
+
+/// Compiles and links the fixed-function shader; 0 with the log in `error`
+/// on failure.
+GLuint Gfx_BuildShader(GfxShaderUniforms& uniforms, std::string& error);
+
+/// Serial of the storage of DrawPrimitiveUP (never given to a buffer).
+constexpr uint64_t GFX_UP_BUFFER_SERIAL = ~0ull;
+
+/// Attribute locations of the fixed-function shader.
+enum : GLuint
+{
+    GFX_ATTRIB_POSITION = 0,
+    GFX_ATTRIB_NORMAL = 1,
+    GFX_ATTRIB_COLOUR = 2,
+    GFX_ATTRIB_TEXCOORD = 3,
+};
+
+/// Everything the device holds.
+struct GfxDeviceState
+{
+    IGfxContext* context = nullptr;
+    std::shared_ptr<GfxOwner> owner;
+    GfxCaps caps;
+    std::string description;
+    GfxPresentParams params;
+    uint64_t drawCalls = 0;
+
+    // Back buffer and what is bound.
+    GfxSurfaceRef backBuffer;
+    GfxSurfaceRef backDepth;
+    GLuint presentBuffer = 0;        // single-sampled copy of a multisampled back buffer
+    int presentWidth = 0, presentHeight = 0;
+    std::array<GfxSurfaceRef, GFX_MAX_TARGETS> targets;
+    GfxSurfaceRef depthTarget;
+    GLuint drawFramebuffer = 0;
+    GLuint readFramebuffer = 0;      // helpers for copies and read-back
+    GLuint copyFramebuffer = 0;
+    bool targetsDirty = true;
+    GfxViewport viewport;
+
+    // Pipeline.
+    std::array<uint32_t, 256> renderStates{};
+    std::array<std::array<uint32_t, 16>, GFX_MAX_STAGES> samplerStates{};
+    std::array<GLuint, GFX_MAX_STAGES> samplers{};
+    std::array<GfxTextureRef, GFX_MAX_STAGES> textures;
+    GLuint whiteTexture = 0;
+    bool modulate = true;
+    float world[16] = {}, view[16] = {}, projection[16] = {};
+    std::array<GfxLight, GFX_MAX_LIGHTS> lights;
+    std::array<bool, GFX_MAX_LIGHTS> lightOn{};
+    GfxMaterial material;
+    bool uniformsDirty = true;
+
+    // Vertex input.
+    GfxVertexBufferRef stream;
+    uint32_t streamOffset = 0;
+    uint32_t streamStride = 0;
+    uint32_t fvf = 0;
+    GLuint vertexArray = 0;
+    GLuint upBuffer = 0;             // storage of DrawPrimitiveUP
+    uint32_t upBufferSize = 0;
+    uint64_t boundSerial = 0;        // attribute set-up last made (buffer serial)
+    uint32_t boundFvf = 0, boundStride = 0, boundBase = ~0u;
+
+    GLuint program = 0;
+    GfxShaderUniforms uniforms;
+
+    // Implemented in Gfx_Device.cpp.
+    GfxResult CreateBackBuffer();
+    bool BindDrawTargets();
+    void AttachSurface(GLenum framebufferTarget, GLenum attachment, const GfxSurface* surface);
+    void ApplyDefaultStates();
+    // Implemented in Gfx_Pipeline.cpp.
+    void ApplyRenderState(int state, uint32_t value);
+    void ApplySamplerState(int stage);
+    void UpdatePixelOffset();
+    void UploadUniforms();
+    GfxResult Draw(GfxPrimitive type, GLuint buffer, uint64_t serial, uint32_t baseOffset, uint32_t stride,
+                   uint32_t startVertex, uint32_t vertexCount);
+};

@@ -1,0 +1,98 @@
+#include "GraphicsTestSupport.h"
+
+#include "Host/Window/Window_Host.h"
+
+namespace gfxtest {
+
+std::vector<std::string> ServiceCalls;
+
+namespace {
+
+DeviceServicesRecord g_defaults;
+
+} // namespace
+
+void RecordServices()
+{
+    g_defaults = DeviceServices_Defaults();
+    DeviceServicesRecord& s = DeviceServices;
+    s.resetStateCache = [] { ServiceCalls.push_back("resetStateCache"); };
+    s.restoreDeviceState = [] { ServiceCalls.push_back("restoreDeviceState"); };
+    s.setWorldIdentity = [] { ServiceCalls.push_back("setWorldIdentity"); };
+    s.clearTextureTable = [] { ServiceCalls.push_back("clearTextureTable"); };
+    s.clear = [](uint32_t colour, float depth, uint32_t stencil, uint32_t flags) {
+        ServiceCalls.push_back("clear " + std::to_string(flags));
+        g_defaults.clear(colour, depth, stencil, flags);
+    };
+    s.setViewport = [](int32_t x, int32_t y, int32_t w, int32_t h) {
+        ServiceCalls.push_back("setViewport " + std::to_string(x) + "," + std::to_string(y) + "," +
+                               std::to_string(w) + "," + std::to_string(h));
+        g_defaults.setViewport(x, y, w, h);
+    };
+    s.setupView = [](float, float, float w, float h, float) {
+        ServiceCalls.push_back("setupView " + std::to_string(static_cast<int>(w)) + "x" +
+                               std::to_string(static_cast<int>(h)));
+    };
+    s.setScreenSize = [](int32_t w, int32_t h) {
+        ServiceCalls.push_back("setScreenSize " + std::to_string(w) + "x" + std::to_string(h));
+        g_defaults.setScreenSize(w, h);
+    };
+    s.profilerOverlayInit = [] { ServiceCalls.push_back("profilerOverlayInit"); };
+    s.createTextureFromBits = [](int32_t w, int32_t h, const uint8_t* bits) {
+        const bool white = bits[0] == 0xFF && bits[1] == 0xFF && bits[2] == 0xFF && bits[3] == 0xFF;
+        ServiceCalls.push_back("createTextureFromBits " + std::to_string(w) + "x" + std::to_string(h) +
+                               (white ? " white" : ""));
+        return 7;
+    };
+    s.textureRecord = [](int32_t id) -> CTexture* {
+        ServiceCalls.push_back("textureRecord " + std::to_string(id));
+        return nullptr;
+    };
+    s.freeTexture = [](int32_t id) { ServiceCalls.push_back("freeTexture " + std::to_string(id)); };
+    s.popAllTargets = [] { ServiceCalls.push_back("popAllTargets"); };
+    s.freeAllSurfaces = [] { ServiceCalls.push_back("freeAllSurfaces"); };
+    s.freeFrozenVertexBuffers = [] { ServiceCalls.push_back("freeFrozenVertexBuffers"); };
+    s.freeVertexBuffers = [] { ServiceCalls.push_back("freeVertexBuffers"); };
+}
+
+void HeadlessRun::SetUp()
+{
+    savedSettings = RunSettings;
+    RunSettings = RunSettingsRecord{};
+    RunSettings.Headless = true;
+    RunSettings.HeadlessNoEcho = true;
+    RunSettings.HeadlessNoDialogs = true;
+    HostDisplay_UseHeadless(HostDisplayMode{1920, 1080, 32, 60});
+    DeviceSettings = DeviceSettingsRecord{};
+    DeviceServices = DeviceServices_Defaults();
+    MainWindow = MainWindowRecord{};
+    WindowPendingResize = PendingResizeRecord{};
+    WindowLimits = WindowLimitsRecord{};
+    SharedWindowState = SharedWindowStateRecord{};
+    WindowGameSettings = WindowGameSettingsRecord{};
+    WindowInput = WindowInputSinkRecord{};
+    ServiceCalls.clear();
+}
+
+void HeadlessRun::TearDown()
+{
+    GR_Shutdown();
+    Display_DestroyWindow();
+    Display_ProcessMessages();
+    DeviceServices = DeviceServices_Defaults();
+    DeviceSettings = DeviceSettingsRecord{};
+    RunSettings = savedSettings;
+}
+
+void HeadlessRun::StartGraphics(int32_t width, int32_t height, uint32_t options)
+{
+    WindowGameSettings.width = width;
+    WindowGameSettings.height = height;
+    WindowGameSettings.displayName = "Brimbolt";
+    Display_CreateWindow(width, height);
+    ASSERT_TRUE(MainWindow.window);
+    ASSERT_TRUE(GR_D3D_Init(MainWindow.window, width, height, options));
+    ASSERT_NE(GR_Device(), nullptr);
+}
+
+} // namespace gfxtest

@@ -1,0 +1,38 @@
+// A headless run for the device, display and window tests: settings reset
+// to their starting values, a fake 1920x1080 32-bit 60 Hz display, and the
+// consoles recorded.
+#pragma once
+
+#include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Run/Run_State.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace gfxtest {
+
+/// Names of the device services called, in order (see RecordServices).
+extern std::vector<std::string> ServiceCalls;
+
+/// Installs device services that record their calls in ServiceCalls
+/// (keeping the default clear, viewport and screen size behind them).
+void RecordServices();
+
+class HeadlessRun : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Makes the window and the device for a game window of that size.
+    void StartGraphics(int32_t width, int32_t height, uint32_t options = 0);
+
+    RunSettingsRecord savedSettings;
+    test::ConsoleCapture consoles;
+};
+
+} // namespace gfxtest

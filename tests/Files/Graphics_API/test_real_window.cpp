@@ -1,0 +1,173 @@
+// A real SDL2 window on a private X server (Xvfb): the device presents into
+// it, and the frame is read back from the server itself.
+#include "GraphicsTestSupport.h"
+
+#include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Graphics_Display.h"
+#include "Host/Window/Window_Host.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <poll.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+// The session-bus library that SDL's video start-up loads keeps a buffer
+// for the life of the process; it is not ours to free.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
+namespace {
+
+bool OnPath(const char* program)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path != nullptr ? path : "");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        if (!folder.empty() && access((std::filesystem::path(folder) / program).c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+class RealWindow : public gfxtest::HeadlessRun
+{
+protected:
+    void SetUp() override
+    {
+        HeadlessRun::SetUp();
+        if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+        StartServer();
+        RunSettings.Headless = false;
+        RunSettings.HeadlessNoDialogs = true;
+        HostDisplay_UseSystem();
+    }
+
+    void TearDown() override
+    {
+        HeadlessRun::TearDown();
+        if (m_server > 0) {
+            kill(m_server, SIGTERM);
+            waitpid(m_server, nullptr, 0);
+        }
+    }
+
+    // Starts Xvfb on the first free display number, which it reports on a
+    // pipe; DISPLAY then names it for this test process.
+    void StartServer()
+    {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        m_server = fork();
+        ASSERT_GE(m_server, 0);
+        if (m_server == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd wait{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&wait, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+    }
+
+    pid_t m_server = 0;
+};
+
+// The pixel the X server shows at (x, y) of the window's client area.
+uint32_t ServerPixel(Display* display, int x, int y)
+{
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return 0xDEADBEEF;
+    const uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+}
+
+TEST_F(RealWindow, PresentedFrameAppearsInTheWindow)
+{
+    WindowGameSettings.width = 64;
+    WindowGameSettings.height = 48;
+    WindowGameSettings.displayName = "Brimbolt";
+    WindowGameSettings.optionWord = GAME_OPTION_CURSOR | GAME_OPTION_SIZEABLE;
+    Display_CreateWindow(64, 48);
+    ASSERT_TRUE(MainWindow.window);
+    ASSERT_FALSE(MainWindow.window->IsHeadless());
+    ASSERT_TRUE(GR_D3D_Init(MainWindow.window, 64, 48, 0));
+    EXPECT_EQ(Display_GetWidth(), 640);
+    EXPECT_EQ(Display_GetColourDepth(), 32);
+    EXPECT_EQ(Window_GetWidth(), 64);
+
+    MainWindow.window->Show();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(Display_ProcessMessages());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
+    // Red everywhere, a green block in the top-left quarter: the frame must
+    // arrive the right way up.
+    CGfxDevice* device = GR_Device();
+    device->SetRenderState(GFX_RS_LIGHTING, 0);
+    device->SetRenderState(GFX_RS_ZENABLE, 0);
+    device->SetRenderState(GFX_RS_CULLMODE, GFX_CULL_NONE);
+    const float projection[16] = {2.0f / 64, 0, 0, 0, 0, -2.0f / 48, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
+    device->SetTransform(GFX_TS_PROJECTION, projection);
+    device->Clear(GFX_CLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+    struct Vertex
+    {
+        float x, y, z;
+        uint32_t colour;
+    };
+    const Vertex block[4] = {{0, 0, 0, 0xFF00FF00}, {32, 0, 0, 0xFF00FF00}, {0, 24, 0, 0xFF00FF00},
+                             {32, 24, 0, 0xFF00FF00}};
+    device->SetFVF(GFX_FVF_POS_COLOUR);
+    ASSERT_EQ(device->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, block, sizeof(Vertex)), GFX_OK);
+    ASSERT_EQ(device->Present(), GFX_OK);
+
+    int x = 0, y = 0;
+    MainWindow.window->GetPosition(x, y);
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    uint32_t topLeft = 0, bottomRight = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        topLeft = ServerPixel(display, x + 4, y + 4);
+        bottomRight = ServerPixel(display, x + 60, y + 44);
+        if (topLeft == 0x00FF00 && bottomRight == 0xFF0000) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(topLeft, 0x00FF00u);
+    EXPECT_EQ(bottomRight, 0xFF0000u);
+    EXPECT_EQ(ServerPixel(display, x + 40, y + 4), 0xFF0000u);
+    XCloseDisplay(display);
+
+    // The user resizing the window starts the countdown to a device reset.
+    MainWindow.window->SetClientSize(80, 60);
+    for (int i = 0; i < 50 && WindowPendingResize.countdown == 0; ++i) {
+        ASSERT_TRUE(Display_ProcessMessages());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(WindowPendingResize.countdown, 10);
+    EXPECT_EQ(WindowPendingResize.width, 80);
+    EXPECT_EQ(WindowPendingResize.height, 60);
+    ASSERT_TRUE(GR_ResetDevice());
+    EXPECT_EQ(CGfxDevice::Describe(GR_Device()->GetBackBuffer().get()).width, 80);
+    EXPECT_EQ(GR_Device()->Present(), GFX_OK);
+}
+
+} // namespace

@@ -1,0 +1,359 @@
+// The main window and its window procedure, on a headless window.
+#include "GraphicsTestSupport.h"
+
+#include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Graphics_Display.h"
+
+namespace {
+
+using gfxtest::HeadlessRun;
+
+std::vector<std::string> g_input;
+
+void RecordInput()
+{
+    g_input.clear();
+    WindowInput.onKeyDown = [](int32_t key, bool repeat) {
+        g_input.push_back("down " + std::to_string(key) + (repeat ? " repeat" : ""));
+    };
+    WindowInput.onKeyUp = [](int32_t key) { g_input.push_back("up " + std::to_string(key)); };
+    WindowInput.onChar = [](uint32_t c) { g_input.push_back("char " + std::to_string(c)); };
+    WindowInput.onButtonDown = [](int32_t b, int32_t x, int32_t y) {
+        g_input.push_back("button down " + std::to_string(b) + " " + std::to_string(x) + "," + std::to_string(y));
+    };
+    WindowInput.onButtonUp = [](int32_t b, int32_t, int32_t) { g_input.push_back("button up " + std::to_string(b)); };
+    WindowInput.onWheelUp = [](int32_t, int32_t) {
+        g_input.push_back("wheel up");
+        return true;
+    };
+    WindowInput.onWheelDown = [](int32_t, int32_t) {
+        g_input.push_back("wheel down");
+        return false;
+    };
+    WindowInput.setMousePosition = [](int32_t x, int32_t y) {
+        g_input.push_back("mouse " + std::to_string(x) + "," + std::to_string(y));
+    };
+    WindowInput.registerPauseEvent = [] { g_input.push_back("pause"); };
+    WindowInput.detectJoysticks = [] { g_input.push_back("joysticks"); };
+    WindowInput.rescanGamepads = [] { g_input.push_back("gamepads"); };
+    WindowInput.gameEnd = [] { g_input.push_back("game end"); };
+}
+
+WindowMessage Key(WindowMsg kind, int32_t key, bool extended = false, bool rightShift = false, bool system = false)
+{
+    WindowMessage m;
+    m.kind = kind;
+    m.key = key;
+    m.extended = extended;
+    m.rightShift = rightShift;
+    m.system = system;
+    return m;
+}
+
+WindowMessage Message(WindowMsg kind)
+{
+    WindowMessage m;
+    m.kind = kind;
+    return m;
+}
+
+class MainWindowTest : public HeadlessRun
+{
+protected:
+    void SetUp() override
+    {
+        HeadlessRun::SetUp();
+        RecordInput();
+        WindowGameSettings.width = 320;
+        WindowGameSettings.height = 240;
+        WindowGameSettings.displayName = "Brimbolt";
+        Display_CreateWindow(320, 240);
+        ASSERT_TRUE(MainWindow.window);
+    }
+};
+
+TEST_F(HeadlessRun, WindowIsClampedToTheScreenAndCentred)
+{
+    Display_CreateWindow(4000, 3000);
+    ASSERT_TRUE(MainWindow.window);
+    EXPECT_EQ(MainWindow.clientWidth, 1920);
+    EXPECT_EQ(MainWindow.clientHeight, 1050);
+    int width = 0, height = 0, x = -1, y = -1;
+    MainWindow.window->GetClientSize(width, height);
+    MainWindow.window->GetPosition(x, y);
+    EXPECT_EQ(width, 1920);
+    EXPECT_EQ(height, 1050);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 15);
+    EXPECT_FALSE(MainWindow.window->IsShown());
+    EXPECT_TRUE(DeviceSettings.windowShowPending);
+
+    // A borderless window leaves no room for a caption.
+    WindowGameSettings.optionWord = GAME_OPTION_BORDERLESS;
+    Display_CreateWindow(4000, 3000);
+    EXPECT_EQ(MainWindow.clientHeight, 1080);
+    EXPECT_EQ(MainWindow.windowedStyle, WindowStyle::Popup);
+}
+
+TEST_F(HeadlessRun, StylesCaptionAndCursorFollowTheGameSettings)
+{
+    WindowGameSettings.displayName = "Brimbolt";
+    WindowGameSettings.optionWord = GAME_OPTION_SIZEABLE | GAME_OPTION_CURSOR;
+    Display_CreateWindow(320, 240);
+    EXPECT_EQ(MainWindow.windowedStyle, WindowStyle::Sizeable);
+    EXPECT_STREQ(Window_GetCaption(), "Brimbolt");
+    EXPECT_EQ(MainWindow.cursorKind, 0);
+    EXPECT_EQ(MainWindow.currentCursor, HOST_CURSOR_ARROW);
+
+    WindowGameSettings.optionWord = GAME_OPTION_CURSOR;
+    WindowGameSettings.showCursor = false;
+    Display_CreateWindow(320, 240);
+    EXPECT_EQ(MainWindow.windowedStyle, WindowStyle::Fixed);
+    EXPECT_EQ(MainWindow.cursorKind, -1);
+    EXPECT_EQ(MainWindow.currentCursor, -1);
+}
+
+TEST_F(MainWindowTest, TheFirstSizeMessageIsSkippedAndLaterOnesStartAResize)
+{
+    WindowMessage size = Message(WindowMsg::Size);
+    Display_WindowProc(size);
+    EXPECT_EQ(WindowPendingResize.countdown, 0);
+    EXPECT_FALSE(WindowPendingResize.userSized);
+
+    size.sizeKind = WINDOW_SIZE_MINIMIZED;
+    Display_WindowProc(size);
+    EXPECT_EQ(WindowPendingResize.countdown, 0);
+
+    MainWindow.window->SetClientSize(500, 400);
+    size.sizeKind = WINDOW_SIZE_MAXIMIZED;
+    Display_WindowProc(size);
+    EXPECT_EQ(WindowPendingResize.countdown, 10);
+    EXPECT_TRUE(WindowPendingResize.userSized);
+    EXPECT_EQ(WindowPendingResize.width, 500);
+    EXPECT_EQ(WindowPendingResize.height, 400);
+}
+
+TEST_F(MainWindowTest, SizesAreIgnoredWhileDraggingOrInFullScreen)
+{
+    Display_WindowProc(Message(WindowMsg::Size)); // the skipped one
+    Display_WindowProc(Message(WindowMsg::EnterSizeMove));
+    Display_WindowProc(Message(WindowMsg::Size));
+    EXPECT_EQ(WindowPendingResize.countdown, 0);
+    MainWindow.window->SetClientSize(600, 450);
+    Display_WindowProc(Message(WindowMsg::ExitSizeMove));
+    EXPECT_EQ(WindowPendingResize.countdown, 10);
+    EXPECT_EQ(WindowPendingResize.width, 600);
+    EXPECT_EQ(WindowPendingResize.height, 450);
+
+    WindowPendingResize = PendingResizeRecord{};
+    DeviceSettings.fullscreen = true;
+    Display_WindowProc(Message(WindowMsg::Size));
+    EXPECT_EQ(WindowPendingResize.countdown, 0);
+}
+
+TEST_F(MainWindowTest, ModifierKeysReportTheirSide)
+{
+    struct Case
+    {
+        WindowMessage message;
+        std::vector<std::string> reported;
+    };
+    const Case cases[] = {
+        {Key(WindowMsg::KeyDown, 0x10, false, true), {"down 16", "down 161"}},
+        {Key(WindowMsg::KeyUp, 0x10, false, true), {"up 16", "up 161"}},
+        {Key(WindowMsg::KeyDown, 0x10), {"down 16", "down 160"}},
+        {Key(WindowMsg::KeyUp, 0x10), {"up 16", "up 160"}},
+        {Key(WindowMsg::KeyDown, 0x12, false, false, true), {"down 18", "down 164"}},
+        {Key(WindowMsg::KeyDown, 0x12, true, false, true), {"down 18", "down 165"}},
+        {Key(WindowMsg::KeyUp, 0x12, true), {"up 18", "up 165"}},
+        {Key(WindowMsg::KeyDown, 0x11, true), {"down 17", "down 163"}},
+        {Key(WindowMsg::KeyUp, 0x11), {"up 17", "up 162"}},
+        {Key(WindowMsg::KeyDown, 'A'), {"down 65"}},
+        {Key(WindowMsg::KeyUp, 'A'), {"up 65"}},
+    };
+    for (const Case& c : cases) {
+        g_input.clear();
+        EXPECT_EQ(Display_WindowProc(c.message), 0);
+        EXPECT_EQ(g_input, c.reported);
+    }
+    WindowMessage repeated = Key(WindowMsg::KeyDown, 'A');
+    repeated.repeat = true;
+    g_input.clear();
+    Display_WindowProc(repeated);
+    EXPECT_EQ(g_input, std::vector<std::string>{"down 65 repeat"});
+}
+
+TEST_F(MainWindowTest, AltF4EndsOnlyAGameStartedByAnother)
+{
+    const WindowMessage altF4 = Key(WindowMsg::KeyDown, 0x73, false, false, true);
+    Display_WindowProc(altF4);
+    EXPECT_EQ(g_input, std::vector<std::string>{"down 115"});
+
+    g_input.clear();
+    ReturnOnExit = true;
+    Display_WindowProc(altF4);
+    ReturnOnExit = false;
+    EXPECT_EQ(g_input, (std::vector<std::string>{"game end", "down 115"}));
+    // Plain F4 never ends the game.
+    g_input.clear();
+    Display_WindowProc(Key(WindowMsg::KeyDown, 0x73));
+    EXPECT_EQ(g_input, std::vector<std::string>{"down 115"});
+}
+
+TEST_F(MainWindowTest, ButtonsCaptureTheMouseWhileAnyIsHeld)
+{
+    WindowMessage button = Message(WindowMsg::ButtonDown);
+    button.button = 1;
+    button.x = 7;
+    button.y = 9;
+    Display_WindowProc(button);
+    button.button = 2;
+    Display_WindowProc(button);
+    EXPECT_EQ(MainWindow.captureCount, 2);
+    button.kind = WindowMsg::ButtonUp;
+    Display_WindowProc(button);
+    EXPECT_EQ(MainWindow.captureCount, 1);
+    Display_WindowProc(button);
+    Display_WindowProc(button); // a release from outside the window
+    EXPECT_EQ(MainWindow.captureCount, 0);
+    EXPECT_EQ(g_input, (std::vector<std::string>{"button down 1 7,9", "button down 2 7,9", "button up 2",
+                                                 "button up 2", "button up 2"}));
+}
+
+TEST_F(MainWindowTest, WheelCharactersAndMovesReachTheInputLayer)
+{
+    WindowMessage wheel = Message(WindowMsg::MouseWheel);
+    wheel.wheelDelta = 120;
+    EXPECT_EQ(Display_WindowProc(wheel), 0);
+    wheel.wheelDelta = -240;
+    EXPECT_EQ(Display_WindowProc(wheel), 1);
+    wheel.wheelDelta = 0;
+    EXPECT_EQ(Display_WindowProc(wheel), 1);
+    WindowMessage typed = Message(WindowMsg::Char);
+    typed.character = 0x20AC;
+    Display_WindowProc(typed);
+    WindowMessage move = Message(WindowMsg::MouseMove);
+    move.x = -3;
+    move.y = 12;
+    Display_WindowProc(move);
+    Display_WindowProc(Message(WindowMsg::DeviceChange));
+    EXPECT_EQ(g_input, (std::vector<std::string>{"wheel up", "wheel down", "char 8364", "mouse -3,12", "joysticks",
+                                                 "gamepads"}));
+}
+
+TEST_F(MainWindowTest, AltEnterTogglesFullScreenOnlyWhenAllowed)
+{
+    WindowMessage altEnter = Message(WindowMsg::SysCommandKeyMenu);
+    altEnter.character = 13;
+    Display_WindowProc(altEnter);
+    EXPECT_FALSE(Window_GetFullscreen());
+    EXPECT_EQ(WindowPendingResize.countdown, 0);
+
+    WindowGameSettings.fullscreenSwitching = true;
+    Display_WindowProc(altEnter);
+    EXPECT_TRUE(Window_GetFullscreen());
+    EXPECT_EQ(WindowPendingResize.countdown, 1);
+    Display_WindowProc(altEnter);
+    EXPECT_FALSE(Window_GetFullscreen());
+}
+
+TEST_F(MainWindowTest, FocusMessagesKeepTheFocusFlag)
+{
+    EXPECT_EQ(SharedWindowState.focus, 1);
+    Display_WindowProc(Message(WindowMsg::KillFocus));
+    EXPECT_EQ(SharedWindowState.focus, 0);
+    HostDisplay_SetCursorPosition(1, 1);
+    Display_MouseSet(50, 60);
+    EXPECT_EQ(Display_MouseGetX(), 1);
+
+    Display_WindowProc(Message(WindowMsg::SetFocus));
+    EXPECT_EQ(SharedWindowState.focus, 1);
+    Display_MouseSet(50, 60);
+    EXPECT_EQ(Display_MouseGetX(), 50);
+    EXPECT_EQ(Display_MouseGetY(), 60);
+
+    WindowMessage app = Message(WindowMsg::ActivateApp);
+    Display_WindowProc(app);
+    EXPECT_EQ(SharedWindowState.focus, 0);
+    WindowMessage deactivated = Message(WindowMsg::Activate);
+    deactivated.otherApplication = true;
+    Display_WindowProc(deactivated);
+    EXPECT_EQ(g_input, std::vector<std::string>{"pause"});
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowEndsTheRun)
+{
+    MainWindow.window->Show();
+    EXPECT_TRUE(Display_ProcessMessages()); // the Size of showing the window
+    MainWindow.window->PostMessage(Message(WindowMsg::Close));
+    EXPECT_FALSE(Display_ProcessMessages());
+    EXPECT_FALSE(MainWindow.window);
+    EXPECT_EQ(SharedWindowState.alive, 0u);
+    EXPECT_TRUE(Display_ProcessMessages());
+    EXPECT_EQ(Window_GetWidth(), 0);
+    EXPECT_NE(consoles.debug.text.find("GetClientRect failed\n"), std::string::npos);
+}
+
+//----------------------------------------------------------------------------
+// Display modes
+
+DisplayMode Mode(int w, int h, int bits = 32, int hz = 60)
+{
+    DisplayMode mode;
+    mode.width = static_cast<int16_t>(w);
+    mode.height = static_cast<int16_t>(h);
+    mode.bitsPerPixel = static_cast<uint8_t>(bits);
+    mode.refreshRate = static_cast<uint8_t>(hz);
+    return mode;
+}
+
+TEST(DisplayFindMode, PicksTheClosestLargerModeElseTheNearestArea)
+{
+    struct Case
+    {
+        std::vector<DisplayMode> modes;
+        int w, h;
+        int expectedIndex;
+    };
+    const Case cases[] = {
+        {{Mode(800, 600), Mode(1024, 768), Mode(1280, 1024)}, 1024, 768, 1},
+        {{Mode(1024, 768), Mode(800, 600)}, 1024, 600, 0},
+        {{Mode(1280, 1024), Mode(1024, 768), Mode(1152, 768)}, 1000, 700, 1},
+        // Larger than every mode: the nearest area.
+        {{Mode(640, 480), Mode(1280, 720), Mode(1920, 1080)}, 2560, 1440, 2},
+        // Equal areas: a 32-bit mode beats a 16-bit one; among 32-bit modes
+        // only a refresh rate nearer to 60 wins.
+        {{Mode(800, 600, 16), Mode(600, 800, 32)}, 4000, 4000, 1},
+        {{Mode(800, 600, 32, 75), Mode(600, 800, 32, 59)}, 4000, 4000, 1},
+        {{Mode(800, 600, 32, 59), Mode(600, 800, 32, 61)}, 4000, 4000, 0},
+    };
+    for (const Case& c : cases) {
+        DisplayAdapters.assign(1, DisplayAdapter{});
+        DisplayAdapters[0].modes = c.modes;
+        const DisplayMode found = Display_FindMode(c.w, c.h);
+        const DisplayMode& expected = c.modes[static_cast<size_t>(c.expectedIndex)];
+        EXPECT_EQ(found.width, expected.width) << c.w << "x" << c.h;
+        EXPECT_EQ(found.height, expected.height) << c.w << "x" << c.h;
+        EXPECT_EQ(found.refreshRate, expected.refreshRate) << c.w << "x" << c.h;
+    }
+    DisplayAdapters.assign(1, DisplayAdapter{});
+    EXPECT_EQ(Display_FindMode(640, 480).width, 0);
+    DisplayAdapters.clear();
+}
+
+TEST_F(HeadlessRun, ModeChangesSucceedOnlyForTheDesktopMode)
+{
+    EXPECT_EQ(Display_GetWidth(), 1920);
+    EXPECT_EQ(Display_GetHeight(), 1080);
+    EXPECT_EQ(Display_GetFrequency(), 60);
+    EXPECT_EQ(Display_GetColourDepth(), 32);
+    EXPECT_TRUE(Display_TestAll(1920, 1080, 60, 32));
+    EXPECT_TRUE(Display_SetAll(0, 0, 60, 0));
+    EXPECT_FALSE(Display_SetAll(0, 0, 75, 0));
+    EXPECT_TRUE(Display_SetSize(1920, 1080));
+    EXPECT_FALSE(Display_SetSize(800, 600));
+    EXPECT_FALSE(Display_SetColourDepth(16));
+    EXPECT_TRUE(Display_SetFrequency(0));
+}
+
+} // namespace
