@@ -270,7 +270,7 @@ double RandomReal(double x)
 
 double RandomRange(double a, double b)
 {
-    return std::fmin(a, b) + Random_Real(1.0) * std::fabs(b - a);
+    return (a < b ? a : b) + Random_Real(1.0) * std::fabs(b - a);
 }
 
 int32_t IRandomInt(int32_t n)
