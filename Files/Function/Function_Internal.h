@@ -1,0 +1,66 @@
+// Argument readers shared by the built-in families of this folder.
+//
+// Many built-ins take their arguments as they come, without a count or kind
+// check and without a report. These readers give such built-ins a defined
+// answer for every call: a missing argument, or one of a kind that is not a
+// number (or text), reads as 0 (or no text). A string is never read as a
+// number, nor a number as a text.
+#pragma once
+
+#include "Files/Code/Code_Value.h"
+
+#include <cstdint>
+
+/// Argument `index` as a number: Real, Int32 and Int64 converted; anything
+/// else, or an index at or past `argc`, gives 0.
+inline double LooseReal(int argc, const ScriptValue* args, int index)
+{
+    if (index >= argc)
+        return 0.0;
+    const ScriptValue& arg = args[index];
+    switch (arg.Kind()) {
+    case VALUE_REAL:
+        return arg.real;
+    case VALUE_INT32:
+        return arg.i32;
+    case VALUE_INT64:
+        return static_cast<double>(arg.i64);
+    default:
+        return 0.0;
+    }
+}
+
+/// Argument `index` as a text: a String's text (null allowed); anything
+/// else, or an index at or past `argc`, gives null.
+inline const char* LooseText(int argc, const ScriptValue* args, int index)
+{
+    if (index >= argc || args[index].Kind() != VALUE_STRING)
+        return nullptr;
+    return args[index].str;
+}
+
+/// True when argument `index` exists and its whole kind word (marks
+/// included) is `kind`.
+inline bool ArgIsKind(int argc, const ScriptValue* args, int index, uint32_t kind)
+{
+    return index < argc && args[index].kind == kind;
+}
+
+/// Truncation toward zero of a real to 64 bits; values that do not fit (NaN
+/// included) give the most negative integer, as the processor's conversion
+/// does.
+inline int64_t TruncateToInt64(double value)
+{
+    if (!(value > -9223372036854775808.0 && value < 9223372036854775808.0))
+        return INT64_MIN;
+    return static_cast<int64_t>(value);
+}
+
+/// Truncation toward zero of a real to 32 bits; values that do not fit (NaN
+/// included) give the most negative integer.
+inline int32_t TruncateToInt32(double value)
+{
+    if (!(value > -2147483649.0 && value < 2147483648.0))
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
