@@ -4,12 +4,16 @@
 #include "Files/Code/Code_Value.h"
 #include "Files/Debug/Debug_State.h"
 #include "Files/Run/Run_State.h"
+#include "Host/Dialogs/Dialogs.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RuntimeHooks.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 char* LastErrorText = nullptr;
@@ -18,9 +22,31 @@ bool FatalErrorSeen = false;
 char* ErrorLastText = nullptr;
 bool ErrorOccurred = false;
 
+ErrorEventContext ErrorContext;
+ErrorReportLookups ErrorLookups;
+
 namespace {
 
 constexpr size_t RUN_ERROR_MAX = 1023;
+/// Longest context text of a report.
+constexpr size_t REPORT_CONTEXT_MAX = 32767;
+constexpr size_t RULE_LENGTH = 92;
+constexpr size_t DIALOG_RULE_LENGTH = 43;
+constexpr size_t DIALOG_TAB_SPACES = 7;
+
+// Rules of the report, made on first use (reports may come from static
+// constructors).
+const char* HashRule()
+{
+    static const std::string rule(RULE_LENGTH, '#');
+    return rule.c_str();
+}
+
+const char* DashRule()
+{
+    static const std::string rule(RULE_LENGTH, '-');
+    return rule.c_str();
+}
 
 std::vector<FatalExitHook>& FatalExitHooks()
 {
@@ -28,21 +54,197 @@ std::vector<FatalExitHook>& FatalExitHooks()
     return hooks;
 }
 
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string FormatText(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text;
+    if (length > 0) {
+        text.resize(static_cast<size_t>(length));
+        std::vsnprintf(text.data(), text.size() + 1, format, args);
+    }
+    va_end(args);
+    return text;
+}
+
+const char* OrEmpty(const char* text)
+{
+    return text != nullptr ? text : "";
+}
+
+const char* NameOrUnknown(const char* name)
+{
+    return name != nullptr ? name : ERROR_NAME_UNKNOWN;
+}
+
+const char* EventDescriptionText(int32_t type, int32_t number)
+{
+    return NameOrUnknown(ErrorLookups.eventDescription ? ErrorLookups.eventDescription(type, number) : nullptr);
+}
+
+const char* ObjectNameText(int32_t index)
+{
+    return NameOrUnknown(ErrorLookups.objectName ? ErrorLookups.objectName(index) : nullptr);
+}
+
+const char* TimeLineNameText(int32_t index)
+{
+    return NameOrUnknown(ErrorLookups.timeLineName ? ErrorLookups.timeLineName(index) : nullptr);
+}
+
+// The first lines of a report: where the error happened and the message.
+std::string ReportContextText(const char* message, bool fatal)
+{
+    const char* prefix = fatal ? "FATAL " : "";
+    const ErrorEventContext& context = ErrorContext;
+    int32_t actionNumber = context.actionIndex + 1;
+
+    std::string text;
+    if (context.eventType == ERROR_EVENT_SHADER) {
+        const char* heading = context.shaderFragment ? "FATAL ERROR in Fragment Shader compilation\n\nShaderName: "
+                                                     : "FATAL ERROR in Vertex Shader compilation\n\nShaderName: ";
+        text = FormatText("%s%s\n\n\n%s\n", heading, NameOrUnknown(context.shaderName), message);
+    } else if (context.eventType == ERROR_EVENT_TIMELINE) {
+        text = FormatText("%sERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s", prefix,
+                          actionNumber, context.eventNumber, TimeLineNameText(context.objectIndex), message);
+    } else {
+        text = FormatText("%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", prefix, actionNumber,
+                          EventDescriptionText(context.eventType, context.eventNumber),
+                          ObjectNameText(context.objectIndex), message);
+    }
+    if (text.size() > REPORT_CONTEXT_MAX)
+        text.resize(REPORT_CONTEXT_MAX);
+    return text;
+}
+
+// Appends a text of any length (one Output call takes at most a piece).
+void AppendText(TErrStreamConsole& console, const std::string& text)
+{
+    for (size_t offset = 0; offset < text.size(); offset += ERR_STREAM_PIECE_MAX) {
+        size_t length = std::min(text.size() - offset, static_cast<size_t>(ERR_STREAM_PIECE_MAX));
+        console.Output("%.*s", static_cast<int>(length), text.data() + offset);
+    }
+}
+
+void DumpVariables()
+{
+    // The byte-code machine's locals and self variables join here once the
+    // machine keeps a call context; compiled code has none.
+    if (ErrorLookups.globalVariableCount != nullptr && ErrorLookups.printGlobalVariables != nullptr &&
+        ErrorLookups.globalVariableCount() > 0) {
+        OutputConsole->Output("%s\n", DashRule());
+        OutputConsole->Output("Global Variables : \n");
+        ErrorLookups.printGlobalVariables(OutputConsole);
+    }
+}
+
+// The dialog's text: a rule, then the text with its line breaks made
+// "\r\n" and its tabs made spaces. Built in a growing string, so no count
+// of the input (tabs grow sevenfold) can overrun it.
+std::string CodeErrorDialogText(const char* text)
+{
+    std::string dialog = "\r\n" + std::string(DIALOG_RULE_LENGTH, '_') + "\r\n";
+    for (const char* p = OrEmpty(text); *p != '\0'; p++) {
+        if (*p == '\r' || *p == '\n') {
+            dialog += "\r\n";
+            // A second break character right after belongs to the same break.
+            if (p[1] == '\r' || p[1] == '\n')
+                p++;
+        } else if (*p == '\t') {
+            dialog.append(DIALOG_TAB_SPACES, ' ');
+        } else {
+            dialog += *p;
+        }
+    }
+    return dialog;
+}
+
 } // namespace
+
+void SetCompileError(const char* codeText, bool statements, int32_t position, const char* message)
+{
+    Hook_LeaveFullscreen();
+    if (ErrorPending)
+        return;
+    ErrorPending = true;
+    FreeMemory(LastErrorText);
+    LastErrorText = nullptr;
+
+    const char* text = OrEmpty(codeText);
+    size_t length = std::strlen(text);
+    size_t end = position < 0 ? 0 : std::min(static_cast<size_t>(position), length);
+
+    int32_t line = 1;
+    int32_t column = 0;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < end; i++) {
+        if (text[i] == '\n') {
+            line++;
+            column = 0;
+            lineStart = i + 1;
+        } else if (text[i] != '\r') {
+            column++;
+        }
+    }
+
+    std::string error;
+    if (!statements) {
+        error = FormatText("Error in expression: %s\n position %d: %s", text, column + 1, OrEmpty(message));
+    } else {
+        const char* lineEnd = std::strchr(text + lineStart, '\n');
+        size_t lineLength = lineEnd != nullptr ? static_cast<size_t>(lineEnd - (text + lineStart)) : length - lineStart;
+        std::string lineText(text + lineStart, lineLength);
+        error = FormatText("Error in code at line %d:\n   %s\n\nat position %d: %s", line, lineText.c_str(), column + 1,
+                           OrEmpty(message));
+    }
+    LastErrorText = DuplicateString(error.c_str());
+}
 
 void ReportError(const char* message, bool fatal)
 {
-    const char* prefix = fatal ? "FATAL " : "";
-    char* text = ConcatStrings(prefix, message);
-    if (!FatalErrorSeen)
-        ShowError(text, fatal);
-    FreeMemory(text);
+    // The byte-code machine's part of the report (the action number from
+    // the running code's name, the code and line, the call stack) joins
+    // here once the machine keeps a call context; compiled game code has
+    // none, so its reports carry the context and the message only.
+    std::string context = ReportContextText(OrEmpty(message), fatal);
+
+    TErrStreamConsole report;
+    report.Output("%s\n", HashRule());
+    AppendText(report, context);
+    report.Output("\n");
+    report.Output("%s\n", HashRule());
+
+    if (FatalErrorSeen)
+        return;
+    ShowError(report.Text(), fatal);
+    if (RunSettings.ShowErrors)
+        DumpVariables();
 }
 
 void ShowError(const char* text, bool abort)
 {
     if (FatalErrorSeen)
         return;
+
+    if (Hook_AllErrorsFatal())
+        abort = true;
+
+    if (!RunSettings.HeadlessNoDialogs) {
+        Hook_LeaveFullscreen();
+        if (RunSettings.ShowErrors) {
+            if (abort)
+                ShowErrorDialog(text, false);
+            else
+                abort = ShowErrorDialog(text, true);
+        }
+    }
+    Hook_ClearInput();
 
     // Keep the text for error_last, reusing its block when big enough.
     if (text == nullptr) {
@@ -58,13 +260,28 @@ void ShowError(const char* text, bool abort)
     }
 
     if (!Debug_WatchEvaluating)
-        OutputConsole->Output("ERROR!!! :: %s\n", text != nullptr ? text : "");
+        OutputConsole->Output("ERROR!!! :: %s\n", OrEmpty(text));
     ErrorOccurred = true;
 
     if (abort) {
         FatalErrorSeen = true;
         PendingRoom = PENDING_ROOM_ABORT;
+        PostWindowQuit();
     }
+}
+
+bool ShowErrorDialog(const char* text, bool ignoreAllowed)
+{
+    Hook_LeaveFullscreen();
+    std::string dialogText = CodeErrorDialogText(text);
+
+    // A connected debugger shows the error itself and holds the game there.
+    if (Hook_DebuggerConnected()) {
+        Hook_DebuggerPauseLoop(dialogText.c_str());
+        return false;
+    }
+    CodeErrorDialogRecord record{.text = dialogText.c_str(), .ignoreAllowed = ignoreAllowed};
+    return Dialogs_Host()->ShowCodeErrorDialog(record) == CODE_ERROR_ABORT;
 }
 
 void RunError(const char* format, ...)

@@ -1,6 +1,10 @@
 // Error state, error reports and the fatal-error exit of the script runtime.
 #pragma once
 
+#include <cstdint>
+
+class tagIConsole;
+
 /// The last compile or execution error text (engine block or null).
 extern char* LastErrorText;
 /// Keeps only the first error until an entry point clears it.
@@ -12,13 +16,73 @@ extern char* ErrorLastText;
 /// Set by every shown error, for error_occurred.
 extern bool ErrorOccurred;
 
-/// Builds the report of an error and shows it (ShowError). Fatal reports
-/// carry the "FATAL " prefix.
+// ---------------------------------------------------------------------------
+// Context of the report
+// ---------------------------------------------------------------------------
+
+/// Event types that the report words in their own way.
+constexpr int32_t ERROR_EVENT_SHADER = -1;       // a shader is being compiled
+constexpr int32_t ERROR_EVENT_TIMELINE = 100000; // a timeline moment runs
+
+/// What was running when an error came, for the wording of the report. The
+/// event dispatch and the event code keep it current; the shader code sets
+/// the shader fields and event type -1 right before it reports.
+struct ErrorEventContext
+{
+    int32_t eventType = 0;            // ERROR_EVENT_SHADER, ERROR_EVENT_TIMELINE or an event type
+    int32_t eventNumber = 0;          // or the timeline moment's time step
+    int32_t objectIndex = -1;         // or the timeline's index
+    int32_t actionIndex = 0;          // reported as action number index + 1
+    const char* shaderName = nullptr; // the shader that failed to compile
+    bool shaderFragment = false;      // its fragment stage failed (else the vertex stage)
+};
+
+extern ErrorEventContext ErrorContext;
+
+/// The names and dumps the report asks of the modules that own them. A
+/// lookup that is not installed reads as ERROR_NAME_UNKNOWN; a missing dump
+/// is left out.
+struct ErrorReportLookups
+{
+    /// The event's description ("Create Event", ...).
+    const char* (*eventDescription)(int32_t type, int32_t number) = nullptr;
+    /// The object's name, or "<undefined>".
+    const char* (*objectName)(int32_t index) = nullptr;
+    /// The timeline's name, or "<undefined>".
+    const char* (*timeLineName)(int32_t index) = nullptr;
+    /// Number of global variables that exist.
+    int32_t (*globalVariableCount)() = nullptr;
+    /// Writes every global variable, one "name(id) = value" line each.
+    void (*printGlobalVariables)(tagIConsole* console) = nullptr;
+};
+
+extern ErrorReportLookups ErrorLookups;
+
+/// The name the report gives when no lookup is installed.
+constexpr char ERROR_NAME_UNKNOWN[] = "<undefined>";
+
+// ---------------------------------------------------------------------------
+// Reports
+// ---------------------------------------------------------------------------
+
+/// Records the first compile error since ErrorPending was last cleared as
+/// LastErrorText, positioned in `codeText`: for statements "Error in code
+/// at line L:\n   <line>\n\nat position C: <message>", for an expression
+/// "Error in expression: <text>\n position C: <message>" (C counts from 1).
+void SetCompileError(const char* codeText, bool statements, int32_t position, const char* message);
+
+/// Builds the report of a run-time error with the event context and shows
+/// it (ShowError), then dumps the global variables unless "-noerrors".
+/// Fatal reports carry "FATAL " (shader compile errors their own heading).
 void ReportError(const char* message, bool fatal);
 
 /// Shows an error to the user and logs it; with `abort` (or once the user
 /// chooses to abort) the game ends at the end of the frame.
 void ShowError(const char* text, bool abort);
+
+/// Shows the "Code Error" dialog (or hands the text to a connected
+/// debugger); true when the user chose to abort.
+bool ShowErrorDialog(const char* text, bool ignoreAllowed);
 
 /// The fatal run-time error of compiled code and of the value conversions:
 /// the message (printf-formatted, at most 1023 characters) is reported as a

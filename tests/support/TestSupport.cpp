@@ -2,6 +2,7 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Run/Run_State.h"
+#include "Host/Dialogs/Dialogs.h"
 #include "Platform/MemoryManager.h"
 
 #include <atomic>
@@ -13,6 +14,14 @@
 #include <unistd.h>
 
 namespace test {
+
+namespace {
+
+// Tests never show a real dialog: one left open would block the run. The
+// tests of the dialogs themselves install the host they test.
+const bool g_headlessDialogs = (Dialogs_SetHost(Dialogs_HeadlessHost()), true);
+
+} // namespace
 
 void RecordingConsole::Output(const char* format, ...)
 {

@@ -25,7 +25,8 @@ void RunCases(const std::vector<OperatorCase>& cases)
         ScriptValue result = c.apply();
         EXPECT_TRUE(ValueEquals(result, c.expected)) << c.name;
         if (c.report != nullptr)
-            EXPECT_TRUE(errors.Saw(std::string("FATAL ") + c.report)) << c.name << ": " << errors.Reported();
+            EXPECT_TRUE(errors.Saw("FATAL ERROR in") && errors.Saw(std::string(":\n\n\n") + c.report + "\n"))
+                << c.name << ": " << errors.Reported();
         else
             EXPECT_FALSE(errors.Saw("ERROR")) << c.name << ": " << errors.Reported();
         ReleaseValue(&result);
@@ -94,8 +95,7 @@ TEST(CompiledOperators, OtherLeftKindsAnswerACopyOfLeft)
         {"undefined+real", [] { return Value_Add(MakeUndefined(), MakeReal(1)); }, MakeUndefined(), nullptr},
         {"int64+number", [] { return Value_Add(MakeInt64(5), 1.0); }, MakeInt64(5), nullptr},
         {"marked real-real", [&] { return Value_Sub(marked, MakeReal(1)); }, MakeReal(3), nullptr},
-        {"undefined*number", [] { return Value_Mul(MakeUndefined(), 2.0); }, MakeUndefined(),
-         "invalid type for *="},
+        {"undefined*number", [] { return Value_Mul(MakeUndefined(), 2.0); }, MakeUndefined(), "invalid type for *="},
     });
 }
 

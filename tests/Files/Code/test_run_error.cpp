@@ -2,11 +2,13 @@
 #include "Files/Debug/Debug_State.h"
 #include "Files/Run/Run_State.h"
 
+#include "FakeDialogs.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -24,6 +26,7 @@ TEST(RunErrorDeathTest, EndsTheProcessWithCodeOneAfterTheSaveHooks)
 {
     EXPECT_EXIT(
         {
+            test::FakeDialogHost dialogs;
             RunSettings.HeadlessNoEcho = true;
             AddFatalExitHook(SaveHighScores);
             AddFatalExitHook(SaveSettings);
@@ -35,10 +38,17 @@ TEST(RunErrorDeathTest, EndsTheProcessWithCodeOneAfterTheSaveHooks)
 TEST(RunError, InAGameStartedByAnotherGameEndsTheGameInstead)
 {
     test::RunErrorCapture errors;
+    test::FakeDialogHost dialogs;
     RunError("index %d out of range", 7);
     EXPECT_EQ(PendingRoom, PENDING_ROOM_END_GAME);
-    EXPECT_TRUE(errors.Saw("ERROR!!! :: FATAL index 7 out of range\n"));
-    EXPECT_STREQ(ErrorLastText, "FATAL index 7 out of range");
+    EXPECT_TRUE(errors.Saw("ERROR!!! :: "));
+    EXPECT_TRUE(errors.Saw("FATAL ERROR in\naction number 1\n"));
+    EXPECT_TRUE(errors.Saw(":\n\n\nindex 7 out of range\n"));
+    ASSERT_NE(ErrorLastText, nullptr);
+    EXPECT_NE(std::string(ErrorLastText).find("\n\n\nindex 7 out of range\n"), std::string::npos);
+    // The fatal report offers no choice but to acknowledge.
+    ASSERT_EQ(dialogs.codeErrors.size(), 1u);
+    EXPECT_FALSE(dialogs.codeErrors[0].ignoreAllowed);
     EXPECT_TRUE(ErrorOccurred);
     EXPECT_TRUE(FatalErrorSeen);
 }
@@ -46,6 +56,7 @@ TEST(RunError, InAGameStartedByAnotherGameEndsTheGameInstead)
 TEST(RunError, DuringADebuggerWatchOnlyMarksTheErrorPending)
 {
     test::RunErrorCapture errors;
+    test::FakeDialogHost dialogs;
     Debug_WatchEvaluating = true;
     RunError("silent");
     Debug_WatchEvaluating = false;
@@ -57,14 +68,18 @@ TEST(RunError, DuringADebuggerWatchOnlyMarksTheErrorPending)
 TEST(RunError, LongMessagesAreCut)
 {
     test::RunErrorCapture errors;
+    test::FakeDialogHost dialogs;
     std::string longText(3000, 'y');
     RunError("%s", longText.c_str());
-    EXPECT_EQ(std::string(ErrorLastText), "FATAL " + std::string(1023, 'y'));
+    ASSERT_NE(ErrorLastText, nullptr);
+    std::string report = ErrorLastText;
+    EXPECT_NE(report.find("\n\n\n" + std::string(1023, 'y') + "\n#"), std::string::npos);
 }
 
 TEST(RunError, AfterAFatalErrorLaterErrorsShowNothing)
 {
     test::RunErrorCapture errors;
+    test::FakeDialogHost dialogs;
     RunError("first");
     RunError("second");
     EXPECT_TRUE(errors.Saw("first"));
@@ -74,8 +89,10 @@ TEST(RunError, AfterAFatalErrorLaterErrorsShowNothing)
 TEST(RunError, ScriptTextIsNeverUsedAsAFormat)
 {
     test::RunErrorCapture errors;
+    test::FakeDialogHost dialogs;
     RunError("%s", "100%s %n");
-    EXPECT_STREQ(ErrorLastText, "FATAL 100%s %n");
+    ASSERT_NE(ErrorLastText, nullptr);
+    EXPECT_NE(std::string(ErrorLastText).find("\n\n\n100%s %n\n"), std::string::npos);
 }
 
 } // namespace

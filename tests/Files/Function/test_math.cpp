@@ -195,10 +195,10 @@ TEST(MathBuiltins, AngleDifferenceWantsExactlyTwoReals)
 {
     test::RunErrorCapture errors;
     CallRoutine(F_AngleDifference, {R(1)}, "angle_difference");
-    EXPECT_TRUE(errors.Saw("FATAL angle_difference: illegal argument or argument count")) << errors.Reported();
+    EXPECT_TRUE(errors.Saw("angle_difference: illegal argument or argument count")) << errors.Reported();
     errors.Clear();
     CallRoutine(F_AngleDifference, {R(1), MakeInt32(2)}, "angle_difference");
-    EXPECT_TRUE(errors.Saw("FATAL angle_difference: illegal argument or argument count"));
+    EXPECT_TRUE(errors.Saw("angle_difference: illegal argument or argument count"));
 }
 
 TEST(MathBuiltins, DistancesAndDotProducts)
@@ -393,7 +393,7 @@ TEST(MathBuiltins, EpsilonAcceptsZeroUpToButNotIncludingOne)
         EXPECT_FALSE(errors.Saw("ERROR"));
 
         CallRoutine(F_MathSetEpsilon, {R(1)});
-        EXPECT_TRUE(errors.Saw("FATAL math_set_epsilon :: value should be greater than or equal to 0 and less than 1"));
+        EXPECT_TRUE(errors.Saw("math_set_epsilon :: value should be greater than or equal to 0 and less than 1"));
         EXPECT_EQ(MathEpsilon, 0);
     }
     MathEpsilon = saved;

@@ -1,0 +1,20 @@
+#include "Platform/ObjectHash.h"
+
+std::unique_ptr<Hash<CObject>> ObjectHash;
+int32_t ObjectCount = 0;
+
+void Object_Init()
+{
+    ObjectCount = 0;
+    ObjectHash = std::make_unique<Hash<CObject>>(OBJECT_HASH_BUCKETS);
+}
+
+CObject* Object_Get(int32_t index)
+{
+    return ObjectHash != nullptr ? ObjectHash->Find(index) : nullptr;
+}
+
+bool Object_Exists(int32_t index)
+{
+    return Object_Get(index) != nullptr;
+}

@@ -1,0 +1,32 @@
+// The object table: every object of the game (CObject) by its index, in a
+// 512-bucket Hash, with the object count beside it. The table owns the
+// objects; the objects module fills it from the game data and grows and
+// shrinks it at run time.
+#pragma once
+
+#include "Platform/Hash.h"
+
+#include <cstdint>
+#include <memory>
+
+class CObject;
+
+/// Buckets of the object table (keys land in bucket index AND 511).
+constexpr int32_t OBJECT_HASH_BUCKETS = 512;
+
+/// The object table; null until Object_Init.
+extern std::unique_ptr<Hash<CObject>> ObjectHash;
+/// The number of object indices handed out: the OBJT entry count after
+/// loading, the next index for object_add. Deleting an object keeps it.
+extern int32_t ObjectCount;
+
+/// Starts an empty object table (512 buckets) and sets the count to 0.
+/// The objects of an earlier table must have been deleted already (the
+/// objects module's shutdown clears the table with HASH_DELETE_OBJECT).
+void Object_Init();
+
+/// The object with the index, or null (also before Object_Init).
+CObject* Object_Get(int32_t index);
+
+/// True when the table holds an object under the index.
+bool Object_Exists(int32_t index);

@@ -1,0 +1,43 @@
+#include "Platform/RuntimeHooks.h"
+
+RuntimeHooksRecord RuntimeHooks;
+
+void PostWindowQuit()
+{
+    if (RuntimeHooks.postWindowQuit != nullptr)
+        RuntimeHooks.postWindowQuit();
+}
+
+void Hook_LeaveFullscreen()
+{
+    if (RuntimeHooks.leaveFullscreen != nullptr)
+        RuntimeHooks.leaveFullscreen();
+}
+
+const char* Hook_WindowCaption()
+{
+    const char* caption = RuntimeHooks.windowCaption != nullptr ? RuntimeHooks.windowCaption() : nullptr;
+    return caption != nullptr ? caption : "";
+}
+
+void Hook_ClearInput()
+{
+    if (RuntimeHooks.clearInput != nullptr)
+        RuntimeHooks.clearInput();
+}
+
+bool Hook_DebuggerConnected()
+{
+    return RuntimeHooks.debuggerConnected != nullptr && RuntimeHooks.debuggerConnected();
+}
+
+void Hook_DebuggerPauseLoop(const char* errorText)
+{
+    if (RuntimeHooks.debuggerPauseLoop != nullptr)
+        RuntimeHooks.debuggerPauseLoop(errorText);
+}
+
+bool Hook_AllErrorsFatal()
+{
+    return RuntimeHooks.allErrorsFatal != nullptr && RuntimeHooks.allErrorsFatal();
+}
