@@ -100,11 +100,10 @@ void HashTable::NextNode(int32_t& bucket, HashNode*& node) const
         node = node->next;
         return;
     }
-    if (bucket < 0) {
-        node = nullptr;
-        return;
-    }
-    bucket++;
+    // Without a current node (an iterator never sought) the walk starts at
+    // the iterator's own bucket.
+    if (node != nullptr && bucket >= 0)
+        bucket++;
     SeekNode(bucket, node);
 }
 

@@ -68,8 +68,8 @@ public:
     /// `node` null.
     void SeekNode(int32_t& bucket, HashNode*& node) const;
     /// The node after `node` in its chain, else the head of the next bucket
-    /// that has one; past the last bucket `bucket` becomes -1 and `node`
-    /// null.
+    /// that has one (with no `node`, the first at or after `bucket`); past
+    /// the last bucket `bucket` becomes -1 and `node` null.
     void NextNode(int32_t& bucket, HashNode*& node) const;
 
     int32_t Mask() const { return m_mask; }

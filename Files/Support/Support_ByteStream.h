@@ -74,7 +74,9 @@ public:
     /// position n; callers set the position back to 0), else they are
     /// written into this stream. n of 0 takes the source's whole data from
     /// its start. n is limited to the bytes the source has left. The
-    /// source advances past what was taken; answers the count.
+    /// source advances past what was taken; answers the count. Writes
+    /// within a view change the source's bytes; a write that needs more
+    /// room first makes the view a copy of its own.
     int64_t CopyFrom(CByteStream& source, int64_t n, bool view);
 
     /// Replaces the data with the bytes of the file at `path` from offset

@@ -59,6 +59,13 @@ TEST(Hash, KeysSharingABucketAreAllFoundAndIteratedInInsertionOrder)
     it.bucket = 7;
     EXPECT_EQ(hash.IterSeek(it), nullptr);
     EXPECT_EQ(it.bucket, -1);
+    EXPECT_EQ(hash.IterNext(it), nullptr);
+
+    // IterNext on an iterator never sought starts at its bucket.
+    HashIterator<int> fresh;
+    fresh.bucket = 6;
+    EXPECT_EQ(hash.IterNext(fresh), &c);
+    EXPECT_EQ(hash.IterNext(fresh), nullptr);
 }
 
 TEST(Hash, IterationRunsBucketByBucket)
