@@ -1,5 +1,7 @@
 #include "Platform/ObjectHash.h"
 
+#include "Files/Object/Object_Class.h"
+
 std::unique_ptr<Hash<CObject>> ObjectHash;
 int32_t ObjectCount = 0;
 
@@ -17,4 +19,10 @@ CObject* Object_Get(int32_t index)
 bool Object_Exists(int32_t index)
 {
     return Object_Get(index) != nullptr;
+}
+
+const char* Object_GetName(int32_t index)
+{
+    CObject* object = Object_Get(index);
+    return object != nullptr && object->name != nullptr ? object->name : "<undefined>";
 }

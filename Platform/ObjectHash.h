@@ -30,3 +30,7 @@ CObject* Object_Get(int32_t index);
 
 /// True when the table holds an object under the index.
 bool Object_Exists(int32_t index);
+
+/// The object's name, or "<undefined>" when there is no such object (or it
+/// has no name).
+const char* Object_GetName(int32_t index);

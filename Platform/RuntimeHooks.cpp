@@ -1,5 +1,7 @@
 #include "Platform/RuntimeHooks.h"
 
+#include "Files/Option/Option_Main.h"
+
 RuntimeHooksRecord RuntimeHooks;
 
 void PostWindowQuit()
@@ -39,5 +41,7 @@ void Hook_DebuggerPauseLoop(const char* errorText)
 
 bool Hook_AllErrorsFatal()
 {
-    return RuntimeHooks.allErrorsFatal != nullptr && RuntimeHooks.allErrorsFatal();
+    if (RuntimeHooks.allErrorsFatal != nullptr)
+        return RuntimeHooks.allErrorsFatal();
+    return GameOptions.AllErrorsFatal;
 }

@@ -23,13 +23,6 @@ constexpr double INT64_LIMIT = 9223372036854775808.0; // 2^63
 // to infinity, those below it to the largest float.
 constexpr double FLOAT_ROUNDS_TO_INFINITY = 340282356779733661637539395458142568448.0;
 
-int64_t TruncateToInt64(double value)
-{
-    if (!(value > -INT64_LIMIT && value < INT64_LIMIT))
-        return INT64_MIN;
-    return static_cast<int64_t>(value);
-}
-
 // The nearest single-precision value, with IEEE overflow to infinity
 // (a plain conversion of an out-of-range double is not defined in C++).
 float ToFloat(double value)

@@ -1,6 +1,95 @@
 // The interface between the engine and the compiled game.
+//
+// The game's scripts, object events and room creation codes are native
+// routines linked into the program. The game hands itself over with a
+// GameDescriptor; the loader then writes the engine's id into every name
+// the game uses (BoundName), and code objects bind the compiled routines
+// by code-entry index.
 #pragma once
+
+#include "Files/Code/Code_Value.h"
+
+#include <cstdint>
+
+class CInstance;
 
 /// Set when the game's code comes as compiled routines: code objects bind
 /// compiled entries and script_execute is an ordinary built-in.
 extern bool CompiledCodeMode;
+
+/// The form of every compiled script and event: events use only self and
+/// other; scripts read their arguments and write their answer to `result`.
+using ScriptRoutine = ScriptValue* (*)(CInstance* self, CInstance* other, ScriptValue* result, int argc,
+                                       ScriptValue** args);
+
+/// A name the compiled game uses; the loader writes its engine id.
+struct BoundName
+{
+    const char* name;
+    int32_t id; // variable id or built-in index; -1 when the name is unknown
+};
+
+/// One compiled routine; code entry n of the game data binds entry n.
+struct CompiledScriptEntry
+{
+    const char* traceName; // "kvl_Script_<name>", "kvl_Object_<object>_<event>_<number>"
+    ScriptRoutine routine;
+};
+
+/// What the compiled game hands to the runner.
+struct GameDescriptor
+{
+    uint8_t* gameData = nullptr; // the embedded game data, null when none
+    uint32_t gameDataSize = 0;
+    int32_t globalSlotCount = 0;
+    int32_t instanceSlotCount = 0;
+    int32_t compiledEntryCount = 0;
+    BoundName** variableNames = nullptr; // null-terminated
+    BoundName** builtinNames = nullptr;  // null-terminated
+    CompiledScriptEntry* compiledRoutines = nullptr;
+};
+
+/// The descriptor of the running game (empty for a runner without a game).
+extern GameDescriptor Descriptor;
+
+/// The compiled game's global variables, by slot number.
+struct GlobalSlotsHolder
+{
+    ScriptValue* values = nullptr;
+    int32_t count = 0;
+};
+extern GlobalSlotsHolder GlobalSlots;
+
+/// Creates the global slots (every value Real 0) once per process.
+void GlobalSlots_Create(int32_t count);
+
+/// The compiled entry for a code-entry index, or null.
+const CompiledScriptEntry* Compiled_GetEntry(int32_t index);
+
+// ---------------------------------------------------------------------------
+// with loops of compiled code
+// ---------------------------------------------------------------------------
+
+/// The state of one with loop, kept in the compiled routine's frame.
+struct WithIterator
+{
+    CInstance* savedSelf = nullptr;
+    CInstance* savedOther = nullptr;
+    CInstance** instances = nullptr; // engine block; element 0 is null and ends the walk
+    CInstance** cursor = nullptr;    // one past the next element to take
+};
+
+/// Starts a with loop over a target: saves self and other, points self at
+/// the first instance to visit (the last collected) and other at the
+/// caller. Answers how many instances will be visited (0 or less: none).
+int WithBegin(WithIterator* iterator, CInstance** self, CInstance** other, int32_t target);
+/// Moves self to the next instance; false when the walk is over.
+bool WithNext(WithIterator* iterator, CInstance** self);
+/// Ends a with loop: frees its array and restores self and other.
+void WithEnd(WithIterator* iterator, CInstance** self, CInstance** other);
+
+/// Calls extension function `id` (500,000 and up) with copies of the
+/// arguments. Functions without code on this platform leave the result as
+/// it was. Returns `result`.
+ScriptValue* CallExtension(CInstance* self, CInstance* other, ScriptValue* result, int argc, int32_t id,
+                           ScriptValue** args);

@@ -6,6 +6,7 @@
 #include "Files/Run/Run_State.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/ObjectHash.h"
 #include "Platform/RuntimeHooks.h"
 
 #include <algorithm>
@@ -90,7 +91,7 @@ const char* EventDescriptionText(int32_t type, int32_t number)
 
 const char* ObjectNameText(int32_t index)
 {
-    return NameOrUnknown(ErrorLookups.objectName ? ErrorLookups.objectName(index) : nullptr);
+    return ErrorLookups.objectName ? NameOrUnknown(ErrorLookups.objectName(index)) : Object_GetName(index);
 }
 
 const char* TimeLineNameText(int32_t index)

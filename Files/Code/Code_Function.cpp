@@ -164,19 +164,6 @@ double ArgAsReal(const ScriptValue* args, int index)
     }
 }
 
-namespace {
-
-// Truncation toward zero without undefined behaviour for values that do
-// not fit: those give the most negative integer, as the processor does.
-int64_t TruncateReal(double value)
-{
-    if (!(value > -9223372036854775808.0 && value < 9223372036854775808.0))
-        return INT64_MIN;
-    return static_cast<int64_t>(value);
-}
-
-} // namespace
-
 int32_t ArgAsInt32(const ScriptValue* args, int index)
 {
     const ScriptValue& arg = args[index];
@@ -200,7 +187,7 @@ int64_t ArgAsInt64(const ScriptValue* args, int index)
     const ScriptValue& arg = args[index];
     switch (arg.Kind()) {
     case VALUE_REAL:
-        return TruncateReal(arg.real);
+        return TruncateToInt64(arg.real);
     case VALUE_INT64:
         return arg.i64;
     case VALUE_INT32:
@@ -216,7 +203,7 @@ void* ArgAsPointer(const ScriptValue* args, int index)
     const ScriptValue& arg = args[index];
     switch (arg.Kind()) {
     case VALUE_REAL:
-        return reinterpret_cast<void*>(static_cast<intptr_t>(TruncateReal(arg.real)));
+        return reinterpret_cast<void*>(static_cast<intptr_t>(TruncateToInt64(arg.real)));
     case VALUE_INT64:
         return reinterpret_cast<void*>(static_cast<intptr_t>(arg.i64));
     case VALUE_INT32:

@@ -19,19 +19,17 @@ namespace {
 // Doubles at or beyond these bounds do not fit a signed 64-bit integer.
 constexpr double INT64_LIMIT = 9223372036854775808.0; // 2^63
 
-// Truncation toward zero as the processor's conversion gives it: values
-// that do not fit (NaN included) give the most negative integer.
+// A number needs at most this many characters ("%.2f" of the largest double).
+constexpr size_t NUMBER_TEXT_MAX = 400;
+
+} // namespace
+
 int64_t TruncateToInt64(double value)
 {
     if (!(value > -INT64_LIMIT && value < INT64_LIMIT))
         return INT64_MIN;
     return static_cast<int64_t>(value);
 }
-
-// A number needs at most this many characters ("%.2f" of the largest double).
-constexpr size_t NUMBER_TEXT_MAX = 400;
-
-} // namespace
 
 ScriptValue MakeString(const char* text)
 {

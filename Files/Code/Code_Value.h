@@ -153,6 +153,11 @@ char* ConcatStrings(const char* a, const char* b);
 // ---------------------------------------------------------------------------
 
 double ValueToReal(const ScriptValue& value);
+
+/// Truncation toward zero as the processor's conversion gives it: a value
+/// that does not fit a signed 64-bit integer (NaN included) gives the most
+/// negative one, never undefined behaviour.
+int64_t TruncateToInt64(double value);
 int64_t ValueToInt64(const ScriptValue& value);
 void* ValueToPointer(const ScriptValue& value);
 

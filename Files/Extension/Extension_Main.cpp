@@ -12,3 +12,7 @@ int32_t Extension_FunctionArgCount(int32_t /*extensionId*/)
 {
     return -100;
 }
+
+void Extension_CallCompiled(int32_t /*extensionId*/, int /*argc*/, ScriptValue* /*args*/, ScriptValue* /*result*/)
+{
+}

@@ -46,16 +46,6 @@ inline bool ArgIsKind(int argc, const ScriptValue* args, int index, uint32_t kin
     return index < argc && args[index].kind == kind;
 }
 
-/// Truncation toward zero of a real to 64 bits; values that do not fit (NaN
-/// included) give the most negative integer, as the processor's conversion
-/// does.
-inline int64_t TruncateToInt64(double value)
-{
-    if (!(value > -9223372036854775808.0 && value < 9223372036854775808.0))
-        return INT64_MIN;
-    return static_cast<int64_t>(value);
-}
-
 /// Truncation toward zero of a real to 32 bits; values that do not fit (NaN
 /// included) give the most negative integer.
 inline int32_t TruncateToInt32(double value)

@@ -1,31 +1,221 @@
 #include "Files/Script/Script_Main.h"
 
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_Object.h"
+#include "Files/Runner/Runner_GameData.h"
+#include "Platform/MemoryManager.h"
+
+#include <cstdio>
 #include <cstring>
+
+ScriptValue ArgumentRegisters[SCRIPT_ARGUMENT_COUNT] = {
+    MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0),
+    MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0),
+};
 
 namespace {
 
-// Filled by the script chunk reader; empty until game data is loaded.
-char** g_scriptNames = nullptr;
-int32_t g_scriptCount = 0;
+CScript** g_scripts = nullptr;
+char** g_names = nullptr;
+int32_t g_count = 0;
+
+constexpr size_t MESSAGE_MAX = 1023;
 
 } // namespace
+
+CScript::CScript(const char* scriptName) : name(scriptName) {}
+
+CScript::~CScript()
+{
+    delete code;
+    FreeMemory(source);
+}
+
+bool CScript::LoadFromChunk(const GameDataView& data, uint32_t offset)
+{
+    uint32_t nameOffset = 0, second = 0;
+    if (!data.ReadU32(offset, &nameOffset) || !data.ReadU32(offset + 4, &second))
+        return false;
+    name = data.String(nameOffset);
+    if (name == nullptr)
+        return false;
+    delete code;
+    code = nullptr;
+    FreeMemory(source);
+    source = nullptr;
+    if (CompiledCodeMode || GameCode.hasByteCode) {
+        codeIndex = static_cast<int32_t>(second);
+    } else {
+        const char* text = second != 0 ? data.String(second) : "";
+        if (text == nullptr)
+            return false;
+        source = DuplicateString(text);
+    }
+    return true;
+}
+
+bool CScript::Compile()
+{
+    if (CompiledCodeMode) {
+        compiledEntry = Compiled_GetEntry(codeIndex);
+        return true;
+    }
+    if (GameCode.hasByteCode) {
+        code = new CCode(codeIndex, false);
+        return true;
+    }
+    code = new CCode(GetSource(), false);
+    char codeName[256];
+    std::snprintf(codeName, sizeof codeName, "Script.%s", name != nullptr ? name : "");
+    return code->Compile(codeName);
+}
+
+const char* CScript::GetSource() const
+{
+    return source != nullptr ? source : "";
+}
+
+void Script_Init()
+{
+    Script_Free();
+}
+
+bool Script_Load(const GameDataView& data, uint32_t offset, uint32_t length)
+{
+    uint32_t count = 0;
+    if (length < 4 || !data.ReadList(offset, &count) || static_cast<size_t>(count) * 4 + 4 > length)
+        return false;
+
+    Script_Free();
+    g_scripts = static_cast<CScript**>(MEM_ALLOC(sizeof(CScript*) * (count + 1)));
+    g_names = static_cast<char**>(MEM_ALLOC(sizeof(char*) * (count + 1)));
+    g_count = static_cast<int32_t>(count);
+    for (uint32_t i = 0; i < count; i++) {
+        uint32_t entry = 0;
+        data.ReadU32(offset + 4 + 4 * i, &entry);
+        if (entry == 0)
+            continue;
+        auto* script = new CScript(nullptr);
+        if (!script->LoadFromChunk(data, entry)) {
+            delete script;
+            return false;
+        }
+        g_scripts[i] = script;
+        g_names[i] = DuplicateString(script->name);
+    }
+    return true;
+}
+
+bool Script_Prepare()
+{
+    for (int32_t i = 0; i < g_count; i++) {
+        CScript* script = g_scripts[i];
+        if (script == nullptr || script->Compile())
+            continue;
+        char message[MESSAGE_MAX + 1];
+        std::snprintf(message, sizeof message, "COMPILATION ERROR in Script: %s\n%s", g_names[i],
+                      LastErrorText != nullptr ? LastErrorText : "");
+        ShowError(message, true);
+        return false;
+    }
+    return true;
+}
+
+bool Script_Exists(int32_t index)
+{
+    return index >= 0 && index < g_count && g_scripts[index] != nullptr;
+}
+
+const char* Script_GetName(int32_t index)
+{
+    return Script_Exists(index) ? g_names[index] : "<undefined>";
+}
 
 int32_t Script_Find(const char* name)
 {
     if (name == nullptr)
         return -1;
-    for (int32_t i = 0; i < g_scriptCount; i++)
-        if (g_scriptNames[i] != nullptr && std::strcmp(g_scriptNames[i], name) == 0)
+    for (int32_t i = 0; i < g_count; i++)
+        if (g_scripts[i] != nullptr && std::strcmp(g_names[i], name) == 0)
             return i;
     return -1;
 }
 
-bool Script_Exists(int32_t index)
+CScript* Script_Get(int32_t index)
 {
-    return index >= 0 && index < g_scriptCount && g_scriptNames[index] != nullptr;
+    return Script_Exists(index) ? g_scripts[index] : nullptr;
 }
 
-const char* Script_GetName(int32_t index)
+int32_t Script_Count()
 {
-    return Script_Exists(index) ? g_scriptNames[index] : "<undefined>";
+    return g_count;
+}
+
+bool Script_Run(int32_t index, CInstance* self, CInstance* other, int argc, ScriptValue* result, ScriptValue* args)
+{
+    CScript* script = Script_Get(index);
+    if (script == nullptr)
+        return false;
+    CCode* code = script->GetCode();
+    if (code != nullptr && code->byteCode != nullptr && code->byteCode->length == 0)
+        return true;
+
+    ScriptValue saved[SCRIPT_ARGUMENT_COUNT];
+    std::memcpy(static_cast<void*>(saved), ArgumentRegisters, sizeof saved);
+    int passed = argc < SCRIPT_ARGUMENT_COUNT ? argc : SCRIPT_ARGUMENT_COUNT;
+    for (int i = 0; i < SCRIPT_ARGUMENT_COUNT; i++) {
+        ArgumentRegisters[i] = ScriptValue{};
+        if (i < passed)
+            ShareValue(&ArgumentRegisters[i], args[i]);
+        else
+            ArgumentRegisters[i] = MakeReal(0.0);
+    }
+
+    bool ok = true;
+    if (code != nullptr) {
+        if (!Code_Execute(self, other, code, result)) {
+            char message[MESSAGE_MAX + 1];
+            std::snprintf(message, sizeof message, "In script %s:\n%s", Script_GetName(index),
+                          LastErrorText != nullptr ? LastErrorText : "");
+            FreeMemory(LastErrorText);
+            LastErrorText = DuplicateString(message);
+            ok = false;
+        }
+    } else if (script->compiledEntry != nullptr && script->compiledEntry->routine != nullptr) {
+        ScriptValue* registers[SCRIPT_ARGUMENT_COUNT];
+        for (int i = 0; i < SCRIPT_ARGUMENT_COUNT; i++)
+            registers[i] = &ArgumentRegisters[i];
+        script->compiledEntry->routine(self, other, result, argc, registers);
+    }
+
+    for (int i = 0; i < passed; i++)
+        ReleaseValue(&ArgumentRegisters[i]);
+    std::memcpy(static_cast<void*>(ArgumentRegisters), saved, sizeof saved);
+    return ok;
+}
+
+void Script_Free()
+{
+    for (int32_t i = 0; i < g_count; i++) {
+        delete g_scripts[i];
+        FreeMemory(g_names[i]);
+    }
+    FreeMemory(g_scripts);
+    FreeMemory(g_names);
+    g_scripts = nullptr;
+    g_names = nullptr;
+    g_count = 0;
+}
+
+void Script_Shutdown()
+{
+    Script_Free();
+}
+
+void FreeScriptArguments()
+{
+    for (ScriptValue& reg : ArgumentRegisters)
+        ReleaseValue(&reg);
 }

@@ -1,0 +1,57 @@
+#include "Files/Code/Code_Execute.h"
+
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Object.h"
+#include "Platform/MemoryManager.h"
+
+bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* result)
+{
+    ErrorPending = false;
+    if (code == nullptr)
+        return true;
+
+    switch (code->kind) {
+    case CODE_KIND_STATEMENTS:
+    case CODE_KIND_EXPRESSION:
+        if (code->compiledEntry != nullptr && code->compiledEntry->routine != nullptr) {
+            code->compiledEntry->routine(self, other, result, 0, nullptr);
+            return true;
+        }
+        if (code->byteCode != nullptr && code->byteCode->length > 0) {
+            // Byte code runs on the byte-code machine, which this engine
+            // leaves out: the game's code comes compiled. Say so plainly
+            // rather than pretend the code ran.
+            FreeMemory(LastErrorText);
+            LastErrorText = DuplicateString("byte code cannot be run: the byte-code machine is not available");
+            return false;
+        }
+        return true;
+    case CODE_KIND_CONSTANT:
+        ReleaseValue(result);
+        ShareValue(result, code->constant);
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool Code_ExecuteAndReport(CInstance* self, CInstance* other, CCode* code, ScriptValue* result)
+{
+    bool ok = Code_Execute(self, other, code, result);
+    if (!ok) {
+        ReportError(LastErrorText != nullptr ? LastErrorText : "", false);
+        ErrorPending = false;
+    }
+    return ok;
+}
+
+bool Code_ExecuteValue(CInstance* self, CInstance* other, CCode* code, ScriptValue* result)
+{
+    bool ok = Code_Execute(self, other, code, result);
+    if (!ok) {
+        ReleaseValue(result);
+        *result = MakeString("ERROR");
+    }
+    return ok;
+}

@@ -1,0 +1,56 @@
+// The instance tables: live instances by id, the pending lists through
+// which changes made during a step reach the room's chains, and the
+// counters every new instance draws from.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CInstance;
+
+/// A growable list of distinct instance references.
+class PendingInstanceList
+{
+public:
+    /// Adds the instance unless it is listed already.
+    void Add(CInstance* instance);
+    /// Takes the instance out (the order of the others is kept).
+    void Remove(CInstance* instance);
+    void Clear() { m_items.clear(); }
+    bool Empty() const { return m_items.empty(); }
+    size_t Size() const { return m_items.size(); }
+    CInstance* operator[](size_t index) const { return m_items[index]; }
+    auto begin() const { return m_items.begin(); }
+    auto end() const { return m_items.end(); }
+
+private:
+    std::vector<CInstance*> m_items;
+};
+
+/// Instances whose object changed this step.
+extern PendingInstanceList ObjectChangeList;
+/// Instances whose place in the active chain must be redone.
+extern PendingInstanceList DepthChangeList;
+/// Instances whose deactivated flag changed this step.
+extern PendingInstanceList ActivationChangeList;
+
+/// Counter of event-dispatch passes; a new instance takes its value as its
+/// creation stamp, and a pass skips instances stamped after it started.
+extern uint64_t DispatchPassCounter;
+
+/// The last instance id given out; a new id is the pre-incremented counter.
+extern int32_t LastInstanceId;
+
+/// The live instance with this id, or null (negative or unknown ids).
+CInstance* Instance_Find(int32_t id);
+
+template <typename T>
+class Hash;
+
+/// Buckets of the instance hash (id AND 511).
+constexpr int32_t INSTANCE_HASH_BUCKETS = 512;
+
+/// Live instances of the current room (both chains) by id. Temporary
+/// instances (id 0) never enter it.
+extern Hash<CInstance> InstanceHash;

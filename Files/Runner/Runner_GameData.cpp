@@ -1,0 +1,3 @@
+#include "Files/Runner/Runner_GameData.h"
+
+GameDataView GameData;

@@ -1,0 +1,94 @@
+// A bounds-checked view of a game-data container. Every offset, count and
+// string taken from the file is checked against the data before it is
+// used, so a malformed file gives an error, never a read outside the data.
+//
+// Offsets are counted from the first byte of the "FORM" header. Offset 0
+// stands for none (a null string or an empty slot). Integers are
+// little-endian and read with memcpy, never by casting onto the bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+class GameDataView
+{
+public:
+    GameDataView() = default;
+    GameDataView(uint8_t* base, size_t size) : m_base(base), m_size(size) {}
+
+    uint8_t* Base() const { return m_base; }
+    size_t Size() const { return m_size; }
+
+    /// True when `length` bytes from `offset` lie inside the data.
+    bool Contains(size_t offset, size_t length) const
+    {
+        return offset <= m_size && length <= m_size - offset;
+    }
+
+    /// The bytes at `offset` when `length` of them lie inside, else null.
+    uint8_t* At(size_t offset, size_t length) const { return Contains(offset, length) ? m_base + offset : nullptr; }
+
+    bool ReadU32(size_t offset, uint32_t* out) const { return Read(offset, out); }
+    bool ReadI32(size_t offset, int32_t* out) const { return Read(offset, out); }
+    bool ReadF32(size_t offset, float* out) const { return Read(offset, out); }
+    bool ReadU8(size_t offset, uint8_t* out) const { return Read(offset, out); }
+    bool ReadI16(size_t offset, int16_t* out) const { return Read(offset, out); }
+    bool ReadU64(size_t offset, uint64_t* out) const { return Read(offset, out); }
+
+    /// Writes a 32-bit word in place (the loader patches ids into the data).
+    bool WriteU32(size_t offset, uint32_t value) const
+    {
+        uint8_t* p = At(offset, sizeof value);
+        if (p == nullptr)
+            return false;
+        std::memcpy(p, &value, sizeof value);
+        return true;
+    }
+
+    /// The NUL-terminated text at `offset`: null for offset 0, and null when
+    /// the offset lies outside the data or the text has no terminator
+    /// inside it. Check `offset != 0` first where none is legal.
+    const char* String(size_t offset) const
+    {
+        if (offset == 0 || offset >= m_size)
+            return nullptr;
+        const void* end = std::memchr(m_base + offset, 0, m_size - offset);
+        return end != nullptr ? reinterpret_cast<const char*>(m_base + offset) : nullptr;
+    }
+
+    /// Reads a list header at `offset`: a count followed by that many
+    /// 32-bit entries. False when the count's entries do not fit the data.
+    bool ReadList(size_t offset, uint32_t* count) const
+    {
+        if (!ReadU32(offset, count))
+            return false;
+        return Contains(offset + 4, static_cast<size_t>(*count) * 4);
+    }
+
+private:
+    template <typename T>
+    bool Read(size_t offset, T* out) const
+    {
+        const uint8_t* p = At(offset, sizeof(T));
+        if (p == nullptr)
+            return false;
+        std::memcpy(out, p, sizeof(T));
+        return true;
+    }
+
+    uint8_t* m_base = nullptr;
+    size_t m_size = 0;
+};
+
+/// A chunk of the container: its tag and where its body lies.
+struct GameDataChunk
+{
+    char tag[5] = {};
+    uint32_t offset = 0; // of the body, from the start of "FORM"
+    uint32_t length = 0;
+};
+
+/// The game data being played: the private writable copy the loader works
+/// on (empty before a load).
+extern GameDataView GameData;

@@ -1,0 +1,71 @@
+// Named variables keyed by id: the variables of an instance without slots,
+// the globals, and the locals of a byte-code call.
+#pragma once
+
+#include "Files/Code/Code_Value.h"
+
+#include <cstdint>
+
+class IBuffer;
+class tagIConsole;
+
+/// Buckets of a variable list (ids go to bucket id mod 64).
+constexpr int VARIABLE_LIST_BUCKETS = 64;
+
+/// The value an unset variable reads as when unset variables are errors.
+constexpr double VARIABLE_UNSET_VALUE = 12345678.9;
+
+/// One variable. Nodes come from one pool shared by every list: freed nodes
+/// are kept and handed out again before new ones are made.
+struct VariableNode
+{
+    VariableNode* bucketNext = nullptr;
+    VariableNode* chainNext = nullptr; // all nodes, most recent first; pool link
+    ScriptValue value;
+    int32_t id = 0;
+};
+
+class CVariableList
+{
+public:
+    CVariableList() = default;
+    ~CVariableList();
+    CVariableList(const CVariableList&) = delete;
+    CVariableList& operator=(const CVariableList&) = delete;
+
+    /// Releases every value and gives every node back to the pool.
+    void Clear();
+    bool Exists(int32_t id) const;
+    /// Reads a variable (or its element). A missing variable reads as Real 0
+    /// and answers true, or, when unset variables are errors, reads as
+    /// VARIABLE_UNSET_VALUE and answers false.
+    bool GetValue(int32_t id, int32_t arrayIndex, ScriptValue* out);
+    /// Writes a variable (or its element), creating it when missing.
+    void SetValue(int32_t id, int32_t arrayIndex, ScriptValue* value);
+    /// The node of the id, created as Real 0 when missing.
+    VariableNode* FindOrAdd(int32_t id);
+    /// The node of the id, or null.
+    VariableNode* Find(int32_t id) const;
+    /// Makes this list a copy of `other` (arrays deep-copied).
+    void CopyFrom(const CVariableList& other);
+    /// Writes the saved-game form: the count, then per variable (bucket by
+    /// bucket) its name and its value's buffer form.
+    void WriteToBuffer(IBuffer* buffer) const;
+    /// Reads the saved-game form back, matching names by text. A name no
+    /// longer known is skipped with a warning; the others are kept.
+    void ReadFromBuffer(IBuffer* buffer);
+    /// Prints "name(id) = value" lines, bucket by bucket.
+    void Print(tagIConsole* console) const;
+
+    int32_t Count() const { return m_count; }
+    /// The first node of a bucket (walk on with bucketNext).
+    VariableNode* Bucket(int index) const { return m_buckets[index]; }
+
+private:
+    VariableNode* m_buckets[VARIABLE_LIST_BUCKETS] = {};
+    VariableNode* m_chain = nullptr;
+    int32_t m_count = 0;
+};
+
+/// Set when a read on a target found no instance to read from.
+extern bool VariableNoInstance;
