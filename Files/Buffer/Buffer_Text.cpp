@@ -1,14 +1,12 @@
 // Operations whose result is a text: base64 in both directions and the
 // digests of a range.
 //
-// SEAM: the runtime's base64 codec is not part of the engine yet; the
-// buffer's side (area sizes, how decoded bytes go in) is here and the call
-// is marked below. Until it is wired, Base64Encode leaves the result as the
-// caller set it and Base64Decode answers false without touching the buffer.
 #include "Files/Buffer/Buffer_Class.h"
 
 #include "Files/Buffer/Buffer_Internal.h"
+#include "Files/Code/Code_Util.h"
 #include "Files/Code/Code_Value.h"
+#include "Platform/MemoryManager.h"
 #include "Files/Support/Support_Digest.h"
 
 #include <cstdio>
@@ -24,10 +22,11 @@ void IBuffer::Base64Encode(ScriptValue* result, int32_t offset, int32_t size)
     Buffer_ClampRange(m_size, offset, size, &start, &length);
     // The text area: 4 characters for every started 3 bytes and a terminator.
     int64_t textArea = 4 * static_cast<int64_t>(length) / 3 + 4;
-    // SEAM(base64): allocate `textArea` zero-filled bytes, call the runtime's
-    // ::Base64Encode(m_data + start, length, area) and make `result` a String
-    // of the area (ReleaseValue first).
-    (void)textArea;
+    auto* area = static_cast<char*>(MEM_ALLOC(static_cast<size_t>(textArea)));
+    ::Base64Encode(m_data + start, length, area);
+    ReleaseValue(result);
+    result->kind = VALUE_STRING;
+    result->str = area;
 }
 
 bool IBuffer::Base64Decode(const char* text, int32_t offset, int32_t size)
@@ -37,14 +36,12 @@ bool IBuffer::Base64Decode(const char* text, int32_t offset, int32_t size)
     // The area: 3 bytes for every 4 characters and room to spare, all zero;
     // the whole area goes in, decoded bytes followed by its zeros.
     int64_t area = 3 * static_cast<int64_t>(std::strlen(text)) / 4 + 4;
-    // SEAM(base64): allocate `area` zero-filled bytes, call the runtime's
-    // ::Base64Decode(text, area, bytes, false), then
-    // WriteFrom(bytes, area, 0, size < 0 ? area : size, offset), free the
-    // area and answer true.
-    (void)area;
-    (void)offset;
-    (void)size;
-    return false;
+    auto* bytes = static_cast<uint8_t*>(MEM_ALLOC(static_cast<size_t>(area)));
+    ::Base64Decode(text, static_cast<int32_t>(area), bytes, false);
+    auto areaSize = static_cast<int32_t>(area);
+    WriteFrom(bytes, areaSize, 0, size < 0 ? areaSize : size, offset);
+    FreeMemory(bytes);
+    return true;
 }
 
 void IBuffer::MD5(ScriptValue* result, int32_t offset, int32_t size)

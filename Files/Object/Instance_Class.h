@@ -21,7 +21,49 @@ constexpr int INSTANCE_ALARM_COUNT = 12;
 class CInstance
 {
 public:
+    /// A bare record with the defaults (tests and temporary records).
+    CInstance() = default;
+    /// A new instance of an object at (x, y): its creation stamp from
+    /// DispatchPassCounter, bound to the object (and joined to its instance
+    /// lists when asked), with the compiled game's slots or a variable list.
+    CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joinObjectLists);
+    /// Leaves its object's lists; frees its variables and slots.
+    ~CInstance();
+    CInstance(const CInstance&) = delete;
+    CInstance& operator=(const CInstance&) = delete;
+
+    /// Binds the instance to an object (-1 is stored as 0) and takes the
+    /// object's mask, depth, flags and sprite.
+    void SetObjectIndex(int32_t index, bool joinObjectLists);
+    void SetSpriteIndex(int32_t sprite);
+    /// Frames of its sprite (0 without one).
+    int32_t GetImageNumber() const;
+    /// instance_change: the new object's settings now; the object lists are
+    /// re-linked by UpdateActiveLists (RelinkAndResort).
+    void ChangeObject(int32_t index);
+    /// Leaves the former object's lists, joins the current one's and is
+    /// re-placed in the current room's active chain (unless deactivated).
+    void RelinkAndResort();
+    /// Copies another instance's state (not its stamp, create/destroy flags,
+    /// body, former object, hover state or chain links).
+    void CopyFrom(const CInstance& source, bool joinObjectLists);
+
+    void SetImageXScale(float value);
+    void SetImageYScale(float value);
+    void SetImageAngle(float value);
+    void SetMaskIndex(int32_t value);
+    void SetPosition(float newX, float newY);
+    void SetPathSpeed(float value) { pathSpeed = value; }
+    /// Clamped to 0..1.
+    void SetPathPosition(float value);
+    void SetPathPositionPrevious(float value);
+    /// -1 for an alarm outside 0..11.
+    int32_t GetAlarm(int32_t n) const;
+    /// Ignored for an alarm outside 0..11.
+    void SetAlarm(int32_t n, int32_t value);
+
     ScriptValue* slots = nullptr;  // script variables by slot number (compiled game), or null
+    int32_t slotCount = 0;         // number of slots
     bool bboxDirty = true;         // the bounding box must be recomputed before use
     bool visible = false;
     bool solid = false;
@@ -100,4 +142,12 @@ struct RoomInstanceList
     CInstance* first = nullptr;
     CInstance* last = nullptr;
     int32_t count = 0;
+
+    /// Links the instance before the first one deeper than it (after those
+    /// of equal depth); its sorted depth becomes its depth.
+    void InsertByDepth(CInstance* instance);
+    /// Appends the instance at the end (the deactivated chain).
+    void Append(CInstance* instance);
+    /// Unlinks the instance; its own links are left as they were.
+    void Remove(CInstance* instance);
 };

@@ -33,3 +33,16 @@ CInstance* Instance_Find(int32_t id)
         return nullptr;
     return InstanceHash.Find(id);
 }
+
+void Instance_FreeAll()
+{
+    for (;;) {
+        HashIterator<CInstance> it;
+        CInstance* instance = InstanceHash.IterSeek(it);
+        if (instance == nullptr)
+            break;
+        InstanceHash.Remove(instance->id, HASH_KEEP_VALUE);
+        delete instance;
+    }
+    InstanceHash.Clear(HASH_DELETE_OBJECT);
+}

@@ -54,3 +54,6 @@ constexpr int32_t INSTANCE_HASH_BUCKETS = 512;
 /// Live instances of the current room (both chains) by id. Temporary
 /// instances (id 0) never enter it.
 extern Hash<CInstance> InstanceHash;
+
+/// Removes and deletes every instance left in the instance hash (shutdown).
+void Instance_FreeAll();

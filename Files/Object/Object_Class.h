@@ -7,6 +7,7 @@
 
 class CEvent;
 class CInstance;
+class GameDataView;
 
 /// Event types (the first number of an event), one event list per type.
 constexpr int EVENT_TYPE_COUNT = 12;
@@ -47,10 +48,43 @@ struct ShapePoint
     float y = 0.0f;
 };
 
-/// One object of the game (a plain record; the object table owns it).
+/// One object of the game (the object table owns it).
 class CObject
 {
 public:
+    explicit CObject(int32_t objectIndex = 0) : index(objectIndex) {}
+    ~CObject();
+    CObject(const CObject&) = delete;
+    CObject& operator=(const CObject&) = delete;
+
+    /// Back to the cleared values: events deleted, name freed, instance
+    /// lists emptied.
+    void Clear();
+    /// Frees the old name and copies a non-empty text (null for "" or null).
+    void SetName(const char* text);
+    /// Reads the object's OBJT entry at `entry`. False when the entry or
+    /// anything it points to lies outside the data.
+    bool LoadFromChunk(const GameDataView& data, uint32_t entry, int32_t formatVersion);
+    /// Compiles every event (true at once for compiled game code).
+    bool Compile();
+    /// The object's own event with code, or null. A negative number or a
+    /// type above 11 is reported as "Invalid event argument" (fatal).
+    CEvent* GetEvent(int32_t type, int32_t number);
+    /// The object or an ancestor has an event with code for (type, number).
+    bool HasEvent(int32_t type, int32_t number);
+    /// The event this object runs for (type, number): its own, an
+    /// ancestor's, or for collisions one declared for an ancestor of the
+    /// other object. `foundIn` receives the object it was found in.
+    CEvent* FindEventInherited(int32_t type, int32_t number, CObject** foundIn = nullptr);
+    /// The index names a parent, grandparent or further ancestor.
+    bool IsChildOf(int32_t ancestorIndex);
+    /// Appends the instance to its own list and to the lists with
+    /// descendants of the object and every ancestor.
+    void AddInstance(CInstance* instance);
+    /// Takes the instance out of the same lists.
+    void RemoveInstance(CInstance* instance);
+    void ClearInstanceLists();
+
     uint32_t flags = OBJECT_FLAG_VISIBLE; // OBJECT_FLAG_*
     int32_t sprite = -1;                  // default sprite of its instances
     int32_t depth = 0;

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -99,6 +100,22 @@ TempDir::~TempDir()
 {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
+}
+
+bool FindChunk(const std::vector<uint8_t>& file, const char* tag, uint32_t* offset, uint32_t* length)
+{
+    size_t at = 8;
+    while (at + 8 <= file.size()) {
+        uint32_t size;
+        std::memcpy(&size, file.data() + at + 4, 4);
+        if (std::memcmp(file.data() + at, tag, 4) == 0) {
+            *offset = static_cast<uint32_t>(at + 8);
+            *length = size;
+            return true;
+        }
+        at += 8 + static_cast<size_t>(size);
+    }
+    return false;
 }
 
 std::string ReadFile(const std::string& path)

@@ -4,7 +4,9 @@
 #include "Files/Code/Code_Console.h"
 
 #include <filesystem>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -72,6 +74,10 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+/// Where the body of the chunk `tag` lies in a game-data container (false
+/// when the container has no such chunk).
+bool FindChunk(const std::vector<uint8_t>& file, const char* tag, uint32_t* offset, uint32_t* length);
 
 /// The whole content of a file ("" when it cannot be read).
 std::string ReadFile(const std::string& path);

@@ -32,7 +32,6 @@ public:
 
 private:
     std::vector<CInstance*> m_instances;
-    std::vector<SLinkedNode*> m_nodes;
     CRoom* m_oldRoom;
 };
 

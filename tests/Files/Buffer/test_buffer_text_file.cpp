@@ -91,12 +91,6 @@ TEST(BufferFile, LoadFailures)
 
 // Base64 goes through the runtime's codec, which is not wired in yet (see
 // Buffer_Text.cpp); these tests come alive when it is.
-bool CodecWired()
-{
-    Buffer_Standard probe;
-    return probe.Base64Decode("QQ==", 0, -1);
-}
-
 TEST(BufferBase64, DecodeWithoutTextFails)
 {
     Buffer_Standard buffer;
@@ -106,8 +100,6 @@ TEST(BufferBase64, DecodeWithoutTextFails)
 
 TEST(BufferBase64, DecodeIntoAnEmptyBufferKeepsTheZeroTail)
 {
-    if (!CodecWired())
-        GTEST_SKIP() << "the runtime's base64 codec is not wired into the buffer yet";
     Buffer_Standard buffer;
     ASSERT_TRUE(buffer.Base64Decode("Zm9v", 0, -1));
     EXPECT_EQ(BytesOf(buffer), (std::vector<uint8_t>{'f', 'o', 'o', 0, 0, 0, 0}));
@@ -119,8 +111,6 @@ TEST(BufferBase64, DecodeIntoAnEmptyBufferKeepsTheZeroTail)
 
 TEST(BufferBase64, EncodeMatchesThePublishedVectors)
 {
-    if (!CodecWired())
-        GTEST_SKIP() << "the runtime's base64 codec is not wired into the buffer yet";
     // RFC 4648, section 10.
     const std::pair<std::string, std::string> vectors[] = {{"f", "Zg=="},         {"fo", "Zm8="},
                                                            {"foo", "Zm9v"},       {"foob", "Zm9vYg=="},

@@ -14,23 +14,6 @@
 
 namespace {
 
-// Where a chunk's body lies in a container the writer made.
-bool FindChunk(const std::vector<uint8_t>& file, const char* tag, uint32_t* offset, uint32_t* length)
-{
-    size_t at = 8;
-    while (at + 8 <= file.size()) {
-        uint32_t size;
-        std::memcpy(&size, file.data() + at + 4, 4);
-        if (std::memcmp(file.data() + at, tag, 4) == 0) {
-            *offset = static_cast<uint32_t>(at + 8);
-            *length = size;
-            return true;
-        }
-        at += 8 + size;
-    }
-    return false;
-}
-
 // scr_add(a, b) answers a + b; scr_depth(n) calls itself with n - 1 and
 // checks that its own arguments survive the inner call.
 ScriptValue* ScrAdd(CInstance*, CInstance*, ScriptValue* result, int, ScriptValue** args)
@@ -84,7 +67,7 @@ protected:
         scpt.U32(1);
         file = container.Finish();
         ASSERT_FALSE(file.empty());
-        ASSERT_TRUE(FindChunk(file, "SCPT", &offset, &length));
+        ASSERT_TRUE(test::FindChunk(file, "SCPT", &offset, &length));
         view = GameDataView(file.data(), file.size());
     }
 

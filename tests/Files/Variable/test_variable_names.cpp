@@ -60,8 +60,7 @@ TEST_F(BuiltinVariables, IndexesAreIdsAndGettersAndSettersAreUsed)
     EXPECT_STREQ(Code_Variable_GetName(1), "bv_constant");
 
     CInstance instance;
-    CVariableList variables;
-    instance.variables = &variables;
+    instance.variables = new CVariableList; // the instance owns it
     ScriptValue value = MakeReal(4.5);
     EXPECT_TRUE(SetVariable(&instance, 0, ARRAY_NO_INDEX, &value));
     EXPECT_EQ(instance.speed, 4.5f);

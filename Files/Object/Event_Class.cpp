@@ -1,0 +1,89 @@
+#include "Files/Object/Event_Class.h"
+
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_Object.h"
+#include "Files/Object/Event_Dispatch.h"
+#include "Files/Runner/Runner_GameData.h"
+#include "Platform/ObjectHash.h"
+
+#include <cstdio>
+
+bool ActionRelative = false;
+
+namespace {
+
+// Offsets in an action record.
+constexpr uint32_t ACTION_CODE_INDEX = 0x20;
+constexpr uint32_t ACTION_CODE_TEXT = 0x3C;
+constexpr uint32_t ACTION_RECORD_SIZE = 0x40;
+
+} // namespace
+
+CEvent::~CEvent()
+{
+    delete code;
+}
+
+bool CEvent::LoadFromChunk(const GameDataView& data, uint32_t actionList)
+{
+    // A second entry for the same event replaces the code.
+    delete code;
+    code = nullptr;
+    uint32_t count = 0;
+    if (!data.ReadList(actionList, &count))
+        return false;
+    uint32_t record = 0;
+    if (count > 0 && !data.ReadU32(actionList + 4, &record))
+        return false;
+    if (count == 0 || record == 0) {
+        // No action: no code.
+        text = CompiledCodeMode ? "" : nullptr;
+        return true;
+    }
+    if (!data.Contains(record, ACTION_RECORD_SIZE))
+        return false;
+
+    if (CompiledCodeMode) {
+        int32_t index = 0;
+        data.ReadI32(record + ACTION_CODE_INDEX, &index);
+        text = "";
+        code = new CCode(index, false);
+    } else {
+        uint32_t textOffset = 0;
+        data.ReadU32(record + ACTION_CODE_TEXT, &textOffset);
+        text = textOffset != 0 ? data.String(textOffset) : nullptr;
+        if (textOffset != 0 && text == nullptr)
+            return false;
+        code = new CCode(text, false);
+    }
+    return true;
+}
+
+bool CEvent::Compile()
+{
+    if (CompiledCodeMode)
+        return true;
+    char name[256];
+    std::snprintf(name, sizeof name, "Object.%s.%s.%d", Object_GetName(CurrentEvent.object),
+                  EventShortText(CurrentEvent.type, CurrentEvent.number), 0);
+    if (code != nullptr && code->Compile(name))
+        return true;
+    char message[1024];
+    std::snprintf(message, sizeof message, "COMPILATION ERROR in code action\n%s",
+                  LastErrorText != nullptr ? LastErrorText : "");
+    ReportError(message, true);
+    return false;
+}
+
+bool CEvent::Execute(CInstance* self, CInstance* other)
+{
+    bool savedRelative = ActionRelative;
+    ActionRelative = false;
+    ScriptValue result;
+    bool ok = Code_ExecuteAndReport(self, other, code, &result);
+    ReleaseValue(&result);
+    ActionRelative = savedRelative;
+    return ok;
+}

@@ -1,0 +1,319 @@
+#include "Files/Object/Object_Class.h"
+
+#include "Files/Code/Code_Error.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Runner/Runner_GameData.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/ObjectHash.h"
+
+#include <cstring>
+
+namespace {
+
+// Offsets in an OBJT entry.
+constexpr uint32_t ENTRY_SPRITE = 0x04;
+constexpr uint32_t ENTRY_VISIBLE = 0x08;
+constexpr uint32_t ENTRY_SOLID = 0x0C;
+constexpr uint32_t ENTRY_DEPTH = 0x10;
+constexpr uint32_t ENTRY_PERSISTENT = 0x14;
+constexpr uint32_t ENTRY_PARENT = 0x18;
+constexpr uint32_t ENTRY_MASK = 0x1C;
+constexpr uint32_t ENTRY_PHYSICS = 0x20;
+constexpr uint32_t ENTRY_POINT_COUNT = 0x40;
+constexpr uint32_t ENTRY_FRICTION = 0x44;
+constexpr uint32_t ENTRY_POINTS_V9 = 0x50;
+constexpr uint32_t ENTRY_POINTS_V6 = 0x44;
+
+void AppendNode(SLinkedList* list, CInstance* instance)
+{
+    auto* node = new SLinkedNode{nullptr, list->tail, instance};
+    if (list->tail != nullptr)
+        list->tail->next = node;
+    else
+        list->head = node;
+    list->tail = node;
+    list->count++;
+}
+
+void RemoveNode(SLinkedList* list, CInstance* instance)
+{
+    for (SLinkedNode* node = list->head; node != nullptr; node = node->next) {
+        if (node->instance != instance)
+            continue;
+        (node->previous != nullptr ? node->previous->next : list->head) = node->next;
+        (node->next != nullptr ? node->next->previous : list->tail) = node->previous;
+        list->count--;
+        delete node;
+        return;
+    }
+}
+
+void FreeNodes(SLinkedList* list)
+{
+    for (SLinkedNode* node = list->head; node != nullptr;) {
+        SLinkedNode* next = node->next;
+        delete node;
+        node = next;
+    }
+    *list = SLinkedList{};
+}
+
+bool ValidEventArgument(int32_t type, int32_t number)
+{
+    if (number < 0 || type < 0 || type >= EVENT_TYPE_COUNT) {
+        ReportError("Invalid event argument", true);
+        return false;
+    }
+    return true;
+}
+
+// Longest walk up a parent chain: one step per object in the table, so no
+// parent data can make a walk endless.
+int32_t WalkLimit()
+{
+    return (ObjectHash != nullptr ? ObjectHash->Count() : 0) + 1;
+}
+
+// Calls `visit` for the object and each ancestor, by parent index, while
+// the ancestor exists; stops when `visit` answers true.
+template <typename Visit>
+bool WalkAncestors(CObject* start, Visit visit)
+{
+    int32_t steps = WalkLimit();
+    for (CObject* object = start; object != nullptr && steps-- > 0; object = Object_Get(object->parentIndex)) {
+        if (visit(object))
+            return true;
+        if (object->parentIndex < 0)
+            break;
+    }
+    return false;
+}
+
+} // namespace
+
+CObject::~CObject()
+{
+    Clear();
+}
+
+void CObject::Clear()
+{
+    flags = OBJECT_FLAG_VISIBLE;
+    sprite = -1;
+    depth = 0;
+    parentIndex = -1;
+    mask = -1;
+    SetName(nullptr);
+    usesPhysics = false;
+    sensor = false;
+    shape = 0;
+    collisionGroup = 0;
+    density = restitution = linearDamping = angularDamping = friction = 0.0f;
+    awake = kinematic = false;
+    shapePointCount = 0;
+    delete[] shapePoints;
+    shapePoints = nullptr;
+    for (ObjectEventList& list : eventLists) {
+        for (int32_t i = 0; i < list.count; i++)
+            delete list.events[i];
+        delete[] list.events;
+        list = ObjectEventList{};
+    }
+    ClearInstanceLists();
+}
+
+void CObject::SetName(const char* text)
+{
+    FreeMemory(name);
+    name = (text != nullptr && text[0] != '\0') ? DuplicateString(text) : nullptr;
+}
+
+bool CObject::LoadFromChunk(const GameDataView& data, uint32_t entry, int32_t formatVersion)
+{
+    Clear();
+    int32_t spriteField = 0, visible = 0, solid = 0, persistent = 0;
+    if (!data.ReadI32(entry + ENTRY_SPRITE, &spriteField) || !data.ReadI32(entry + ENTRY_VISIBLE, &visible) ||
+        !data.ReadI32(entry + ENTRY_SOLID, &solid) || !data.ReadI32(entry + ENTRY_DEPTH, &depth) ||
+        !data.ReadI32(entry + ENTRY_PERSISTENT, &persistent) || !data.ReadI32(entry + ENTRY_PARENT, &parentIndex) ||
+        !data.ReadI32(entry + ENTRY_MASK, &mask))
+        return false;
+
+    // Bit 31 over a sprite index whose bits 28-30 are clear is a marker.
+    auto bits = static_cast<uint32_t>(spriteField);
+    if ((bits & 0x70000000u) == 0 && (bits & 0x80000000u) != 0) {
+        ObjectSpriteMarker |= 0x80000000u;
+        bits &= 0x7fffffffu;
+    }
+    sprite = static_cast<int32_t>(bits);
+    flags = (solid != 0 ? OBJECT_FLAG_SOLID : 0) | (visible != 0 ? OBJECT_FLAG_VISIBLE : 0) |
+            (persistent != 0 ? OBJECT_FLAG_PERSISTENT : 0);
+
+    uint32_t eventTable = entry + ENTRY_PHYSICS;
+    if (formatVersion >= 6) {
+        int32_t physics = 0, isSensor = 0, pointCount = 0;
+        if (!data.ReadI32(entry + ENTRY_PHYSICS, &physics) || !data.ReadI32(entry + 0x24, &isSensor) ||
+            !data.ReadI32(entry + 0x28, &shape) || !data.ReadF32(entry + 0x2C, &density) ||
+            !data.ReadF32(entry + 0x30, &restitution) || !data.ReadI32(entry + 0x34, &collisionGroup) ||
+            !data.ReadF32(entry + 0x38, &linearDamping) || !data.ReadF32(entry + 0x3C, &angularDamping) ||
+            !data.ReadI32(entry + ENTRY_POINT_COUNT, &pointCount))
+            return false;
+        usesPhysics = physics != 0;
+        sensor = isSensor != 0;
+        uint32_t points = ENTRY_POINTS_V6;
+        if (formatVersion >= 9) {
+            int32_t isAwake = 0, isKinematic = 0;
+            if (!data.ReadF32(entry + ENTRY_FRICTION, &friction) || !data.ReadI32(entry + 0x48, &isAwake) ||
+                !data.ReadI32(entry + 0x4C, &isKinematic))
+                return false;
+            awake = isAwake != 0;
+            kinematic = isKinematic != 0;
+            points = ENTRY_POINTS_V9;
+        } else {
+            friction = 0.2f;
+            awake = true;
+            kinematic = false;
+        }
+        if (pointCount < 0 || !data.Contains(entry + points, static_cast<size_t>(pointCount) * 8))
+            return false;
+        shapePointCount = pointCount;
+        if (pointCount > 0) {
+            shapePoints = new ShapePoint[static_cast<size_t>(pointCount)];
+            for (int32_t i = 0; i < pointCount; i++) {
+                data.ReadF32(entry + points + 8 * static_cast<uint32_t>(i), &shapePoints[i].x);
+                data.ReadF32(entry + points + 8 * static_cast<uint32_t>(i) + 4, &shapePoints[i].y);
+            }
+        }
+        eventTable = entry + points + 8 * static_cast<uint32_t>(pointCount);
+    }
+
+    // The event table: a count of event types, then an event list per type.
+    uint32_t typeCount = 0;
+    if (!data.ReadList(eventTable, &typeCount))
+        return false;
+    // The object holds exactly 12 lists; further types in the data are
+    // ignored rather than written past the end.
+    uint32_t types = typeCount < EVENT_TYPE_COUNT ? typeCount : EVENT_TYPE_COUNT;
+    for (uint32_t type = 0; type < types; type++) {
+        uint32_t listOffset = 0, entryCount = 0;
+        data.ReadU32(eventTable + 4 + 4 * type, &listOffset);
+        if (listOffset == 0)
+            continue;
+        if (!data.ReadList(listOffset, &entryCount))
+            return false;
+        ObjectEventList& list = eventLists[type];
+        for (uint32_t e = 0; e < entryCount; e++) {
+            uint32_t eventEntry = 0;
+            int32_t number = 0;
+            data.ReadU32(listOffset + 4 + 4 * e, &eventEntry);
+            if (eventEntry == 0)
+                continue;
+            // Event numbers index the list; a number beyond any event type's
+            // range (keys, mouse, other events and collisions with objects)
+            // is refused rather than grown to.
+            if (!data.ReadI32(eventEntry, &number) || number < 0 || number > OBJECT_EVENT_NUMBER_MAX)
+                return false;
+            if (number >= list.count) {
+                auto* grown = new CEvent*[static_cast<size_t>(number) + 1]();
+                for (int32_t i = 0; i < list.count; i++)
+                    grown[i] = list.events[i];
+                delete[] list.events;
+                list.events = grown;
+                list.count = number + 1;
+            }
+            if (list.events[number] == nullptr)
+                list.events[number] = new CEvent;
+            if (!list.events[number]->LoadFromChunk(data, eventEntry + 4))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool CObject::Compile()
+{
+    for (int32_t type = 0; type < EVENT_TYPE_COUNT; type++) {
+        CurrentEvent.type = type;
+        ObjectEventList& list = eventLists[type];
+        for (int32_t number = 0; number < list.count; number++) {
+            CurrentEvent.number = number;
+            if (list.events[number] != nullptr && !list.events[number]->Compile())
+                return false;
+        }
+    }
+    return true;
+}
+
+CEvent* CObject::GetEvent(int32_t type, int32_t number)
+{
+    if (!ValidEventArgument(type, number))
+        return nullptr;
+    const ObjectEventList& list = eventLists[type];
+    if (number >= list.count)
+        return nullptr;
+    CEvent* event = list.events[number];
+    return event != nullptr && event->text != nullptr ? event : nullptr;
+}
+
+bool CObject::HasEvent(int32_t type, int32_t number)
+{
+    return WalkAncestors(this, [&](CObject* object) { return object->GetEvent(type, number) != nullptr; });
+}
+
+CEvent* CObject::FindEventInherited(int32_t type, int32_t number, CObject** foundIn)
+{
+    CEvent* found = nullptr;
+    auto search = [&](int32_t searchNumber) {
+        return WalkAncestors(this, [&](CObject* object) {
+            found = object->GetEvent(type, searchNumber);
+            if (found != nullptr && foundIn != nullptr)
+                *foundIn = object;
+            return found != nullptr;
+        });
+    };
+    if (search(number))
+        return found;
+
+    // A collision event declared for an ancestor of the other object serves
+    // collisions with the other object too.
+    if (type == EVENT_COLLISION) {
+        CObject* other = Object_Get(number);
+        if (other != nullptr) {
+            CObject* start = Object_Get(other->parentIndex);
+            if (WalkAncestors(start, [&](CObject* ancestor) { return search(ancestor->index); }))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+bool CObject::IsChildOf(int32_t ancestorIndex)
+{
+    if (ancestorIndex < 0)
+        return false;
+    return WalkAncestors(Object_Get(parentIndex),
+                         [&](CObject* object) { return object->index == ancestorIndex; });
+}
+
+void CObject::AddInstance(CInstance* instance)
+{
+    AppendNode(&instances, instance);
+    int32_t steps = WalkLimit();
+    for (CObject* object = this; object != nullptr && steps-- > 0; object = object->parent)
+        AppendNode(&object->instancesRecursive, instance);
+}
+
+void CObject::RemoveInstance(CInstance* instance)
+{
+    RemoveNode(&instances, instance);
+    int32_t steps = WalkLimit();
+    for (CObject* object = this; object != nullptr && steps-- > 0; object = object->parent)
+        RemoveNode(&object->instancesRecursive, instance);
+}
+
+void CObject::ClearInstanceLists()
+{
+    FreeNodes(&instances);
+    FreeNodes(&instancesRecursive);
+}

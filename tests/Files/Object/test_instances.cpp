@@ -1,0 +1,224 @@
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Object/Instance_Main.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Variable/Variable_List.h"
+#include "Platform/Hash.h"
+#include "Platform/ObjectHash.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class Instances : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Object_Init();
+        for (int32_t i = 0; i < 3; i++) {
+            auto* object = new CObject(i);
+            object->depth = i * 10;
+            object->sprite = -1;
+            ObjectHash->Insert(i, object);
+        }
+        Object_Get(0)->flags = OBJECT_FLAG_SOLID | OBJECT_FLAG_PERSISTENT;
+        Object_Get(0)->mask = 3;
+        Object_Get(2)->parentIndex = 1;
+        Object_Get(2)->parent = Object_Get(1);
+        CurrentRoom = &room;
+    }
+
+    void TearDown() override
+    {
+        for (CInstance* instance = room.active.first; instance != nullptr;) {
+            CInstance* next = instance->next;
+            delete instance;
+            instance = next;
+        }
+        room.active = RoomInstanceList{};
+        ObjectChangeList.Clear();
+        DepthChangeList.Clear();
+        CurrentRoom = nullptr;
+        Object_Free();
+        Descriptor = GameDescriptor{};
+    }
+
+    CInstance* Make(int32_t object, float depthOverride = -1.0f)
+    {
+        auto* instance = new CInstance(1.0f, 2.0f, ++LastInstanceId, object, true);
+        if (depthOverride >= 0.0f)
+            instance->depth = depthOverride;
+        room.active.InsertByDepth(instance);
+        return instance;
+    }
+
+    std::vector<float> Depths() const
+    {
+        std::vector<float> depths;
+        for (CInstance* i = room.active.first; i != nullptr; i = i->next)
+            depths.push_back(i->depth);
+        return depths;
+    }
+
+    CRoom room;
+};
+
+TEST_F(Instances, ConstructionBindsTheObject)
+{
+    DispatchPassCounter = 41;
+    CInstance* instance = Make(0);
+    EXPECT_EQ(instance->creationStamp, 41u);
+    EXPECT_EQ(instance->x, 1.0f);
+    EXPECT_EQ(instance->yStart, 2.0f);
+    EXPECT_EQ(instance->xPrevious, 1.0f);
+    EXPECT_TRUE(instance->solid);
+    EXPECT_TRUE(instance->persistent);
+    EXPECT_FALSE(instance->visible);
+    EXPECT_EQ(instance->maskIndex, 3);
+    EXPECT_EQ(instance->alarms[11], -1);
+    EXPECT_NE(instance->variables, nullptr) << "no slots declared: a variable list";
+    EXPECT_EQ(Object_Get(0)->instances.count, 1);
+}
+
+TEST_F(Instances, ObjectMinusOneIsStoredAsZeroWithoutARecord)
+{
+    Object_Delete(0);
+    CInstance instance(0, 0, 100001, -1, true);
+    EXPECT_EQ(instance.objectIndex, 0);
+    EXPECT_EQ(instance.object, nullptr);
+}
+
+TEST_F(Instances, SlotsWhenTheGameDeclaresThem)
+{
+    Descriptor.instanceSlotCount = 5;
+    CInstance instance(0, 0, 100001, 1, false);
+    ASSERT_NE(instance.slots, nullptr);
+    EXPECT_EQ(instance.variables, nullptr);
+    EXPECT_EQ(instance.slots[4].kind, VALUE_REAL);
+    instance.slots[2] = MakeString("freed with the instance");
+    EXPECT_EQ(Object_Get(1)->instances.count, 0) << "not joined";
+}
+
+TEST_F(Instances, EqualDepthsKeepTheirInsertionOrder)
+{
+    CInstance* first = Make(0, 0);
+    Make(0, 10);
+    CInstance* second = Make(0, 0);
+    EXPECT_EQ(Depths(), (std::vector<float>{0, 0, 10}));
+    EXPECT_EQ(room.active.first, first);
+    EXPECT_EQ(first->next, second);
+    EXPECT_EQ(room.active.count, 3);
+    room.active.Remove(second);
+    EXPECT_EQ(room.active.count, 2);
+    delete second;
+}
+
+TEST_F(Instances, BoundingBoxDirtiesOnlyOnChange)
+{
+    CInstance* instance = Make(1);
+    instance->bboxDirty = false;
+    instance->SetImageXScale(1.0f);
+    EXPECT_FALSE(instance->bboxDirty);
+    instance->SetImageXScale(2.0f);
+    EXPECT_TRUE(instance->bboxDirty);
+    instance->bboxDirty = false;
+    instance->SetPosition(1.0f, 2.0f);
+    EXPECT_FALSE(instance->bboxDirty);
+    instance->SetPosition(1.0f, 3.0f);
+    EXPECT_TRUE(instance->bboxDirty);
+}
+
+TEST_F(Instances, MissingSpritesHaveNoFrames)
+{
+    CInstance* instance = Make(1);
+    struct Case
+    {
+        float before, after;
+    };
+    for (Case k : {Case{3.7f, 0.0f}, Case{2.9f, 0.0f}, Case{-1.0f, -1.0f}, Case{-0.5f, 0.0f}}) {
+        instance->imageIndex = k.before;
+        instance->SetSpriteIndex(5);
+        EXPECT_EQ(instance->imageIndex, k.after) << k.before;
+    }
+    EXPECT_EQ(instance->GetImageNumber(), 0);
+}
+
+TEST_F(Instances, AlarmsOutsideTheRangeAreIgnored)
+{
+    CInstance* instance = Make(1);
+    instance->SetAlarm(11, 5);
+    instance->SetAlarm(12, 5);
+    instance->SetAlarm(-1, 5);
+    EXPECT_EQ(instance->GetAlarm(11), 5);
+    EXPECT_EQ(instance->GetAlarm(12), -1);
+    EXPECT_EQ(instance->GetAlarm(-1), -1);
+    instance->SetPathPosition(1.5f);
+    EXPECT_EQ(instance->pathPosition, 1.0f);
+    instance->SetPathPositionPrevious(-2.0f);
+    EXPECT_EQ(instance->pathPositionPrevious, 0.0f);
+}
+
+TEST_F(Instances, ChangingObjectTwiceKeepsTheFirstFormerObject)
+{
+    CInstance* instance = Make(0);
+    instance->ChangeObject(1);
+    instance->ChangeObject(2);
+    EXPECT_EQ(instance->formerObject, Object_Get(0));
+    EXPECT_EQ(ObjectChangeList.Size(), 1u);
+    EXPECT_EQ(DepthChangeList.Size(), 1u);
+    EXPECT_EQ(instance->depth, 20.0f);
+    EXPECT_EQ(Object_Get(0)->instances.count, 1) << "lists change only when relinked";
+
+    instance->RelinkAndResort();
+    EXPECT_EQ(instance->formerObject, nullptr);
+    EXPECT_EQ(Object_Get(0)->instances.count, 0);
+    EXPECT_EQ(Object_Get(2)->instances.count, 1);
+    EXPECT_EQ(Object_Get(1)->instancesRecursive.count, 1) << "the new object's parent lists it too";
+    EXPECT_EQ(room.active.first, instance);
+    EXPECT_EQ(instance->sortedDepth, 20.0f);
+}
+
+TEST_F(Instances, CopyKeepsTheTargetsStampAndCreateFlag)
+{
+    DispatchPassCounter = 5;
+    CInstance* source = Make(0);
+    source->x = 99;
+    source->alarms[3] = 7;
+    source->createDone = true;
+    source->variables->FindOrAdd(100000)->value = MakeString("copied");
+    DispatchPassCounter = 9;
+    CInstance copy(0, 0, 100099, 1, false);
+    copy.CopyFrom(*source, true);
+    EXPECT_EQ(copy.creationStamp, 9u);
+    EXPECT_FALSE(copy.createDone);
+    EXPECT_EQ(copy.x, 99.0f);
+    EXPECT_EQ(copy.alarms[3], 7);
+    EXPECT_EQ(copy.id, source->id);
+    EXPECT_EQ(copy.object, Object_Get(0));
+    EXPECT_EQ(Object_Get(0)->instances.count, 2);
+    EXPECT_STREQ(copy.variables->Find(100000)->value.str, "copied");
+    EXPECT_NE(copy.variables->Find(100000)->value.str, source->variables->Find(100000)->value.str);
+}
+
+TEST(InstanceHashTable, TemporaryInstancesAndEmptyFrees)
+{
+    Instance_FreeAll(); // nothing to do
+    CInstance temporary;
+    EXPECT_EQ(Instance_Find(0), nullptr);
+    EXPECT_EQ(Instance_Find(-5), nullptr);
+    auto* live = new CInstance;
+    live->id = 100777;
+    InstanceHash.Insert(live->id, live);
+    EXPECT_EQ(Instance_Find(100777), live);
+    Instance_FreeAll();
+    EXPECT_EQ(Instance_Find(100777), nullptr);
+    EXPECT_EQ(InstanceHash.Count(), 0);
+}
+
+} // namespace
