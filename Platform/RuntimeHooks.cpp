@@ -45,3 +45,21 @@ bool Hook_AllErrorsFatal()
         return RuntimeHooks.allErrorsFatal();
     return GameOptions.AllErrorsFatal;
 }
+
+void Hook_ClearEffects()
+{
+    if (RuntimeHooks.clearEffects != nullptr)
+        RuntimeHooks.clearEffects();
+}
+
+void Hook_SizeWindowToRoom()
+{
+    if (RuntimeHooks.sizeWindowToRoom != nullptr)
+        RuntimeHooks.sizeWindowToRoom();
+}
+
+void Hook_ClearVirtualKeys()
+{
+    if (RuntimeHooks.clearVirtualKeys != nullptr)
+        RuntimeHooks.clearVirtualKeys();
+}

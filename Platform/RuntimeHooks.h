@@ -26,6 +26,12 @@ struct RuntimeHooksRecord
     void (*debuggerPauseLoop)(const char* errorText) = nullptr;
     /// The game option that makes every error fatal (the game options).
     bool (*allErrorsFatal)() = nullptr;
+    /// Removes the running effects when a room starts (the particles).
+    void (*clearEffects)() = nullptr;
+    /// Sizes the window to the room just entered (the window).
+    void (*sizeWindowToRoom)() = nullptr;
+    /// Forgets the virtual keys when a room ends (the input layer).
+    void (*clearVirtualKeys)() = nullptr;
 };
 
 /// The installed hooks; a null entry is a module not (yet) present.
@@ -44,3 +50,6 @@ void Hook_ClearInput();
 bool Hook_DebuggerConnected();
 void Hook_DebuggerPauseLoop(const char* errorText);
 bool Hook_AllErrorsFatal();
+void Hook_ClearEffects();
+void Hook_SizeWindowToRoom();
+void Hook_ClearVirtualKeys();

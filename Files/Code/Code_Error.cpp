@@ -3,6 +3,7 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Debug/Debug_State.h"
+#include "Files/Object/Event_Dispatch.h"
 #include "Files/Run/Run_State.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Platform/MemoryManager.h"
@@ -86,7 +87,8 @@ const char* NameOrUnknown(const char* name)
 
 const char* EventDescriptionText(int32_t type, int32_t number)
 {
-    return NameOrUnknown(ErrorLookups.eventDescription ? ErrorLookups.eventDescription(type, number) : nullptr);
+    return ErrorLookups.eventDescription ? NameOrUnknown(ErrorLookups.eventDescription(type, number))
+                                         : EventDescription(type, number);
 }
 
 const char* ObjectNameText(int32_t index)

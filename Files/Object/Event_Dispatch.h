@@ -42,3 +42,52 @@ const char* EventDescription(int32_t type, int32_t number);
 const char* EventShortText(int32_t type, int32_t number);
 /// The name of a key code ("<Left>", "A-key", "F3", "<unknown>").
 const char* EventKeyName(int32_t key);
+
+class CInstance;
+class CObject;
+
+/// Deepest nesting of PerformEvent calls.
+constexpr int32_t EVENT_NESTING_LIMIT = 32;
+
+/// Runs the handler `object` has for (type, number) (its own or inherited)
+/// for self and other, with the current event set to it. Nothing when there
+/// is none. Deeper than 32 nested calls is a fatal error.
+void PerformEvent(CInstance* self, CInstance* other, CObject* object, int32_t type, int32_t number);
+/// PerformEvent, except that while a room change is pending only create and
+/// destroy events of persistent instances (or in a persistent room) run.
+void PerformEventAs(CInstance* self, CInstance* other, CObject* object, int32_t type, int32_t number);
+/// PerformEventAs with self's own object.
+void PerformEventInstance(CInstance* self, CInstance* other, int32_t type, int32_t number);
+/// The event for every usable instance of the current room, in chain order.
+void PerformEventAll(int32_t type, int32_t number);
+
+/// Objects answering an event type and number (themselves or through an
+/// ancestor), in ascending index.
+struct EventObjectList
+{
+    int32_t count = 0;
+    int32_t* objects = nullptr; // grows by 5
+    int32_t capacity = 0;
+};
+
+/// Event numbers 0..255 of every type.
+constexpr int32_t EVENT_NUMBER_LISTED = 256;
+extern EventObjectList ObjectEventLists[12][EVENT_NUMBER_LISTED];
+
+/// An ordered pair of objects where a answers collisions with b.
+struct CollisionPair
+{
+    int32_t a = 0;
+    int32_t b = 0;
+    CObject* objectA = nullptr;
+    CObject* objectB = nullptr;
+};
+extern CollisionPair* CollisionPairs;
+extern int32_t CollisionPairCount;
+
+/// Rebuilds the per-event object lists and the collision pairs.
+void Object_Lists_Build();
+/// Frees them (shutdown).
+void Object_Lists_Free();
+/// Current nesting of PerformEvent calls.
+int32_t Event_NestingDepth();

@@ -1,3 +1,4 @@
 #include "Files/Room/Room_Class.h"
 
 CRoom* CurrentRoom = nullptr;
+int32_t LastTileId = 0;

@@ -18,10 +18,9 @@ TestWorld::TestWorld() : m_oldRoom(CurrentRoom)
 
 TestWorld::~TestWorld()
 {
-    for (CInstance* instance : m_instances) {
-        InstanceHash.Remove(instance->id, HASH_KEEP_VALUE);
-        delete instance;
-    }
+    // The room deletes its instances (they leave their objects' lists),
+    // then the objects go.
+    room.Clear();
     ObjectHash->Clear(HASH_DELETE_OBJECT);
     ObjectChangeList.Clear();
     ActivationChangeList.Clear();
@@ -46,7 +45,6 @@ CInstance* TestWorld::AddInstance(int32_t id, int32_t objectIndex, int32_t slotC
     Descriptor.instanceSlotCount = savedSlots;
     room.active.Append(instance);
     InstanceHash.Insert(id, instance);
-    m_instances.push_back(instance);
     return instance;
 }
 

@@ -31,7 +31,6 @@ public:
     CRoom room;
 
 private:
-    std::vector<CInstance*> m_instances;
     CRoom* m_oldRoom;
 };
 

@@ -1,0 +1,10 @@
+// What rooms ask of the background table: whether a background exists and
+// its size.
+#pragma once
+
+#include <cstdint>
+
+bool Background_Exists(int32_t index);
+/// Size of a background in pixels (0 for a missing one).
+int32_t Background_GetWidth(int32_t index);
+int32_t Background_GetHeight(int32_t index);

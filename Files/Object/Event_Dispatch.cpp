@@ -1,0 +1,183 @@
+#include "Files/Object/Event_Dispatch.h"
+
+#include "Files/Code/Code_Error.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_State.h"
+#include "Platform/ObjectHash.h"
+
+#include <algorithm>
+
+EventObjectList ObjectEventLists[12][EVENT_NUMBER_LISTED];
+CollisionPair* CollisionPairs = nullptr;
+int32_t CollisionPairCount = 0;
+
+namespace {
+
+constexpr int32_t LIST_GROWTH = 5;
+
+int32_t g_depth = 0;
+int32_t g_pairCapacity = 0;
+
+void Append(EventObjectList* list, int32_t object)
+{
+    if (list->count >= list->capacity) {
+        list->capacity += LIST_GROWTH;
+        auto* grown = new int32_t[static_cast<size_t>(list->capacity)];
+        std::copy(list->objects, list->objects + list->count, grown);
+        delete[] list->objects;
+        list->objects = grown;
+    }
+    list->objects[list->count++] = object;
+}
+
+void ClearType(int32_t type)
+{
+    for (EventObjectList& list : ObjectEventLists[type])
+        list.count = 0;
+}
+
+void BuildType(int32_t type, int32_t last)
+{
+    ClearType(type);
+    for (int32_t number = 0; number <= last; number++)
+        for (int32_t i = 0; i < ObjectCount; i++) {
+            CObject* object = Object_Get(i);
+            if (object != nullptr && object->HasEvent(type, number))
+                Append(&ObjectEventLists[type][number], i);
+        }
+}
+
+void AddPair(int32_t a, int32_t b, CObject* objectA, CObject* objectB)
+{
+    for (int32_t p = 0; p < CollisionPairCount; p++) {
+        const CollisionPair& pair = CollisionPairs[p];
+        if (std::min(pair.a, pair.b) == std::min(a, b) && std::max(pair.a, pair.b) == std::max(a, b))
+            return;
+    }
+    if (CollisionPairCount >= g_pairCapacity) {
+        g_pairCapacity = CollisionPairCount + LIST_GROWTH;
+        auto* grown = new CollisionPair[static_cast<size_t>(g_pairCapacity)];
+        std::copy(CollisionPairs, CollisionPairs + CollisionPairCount, grown);
+        delete[] CollisionPairs;
+        CollisionPairs = grown;
+    }
+    CollisionPairs[CollisionPairCount++] = {a, b, objectA, objectB};
+}
+
+void BuildCollisionPairs()
+{
+    CollisionPairCount = 0;
+    for (int32_t a = 0; a < ObjectCount; a++) {
+        CObject* objectA = Object_Get(a);
+        if (objectA == nullptr)
+            continue;
+        for (int32_t b = 0; b < ObjectCount; b++) {
+            CObject* objectB = Object_Get(b);
+            if (objectB != nullptr && objectA->FindEventInherited(EVENT_COLLISION, b) != nullptr)
+                AddPair(a, b, objectA, objectB);
+        }
+    }
+}
+
+// While a room change is pending only create and destroy events run, and
+// only for persistent instances or in a persistent room.
+bool RunsWhilePending(const CInstance* self, int32_t type)
+{
+    if (PendingRoom == PENDING_ROOM_NONE)
+        return true;
+    if (type != EVENT_CREATE && type != EVENT_DESTROY)
+        return false;
+    return (self != nullptr && self->persistent) || (CurrentRoom != nullptr && CurrentRoom->persistent);
+}
+
+} // namespace
+
+void PerformEvent(CInstance* self, CInstance* other, CObject* object, int32_t type, int32_t number)
+{
+    if (object == nullptr)
+        return;
+    CObject* foundIn = nullptr;
+    CEvent* handler = object->FindEventInherited(type, number, &foundIn);
+    if (handler == nullptr)
+        return;
+
+    g_depth++;
+    if (g_depth > EVENT_NESTING_LIMIT) {
+        ReportError("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting",
+                    true);
+        g_depth--;
+        return;
+    }
+    CurrentEventState saved = CurrentEvent;
+    ErrorEventContext savedContext = ErrorContext;
+    CurrentEvent = {foundIn->index, type, number};
+    ErrorContext.eventType = type;
+    ErrorContext.eventNumber = number;
+    ErrorContext.objectIndex = foundIn->index;
+    ErrorContext.actionIndex = 0;
+    handler->Execute(self, other);
+    g_depth--;
+    CurrentEvent = saved;
+    ErrorContext = savedContext;
+}
+
+void PerformEventAs(CInstance* self, CInstance* other, CObject* object, int32_t type, int32_t number)
+{
+    if (RunsWhilePending(self, type))
+        PerformEvent(self, other, object, type, number);
+}
+
+void PerformEventInstance(CInstance* self, CInstance* other, int32_t type, int32_t number)
+{
+    if (self != nullptr)
+        PerformEventAs(self, other, self->object, type, number);
+}
+
+void PerformEventAll(int32_t type, int32_t number)
+{
+    if (PendingRoom != PENDING_ROOM_NONE || CurrentRoom == nullptr)
+        return;
+    for (CInstance* instance = CurrentRoom->active.first; instance != nullptr;) {
+        CInstance* next = instance->next;
+        if (!instance->markedForDeletion && !instance->deactivated && RunsWhilePending(instance, type))
+            PerformEvent(instance, instance, instance->object, type, number);
+        instance = next;
+    }
+}
+
+void Object_Lists_Build()
+{
+    BuildType(EVENT_CREATE, 0);
+    BuildType(EVENT_DESTROY, 0);
+    BuildType(EVENT_ALARM, 12);
+    BuildType(EVENT_STEP, 16);
+    ClearType(EVENT_COLLISION);
+    BuildType(EVENT_KEYBOARD, 128);
+    BuildType(EVENT_MOUSE, 128);
+    BuildType(EVENT_OTHER, 128);
+    BuildType(EVENT_DRAW, 0);
+    BuildType(EVENT_KEYPRESS, 128);
+    BuildType(EVENT_KEYRELEASE, 128);
+    BuildCollisionPairs();
+}
+
+void Object_Lists_Free()
+{
+    for (auto& type : ObjectEventLists)
+        for (EventObjectList& list : type) {
+            delete[] list.objects;
+            list = EventObjectList{};
+        }
+    delete[] CollisionPairs;
+    CollisionPairs = nullptr;
+    CollisionPairCount = 0;
+    g_pairCapacity = 0;
+}
+
+int32_t Event_NestingDepth()
+{
+    return g_depth;
+}

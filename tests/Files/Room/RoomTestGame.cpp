@@ -1,0 +1,90 @@
+#include "RoomTestGame.h"
+
+#include "Files/Code/Code_Object.h"
+#include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Object/Instance_Main.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_State.h"
+#include "Files/Runner/Runner_GameData.h"
+#include "Platform/ObjectHash.h"
+
+#include "TestSupport.h"
+
+#include <utility>
+
+namespace test {
+
+std::vector<LoggedCall> RoomTestGame::log;
+
+namespace {
+
+RoomTestGame* g_game = nullptr;
+
+template <int N>
+ScriptValue* Logged(CInstance* self, CInstance*, ScriptValue* result, int, ScriptValue**)
+{
+    RoomTestGame::log.push_back(
+        {N, self != nullptr ? self->id : -1, CurrentEvent.object, CurrentEvent.type, CurrentEvent.number});
+    if (g_game != nullptr && g_game->onCall)
+        g_game->onCall(N, self);
+    return result;
+}
+
+template <int... N>
+void FillEntries(CompiledScriptEntry* entries, std::integer_sequence<int, N...>)
+{
+    ((entries[N] = {"logged", Logged<N>}), ...);
+}
+
+} // namespace
+
+RoomTestGame::RoomTestGame()
+{
+    g_game = this;
+    log.clear();
+    FillEntries(m_entries, std::make_integer_sequence<int, ROUTINES>{});
+    CompiledCodeMode = true;
+    Descriptor.compiledRoutines = m_entries;
+    Descriptor.compiledEntryCount = ROUTINES;
+    LastInstanceId = 200000;
+}
+
+RoomTestGame::~RoomTestGame()
+{
+    Run_FreeWorkingCopies();
+    Instance_FreeAll();
+    Room_Free();
+    Object_Lists_Free();
+    Object_Free();
+    Code_FreeAll();
+    CompiledCodeMode = false;
+    Descriptor = GameDescriptor{};
+    PendingRoom = PENDING_ROOM_NONE;
+    g_game = nullptr;
+}
+
+bool RoomTestGame::Load()
+{
+    writer::Container container;
+    writer::WriteObjects(container, objects);
+    writer::WriteRooms(container, rooms);
+    m_file = container.Finish();
+    GameDataView view(m_file.data(), m_file.size());
+    uint32_t offset = 0, length = 0;
+    if (!FindChunk(m_file, "OBJT", &offset, &length) || !Object_Load(view, offset, length, 14))
+        return false;
+    if (!FindChunk(m_file, "ROOM", &offset, &length) || !Room_Load(view, offset, length, 14))
+        return false;
+    std::vector<int32_t> order;
+    for (size_t i = 0; i < rooms.size(); i++)
+        order.push_back(static_cast<int32_t>(i));
+    Room_SetOrder(order.data(), static_cast<int32_t>(order.size()));
+    Object_Lists_Build();
+    Run_ResetRooms(Room_Count());
+    return true;
+}
+
+} // namespace test
