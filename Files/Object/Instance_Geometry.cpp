@@ -58,8 +58,13 @@ BoundingBox BoxOf(const CInstance& instance)
 // The pose a skeleton is tested in: unrounded position.
 SpritePose SkeletonPose(const CInstance& instance)
 {
-    return {TruncatePixel(instance.imageIndex), BoxOf(instance), instance.x, instance.y,
-            instance.imageXScale, instance.imageYScale, instance.imageAngle};
+    return {TruncatePixel(instance.imageIndex),
+            BoxOf(instance),
+            instance.x,
+            instance.y,
+            instance.imageXScale,
+            instance.imageYScale,
+            instance.imageAngle};
 }
 
 // The pose a sprite mask is tested in: the position rounded to pixels.

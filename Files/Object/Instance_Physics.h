@@ -20,9 +20,9 @@ constexpr int32_t PHYSICS_SHAPE_POLYGON = 2;
 struct PhysicsBodyRequest
 {
     bool circle = false;
-    float radius = 0.0f;                   // circle, in metres
-    std::vector<ShapePoint> points;        // polygon, in metres, in the order to add them
-    float offsetX = 0.0f, offsetY = 0.0f;  // body offset (0 for polygons)
+    float radius = 0.0f;                  // circle, in metres
+    std::vector<ShapePoint> points;       // polygon, in metres, in the order to add them
+    float offsetX = 0.0f, offsetY = 0.0f; // body offset (0 for polygons)
     float linearDamping = 0.0f;
     float angularDamping = 0.0f;
     bool sensor = false;

@@ -262,8 +262,7 @@ void CPath::Rescale(float xScale, float yScale)
     Recompute();
 }
 
-void CPath::ComputeDrawStrip(float x, float y, bool absolute, int32_t maxPoints,
-                             std::vector<PathPoint>* points) const
+void CPath::ComputeDrawStrip(float x, float y, bool absolute, int32_t maxPoints, std::vector<PathPoint>* points) const
 {
     points->clear();
     PathPoint start = GetPosition(0.0f);

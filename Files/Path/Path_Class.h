@@ -120,9 +120,9 @@ private:
     void ComputeLength();
     void AddInternalPoint(const PathPoint& point);
 
-    std::vector<PathPoint> m_points;              // control points, in path order
-    std::vector<PathInternalPoint> m_internal;    // the computed polyline
-    int32_t m_kind = PATH_KIND_STRAIGHT;          // as set; only 1 computes smooth
+    std::vector<PathPoint> m_points;           // control points, in path order
+    std::vector<PathInternalPoint> m_internal; // the computed polyline
+    int32_t m_kind = PATH_KIND_STRAIGHT;       // as set; only 1 computes smooth
     bool m_closed = true;
     int32_t m_precision = 4;
     float m_length = 0.0f;

@@ -15,8 +15,7 @@ bool ISpriteTable::GetMaskInfo(int32_t /*sprite*/, SpriteMaskInfo* /*info*/)
     return false;
 }
 
-bool ISpriteTable::PreciseCollisionPoint(int32_t /*sprite*/, const SpritePose& /*pose*/, int32_t /*px*/,
-                                         int32_t /*py*/)
+bool ISpriteTable::PreciseCollisionPoint(int32_t /*sprite*/, const SpritePose& /*pose*/, int32_t /*px*/, int32_t /*py*/)
 {
     return false;
 }
@@ -27,14 +26,13 @@ bool ISpriteTable::PreciseCollisionRectangle(int32_t /*sprite*/, const SpritePos
     return false;
 }
 
-bool ISpriteTable::PreciseCollisionEllipse(int32_t /*sprite*/, const SpritePose& /*pose*/,
-                                           const BoundingBox& /*rect*/)
+bool ISpriteTable::PreciseCollisionEllipse(int32_t /*sprite*/, const SpritePose& /*pose*/, const BoundingBox& /*rect*/)
 {
     return false;
 }
 
-bool ISpriteTable::PreciseCollisionLine(int32_t /*sprite*/, const SpritePose& /*pose*/, int32_t /*x1*/,
-                                        int32_t /*y1*/, int32_t /*x2*/, int32_t /*y2*/)
+bool ISpriteTable::PreciseCollisionLine(int32_t /*sprite*/, const SpritePose& /*pose*/, int32_t /*x1*/, int32_t /*y1*/,
+                                        int32_t /*x2*/, int32_t /*y2*/)
 {
     return false;
 }
@@ -56,14 +54,14 @@ bool ISpriteTable::SkeletonBoundingBox(CSkeletonInstance* /*skeleton*/, const Sp
     return false;
 }
 
-bool ISpriteTable::SkeletonCollisionPoint(CSkeletonInstance* /*skeleton*/, const SpritePose& /*pose*/,
-                                          float /*px*/, float /*py*/)
+bool ISpriteTable::SkeletonCollisionPoint(CSkeletonInstance* /*skeleton*/, const SpritePose& /*pose*/, float /*px*/,
+                                          float /*py*/)
 {
     return false;
 }
 
-bool ISpriteTable::SkeletonCollisionRectangle(CSkeletonInstance* /*skeleton*/, const SpritePose& /*pose*/,
-                                              float /*x1*/, float /*y1*/, float /*x2*/, float /*y2*/)
+bool ISpriteTable::SkeletonCollisionRectangle(CSkeletonInstance* /*skeleton*/, const SpritePose& /*pose*/, float /*x1*/,
+                                              float /*y1*/, float /*x2*/, float /*y2*/)
 {
     return false;
 }
@@ -74,8 +72,8 @@ bool ISpriteTable::SkeletonCollisionEllipse(CSkeletonInstance* /*skeleton*/, con
     return false;
 }
 
-bool ISpriteTable::SkeletonCollisionLine(CSkeletonInstance* /*skeleton*/, const SpritePose& /*pose*/,
-                                         float /*x1*/, float /*y1*/, float /*x2*/, float /*y2*/)
+bool ISpriteTable::SkeletonCollisionLine(CSkeletonInstance* /*skeleton*/, const SpritePose& /*pose*/, float /*x1*/,
+                                         float /*y1*/, float /*x2*/, float /*y2*/)
 {
     return false;
 }

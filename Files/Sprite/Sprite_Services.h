@@ -83,8 +83,7 @@ public:
     virtual bool SkeletonCollisionPoint(CSkeletonInstance* skeleton, const SpritePose& pose, float px, float py);
     virtual bool SkeletonCollisionRectangle(CSkeletonInstance* skeleton, const SpritePose& pose, float x1, float y1,
                                             float x2, float y2);
-    virtual bool SkeletonCollisionEllipse(CSkeletonInstance* skeleton, const SpritePose& pose,
-                                          const BoundingBox& rect);
+    virtual bool SkeletonCollisionEllipse(CSkeletonInstance* skeleton, const SpritePose& pose, const BoundingBox& rect);
     virtual bool SkeletonCollisionLine(CSkeletonInstance* skeleton, const SpritePose& pose, float x1, float y1,
                                        float x2, float y2);
     virtual bool SkeletonCollisionSkeleton(CSkeletonInstance* skeleton, const SpritePose& pose,

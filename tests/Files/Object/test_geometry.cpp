@@ -144,8 +144,8 @@ TEST_F(Geometry, BoundingBoxesFromTheMask)
         int32_t left, top, right, bottom;
     } cases[] = {
         {SQUARE, 100, 50, 1, 1, 0, 84, 34, 115, 65},
-        {SQUARE, 100, 50, -1, 1, 0, 84, 34, 115, 65},  // mirrored: the edges swap back
-        {SQUARE, 100, 50, 1, 2, 0, 84, 18, 115, 81},   // 64 rows from 50 - 32
+        {SQUARE, 100, 50, -1, 1, 0, 84, 34, 115, 65}, // mirrored: the edges swap back
+        {SQUARE, 100, 50, 1, 2, 0, 84, 18, 115, 81},  // 64 rows from 50 - 32
         {SQUARE, 100.4f, 50.6f, 1, 1, 0, 84, 35, 115, 66},
         // Turned 90 degrees counter-clockwise on the screen: (x, y) -> (y, -x).
         {5, 0, 0, 1, 1, 90, 0, -40, 9, -1},
@@ -260,10 +260,10 @@ TEST_F(Geometry, RectangleTests)
     CInstance instance;
     Place(instance, SQUARE, 100, 50); // box 84..115 x 34..65
     const ShapeCase cases[] = {
-        {0, 0, 200, 200, true},   {200, 200, 0, 0, true},   // corners in any order
-        {90, 40, 95, 45, true},   {116, 40, 130, 45, false}, // starts at right + 1
-        {115.5f, 40, 130, 45, true}, {60, 40, 84, 45, true}, // touches the left column
-        {60, 40, 83.9f, 45, false}, {90, 66, 95, 70, false}, {90, 0, 95, 33.9f, false},
+        {0, 0, 200, 200, true},      {200, 200, 0, 0, true},    // corners in any order
+        {90, 40, 95, 45, true},      {116, 40, 130, 45, false}, // starts at right + 1
+        {115.5f, 40, 130, 45, true}, {60, 40, 84, 45, true},    // touches the left column
+        {60, 40, 83.9f, 45, false},  {90, 66, 95, 70, false},   {90, 0, 95, 33.9f, false},
     };
     for (const ShapeCase& c : cases)
         EXPECT_EQ(instance.CollisionRectangle(c.x1, c.y1, c.x2, c.y2, false), c.hit) << c;
@@ -312,8 +312,7 @@ TEST_F(Geometry, SegmentTests)
     CInstance instance;
     Place(instance, SQUARE, 100, 50); // box 84..115 x 34..65
     const ShapeCase cases[] = {
-        {0, 50, 200, 50, true},   {200, 50, 0, 50, true},
-        {0, 30, 200, 30, false},  // above the box
+        {0, 50, 200, 50, true},   {200, 50, 0, 50, true}, {0, 30, 200, 30, false}, // above the box
         {70, 40, 100, 10, false}, // its rectangle meets the box's corner, the segment passes above
         {100, 10, 70, 40, false}, // the same, the other way round
         {60, 0, 100, 40, true},   // enters through the top edge
@@ -391,10 +390,10 @@ TEST_F(Geometry, PreciseInstanceTestsWhenEitherMaskIsPrecise)
 
 TEST_F(Geometry, ASkeletonGivesTheBoxAndTheTests)
 {
-    static char stand_in;
+    static char standIn;
     CInstance instance;
     Place(instance, PRECISE_SQUARE, 100, 50);
-    instance.skeleton = reinterpret_cast<CSkeletonInstance*>(&stand_in);
+    instance.skeleton = reinterpret_cast<CSkeletonInstance*>(&standIn);
     sprites.skeletonBox = {0, 0, 9, 9};
     sprites.answer = true;
     ExpectBox(Box(instance), 0, 0, 9, 9);

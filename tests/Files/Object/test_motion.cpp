@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -17,9 +18,9 @@ TEST(Motion, DirectionAndSpeedFromTheSpeeds)
     {
         float h, v, direction, speed;
     } cases[] = {
-        {0, 3, 270, 3},   {3, 0, 0, 3},     {0, -2, 90, 2},          {-4, 0, 180, 4},
-        {0, 0, 0, 0},     {-1, 1, 225, std::sqrt(2.0f)},             {3, -4, 53.130102f, 5},
-        {3, 4, 306.869898f, 5},
+        {0, 3, 270, 3},         {3, 0, 0, 3},           {0, -2, 90, 2},
+        {-4, 0, 180, 4},        {0, 0, 0, 0},           {-1, 1, 225, std::sqrt(2.0f)},
+        {3, -4, 53.130102f, 5}, {3, 4, 306.869898f, 5},
     };
     for (const Case& c : cases) {
         CInstance instance;
@@ -39,7 +40,11 @@ TEST(Motion, SpeedsFromDirectionAndSpeed)
     {
         float direction, speed, h, v;
     } cases[] = {
-        {0, 3, 3, 0}, {90, 2, 0, -2}, {180, 3, -3, 0}, {270, 1, 0, 1}, {45, std::sqrt(2.0f), 1, -1},
+        {0, 3, 3, 0},
+        {90, 2, 0, -2},
+        {180, 3, -3, 0},
+        {270, 1, 0, 1},
+        {45, std::sqrt(2.0f), 1, -1},
         {30, 2, std::sqrt(3.0f), -1},
     };
     for (const Case& c : cases) {
@@ -65,7 +70,7 @@ TEST(Motion, NearlyWholeDirectionsSnap)
     // which is 0.
     CInstance instance;
     instance.hSpeed = 1.0f;
-    instance.vSpeed = static_cast<float>(std::tan(0.00005 * M_PI / 180.0));
+    instance.vSpeed = static_cast<float>(std::tan(0.00005 * std::numbers::pi / 180.0));
     instance.UpdateDirectionSpeed();
     EXPECT_EQ(instance.direction, 0.0f);
     EXPECT_EQ(instance.speed, 1.0f);
@@ -135,9 +140,8 @@ TEST(Motion, Friction)
     {
         float speed, friction, after;
     } cases[] = {
-        {0.3f, 0.5f, 0}, // would change sign: stops
-        {3, 1, 2},       {-3, 1, -2}, {-0.3f, 0.5f, 0}, {0, 1, 0}, {3, 0, 3},
-        {3, -1, 4}, // negative friction speeds up
+        {0.3f, 0.5f, 0},                                                                  // would change sign: stops
+        {3, 1, 2},       {-3, 1, -2}, {-0.3f, 0.5f, 0}, {0, 1, 0}, {3, 0, 3}, {3, -1, 4}, // negative friction speeds up
     };
     for (const Case& c : cases) {
         CInstance instance;
@@ -163,7 +167,7 @@ TEST(Motion, FrictionThenGravity)
     EXPECT_NEAR(instance.hSpeed, 1.5f, TOLERANCE);
     EXPECT_NEAR(instance.vSpeed, 1.0f, TOLERANCE);
     EXPECT_NEAR(instance.speed, std::sqrt(3.25f), TOLERANCE);
-    EXPECT_NEAR(instance.direction, 360 - std::atan2(1.0, 1.5) * 180 / M_PI, TOLERANCE);
+    EXPECT_NEAR(instance.direction, 360 - std::atan2(1.0, 1.5) * 180 / std::numbers::pi, TOLERANCE);
 
     // Falling from rest: gravity accumulates step after step.
     CInstance falling;
@@ -291,11 +295,11 @@ TEST_F(PathFollowing, EndActions)
         int32_t action;
         float position, speed, x;
     } cases[] = {
-        {0, 1.0f, 30, 100},  // stop at the end
-        {1, 0.2f, 30, 20},   // restart from the start
-        {2, 0.2f, 30, 120},  // continue from the end point
-        {3, 0.8f, -30, 80},  // reverse
-        {7, 1.0f, 30, 100},  // any other value stops
+        {0, 1.0f, 30, 100}, // stop at the end
+        {1, 0.2f, 30, 20},  // restart from the start
+        {2, 0.2f, 30, 120}, // continue from the end point
+        {3, 0.8f, -30, 80}, // reverse
+        {7, 1.0f, 30, 100}, // any other value stops
         {-1, 1.0f, 30, 100},
     };
     for (const Case& c : cases) {

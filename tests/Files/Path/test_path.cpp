@@ -45,8 +45,8 @@ PathPoint Mid(const PathPoint& a, const PathPoint& b)
 }
 
 // The points a fully subdivided corner adds: the curve at k / 2^precision.
-void AddCorner(std::vector<PathPoint>* points, const PathPoint& before, const PathPoint& corner,
-               const PathPoint& after, int precision)
+void AddCorner(std::vector<PathPoint>* points, const PathPoint& before, const PathPoint& corner, const PathPoint& after,
+               int precision)
 {
     int steps = 1 << precision;
     for (int k = 1; k < steps; k++)
@@ -224,7 +224,7 @@ TEST(Path, SettersClampAndRecompute)
 TEST(Path, PointEdits)
 {
     CPath path = MakePath({{0, 0, 100}, {10, 0, 100}}, PATH_KIND_STRAIGHT, false);
-    path.InsertPoint(2, 20, 0, 100); // at the count: appends
+    path.InsertPoint(2, 20, 0, 100);  // at the count: appends
     path.InsertPoint(4, 99, 99, 100); // beyond: nothing
     path.InsertPoint(-1, 99, 99, 100);
     path.InsertPoint(0, -10, 0, 100);
