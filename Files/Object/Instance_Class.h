@@ -13,6 +13,7 @@
 class CCode;
 class CObject;
 class CPhysicsObject;
+class CRoom;
 class CSkeletonInstance;
 class CVariableList;
 
@@ -61,6 +62,68 @@ public:
     int32_t GetAlarm(int32_t n) const;
     /// Ignored for an alarm outside 0..11.
     void SetAlarm(int32_t n, int32_t value);
+
+    // -----------------------------------------------------------------------
+    // Geometry, collision and motion (Instance_Geometry.cpp,
+    // Instance_Motion.cpp, Instance_Physics.cpp)
+    // -----------------------------------------------------------------------
+
+    /// Recomputes the bounding box and the precise flag from the mask
+    /// sprite (mask_index, else sprite_index) and clears the dirty flag.
+    void Compute_BoundingBox();
+    /// Takes the skeleton's box when there is one, then recomputes a dirty
+    /// box: what every collision test does first.
+    void RefreshBoundingBox();
+    /// The skeleton instance, made first when the sprite is a skeleton
+    /// sprite and none exists yet; null otherwise.
+    CSkeletonInstance* GetSkeleton();
+    /// The instance covers the point (precise: by its mask when the mask
+    /// sprite is precise).
+    bool CollisionPoint(float px, float py, bool precise);
+    /// The instance meets the rectangle (corners in any order).
+    bool CollisionRectangle(float x1, float y1, float x2, float y2, bool precise);
+    /// The instance meets the ellipse inscribed in the rectangle.
+    bool CollisionEllipse(float x1, float y1, float x2, float y2, bool precise);
+    /// The instance meets the segment.
+    bool CollisionLine(float x1, float y1, float x2, float y2, bool precise);
+    /// The two instances meet (never an instance with itself, nor one
+    /// marked for deletion).
+    bool CollisionInstance(CInstance* other, bool precise);
+
+    /// Direction and speed from hspeed and vspeed.
+    void UpdateDirectionSpeed();
+    /// hspeed and vspeed from direction and speed.
+    void UpdateHVSpeed();
+    /// Stores the direction brought into 0..360, then the speeds follow.
+    void SetDirection(float degrees);
+    /// When it differs: stores, then hspeed and vspeed follow.
+    void SetSpeed(float value);
+    /// When it differs: stores, then direction and speed follow.
+    void SetHSpeed(float value);
+    void SetVSpeed(float value);
+    /// Adds a motion of `amount` in `degrees` (motion_add).
+    void AddMotion(float degrees, float amount);
+    /// One step of friction, then gravity.
+    void ApplyFrictionGravity();
+    /// Starts following a path (a negative index stops following; a
+    /// missing or empty path, or a negative scale, leaves path_index -1).
+    /// Absolute: the instance jumps to the path; relative: the path starts
+    /// where the instance is.
+    void StartPath(int32_t path, float pathSpeedValue, float scale, float orientation, bool relative,
+                   int32_t endAction);
+    /// One step along the path: the instance is placed on it and its speeds
+    /// end at 0. True when an end was reached with a non-zero path speed
+    /// (the End of Path event is due).
+    bool AdvancePath();
+    /// One movement step in a room without a physics world: friction and
+    /// gravity, the path step, then the position plus the speeds. Answers
+    /// AdvancePath's result; the caller raises End of Path (other event 8)
+    /// for it when the instance is not newer than the pass.
+    bool StepMovement();
+    /// Builds the instance's body in the room's physics world from its
+    /// object's physics settings (nothing without object physics, a sprite
+    /// or a world).
+    void CreatePhysicsBody(CRoom* room);
 
     ScriptValue* slots = nullptr;  // script variables by slot number (compiled game), or null
     int32_t slotCount = 0;         // number of slots

@@ -1,20 +1,124 @@
 #include "Files/Sprite/Sprite_Services.h"
 
-// The sprite table is not part of the engine yet: no sprite exists, so
-// instances draw nothing and have no frames. The sprite module replaces
-// this file with the real table.
+// The base table knows no sprite. The sprite module installs the real one
+// at start-up; until then instances draw nothing and have no frames.
 
-bool Sprite_Exists(int32_t /*index*/)
+namespace {
+
+ISpriteTable g_emptyTable;
+ISpriteTable* g_table = nullptr;
+
+} // namespace
+
+bool ISpriteTable::GetMaskInfo(int32_t /*sprite*/, SpriteMaskInfo* /*info*/)
 {
     return false;
 }
 
-int32_t Sprite_GetFrameCount(int32_t /*index*/)
-{
-    return 0;
-}
-
-bool Sprite_IsSkeleton(int32_t /*index*/)
+bool ISpriteTable::PreciseCollisionPoint(int32_t /*sprite*/, const SpritePose& /*pose*/, int32_t /*px*/, int32_t /*py*/)
 {
     return false;
+}
+
+bool ISpriteTable::PreciseCollisionRectangle(int32_t /*sprite*/, const SpritePose& /*pose*/,
+                                             const BoundingBox& /*rect*/)
+{
+    return false;
+}
+
+bool ISpriteTable::PreciseCollisionEllipse(int32_t /*sprite*/, const SpritePose& /*pose*/, const BoundingBox& /*rect*/)
+{
+    return false;
+}
+
+bool ISpriteTable::PreciseCollisionLine(int32_t /*sprite*/, const SpritePose& /*pose*/, int32_t /*x1*/, int32_t /*y1*/,
+                                        int32_t /*x2*/, int32_t /*y2*/)
+{
+    return false;
+}
+
+bool ISpriteTable::PreciseCollision(int32_t /*spriteA*/, const SpritePose& /*a*/, int32_t /*spriteB*/,
+                                    const SpritePose& /*b*/)
+{
+    return false;
+}
+
+CSkeletonInstance* ISpriteTable::CreateSkeletonInstance(int32_t /*sprite*/)
+{
+    return nullptr;
+}
+
+bool ISpriteTable::SkeletonBoundingBox(CSkeletonInstance* /*skeleton*/, const SpritePose& /*pose*/,
+                                       BoundingBox* /*box*/)
+{
+    return false;
+}
+
+bool ISpriteTable::SkeletonCollisionPoint(CSkeletonInstance* /*skeleton*/, const SpritePose& /*pose*/, float /*px*/,
+                                          float /*py*/)
+{
+    return false;
+}
+
+bool ISpriteTable::SkeletonCollisionRectangle(CSkeletonInstance* /*skeleton*/, const SpritePose& /*pose*/, float /*x1*/,
+                                              float /*y1*/, float /*x2*/, float /*y2*/)
+{
+    return false;
+}
+
+bool ISpriteTable::SkeletonCollisionEllipse(CSkeletonInstance* /*skeleton*/, const SpritePose& /*pose*/,
+                                            const BoundingBox& /*rect*/)
+{
+    return false;
+}
+
+bool ISpriteTable::SkeletonCollisionLine(CSkeletonInstance* /*skeleton*/, const SpritePose& /*pose*/, float /*x1*/,
+                                         float /*y1*/, float /*x2*/, float /*y2*/)
+{
+    return false;
+}
+
+bool ISpriteTable::SkeletonCollisionSkeleton(CSkeletonInstance* /*skeleton*/, const SpritePose& /*pose*/,
+                                             CSkeletonInstance* /*other*/, const SpritePose& /*otherPose*/)
+{
+    return false;
+}
+
+bool ISpriteTable::SkeletonCollisionSprite(CSkeletonInstance* /*skeleton*/, const SpritePose& /*pose*/,
+                                           int32_t /*sprite*/, const SpritePose& /*spritePose*/)
+{
+    return false;
+}
+
+void Sprite_SetTable(ISpriteTable* table)
+{
+    g_table = table;
+}
+
+ISpriteTable& Sprite_Table()
+{
+    return g_table != nullptr ? *g_table : g_emptyTable;
+}
+
+bool Sprite_GetMaskInfo(int32_t index, SpriteMaskInfo* info)
+{
+    return Sprite_Table().GetMaskInfo(index, info);
+}
+
+bool Sprite_Exists(int32_t index)
+{
+    SpriteMaskInfo info;
+    return Sprite_GetMaskInfo(index, &info);
+}
+
+int32_t Sprite_GetFrameCount(int32_t index)
+{
+    SpriteMaskInfo info;
+    return Sprite_GetMaskInfo(index, &info) ? info.frameCount : 0;
+}
+
+bool Sprite_IsSkeleton(int32_t index)
+{
+    SpriteMaskInfo info;
+    return Sprite_GetMaskInfo(index, &info) && info.kind == SPRITE_KIND_SKELETON;
 }

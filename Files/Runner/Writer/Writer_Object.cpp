@@ -8,25 +8,25 @@ namespace {
 
 constexpr size_t ACTION_RECORD_SIZE = 0x40;
 
+} // namespace
+
 // An action record holding only what the engine reads: the code index at
 // 0x20 and the code text at 0x3C.
-void WriteAction(ChunkBody& body, const ObjectEventRecord& event)
+void WriteActionRecord(ChunkBody& body, int32_t codeIndex, const std::string& codeText)
 {
     size_t start = body.Size();
     while (body.Size() < start + 0x20)
         body.U32(0);
-    body.I32(event.codeIndex);
+    body.I32(codeIndex);
     while (body.Size() < start + 0x3C)
         body.U32(0);
-    if (event.codeText.empty())
+    if (codeText.empty())
         body.Null();
     else
-        body.String(event.codeText);
+        body.String(codeText);
     while (body.Size() < start + ACTION_RECORD_SIZE)
         body.U32(0);
 }
-
-} // namespace
 
 void WriteObjects(Container& container, const std::vector<ObjectRecord>& objects, int32_t formatVersion)
 {
@@ -91,7 +91,7 @@ void WriteObjects(Container& container, const std::vector<ObjectRecord>& objects
                 Label action = container.NewLabel();
                 body.RefList({action});
                 body.Bind(action);
-                WriteAction(body, *events[e]);
+                WriteActionRecord(body, events[e]->codeIndex, events[e]->codeText);
             }
         }
     }

@@ -54,6 +54,11 @@ struct ObjectRecord
     int32_t eventTypeCount = 12;
 };
 
+/// Writes one action record (the code of an object event or a timeline
+/// moment) at the end of `body`: a code-entry index for compiled games,
+/// else a code text ("" for none).
+void WriteActionRecord(ChunkBody& body, int32_t codeIndex, const std::string& codeText);
+
 /// Writes the OBJT chunk in the layout of game-data format `formatVersion`.
 void WriteObjects(Container& container, const std::vector<ObjectRecord>& objects, int32_t formatVersion = 14);
 

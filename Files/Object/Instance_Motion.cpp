@@ -1,0 +1,250 @@
+// Instance motion: the polar (direction, speed) and Cartesian (hspeed,
+// vspeed) forms of the motion kept in step, friction and gravity, and
+// following a path.
+#include "Files/Object/Instance_Class.h"
+
+#include "Files/Path/Path_Class.h"
+#include "Files/Path/Path_Main.h"
+
+#include <cmath>
+
+namespace {
+
+// Degrees to radians with the single-precision pi the engine uses.
+constexpr double PI_SINGLE = 3.1415927410125732;
+
+// Speeds and directions this close to a whole number become that number,
+// so that motions built from sines and cosines stay exact on the axes.
+constexpr double SNAP_DISTANCE = 0.0001f;
+
+// What happens at the end of a path.
+constexpr int32_t PATH_END_RESTART = 1;
+constexpr int32_t PATH_END_CONTINUE = 2;
+constexpr int32_t PATH_END_REVERSE = 3;
+
+double Radians(double degrees)
+{
+    return degrees * PI_SINGLE / 180.0;
+}
+
+double Snap(double value)
+{
+    double whole = std::nearbyint(value);
+    return std::fabs(value - whole) < SNAP_DISTANCE ? whole : value;
+}
+
+// (dx, dy) turned by the path's orientation and scaled by its scale.
+void OrientOffset(const CInstance& instance, double dx, double dy, double* outX, double* outY)
+{
+    double radians = Radians(instance.pathOrientation);
+    double c = std::cos(radians);
+    double s = std::sin(radians);
+    *outX = instance.pathScale * (c * dx + s * dy);
+    *outY = instance.pathScale * (c * dy - s * dx);
+}
+
+} // namespace
+
+void CInstance::UpdateDirectionSpeed()
+{
+    double h = hSpeed;
+    double v = vSpeed;
+    double degrees = 0.0;
+    if (h != 0.0) {
+        // Screen y grows downwards: a motion up the screen is 90 degrees.
+        double a = std::atan2(v, h) * 180.0 / PI_SINGLE;
+        degrees = a <= 0.0 ? -a : 360.0 - a;
+    } else if (v > 0.0) {
+        degrees = 270.0;
+    } else if (v < 0.0) {
+        degrees = 90.0;
+    }
+    direction = static_cast<float>(std::fmod(Snap(degrees), 360.0));
+    speed = static_cast<float>(Snap(std::sqrt(h * h + v * v)));
+    bboxDirty = true;
+}
+
+void CInstance::UpdateHVSpeed()
+{
+    double radians = Radians(direction);
+    hSpeed = static_cast<float>(Snap(speed * std::cos(radians)));
+    vSpeed = static_cast<float>(Snap(-speed * std::sin(radians)));
+    bboxDirty = true;
+}
+
+// NOTE: the direction is brought into 0..360 with one remainder rather than
+// by adding or taking away 360 until it fits, which never ends for values
+// too large for 360 to change them.
+void CInstance::SetDirection(float degrees)
+{
+    double value = std::fmod(static_cast<double>(degrees), 360.0);
+    if (value < 0.0)
+        value += 360.0;
+    auto stored = static_cast<float>(value);
+    // A tiny negative value lands on 360 once it is single precision; -0
+    // becomes 0.
+    if (stored >= 360.0f || stored == 0.0f)
+        stored = 0.0f;
+    direction = stored;
+    UpdateHVSpeed();
+}
+
+void CInstance::SetSpeed(float value)
+{
+    if (value == speed)
+        return;
+    speed = value;
+    UpdateHVSpeed();
+}
+
+void CInstance::SetHSpeed(float value)
+{
+    if (value == hSpeed)
+        return;
+    hSpeed = value;
+    UpdateDirectionSpeed();
+}
+
+void CInstance::SetVSpeed(float value)
+{
+    if (value == vSpeed)
+        return;
+    vSpeed = value;
+    UpdateDirectionSpeed();
+}
+
+void CInstance::AddMotion(float degrees, float amount)
+{
+    double radians = Radians(degrees);
+    hSpeed = static_cast<float>(hSpeed + std::cos(radians) * amount);
+    vSpeed = static_cast<float>(vSpeed - std::sin(radians) * amount);
+    UpdateDirectionSpeed();
+}
+
+void CInstance::ApplyFrictionGravity()
+{
+    if (friction != 0.0f) {
+        float slowed = speed > 0.0f ? speed - friction : speed + friction;
+        if ((speed > 0.0f && slowed < 0.0f) || (speed < 0.0f && slowed > 0.0f)) {
+            speed = 0.0f;
+            UpdateHVSpeed();
+        } else if (speed != 0.0f && slowed != speed) {
+            speed = slowed;
+            UpdateHVSpeed();
+        }
+    }
+    if (gravity != 0.0f)
+        AddMotion(gravityDirection, gravity);
+}
+
+void CInstance::StartPath(int32_t path, float pathSpeedValue, float scale, float orientation, bool relative,
+                          int32_t endAction)
+{
+    pathIndex = path;
+    if (path < 0)
+        return;
+    CPath* followed = Path_Get(path);
+    if (followed == nullptr || followed->GetLength() <= 0.0f || scale < 0.0f) {
+        pathIndex = -1;
+        return;
+    }
+    pathSpeed = pathSpeedValue;
+    pathPosition = pathPositionPrevious = pathSpeedValue < 0.0f ? 1.0f : 0.0f;
+    pathScale = scale;
+    pathOrientation = orientation;
+    pathEndAction = endAction;
+    if (relative) {
+        pathStartX = x;
+        pathStartY = y;
+    } else {
+        PathPoint at = followed->GetPosition(pathPosition);
+        SetPosition(at.x, at.y);
+        PathPoint start = followed->GetPosition(0.0f);
+        pathStartX = start.x;
+        pathStartY = start.y;
+    }
+}
+
+// NOTE: continue and reverse treat a position of exactly 0 as the start
+// reached. Read as "below 0", a follower moving backwards that lands on 0
+// would be sent to the far end instead of turning round (reverse), or be
+// thrown a whole path length for one step (continue), and a follower
+// standing at 0 with path speed 0 would jump back and forth every step.
+bool CInstance::AdvancePath()
+{
+    if (pathIndex < 0)
+        return false;
+    CPath* path = Path_Get(pathIndex);
+    if (path == nullptr || path->GetLength() <= 0.0f)
+        return false;
+
+    PathPoint here = path->GetPosition(pathPosition);
+    double advance = pathSpeed * (here.speed / (pathScale * 100.0)) / path->GetLength();
+    // A path scaled to nothing makes no progress (0 / 0 or 0 x infinity)
+    // rather than a position that is not a number.
+    if (std::isnan(advance))
+        advance = 0.0;
+    pathPosition = static_cast<float>(pathPosition + advance);
+
+    bool ended = false;
+    if (pathPosition >= 1.0f || pathPosition <= 0.0f) {
+        ended = pathSpeed != 0.0f;
+        bool atEnd = pathPosition >= 1.0f;
+        switch (pathEndAction) {
+        case PATH_END_RESTART:
+            pathPosition = pathPosition < 0.0f ? pathPosition + 1.0f : pathPosition - 1.0f;
+            break;
+        case PATH_END_CONTINUE: {
+            PathPoint first = path->GetPosition(0.0f);
+            PathPoint last = path->GetPosition(1.0f);
+            double offsetX = 0.0, offsetY = 0.0;
+            OrientOffset(*this, double{last.x} - first.x, double{last.y} - first.y, &offsetX, &offsetY);
+            double sign = atEnd ? 1.0 : -1.0;
+            pathStartX = static_cast<float>(pathStartX + sign * offsetX);
+            pathStartY = static_cast<float>(pathStartY + sign * offsetY);
+            pathPosition = atEnd ? pathPosition - 1.0f : pathPosition + 1.0f;
+            break;
+        }
+        case PATH_END_REVERSE:
+            if (atEnd) {
+                pathPosition = 2.0f - pathPosition;
+                pathSpeed = -std::fabs(pathSpeed);
+            } else {
+                pathPosition = -pathPosition;
+                pathSpeed = std::fabs(pathSpeed);
+            }
+            break;
+        default: // stop, and any other value
+            if (pathSpeed != 0.0f) {
+                pathPosition = 1.0f;
+                pathIndex = -1;
+            }
+            break;
+        }
+    }
+
+    PathPoint at = path->GetPosition(pathPosition);
+    PathPoint origin = path->GetPosition(0.0f);
+    double dx = 0.0, dy = 0.0;
+    OrientOffset(*this, double{at.x} - origin.x, double{at.y} - origin.y, &dx, &dy);
+    auto targetX = static_cast<float>(pathStartX + dx);
+    auto targetY = static_cast<float>(pathStartY + dy);
+    // The speeds point along the step so that direction follows the path,
+    // then drop to 0: the path, not the speeds, moves the instance.
+    SetHSpeed(targetX - x);
+    SetVSpeed(targetY - y);
+    if (speed != 0.0f) {
+        speed = 0.0f;
+        UpdateHVSpeed();
+    }
+    SetPosition(targetX, targetY);
+    return ended;
+}
+
+bool CInstance::StepMovement()
+{
+    ApplyFrictionGravity();
+    bool ended = AdvancePath();
+    SetPosition(static_cast<float>(double{x} + hSpeed), static_cast<float>(double{y} + vSpeed));
+    return ended;
+}

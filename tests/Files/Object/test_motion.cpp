@@ -1,0 +1,367 @@
+#include "Files/Object/Instance_Class.h"
+#include "Files/Path/Path_Class.h"
+#include "Files/Path/Path_Main.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr float TOLERANCE = 1e-4f;
+
+TEST(Motion, DirectionAndSpeedFromTheSpeeds)
+{
+    struct Case
+    {
+        float h, v, direction, speed;
+    } cases[] = {
+        {0, 3, 270, 3},         {3, 0, 0, 3},           {0, -2, 90, 2},
+        {-4, 0, 180, 4},        {0, 0, 0, 0},           {-1, 1, 225, std::sqrt(2.0f)},
+        {3, -4, 53.130102f, 5}, {3, 4, 306.869898f, 5},
+    };
+    for (const Case& c : cases) {
+        CInstance instance;
+        instance.hSpeed = c.h;
+        instance.vSpeed = c.v;
+        instance.bboxDirty = false;
+        instance.UpdateDirectionSpeed();
+        EXPECT_NEAR(instance.direction, c.direction, TOLERANCE) << c.h << "," << c.v;
+        EXPECT_NEAR(instance.speed, c.speed, TOLERANCE) << c.h << "," << c.v;
+        EXPECT_TRUE(instance.bboxDirty);
+    }
+}
+
+TEST(Motion, SpeedsFromDirectionAndSpeed)
+{
+    struct Case
+    {
+        float direction, speed, h, v;
+    } cases[] = {
+        {0, 3, 3, 0},
+        {90, 2, 0, -2},
+        {180, 3, -3, 0},
+        {270, 1, 0, 1},
+        {45, std::sqrt(2.0f), 1, -1},
+        {30, 2, std::sqrt(3.0f), -1},
+    };
+    for (const Case& c : cases) {
+        CInstance instance;
+        instance.direction = c.direction;
+        instance.speed = c.speed;
+        instance.UpdateHVSpeed();
+        EXPECT_NEAR(instance.hSpeed, c.h, TOLERANCE) << c.direction;
+        EXPECT_NEAR(instance.vSpeed, c.v, TOLERANCE) << c.direction;
+    }
+    // The axes come out exact, not as the sine of a single-precision pi.
+    CInstance up;
+    up.direction = 90;
+    up.speed = 5;
+    up.UpdateHVSpeed();
+    EXPECT_EQ(up.hSpeed, 0.0f);
+    EXPECT_EQ(up.vSpeed, -5.0f);
+}
+
+TEST(Motion, NearlyWholeDirectionsSnap)
+{
+    // A motion 0.00005 degrees below the x axis: 359.99995 snaps to 360,
+    // which is 0.
+    CInstance instance;
+    instance.hSpeed = 1.0f;
+    instance.vSpeed = static_cast<float>(std::tan(0.00005 * std::numbers::pi / 180.0));
+    instance.UpdateDirectionSpeed();
+    EXPECT_EQ(instance.direction, 0.0f);
+    EXPECT_EQ(instance.speed, 1.0f);
+
+    // Set directly, the same value is kept.
+    instance.SetDirection(359.99995f);
+    EXPECT_EQ(instance.direction, 359.99995f);
+}
+
+TEST(Motion, SetDirectionWrapsInto0To360)
+{
+    struct Case
+    {
+        float in, out;
+    } cases[] = {{-90, 270}, {725, 5}, {360, 0}, {-360, 0}, {-720.5f, 359.5f}, {0, 0}};
+    for (const Case& c : cases) {
+        CInstance instance;
+        instance.speed = 1;
+        instance.SetDirection(c.in);
+        EXPECT_EQ(instance.direction, c.out) << c.in;
+        EXPECT_FALSE(std::signbit(instance.direction)) << c.in;
+    }
+    // Values too large for 360 to change them still end inside the range.
+    for (float huge : {1e20f, -1e30f, 3.0e38f}) {
+        CInstance instance;
+        instance.SetDirection(huge);
+        EXPECT_GE(instance.direction, 0.0f) << huge;
+        EXPECT_LT(instance.direction, 360.0f) << huge;
+    }
+}
+
+TEST(Motion, SettersRecomputeOnlyOnChange)
+{
+    CInstance instance;
+    instance.SetDirection(90);
+    instance.SetSpeed(2);
+    EXPECT_NEAR(instance.vSpeed, -2, TOLERANCE);
+
+    instance.hSpeed = 7; // behind the setters' back
+    instance.SetSpeed(2);
+    EXPECT_EQ(instance.hSpeed, 7) << "an unchanged speed recomputes nothing";
+    instance.SetDirection(90);
+    EXPECT_EQ(instance.hSpeed, 0) << "the direction setter always recomputes";
+
+    instance.SetHSpeed(3);
+    instance.SetVSpeed(-4);
+    EXPECT_NEAR(instance.direction, 53.130102f, TOLERANCE);
+    EXPECT_NEAR(instance.speed, 5, TOLERANCE);
+}
+
+TEST(Motion, AddMotion)
+{
+    CInstance instance;
+    instance.SetHSpeed(3);
+    instance.AddMotion(90, 4);
+    EXPECT_NEAR(instance.hSpeed, 3, TOLERANCE);
+    EXPECT_NEAR(instance.vSpeed, -4, TOLERANCE);
+    EXPECT_NEAR(instance.speed, 5, TOLERANCE);
+    instance.AddMotion(270, 4);
+    EXPECT_NEAR(instance.direction, 0, TOLERANCE);
+    EXPECT_NEAR(instance.speed, 3, TOLERANCE);
+}
+
+TEST(Motion, Friction)
+{
+    struct Case
+    {
+        float speed, friction, after;
+    } cases[] = {
+        {0.3f, 0.5f, 0},                                                                  // would change sign: stops
+        {3, 1, 2},       {-3, 1, -2}, {-0.3f, 0.5f, 0}, {0, 1, 0}, {3, 0, 3}, {3, -1, 4}, // negative friction speeds up
+    };
+    for (const Case& c : cases) {
+        CInstance instance;
+        instance.SetDirection(0);
+        instance.SetSpeed(c.speed);
+        instance.friction = c.friction;
+        instance.ApplyFrictionGravity();
+        EXPECT_NEAR(instance.speed, c.after, TOLERANCE) << c.speed << " - " << c.friction;
+        EXPECT_NEAR(instance.hSpeed, c.after, TOLERANCE);
+        EXPECT_NEAR(instance.vSpeed, 0, TOLERANCE);
+    }
+}
+
+TEST(Motion, FrictionThenGravity)
+{
+    CInstance instance;
+    instance.SetDirection(0);
+    instance.SetSpeed(2);
+    instance.friction = 0.5f;
+    instance.gravity = 1;
+    instance.gravityDirection = 270;
+    instance.ApplyFrictionGravity();
+    EXPECT_NEAR(instance.hSpeed, 1.5f, TOLERANCE);
+    EXPECT_NEAR(instance.vSpeed, 1.0f, TOLERANCE);
+    EXPECT_NEAR(instance.speed, std::sqrt(3.25f), TOLERANCE);
+    EXPECT_NEAR(instance.direction, 360 - std::atan2(1.0, 1.5) * 180 / std::numbers::pi, TOLERANCE);
+
+    // Falling from rest: gravity accumulates step after step.
+    CInstance falling;
+    falling.gravity = 0.5f;
+    for (int step = 0; step < 4; step++)
+        falling.StepMovement();
+    EXPECT_NEAR(falling.vSpeed, 2.0f, TOLERANCE);
+    EXPECT_NEAR(falling.y, 0.5f + 1.0f + 1.5f + 2.0f, TOLERANCE);
+    EXPECT_NEAR(falling.direction, 270, TOLERANCE);
+}
+
+// Paths for the following tests, made through the path table.
+class PathFollowing : public testing::Test
+{
+protected:
+    void TearDown() override { Path_FreeAll(); }
+
+    // An open straight path through the points.
+    int32_t MakePath(std::vector<PathPoint> points)
+    {
+        int32_t index = Path_Add();
+        CPath* path = Path_Get(index);
+        path->SetClosed(false);
+        for (const PathPoint& point : points)
+            path->AddPoint(point.x, point.y, point.speed);
+        return index;
+    }
+
+    // Steps an instance until AdvancePath reports an end (at most `limit`).
+    static int StepsToEnd(CInstance& instance, int limit)
+    {
+        for (int step = 1; step <= limit; step++)
+            if (instance.StepMovement())
+                return step;
+        return -1;
+    }
+};
+
+TEST_F(PathFollowing, StartingAPath)
+{
+    int32_t line = MakePath({{10, 20, 100}, {110, 20, 100}});
+    int32_t empty = Path_Add();
+    int32_t dot = MakePath({{5, 5, 100}});
+
+    CInstance absolute;
+    absolute.StartPath(line, 4, 1, 0, false, 0);
+    EXPECT_EQ(absolute.pathIndex, line);
+    EXPECT_EQ(absolute.x, 10);
+    EXPECT_EQ(absolute.y, 20);
+    EXPECT_EQ(absolute.pathStartX, 10);
+    EXPECT_EQ(absolute.pathPosition, 0);
+
+    CInstance backwards;
+    backwards.StartPath(line, -4, 1, 0, false, 0);
+    EXPECT_EQ(backwards.x, 110) << "a negative speed starts at the end";
+    EXPECT_EQ(backwards.pathPosition, 1);
+    EXPECT_EQ(backwards.pathPositionPrevious, 1);
+    EXPECT_EQ(backwards.pathStartX, 10);
+
+    CInstance relative;
+    relative.SetPosition(300, 400);
+    relative.StartPath(line, 4, 1, 0, true, 0);
+    EXPECT_EQ(relative.x, 300);
+    EXPECT_EQ(relative.pathStartX, 300);
+    EXPECT_EQ(relative.pathStartY, 400);
+
+    struct Refused
+    {
+        int32_t path;
+        float scale;
+        int32_t index;
+    } refused[] = {{line, -1, -1}, {empty, 1, -1}, {dot, 1, -1}, {99, 1, -1}, {-5, 1, -5}};
+    for (const Refused& r : refused) {
+        CInstance instance;
+        instance.StartPath(r.path, 4, r.scale, 0, true, 0);
+        EXPECT_EQ(instance.pathIndex, r.index) << r.path;
+        EXPECT_FALSE(instance.AdvancePath());
+    }
+}
+
+TEST_F(PathFollowing, EachStepPlacesTheInstanceOnThePath)
+{
+    int32_t line = MakePath({{0, 0, 100}, {0, 100, 100}});
+    CInstance instance;
+    instance.StartPath(line, 10, 1, 0, false, 0);
+    EXPECT_FALSE(instance.StepMovement());
+    EXPECT_NEAR(instance.pathPosition, 0.1f, TOLERANCE);
+    EXPECT_NEAR(instance.y, 10, TOLERANCE);
+    // The speeds end at 0, the direction points along the movement.
+    EXPECT_EQ(instance.hSpeed, 0);
+    EXPECT_EQ(instance.vSpeed, 0);
+    EXPECT_EQ(instance.speed, 0);
+    EXPECT_NEAR(instance.direction, 270, TOLERANCE);
+    EXPECT_TRUE(instance.bboxDirty);
+}
+
+TEST_F(PathFollowing, ScaleOrientationAndPointSpeeds)
+{
+    // Scaled twice and turned 90 degrees, 10 pixels a step: the path runs
+    // up the screen from where the instance stood.
+    int32_t line = MakePath({{0, 0, 100}, {100, 0, 100}});
+    CInstance turned;
+    turned.SetPosition(50, 50);
+    turned.StartPath(line, 10, 2, 90, true, 0);
+    turned.StepMovement();
+    EXPECT_NEAR(turned.pathPosition, 0.05f, TOLERANCE);
+    EXPECT_NEAR(turned.x, 50, TOLERANCE);
+    EXPECT_NEAR(turned.y, 40, TOLERANCE);
+    EXPECT_NEAR(turned.direction, 90, TOLERANCE);
+
+    // A point speed of 50 halves the step there.
+    int32_t slow = MakePath({{0, 0, 50}, {100, 0, 50}});
+    CInstance instance;
+    instance.StartPath(slow, 10, 1, 0, false, 0);
+    instance.StepMovement();
+    EXPECT_NEAR(instance.x, 5, TOLERANCE);
+}
+
+TEST_F(PathFollowing, EndActions)
+{
+    // 100 pixels at 30 a step: the fourth step reaches 1.2.
+    int32_t line = MakePath({{0, 0, 100}, {100, 0, 100}});
+    struct Case
+    {
+        int32_t action;
+        float position, speed, x;
+    } cases[] = {
+        {0, 1.0f, 30, 100}, // stop at the end
+        {1, 0.2f, 30, 20},  // restart from the start
+        {2, 0.2f, 30, 120}, // continue from the end point
+        {3, 0.8f, -30, 80}, // reverse
+        {7, 1.0f, 30, 100}, // any other value stops
+        {-1, 1.0f, 30, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "end action " << c.action);
+        CInstance instance;
+        instance.StartPath(line, 30, 1, 0, false, c.action);
+        EXPECT_EQ(StepsToEnd(instance, 10), 4);
+        EXPECT_NEAR(instance.pathPosition, c.position, TOLERANCE);
+        EXPECT_EQ(instance.pathSpeed, c.speed);
+        EXPECT_NEAR(instance.x, c.x, TOLERANCE);
+        bool stops = c.action == 0 || c.action > 3 || c.action < 0;
+        EXPECT_EQ(instance.pathIndex, stops ? -1 : line);
+    }
+
+    // Continuing moves on by a whole path each time round.
+    CInstance continuing;
+    continuing.StartPath(line, 30, 1, 0, false, 2);
+    StepsToEnd(continuing, 10);
+    EXPECT_EQ(StepsToEnd(continuing, 10), 3);
+    EXPECT_NEAR(continuing.x, 210, TOLERANCE);
+}
+
+TEST_F(PathFollowing, BackwardsToTheStart)
+{
+    int32_t line = MakePath({{0, 0, 100}, {100, 0, 100}});
+    // Stop: the position becomes 1 even when the start was reached.
+    CInstance stopping;
+    stopping.StartPath(line, -30, 1, 0, false, 0);
+    EXPECT_EQ(StepsToEnd(stopping, 10), 4);
+    EXPECT_EQ(stopping.pathPosition, 1.0f);
+    EXPECT_EQ(stopping.pathIndex, -1);
+
+    // Reverse landing exactly on the start turns round.
+    CInstance reversing;
+    reversing.StartPath(line, -25, 1, 0, false, 3);
+    EXPECT_EQ(StepsToEnd(reversing, 10), 4);
+    EXPECT_EQ(reversing.pathPosition, 0.0f);
+    EXPECT_EQ(reversing.pathSpeed, 25.0f);
+    reversing.StepMovement();
+    EXPECT_NEAR(reversing.x, 25, TOLERANCE);
+
+    // Continue backwards moves the path back by its length.
+    CInstance continuing;
+    continuing.StartPath(line, -30, 1, 0, false, 2);
+    EXPECT_EQ(StepsToEnd(continuing, 10), 4);
+    EXPECT_NEAR(continuing.pathPosition, 0.8f, TOLERANCE);
+    EXPECT_NEAR(continuing.x, -20, TOLERANCE);
+}
+
+TEST_F(PathFollowing, AStandingFollowerStaysPut)
+{
+    // Path speed 0 at the start: no end is reported and, whatever the end
+    // action, the instance does not move.
+    int32_t line = MakePath({{0, 0, 100}, {100, 0, 100}});
+    for (int32_t action = 0; action <= 3; action++) {
+        CInstance instance;
+        instance.StartPath(line, 0, 1, 0, false, action);
+        for (int step = 0; step < 4; step++) {
+            EXPECT_FALSE(instance.StepMovement()) << action;
+            EXPECT_NEAR(instance.x, 0, TOLERANCE) << action << " step " << step;
+        }
+    }
+}
+
+} // namespace
