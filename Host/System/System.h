@@ -1,0 +1,33 @@
+// The operating-system basics the runner needs: a monotonic microsecond
+// clock (which tests replace so that steps take no wall time), sleeping,
+// the program's own path, and the user's data and configuration folders.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// Microseconds on the monotonic clock (or the installed test clock).
+uint64_t System_Microseconds();
+/// Sleeps `milliseconds` (nothing for 0 or less); with a test clock
+/// installed, advances it instead.
+void System_SleepMilliseconds(int64_t milliseconds);
+
+/// A clock for tests: answers the time; `advance` is called by sleeps.
+struct SystemTestClock
+{
+    uint64_t (*now)() = nullptr;
+    void (*sleep)(int64_t milliseconds) = nullptr;
+};
+/// Installs a test clock; both entries null restore the real clock.
+void System_SetTestClock(SystemTestClock clock);
+
+/// The program file's full path (cached).
+const std::string& System_ProgramPath();
+/// The folder of the program file, with a trailing '/'.
+std::string System_ProgramFolder();
+/// $XDG_DATA_HOME, or ~/.local/share; "" when no home is known.
+std::string System_DataHome();
+/// $XDG_CONFIG_HOME, or ~/.config; "" when no home is known.
+std::string System_ConfigHome();
+/// The text of an environment variable, or null.
+const char* System_GetEnvironment(const char* name);

@@ -1,0 +1,121 @@
+#include "Linux/Linux_CommandLine.h"
+
+#include "Files/Run/Run_State.h"
+
+#include <cstdlib>
+#include <cstring>
+
+std::vector<std::string> ParameterStrings;
+
+namespace {
+
+bool IsSeparator(unsigned char byte)
+{
+    return byte >= 1 && byte <= 32;
+}
+
+} // namespace
+
+std::vector<std::string> SplitCommandLine(const std::string& text)
+{
+    std::vector<std::string> tokens;
+    size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && IsSeparator(static_cast<unsigned char>(text[at])))
+            at++;
+        if (at >= text.size())
+            break;
+        std::string token;
+        bool quoted = false;
+        while (at < text.size() && (quoted || !IsSeparator(static_cast<unsigned char>(text[at])))) {
+            if (text[at] == '"')
+                quoted = !quoted;
+            else
+                token += text[at];
+            at++;
+        }
+        tokens.push_back(token);
+    }
+    return tokens;
+}
+
+void ParseCommandLine(const std::vector<std::string>& tokens)
+{
+    RunSettingsRecord& s = RunSettings;
+    s.DebugMode = false;
+    s.ExternalCallsOff = false;
+    s.RecordInput = false;
+    s.PlaybackInput = false;
+    s.UseNewExec = true;
+    s.NoAudio = false;
+    s.InAWindow = false;
+    s.DebugFlags = 0;
+    ParameterStrings = tokens;
+
+    // An option's arguments are the tokens after it, whatever they are.
+    size_t at = 0;
+    auto next = [&]() -> std::string { return at < tokens.size() ? tokens[at++] : std::string(); };
+    while (at < tokens.size()) {
+        std::string token = next();
+        if (token == "-debug") {
+            if (s.GameFilePath.empty()) {
+                s.DebugMode = true;
+                s.DebugFlags = 2;
+            }
+        } else if (token == "-trace") {
+            s.TraceMode = true;
+        } else if (token == "-ext") {
+            s.ExternalCallsOff = true;
+        } else if (token == "-noerrors") {
+            s.ShowErrors = false;
+        } else if (token == "-oldexec") {
+            s.UseNewExec = false;
+        } else if (token == "-noaudio") {
+            s.NoAudio = true;
+        } else if (token == "-inawindow") {
+            s.InAWindow = true;
+        } else if (token == "-game") {
+            s.GameFilePath = next();
+        } else if (token == "-exit") {
+            s.ExitGamePath = next();
+        } else if (token == "-dir") {
+            s.DirPath = next();
+        } else if (token == "-record") {
+            s.RecordInput = true;
+            s.InputFileName = next();
+        } else if (token == "-steam") {
+            s.NoExternalDlls = true;
+        } else if (token == "-software") {
+            s.SoftwareDevice = true;
+        } else if (token == "-intel") {
+            s.IntelMode = true;
+            s.SmallVertexBuffers = true;
+        } else if (token == "-audiodebug") {
+            s.DebugFlags |= 0x10;
+        } else if (token == "-networkdebug") {
+            s.NetworkDebug = true;
+        } else if (token == "-vanillaGFX") {
+            s.VanillaGfx = true;
+        } else if (token == "-playback") {
+            s.PlaybackInput = true;
+            s.InputFileName = next();
+        } else if (token == "-output") {
+            s.OutputToFile = true;
+            s.OutputFileName = next();
+        } else if (token == "-debugoutput") {
+            s.DebugOutputToFile = true;
+            s.DebugOutputFileName = next();
+        } else if (token == "-headless") {
+            s.Headless = s.HeadlessNoEcho = s.HeadlessNoDialogs = s.HeadlessNoSplash = true;
+        } else if (token == "-profiledump") {
+            s.ProfileDumpFile = next();
+            s.ProfileDumpSeconds = std::atoi(next().c_str());
+        } else if (token.rfind("kvplayer:", 0) == 0) {
+            std::string launch = token;
+            if (!launch.empty() && launch.back() == '/')
+                launch.pop_back();
+            size_t prefix = launch.rfind("kvplayer://", 0) == 0 ? std::strlen("kvplayer://") : std::strlen("kvplayer:");
+            s.LaunchToken = launch.size() > prefix ? launch.substr(prefix) : std::string();
+        }
+    }
+}

@@ -1,0 +1,19 @@
+// The command line: splitting a text into tokens, and reading the options
+// of one run into the run settings. Every token is kept in the parameter
+// list (parameter_count, parameter_string), the program name first.
+#pragma once
+
+#include <string>
+#include <vector>
+
+/// Splits a command-line text: tokens are separated by bytes 1 to 32
+/// outside double quotes; a double quote toggles quoting and is dropped.
+std::vector<std::string> SplitCommandLine(const std::string& text);
+
+/// Reads the options of `tokens` (the program name first) into
+/// RunSettings; unknown tokens are ignored. Every token enters the
+/// parameter list.
+void ParseCommandLine(const std::vector<std::string>& tokens);
+
+/// The tokens of the command line, as parsed last.
+extern std::vector<std::string> ParameterStrings;
