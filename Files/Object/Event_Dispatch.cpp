@@ -6,6 +6,9 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_State.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Timeline/Timeline_Class.h"
+#include "Files/Timeline/Timeline_Main.h"
 #include "Platform/ObjectHash.h"
 
 #include <algorithm>
@@ -146,6 +149,35 @@ void PerformEventAll(int32_t type, int32_t number)
             PerformEvent(instance, instance, instance->object, type, number);
         instance = next;
     }
+}
+
+void RunTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment)
+{
+    if (PendingRoom != PENDING_ROOM_NONE)
+        return;
+    CTimeLine* line = TimeLine_Get(timeline);
+    if (line == nullptr)
+        return;
+    TimeLineCode code = line->GetEvent(moment);
+    if (code.kind == TimeLineCode::NONE)
+        return;
+
+    CurrentEventState saved = CurrentEvent;
+    ErrorEventContext savedContext = ErrorContext;
+    CurrentEvent = {timeline, EVENT_TIMELINE, line->GetTime(moment)};
+    ErrorContext.eventType = EVENT_TIMELINE;
+    ErrorContext.eventNumber = line->GetTime(moment);
+    ErrorContext.objectIndex = timeline;
+    ErrorContext.actionIndex = 0;
+    if (code.kind == TimeLineCode::SCRIPT) {
+        ScriptValue result;
+        Script_Run(code.script, self, other, 0, &result, nullptr);
+        ReleaseValue(&result);
+    } else if (code.event != nullptr) {
+        code.event->Execute(self, other);
+    }
+    CurrentEvent = saved;
+    ErrorContext = savedContext;
 }
 
 void Object_Lists_Build()

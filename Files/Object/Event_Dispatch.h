@@ -61,6 +61,12 @@ void PerformEventInstance(CInstance* self, CInstance* other, int32_t type, int32
 /// The event for every usable instance of the current room, in chain order.
 void PerformEventAll(int32_t type, int32_t number);
 
+/// Runs moment `moment` of a timeline for self and other (nothing while a
+/// room change is pending, or for a missing timeline or empty moment), with
+/// the current event set to the timeline, EVENT_TIMELINE and the moment's
+/// time.
+void RunTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment);
+
 /// Objects answering an event type and number (themselves or through an
 /// ancestor), in ascending index.
 struct EventObjectList
