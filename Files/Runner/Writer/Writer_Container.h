@@ -105,13 +105,28 @@ private:
 
 /// A new label for each filled slot of a table, an invalid one for each
 /// empty slot (written as offset 0 by RefList).
-template <typename T>
-std::vector<Label> SlotLabels(Container& container, const std::vector<std::optional<T>>& slots)
+template <typename T> std::vector<Label> SlotLabels(Container& container, const std::vector<std::optional<T>>& slots)
 {
     std::vector<Label> labels;
     for (const auto& slot : slots)
         labels.push_back(slot.has_value() ? container.NewLabel() : Label{});
     return labels;
+}
+
+/// Writes a table of records: the count, an offset per slot (0 for an
+/// empty one), then each filled slot's record, written by `write` at the
+/// place its offset points to.
+template <typename T, typename Write>
+void WriteTable(Container& container, ChunkBody& body, const std::vector<std::optional<T>>& slots, Write write)
+{
+    std::vector<Label> labels = SlotLabels(container, slots);
+    body.RefList(labels);
+    for (size_t i = 0; i < slots.size(); i++) {
+        if (!slots[i].has_value())
+            continue;
+        body.Bind(labels[i]);
+        write(*slots[i]);
+    }
 }
 
 } // namespace writer

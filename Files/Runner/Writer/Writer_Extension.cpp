@@ -23,14 +23,8 @@ void WriteFile(Container& container, ChunkBody& body, const ExtensionFileRecord&
     body.StringOrNull(file.finaliser);
     body.StringOrNull(file.initialiser);
     body.U32(file.kind);
-    std::vector<Label> functions = SlotLabels(container, file.functions);
-    body.RefList(functions);
-    for (size_t i = 0; i < file.functions.size(); i++) {
-        if (!file.functions[i].has_value())
-            continue;
-        body.Bind(functions[i]);
-        WriteFunction(body, *file.functions[i]);
-    }
+    WriteTable(container, body, file.functions,
+               [&](const ExtensionFunctionRecord& function) { WriteFunction(body, function); });
 }
 
 } // namespace
@@ -38,25 +32,13 @@ void WriteFile(Container& container, ChunkBody& body, const ExtensionFileRecord&
 void WriteExtensions(Container& container, const std::vector<std::optional<ExtensionPackageRecord>>& packages)
 {
     ChunkBody& body = container.Chunk("EXTN");
-    std::vector<Label> packageLabels = SlotLabels(container, packages);
-    body.RefList(packageLabels);
-    for (size_t p = 0; p < packages.size(); p++) {
-        if (!packages[p].has_value())
-            continue;
-        const ExtensionPackageRecord& package = *packages[p];
-        body.Bind(packageLabels[p]);
+    WriteTable(container, body, packages, [&](const ExtensionPackageRecord& package) {
         body.StringOrNull(package.folder);
         body.StringOrNull(package.name);
         body.StringOrNull(package.className);
-        std::vector<Label> files = SlotLabels(container, package.files);
-        body.RefList(files);
-        for (size_t f = 0; f < package.files.size(); f++) {
-            if (!package.files[f].has_value())
-                continue;
-            body.Bind(files[f]);
-            WriteFile(container, body, *package.files[f]);
-        }
-    }
+        WriteTable(container, body, package.files,
+                   [&](const ExtensionFileRecord& file) { WriteFile(container, body, file); });
+    });
 }
 
 std::vector<std::optional<ExtensionPackageRecord>> GameExtensionPackages()

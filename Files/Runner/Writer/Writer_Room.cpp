@@ -83,14 +83,7 @@ void WriteRoom(Container& container, ChunkBody& body, const RoomRecord& room)
 void WriteRooms(Container& container, const std::vector<std::optional<RoomRecord>>& rooms)
 {
     ChunkBody& body = container.Chunk("ROOM");
-    std::vector<Label> labels = SlotLabels(container, rooms);
-    body.RefList(labels);
-    for (size_t i = 0; i < rooms.size(); i++) {
-        if (!rooms[i].has_value())
-            continue;
-        body.Bind(labels[i]);
-        WriteRoom(container, body, *rooms[i]);
-    }
+    WriteTable(container, body, rooms, [&](const RoomRecord& room) { WriteRoom(container, body, room); });
 }
 
 } // namespace writer

@@ -5,18 +5,13 @@ namespace writer {
 void WriteScripts(Container& container, const std::vector<std::optional<ScriptRecord>>& scripts)
 {
     ChunkBody& body = container.Chunk("SCPT");
-    std::vector<Label> labels = SlotLabels(container, scripts);
-    body.RefList(labels);
-    for (size_t i = 0; i < scripts.size(); i++) {
-        if (!scripts[i].has_value())
-            continue;
-        body.Bind(labels[i]);
-        body.String(scripts[i]->name);
-        if (scripts[i]->source.has_value())
-            body.String(*scripts[i]->source);
+    WriteTable(container, body, scripts, [&](const ScriptRecord& script) {
+        body.String(script.name);
+        if (script.source.has_value())
+            body.String(*script.source);
         else
-            body.I32(scripts[i]->codeIndex);
-    }
+            body.I32(script.codeIndex);
+    });
 }
 
 } // namespace writer
