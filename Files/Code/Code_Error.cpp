@@ -5,6 +5,7 @@
 #include "Files/Debug/Debug_State.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Run/Run_State.h"
+#include "Files/Timeline/Timeline_Main.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/ObjectHash.h"
@@ -98,7 +99,7 @@ const char* ObjectNameText(int32_t index)
 
 const char* TimeLineNameText(int32_t index)
 {
-    return NameOrUnknown(ErrorLookups.timeLineName ? ErrorLookups.timeLineName(index) : nullptr);
+    return ErrorLookups.timeLineName ? NameOrUnknown(ErrorLookups.timeLineName(index)) : TimeLine_GetName(index);
 }
 
 // The first lines of a report: where the error happened and the message.

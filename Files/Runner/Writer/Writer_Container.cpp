@@ -70,6 +70,14 @@ void ChunkBody::String(const std::string& text)
     U32(0);
 }
 
+void ChunkBody::StringOrNull(const std::string& text)
+{
+    if (text.empty())
+        Null();
+    else
+        String(text);
+}
+
 void ChunkBody::Ref(Label label)
 {
     m_labelRefs.emplace_back(m_bytes.size(), label.id);

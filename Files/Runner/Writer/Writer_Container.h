@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
     void Align(size_t alignment);
     /// A 32-bit offset to the text of `text` in the string pool.
     void String(const std::string& text);
+    /// String, or a 32-bit 0 (no text) for an empty text.
+    void StringOrNull(const std::string& text);
     /// A 32-bit 0: no string, no record.
     void Null() { U32(0); }
     /// A 32-bit absolute offset of a label (resolved when finished).
@@ -99,5 +102,31 @@ private:
     std::vector<std::string> m_strings;
     std::map<std::string, int> m_stringIndex;
 };
+
+/// A new label for each filled slot of a table, an invalid one for each
+/// empty slot (written as offset 0 by RefList).
+template <typename T> std::vector<Label> SlotLabels(Container& container, const std::vector<std::optional<T>>& slots)
+{
+    std::vector<Label> labels;
+    for (const auto& slot : slots)
+        labels.push_back(slot.has_value() ? container.NewLabel() : Label{});
+    return labels;
+}
+
+/// Writes a table of records: the count, an offset per slot (0 for an
+/// empty one), then each filled slot's record, written by `write` at the
+/// place its offset points to.
+template <typename T, typename Write>
+void WriteTable(Container& container, ChunkBody& body, const std::vector<std::optional<T>>& slots, Write write)
+{
+    std::vector<Label> labels = SlotLabels(container, slots);
+    body.RefList(labels);
+    for (size_t i = 0; i < slots.size(); i++) {
+        if (!slots[i].has_value())
+            continue;
+        body.Bind(labels[i]);
+        write(*slots[i]);
+    }
+}
 
 } // namespace writer

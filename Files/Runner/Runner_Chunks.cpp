@@ -1,0 +1,239 @@
+#include "Files/Runner/Runner_Chunks.h"
+
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Util.h"
+#include "Files/Function/Function_Registry.h"
+#include "Files/Option/Option_Main.h"
+#include "Files/Runner/Runner_Code.h"
+#include "Files/Runner/Runner_Header.h"
+#include "Files/Variable/Variable_Names.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+namespace {
+
+constexpr size_t MESSAGE_MAX = 1023;
+// Longest list of unknown built-in names put into one message.
+constexpr size_t NAME_LIST_MAX = 512;
+
+std::string g_loadError;
+int32_t g_failures = 0; // GameData_Fail calls since the error was cleared
+
+// Keeps the first reason without logging it (the caller logged its own
+// text already).
+void RecordError(const std::string& text)
+{
+    g_failures++;
+    if (g_loadError.empty())
+        g_loadError = text;
+}
+
+bool IsTag(const GameDataChunk& chunk, const char* tag)
+{
+    return std::strcmp(chunk.tag, tag) == 0;
+}
+
+bool CheckContainer(const GameDataView& data)
+{
+    if (data.Base() == nullptr || data.Size() < 8)
+        return GameData_Fail("it is %zu bytes long, too short for a container", data.Size());
+    const uint8_t* bytes = data.Base();
+    if (std::memcmp(bytes, "FORM", 4) != 0 && std::memcmp(bytes, "MROF", 4) != 0)
+        return GameData_Fail("it does not start with FORM");
+    uint32_t length = 0;
+    data.ReadU32(4, &length);
+    if (length != data.Size() - 8)
+        return GameData_Fail("its length word says %u bytes, but %zu bytes follow it", length, data.Size() - 8);
+    return true;
+}
+
+} // namespace
+
+bool GameData_Fail(const char* format, ...)
+{
+    char text[MESSAGE_MAX + 1];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    DebugConsole->Output("Cannot load the game data: %s\n", text);
+    RecordError(text);
+    return false;
+}
+
+const std::string& GameData_LoadError()
+{
+    return g_loadError;
+}
+
+void GameData_ClearLoadError()
+{
+    g_loadError.clear();
+    g_failures = 0;
+}
+
+bool GameData_ContainerValid(const GameDataView& data)
+{
+    if (data.Base() == nullptr || data.Size() < 8)
+        return false;
+    if (std::memcmp(data.Base(), "FORM", 4) != 0 && std::memcmp(data.Base(), "MROF", 4) != 0)
+        return false;
+    uint32_t length = 0;
+    data.ReadU32(4, &length);
+    return length == data.Size() - 8;
+}
+
+bool GameData_ListChunks(const GameDataView& data, std::vector<GameDataChunk>* chunks)
+{
+    chunks->clear();
+    if (!CheckContainer(data))
+        return false;
+    size_t at = 8;
+    while (at < data.Size()) {
+        if (data.Size() - at < 8)
+            return GameData_Fail("it ends inside a chunk header at byte %zu", at);
+        GameDataChunk chunk;
+        std::memcpy(chunk.tag, data.Base() + at, 4);
+        data.ReadU32(at + 4, &chunk.length);
+        if (chunk.length > data.Size() - at - 8)
+            return GameData_Fail("the chunk at byte %zu is %u bytes long, but only %zu bytes follow it", at,
+                                 chunk.length, data.Size() - at - 8);
+        chunk.offset = static_cast<uint32_t>(at + 8);
+        chunks->push_back(chunk);
+        at += 8 + static_cast<size_t>(chunk.length);
+    }
+    return true;
+}
+
+bool ScanGameHeader(const GameDataView& data)
+{
+    GameData_ClearLoadError();
+    std::vector<GameDataChunk> chunks;
+    // A container that is not whole is not walked: no built-ins are
+    // registered, and the load fails here instead of at the first call.
+    if (!GameData_ListChunks(data, &chunks))
+        return false;
+
+    bool headerSeen = false;
+    for (const GameDataChunk& chunk : chunks) {
+        if (chunk.length == 0)
+            continue;
+        bool legacy = IsTag(chunk, "GEN7") || IsTag(chunk, "GENL");
+        if (legacy || IsTag(chunk, "GEN8")) {
+            if (!Header_Scan(data, chunk.offset, chunk.length, legacy))
+                return false;
+            if (!headerSeen) {
+                DebugConsole->Output("InitKVLFunctions\n");
+                InitKVLFunctions();
+            }
+            headerSeen = true;
+        } else if (IsTag(chunk, "CODE")) {
+            DebugConsole->Output("Code_Load()\n");
+            if (!Code_LoadTable(data, chunk.offset, chunk.length))
+                return false;
+        } else if (IsTag(chunk, "STRG")) {
+            DebugConsole->Output("ID_STRG\n");
+            if (!Strings_Load(data, chunk.offset, chunk.length))
+                return false;
+        } else if (IsTag(chunk, "VARI")) {
+            DebugConsole->Output("VARI_Load()\n");
+            if (!VARI_Load(data, chunk.offset, chunk.length))
+                return false;
+        }
+    }
+    if (!headerSeen)
+        return GameData_Fail("it has no header chunk");
+    return true;
+}
+
+bool LoadGameData()
+{
+    DebugConsole->Output("LoadGameData()\n");
+    if (ProcessChunks(GameData))
+        return true;
+    char message[MESSAGE_MAX + 1];
+    std::snprintf(message, sizeof message, "Cannot load the game data: %s", GameData_LoadError().c_str());
+    ShowMessageBox(message);
+    return false;
+}
+
+bool ProcessChunks(const GameDataView& data)
+{
+    GameData_ClearLoadError();
+    DebugConsole->Output("initialise everything!\n");
+    ChunkDispatch_ResetTables();
+    GlobalSlots_Create(Descriptor.globalSlotCount);
+
+    std::vector<GameDataChunk> chunks;
+    if (!GameData_ListChunks(data, &chunks))
+        return false;
+
+    bool ok = true;
+    std::set<std::string> passedOver;
+    for (const GameDataChunk& chunk : chunks) {
+        DebugConsole->Output("Process Chunk: %s   %d\n", chunk.tag, static_cast<int32_t>(chunk.length));
+        if (chunk.length == 0)
+            continue;
+        const ChunkDispatchRow* row = ChunkDispatch_Find(chunk.tag);
+        if (row == nullptr) {
+            int32_t tagValue = 0;
+            std::memcpy(&tagValue, chunk.tag, 4);
+            DebugConsole->Output("unknown Chunk %s:%d\n", chunk.tag, tagValue);
+            RecordError(std::string("it holds a chunk the engine does not know: ") + chunk.tag);
+            ok = false;
+            continue;
+        }
+        ChunkReader reader = row->audio && !GameOptions.NewAudio ? row->legacyAudioReader : row->reader;
+        if (reader == nullptr) {
+            // NOTE: the module that owns this chunk puts its reader into the
+            // dispatch table; until then its data is not used.
+            if (passedOver.insert(chunk.tag).second)
+                DebugConsole->Output("Chunk %s not read: no reader for it yet\n", chunk.tag);
+            continue;
+        }
+        int32_t failuresBefore = g_failures;
+        if (!reader(data, chunk.offset, chunk.length)) {
+            if (g_failures == failuresBefore)
+                GameData_Fail("the %s chunk is damaged", chunk.tag);
+            ok = false;
+        }
+    }
+    if (!BindDescriptorNames())
+        ok = false;
+    return ok;
+}
+
+bool BindDescriptorNames()
+{
+    if (Descriptor.variableNames != nullptr)
+        for (BoundName** entry = Descriptor.variableNames; *entry != nullptr; entry++)
+            if ((*entry)->name != nullptr)
+                (*entry)->id = Code_Variable_GetId((*entry)->name);
+
+    std::string unknown;
+    int32_t unknownCount = 0;
+    if (Descriptor.builtinNames != nullptr) {
+        for (BoundName** entry = Descriptor.builtinNames; *entry != nullptr; entry++) {
+            if ((*entry)->name == nullptr)
+                continue;
+            int32_t id = FUNCTION_ID_NONE;
+            if (!FindFunctionId((*entry)->name, &id)) {
+                if (unknown.size() < NAME_LIST_MAX)
+                    unknown += (unknown.empty() ? "" : ", ") + std::string((*entry)->name);
+                unknownCount++;
+            }
+            (*entry)->id = id;
+        }
+    }
+    // The call path refuses an id of -1, but a game that names a built-in
+    // the engine lacks cannot run as made: say so at load, by name.
+    if (unknownCount > 0)
+        return GameData_Fail("the compiled game calls %d built-in function(s) the engine does not have: %s",
+                             unknownCount, unknown.c_str());
+    return true;
+}

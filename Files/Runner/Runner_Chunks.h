@@ -1,0 +1,83 @@
+// The game-data container and its chunk walk: the header scan made before
+// the window exists, and the walk that hands every chunk to the reader of
+// the module that owns it.
+//
+// A container is "FORM", a 32-bit length of what follows, then chunks back
+// to back: a 4-character tag, a 32-bit body length, the body. Readers take
+// the body by its offset and length; every offset inside a body counts
+// from the first byte of "FORM".
+#pragma once
+
+#include "Files/Runner/Runner_GameData.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// Reads one chunk body. Answers false when the body is malformed (a
+/// count, offset or text outside the data); the load then fails.
+using ChunkReader = bool (*)(const GameDataView& data, uint32_t offset, uint32_t length);
+
+/// One row of the chunk dispatch table.
+struct ChunkDispatchRow
+{
+    const char* tag;
+    /// The reader; null while the owning module has none (the chunk is
+    /// then passed over and logged).
+    ChunkReader reader;
+    /// For the sound chunks: the legacy sound layer's reader, used when the
+    /// game options leave the audio engine off. Null otherwise.
+    ChunkReader legacyAudioReader = nullptr;
+    bool audio = false; // the reader depends on the NewAudio option
+};
+
+/// The dispatch row of a tag, or null for an unknown tag.
+const ChunkDispatchRow* ChunkDispatch_Find(const char* tag);
+
+/// A reader that reads nothing (chunks that are taken elsewhere or
+/// skipped): answers true.
+bool Chunk_Skip(const GameDataView& data, uint32_t offset, uint32_t length);
+
+/// Empties every asset table before the chunks are read, in the fixed
+/// order (tables whose module does not exist yet are passed over).
+void ChunkDispatch_ResetTables();
+
+/// True when the data is a container whose length word matches its size
+/// ("FORM" in either byte order, length = size - 8).
+bool GameData_ContainerValid(const GameDataView& data);
+
+/// Lists the chunks of a valid container. False (with the load error set)
+/// when a chunk runs past the end of the data or a partial chunk header
+/// ends it.
+[[nodiscard]] bool GameData_ListChunks(const GameDataView& data, std::vector<GameDataChunk>* chunks);
+
+/// First pass over the game data, before the window exists: the header,
+/// the code table, the string table and the variable references; then the
+/// built-in functions are registered. False (nothing registered) when the
+/// container or one of those chunks is malformed; the load error says why.
+[[nodiscard]] bool ScanGameHeader(const GameDataView& data);
+
+/// Logs "LoadGameData()\n" and runs ProcessChunks over GameData. A failure
+/// is shown in a message box with the load error.
+[[nodiscard]] bool LoadGameData();
+
+/// Empties the tables, creates the global slots, hands every chunk to its
+/// reader and binds the compiled game's names. False when a chunk was
+/// unknown or malformed, the container is malformed, or the compiled game
+/// names a built-in the engine does not have.
+[[nodiscard]] bool ProcessChunks(const GameDataView& data);
+
+/// Writes the engine's id into every name of the descriptor: variable
+/// names get their variable id, built-in names their function id. False
+/// (the load error names them) when a built-in name is unknown.
+[[nodiscard]] bool BindDescriptorNames();
+
+/// Records why the load fails (the first reason is kept) and logs it;
+/// always answers false. `format` is our own text, never the data's.
+bool GameData_Fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+/// The first reason the current load failed ("" when none).
+const std::string& GameData_LoadError();
+
+/// Forgets the load error (each load starts without one).
+void GameData_ClearLoadError();

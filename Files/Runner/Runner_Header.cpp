@@ -1,0 +1,152 @@
+#include "Files/Runner/Runner_Header.h"
+
+#include "Files/Code/Code_Console.h"
+#include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Object/Instance_Main.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_State.h"
+#include "Files/Runner/Runner_Chunks.h"
+#include "Files/Runner/Runner_Reader.h"
+
+GameHeaderRecord GameHeader;
+
+namespace {
+
+// The versions whose layout we know. Older and newer headers put their
+// fields elsewhere; reading them with this layout would take room indices
+// for text offsets, so they are refused with a message instead.
+constexpr int32_t OLDEST_VERSION = 8;
+constexpr int32_t NEWEST_VERSION = 14;
+
+std::string TextAt(GameDataReader& reader, size_t at)
+{
+    const char* text = reader.String(at);
+    return text != nullptr ? text : "";
+}
+
+bool ReadInto(const GameDataView& data, uint32_t offset, uint32_t length, bool legacy)
+{
+    GameHeaderRecord header;
+    if (!Header_Read(data, offset, length, &header))
+        return false;
+    header.dataGeneration = legacy ? 700 : 800;
+    GameHeader = std::move(header);
+    return true;
+}
+
+bool ApplyGeneralChunk(const GameDataView& data, uint32_t offset, uint32_t length, bool legacy)
+{
+    if (!ReadInto(data, offset, length, legacy))
+        return false;
+    LastInstanceId = static_cast<int32_t>(GameHeader.lastInstanceId);
+    LastTileId = static_cast<int32_t>(GameHeader.lastTileId);
+    Room_SetOrder(GameHeader.roomOrder.data(), static_cast<int32_t>(GameHeader.roomOrder.size()));
+    return true;
+}
+
+} // namespace
+
+uint32_t Header_RoomOrderOffset(int32_t formatVersion)
+{
+    switch (formatVersion) {
+    case 10:
+        return 0x68;
+    case 11:
+        return 0x70;
+    case 12:
+        return 0x78;
+    case 13:
+        return 0x7C;
+    case 14:
+        return 0x80;
+    default:
+        return formatVersion < 8 ? 0x24 : 0x64;
+    }
+}
+
+bool Header_Read(const GameDataView& data, uint32_t offset, uint32_t length, GameHeaderRecord* out)
+{
+    GameDataReader reader(data, offset, length);
+    GameHeaderRecord header;
+    header.present = true;
+    header.offset = offset;
+    header.length = length;
+    header.debuggerOff = reader.U8(0);
+    header.formatVersion = reader.U8(1);
+    if (reader.Failed())
+        return GameData_Fail("the game header is %u bytes long", length);
+    int32_t version = header.formatVersion;
+    if (version < OLDEST_VERSION || version > NEWEST_VERSION)
+        return GameData_Fail("the game header has format version %d; versions %d to %d are supported", version,
+                             OLDEST_VERSION, NEWEST_VERSION);
+
+    header.overlayName = TextAt(reader, 4);
+    header.configName = TextAt(reader, 8);
+    header.lastInstanceId = reader.U32(12);
+    header.lastTileId = reader.U32(16);
+    header.gameId = reader.U32(20);
+    for (size_t i = 0; i < sizeof header.identifier; i++)
+        header.identifier[i] = reader.U8(24 + i);
+    header.gameName = TextAt(reader, 40);
+    header.windowWidth = reader.I32(60);
+    header.windowHeight = reader.I32(64);
+    header.optionWord = reader.U32(68);
+    header.reserved72 = reader.U32(72);
+    for (size_t i = 0; i < sizeof header.reserved76; i++)
+        header.reserved76[i] = reader.U8(76 + i);
+    header.reserved92 = reader.I32(92);
+    if (version >= 10)
+        header.displayName = TextAt(reader, 100);
+    if (version >= 11)
+        header.reserved104 = reader.U64(104);
+    if (version >= 12)
+        header.featureBits = reader.U64(112);
+    if (version >= 13)
+        header.steamAppId = reader.U32(120);
+    if (version >= 14)
+        header.reserved124 = reader.U32(124);
+
+    uint32_t at = Header_RoomOrderOffset(version);
+    uint32_t roomCount = reader.List(at);
+    header.roomOrder.reserve(roomCount);
+    for (uint32_t i = 0; i < roomCount && !reader.Failed(); i++)
+        header.roomOrder.push_back(reader.I32(at + 4 + 4 * static_cast<size_t>(i)));
+    if (reader.Failed())
+        return GameData_Fail("the game header (format version %d, %u bytes) does not hold its fields and room order",
+                             version, length);
+    *out = std::move(header);
+    return true;
+}
+
+bool Header_Scan(const GameDataView& data, uint32_t offset, uint32_t length, bool legacy)
+{
+    DebugConsole->Output("Get Header Information\n");
+    if (!ReadInto(data, offset, length, legacy))
+        return false;
+    if ((GameHeader.optionWord & HEADER_OPTION_NO_EXTERNAL_DLLS) != 0 || ReturnOnExit)
+        RunSettings.NoExternalDlls = true;
+
+    // What the window is made with. NOTE: the application surface takes
+    // the window size too, once the renderer keeps one.
+    WindowGameSettings.width = GameHeader.windowWidth;
+    WindowGameSettings.height = GameHeader.windowHeight;
+    WindowGameSettings.optionWord = GameHeader.optionWord;
+    WindowGameSettings.displayName = GameHeader.displayName;
+    return true;
+}
+
+bool ReadGeneralChunk(const GameDataView& data, uint32_t offset, uint32_t length)
+{
+    return ApplyGeneralChunk(data, offset, length, false);
+}
+
+bool ReadLegacyGeneralChunk(const GameDataView& data, uint32_t offset, uint32_t length)
+{
+    return ApplyGeneralChunk(data, offset, length, true);
+}
+
+void Header_Clear()
+{
+    GameHeader = GameHeaderRecord{};
+}

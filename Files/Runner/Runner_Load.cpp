@@ -1,0 +1,279 @@
+#include "Files/Runner/Runner_Load.h"
+
+#include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Object.h"
+#include "Files/Code/Code_Util.h"
+#include "Files/Path/Path_Main.h"
+#include "Files/Run/Run_State.h"
+#include "Files/Runner/Runner_Chunks.h"
+#include "Files/Runner/Runner_Code.h"
+#include "Files/Runner/Runner_GameData.h"
+#include "Files/Runner/Runner_Header.h"
+#include "Files/Runner/Runner_OptionsIni.h"
+#include "Files/Runner/Runner_Texture.h"
+#include "Files/Timeline/Timeline_Main.h"
+#include "Host/Dialogs/Dialogs_File.h"
+#include "Platform/MemoryManager.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+DebugInfoRecord DebugInfo;
+
+namespace {
+
+constexpr size_t MESSAGE_MAX = 1023;
+
+DescriptorFiller g_filler = nullptr;
+std::string g_programPath;
+std::string g_firstGamePath;
+uint8_t* g_dataBlock = nullptr; // the private copy GameData views
+
+bool FileExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+// Reads a whole file; nothing when it cannot be read or is larger than
+// the container format can address.
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path)
+{
+    std::error_code error;
+    uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > MEMORY_MAX_BLOCK)
+        return std::nullopt;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (size > 0 && !file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+        return std::nullopt;
+    return bytes;
+}
+
+// Makes `bytes` the game data being played, as a new private block.
+void UseData(const uint8_t* bytes, size_t size)
+{
+    FreeMemory(g_dataBlock);
+    g_dataBlock = nullptr;
+    GameData = GameDataView();
+    if (size == 0)
+        return;
+    g_dataBlock = static_cast<uint8_t*>(MEM_ALLOC_NOZERO(size));
+    std::memcpy(g_dataBlock, bytes, size);
+    GameData = GameDataView(g_dataBlock, size);
+}
+
+// The loader's name for "the game ends" (a run started by another game
+// goes back to it instead of ending the process).
+void GameEnd()
+{
+    PendingRoom = PENDING_ROOM_END_GAME;
+}
+
+void ReadOptionsFile(const std::string& gamePath)
+{
+    OptionsIni = OptionsIniRecord{};
+    size_t separator = gamePath.find_last_of('/');
+    if (separator == std::string::npos)
+        separator = gamePath.find_last_of('\\');
+    if (separator == std::string::npos)
+        return;
+    std::string path = gamePath.substr(0, separator) + "/options.ini";
+    DebugConsole->Output("Checking if INIFile %s Exists\n", path.c_str());
+    std::optional<std::vector<uint8_t>> text = FileExists(path) ? ReadWholeFile(path) : std::nullopt;
+    if (!text) {
+        DebugConsole->Output("!!!!No INI File %s\n", path.c_str());
+        return;
+    }
+    OptionsIni = OptionsIni_Parse(std::string(text->begin(), text->end()));
+    OptionsIni.present = true;
+    OptionsIni.path = path;
+    // NOTE: the input layer reads its on-screen buttons from the
+    // [IO_VIRTUAL_BUTTONS] section of OptionsIni (IO_ReadVirtualKeysIni).
+    ReadOrientationOptions(OptionsIni);
+}
+
+void ReadDebugFile(const std::string& gamePath)
+{
+    DebugInfo = DebugInfoRecord{};
+    size_t dot = gamePath.find_last_of('.');
+    if (dot == std::string::npos)
+        return;
+    std::string path = gamePath.substr(0, dot) + ".qrdebug";
+    if (!FileExists(path))
+        return;
+    if (std::optional<std::vector<uint8_t>> data = ReadWholeFile(path))
+        ScanDebugFile(std::move(*data));
+}
+
+} // namespace
+
+void Runner_SetDescriptorFiller(DescriptorFiller filler)
+{
+    g_filler = filler;
+}
+
+const std::string& GetProgramPath()
+{
+    if (g_programPath.empty()) {
+        std::error_code error;
+        std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+        if (!error)
+            g_programPath = path.string();
+    }
+    return g_programPath;
+}
+
+void Runner_SetProgramPath(const std::string& path)
+{
+    g_programPath = path;
+}
+
+std::string Runner_DefaultGameFile()
+{
+    std::string path = std::filesystem::path(GetProgramPath()).parent_path().string() + "/data.win";
+    return FileExists(path) ? path : std::string();
+}
+
+std::optional<std::string> ChooseGameFile()
+{
+    if (RunSettings.HeadlessNoDialogs)
+        return std::nullopt;
+    return Dialogs_ChooseOpenFile();
+}
+
+const std::string& Runner_FirstGamePath()
+{
+    return g_firstGamePath;
+}
+
+bool RunnerLoadGame()
+{
+    DebugConsole->Output("RunnerLoadGame: %s\n",
+                         RunSettings.GameFilePath.empty() ? "(null)" : RunSettings.GameFilePath.c_str());
+    GameData_ClearLoadError();
+    UnloadGameData(); // what a previous load left behind
+
+    if (g_filler != nullptr)
+        g_filler(&Descriptor);
+    CompiledCodeMode = Descriptor.compiledRoutines != nullptr;
+    GameCode.count = Descriptor.compiledEntryCount;
+
+    // The game file: the program itself when the game data is embedded,
+    // else the file named on the command line, else "data.win" beside the
+    // program, else the file the user picks. A named path is used as it
+    // stands: opening the file the user named is the job.
+    std::string source;
+    bool embedded = Descriptor.gameData != nullptr && Descriptor.gameDataSize > 0;
+    if (embedded) {
+        source = GetProgramPath();
+    } else {
+        if (!RunSettings.GameFilePath.empty())
+            source = RunSettings.GameFilePath;
+        else
+            source = Runner_DefaultGameFile();
+        if (source.empty()) {
+            std::optional<std::string> chosen = ChooseGameFile();
+            if (!chosen) {
+                if (!ReturnOnExit)
+                    ExitAfterFatalError(FATAL_ERROR_EXIT_CODE);
+                GameEnd();
+                return false;
+            }
+            source = *chosen;
+        }
+        DebugConsole->Output("RunnerLoadGame() - %s\n", source.c_str());
+    }
+    RunSettings.GameFilePath = source;
+    // NOTE: the working directory (working_directory) follows the game
+    // file's folder; the module that keeps it recomputes it here.
+
+    ReadOptionsFile(source);
+    ReadDebugFile(source);
+
+    DebugConsole->Output("Reading File %s\n", source.c_str());
+    if (embedded) {
+        // Every load patches its own copy, so a restart starts again from
+        // the data as the program carries it.
+        UseData(Descriptor.gameData, Descriptor.gameDataSize);
+    } else if (std::optional<std::vector<uint8_t>> bytes = FileExists(source) ? ReadWholeFile(source) : std::nullopt) {
+        DebugConsole->Output("Loaded File %s(%d)\n", source.c_str(), static_cast<int32_t>(bytes->size()));
+        UseData(bytes->data(), bytes->size());
+    } else {
+        DebugConsole->Output("FAILED to load File %s\n", source.c_str());
+    }
+
+    if (GameData.Size() >= 4 &&
+        (std::memcmp(GameData.Base(), "FORM", 4) == 0 || std::memcmp(GameData.Base(), "MROF", 4) == 0))
+        DebugConsole->Output("IFF wad found\n");
+    if (GameData.Size() == 0) {
+        char message[MESSAGE_MAX + 1];
+        std::snprintf(message, sizeof message, "Unable to find game!!: %s", RunSettings.GameFilePath.c_str());
+        ShowMessageBox(message);
+        if (!ReturnOnExit)
+            ExitAfterFatalError(FATAL_ERROR_EXIT_CODE);
+        GameEnd();
+        return false;
+    }
+
+    if (g_firstGamePath.empty())
+        g_firstGamePath = RunSettings.GameFilePath;
+    return true;
+}
+
+bool ScanDebugFile(std::vector<uint8_t> data)
+{
+    DebugInfo = DebugInfoRecord{};
+    GameDataView view(data.data(), data.size());
+    if (!GameData_ContainerValid(view))
+        return false;
+    DebugInfoRecord info;
+    for (size_t at = 8; at + 8 <= view.Size();) {
+        char tag[5] = {};
+        uint32_t length = 0;
+        std::memcpy(tag, view.Base() + at, 4);
+        view.ReadU32(at + 4, &length);
+        if (length > view.Size() - at - 8)
+            return false;
+        DebugConsole->Output("Process Chunk: %s   %d\n", tag, static_cast<int32_t>(length));
+        auto body = static_cast<uint32_t>(at + 8);
+        if (length >= 4) {
+            if (std::strcmp(tag, "DBGI") == 0) {
+                info.dbgiOffset = body + 4;
+                info.dbgiLength = length - 4;
+            } else if (std::strcmp(tag, "SCPT") == 0) {
+                info.scptOffset = body + 4;
+                info.scptLength = length - 4;
+            } else if (std::strcmp(tag, "INST") == 0) {
+                view.ReadU32(body, &info.instCount);
+                info.instOffset = body + 4;
+                info.instLength = length - 4;
+            }
+        }
+        at += 8 + static_cast<size_t>(length);
+    }
+    info.present = true;
+    info.data = std::move(data);
+    DebugInfo = std::move(info);
+    return true;
+}
+
+void UnloadGameData()
+{
+    Path_FreeAll();
+    TimeLine_Free();
+    UseData(nullptr, 0);
+    Descriptor = GameDescriptor{};
+    DebugInfo = DebugInfoRecord{};
+    OptionsIni = OptionsIniRecord{};
+    Code_UnloadTables();
+    Texture_Unload();
+    Header_Clear();
+}

@@ -1,0 +1,69 @@
+// Finding and reading the game data: the compiled game's descriptor, the
+// game file (the block embedded in the program, "-game", "data.win" beside
+// the program, or the file the user picks), "options.ini" and the debug-
+// information file beside it, and the private copy every load works on.
+#pragma once
+
+#include "Files/Code/Code_Compiled.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// The compiled game's hand-over: fills the descriptor with the embedded
+/// game data, the slot counts, the name tables and the compiled routines.
+/// Each program defines its own (the game's in game/, the runner's empty
+/// one in Linux/) and installs it with Runner_SetDescriptorFiller.
+void FillGameDescriptor(GameDescriptor* descriptor);
+
+using DescriptorFiller = void (*)(GameDescriptor* descriptor);
+
+/// Installs the routine RunnerLoadGame fills the descriptor with (null: an
+/// empty descriptor, a runner without a game).
+void Runner_SetDescriptorFiller(DescriptorFiller filler);
+
+/// Finds and reads the game data into GameData, a private writable copy
+/// (the loader patches it, and a restart must start from the original).
+/// Without any game data it shows "Unable to find game!!: %s" and ends the
+/// process with exit code 1, unless this run was started by another game:
+/// then the game ends (PendingRoom) and the answer is false.
+bool RunnerLoadGame();
+
+/// Full path of the program file (computed once).
+const std::string& GetProgramPath();
+/// Replaces the program path (tests place a "data.win" beside a fake one).
+void Runner_SetProgramPath(const std::string& path);
+
+/// "data.win" in the program's folder when that file exists, else "".
+std::string Runner_DefaultGameFile();
+
+/// The open-file dialog: the chosen path, or nothing when the user
+/// cancelled (or the run shows no dialogs).
+std::optional<std::string> ChooseGameFile();
+
+/// The game file of the first load of the process ("" before one): the
+/// game to return to after another game was played.
+const std::string& Runner_FirstGamePath();
+
+/// The debug-information file beside the game file: its data and where
+/// its chunk bodies lie (each kept from its second word on).
+struct DebugInfoRecord
+{
+    bool present = false;
+    std::vector<uint8_t> data;
+    uint32_t dbgiOffset = 0, dbgiLength = 0;
+    uint32_t scptOffset = 0, scptLength = 0;
+    uint32_t instOffset = 0, instLength = 0;
+    uint32_t instCount = 0; // the INST body's first word
+};
+extern DebugInfoRecord DebugInfo;
+
+/// Takes a debug-information file apart into DebugInfo; logs each chunk.
+/// False (nothing kept) when the container does not hold together.
+bool ScanDebugFile(std::vector<uint8_t> data);
+
+/// Forgets the loaded game data and everything read from it in place: the
+/// private copy is freed, the descriptor emptied, the debug information
+/// dropped.
+void UnloadGameData();

@@ -1,0 +1,148 @@
+#include "Files/Runner/Runner_Texture.h"
+
+#include "Files/Code/Code_Console.h"
+#include "Files/Runner/Runner_Chunks.h"
+#include "Files/Runner/Runner_Reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+TexturePageLoader g_loader = nullptr;
+
+struct EntryTable
+{
+    uint32_t count = 0;
+    uint32_t offset = 0; // of the first entry offset
+};
+EntryTable g_entries;
+std::vector<int32_t> g_pageIds;
+
+uint32_t EntryOffset(const GameDataView& data, uint32_t index)
+{
+    uint32_t entry = 0;
+    if (index >= g_entries.count || !data.ReadU32(g_entries.offset + 4 * static_cast<size_t>(index), &entry))
+        return 0;
+    return entry;
+}
+
+} // namespace
+
+void Texture_SetPageLoader(TexturePageLoader loader)
+{
+    g_loader = loader;
+}
+
+bool Texture_ReadPageEntries(const GameDataView& data, uint32_t offset, uint32_t length)
+{
+    GameDataReader body(data, offset, length);
+    uint32_t count = body.List(0);
+    if (body.Failed())
+        return GameData_Fail("the texture-page entry table does not fit its chunk");
+    // Entries are read in place by other modules: check them all now.
+    for (uint32_t i = 0; i < count; i++) {
+        uint32_t entry = body.U32(4 + 4 * static_cast<size_t>(i));
+        if (entry != 0 && !data.Contains(entry, TEXTURE_PAGE_ENTRY_SIZE))
+            return GameData_Fail("texture-page entry %u lies outside the data", i);
+    }
+    g_entries.count = count;
+    g_entries.offset = offset + 4;
+    return true;
+}
+
+bool LoadTexturePages(const GameDataView& data, uint32_t offset, uint32_t length)
+{
+    GameDataReader body(data, offset, length);
+    uint32_t count = body.List(0);
+    if (body.Failed())
+        return GameData_Fail("the texture page table does not fit its chunk");
+
+    struct Page
+    {
+        bool present = false; // an empty slot makes no texture
+        uint32_t flags = 0;
+        uint32_t image = 0; // offset, 0 for none
+    };
+    std::vector<Page> pages(count);
+    std::vector<uint32_t> starts;
+    uint64_t chunkEnd = static_cast<uint64_t>(offset) + length;
+    for (uint32_t i = 0; i < count; i++) {
+        uint32_t record = body.U32(4 + 4 * static_cast<size_t>(i));
+        if (record == 0)
+            continue;
+        GameDataReader page = GameDataReader::Record(data, record);
+        pages[i].present = true;
+        pages[i].flags = page.U32(0);
+        pages[i].image = page.U32(4);
+        if (page.Failed())
+            return GameData_Fail("texture page %u lies outside the data", i);
+        if (pages[i].image != 0) {
+            if (pages[i].image < offset || pages[i].image >= chunkEnd)
+                return GameData_Fail("the image of texture page %u lies outside its chunk", i);
+            starts.push_back(pages[i].image);
+        }
+    }
+    std::sort(starts.begin(), starts.end());
+
+    g_pageIds.assign(count, -1);
+    if (g_loader == nullptr) {
+        // NOTE: the renderer installs its texture loader when it exists;
+        // until then the pages are left for it.
+        if (count > 0)
+            DebugConsole->Output("LoadTexturePages: no texture loader, %u pages not made\n", count);
+        return true;
+    }
+    for (uint32_t i = 0; i < count; i++) {
+        if (!pages[i].present)
+            continue;
+        const uint8_t* image = nullptr;
+        uint32_t imageLength = 0;
+        if (pages[i].image != 0) {
+            // Each image runs to the start of the next one, or to the end
+            // of the chunk: the decoder must never read past its own image.
+            auto next = std::upper_bound(starts.begin(), starts.end(), pages[i].image);
+            uint64_t end = next != starts.end() ? *next : chunkEnd;
+            image = data.Base() + pages[i].image;
+            imageLength = static_cast<uint32_t>(end - pages[i].image);
+        }
+        g_pageIds[i] = g_loader(image, imageLength, (pages[i].flags & 1) != 0);
+    }
+
+    for (uint32_t i = 0; i < g_entries.count; i++) {
+        uint32_t entry = EntryOffset(data, i);
+        if (entry == 0)
+            continue;
+        int16_t page = 0;
+        if (!data.ReadI16(entry + TEXTURE_PAGE_ENTRY_PAGE, &page))
+            return GameData_Fail("texture-page entry %u lies outside the data", i);
+        if (page < 0 || static_cast<uint32_t>(page) >= count) {
+            DebugConsole->Output("what!!!!\n");
+            continue;
+        }
+        auto id = static_cast<uint16_t>(g_pageIds[static_cast<size_t>(page)]);
+        std::memcpy(data.Base() + entry + TEXTURE_PAGE_ENTRY_PAGE, &id, sizeof id);
+    }
+    return true;
+}
+
+const std::vector<int32_t>& Texture_PageIds()
+{
+    return g_pageIds;
+}
+
+uint32_t Texture_EntryCount()
+{
+    return g_entries.count;
+}
+
+uint32_t Texture_EntryOffset(uint32_t index)
+{
+    return EntryOffset(GameData, index);
+}
+
+void Texture_Unload()
+{
+    g_entries = EntryTable{};
+    g_pageIds.clear();
+}

@@ -1,0 +1,22 @@
+#include "Files/Runner/Writer/Writer_Game.h"
+
+namespace writer {
+
+std::vector<uint8_t> GameBuilder::Build(std::string* error) const
+{
+    Container container;
+    WriteHeader(container, header);
+    WriteOptions(container, options);
+    WriteExtensions(container, extensions);
+    WriteScripts(container, scripts);
+    WriteRooms(container, rooms);
+    container.Chunk("DAFL");
+    WriteTexturePageEntries(container, texturePageEntries);
+    WriteCode(container, code);
+    WriteTexturePages(container, texturePages);
+    for (const auto& write : extraChunks)
+        write(container);
+    return container.Finish(error);
+}
+
+} // namespace writer

@@ -1,0 +1,134 @@
+// Loading writer-made game data through the real loader, in-process, and
+// undoing the load afterwards.
+#pragma once
+
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Constant.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Object.h"
+#include "Files/Extension/Extension_Main.h"
+#include "Files/Option/Option_Main.h"
+#include "Files/Run/Run_State.h"
+#include "Files/Runner/Runner_Chunks.h"
+#include "Files/Runner/Runner_GameData.h"
+#include "Files/Runner/Runner_Load.h"
+#include "Files/Runner/Runner_Texture.h"
+#include "Files/Script/Script_Main.h"
+#include "Host/Dialogs/Dialogs_File.h"
+#include "TestSupport.h"
+#include "tests/Files/Code/FakeDialogs.h"
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace test {
+
+/// The descriptor the test program's FillGameDescriptor hands over.
+inline GameDescriptor TestDescriptor;
+
+inline void FillTestDescriptor(GameDescriptor* descriptor)
+{
+    *descriptor = TestDescriptor;
+}
+
+/// Writes bytes into a file.
+inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+/// The body offset of the first chunk with `tag` in a container, or 0.
+inline size_t ChunkBodyOffset(const std::vector<uint8_t>& file, const char* tag)
+{
+    for (size_t at = 8; at + 8 <= file.size();) {
+        uint32_t length = 0;
+        std::memcpy(&length, file.data() + at + 4, 4);
+        if (std::memcmp(file.data() + at, tag, 4) == 0)
+            return at + 8;
+        at += 8 + length;
+    }
+    return 0;
+}
+
+inline uint32_t ReadU32At(const uint8_t* bytes, size_t at)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, bytes + at, 4);
+    return value;
+}
+
+inline void PutU32(std::vector<uint8_t>& file, size_t at, uint32_t value)
+{
+    std::memcpy(file.data() + at, &value, 4);
+}
+
+/// A load of game data in a test: the program's folder is a fresh
+/// temporary one, dialogs and consoles are recorded, and everything the
+/// load touched is put back when the object goes.
+class LoadedGame
+{
+public:
+    /// `file` becomes the program's embedded game data (when not empty).
+    explicit LoadedGame(std::vector<uint8_t> file = {}) : m_file(std::move(file))
+    {
+        Runner_SetProgramPath(folder.File("brimbolt"));
+        TestDescriptor = GameDescriptor{};
+        if (!m_file.empty()) {
+            TestDescriptor.gameData = m_file.data();
+            TestDescriptor.gameDataSize = static_cast<uint32_t>(m_file.size());
+        }
+        Runner_SetDescriptorFiller(FillTestDescriptor);
+    }
+
+    ~LoadedGame()
+    {
+        UnloadGameData();
+        FreeBuiltins();
+        Script_Free();
+        Extension_Free();
+        Option_Init();
+        Code_Constant_Free();
+        Texture_SetPageLoader(nullptr);
+        Dialogs_SetFileChooser(nullptr);
+        Runner_SetDescriptorFiller(nullptr);
+        Runner_SetProgramPath("");
+        GameData_ClearLoadError();
+        TestDescriptor = GameDescriptor{};
+        CompiledCodeMode = false;
+        RunSettings = RunSettingsRecord{};
+        ReturnOnExit = false;
+        PendingRoom = PENDING_ROOM_NONE;
+        FatalErrorSeen = false;
+    }
+    LoadedGame(const LoadedGame&) = delete;
+    LoadedGame& operator=(const LoadedGame&) = delete;
+
+    /// RunnerLoadGame.
+    bool Load() { return RunnerLoadGame(); }
+    /// Load, ScanGameHeader and ProcessChunks; true when all three are.
+    bool LoadAll()
+    {
+        if (!Load())
+            return false;
+        bool scanned = ScanGameHeader(GameData);
+        return scanned && ProcessChunks(GameData);
+    }
+    /// The data as the program carries it (never patched).
+    const std::vector<uint8_t>& File() const { return m_file; }
+    /// The private copy being played.
+    std::vector<uint8_t> Played() const { return {GameData.Base(), GameData.Base() + GameData.Size()}; }
+    bool Logged(const std::string& text) const { return consoles.debug.text.find(text) != std::string::npos; }
+
+    TempDir folder; // the program's folder
+    ConsoleCapture consoles;
+    FakeDialogHost dialogs;
+
+private:
+    std::vector<uint8_t> m_file;
+};
+
+} // namespace test

@@ -1,0 +1,82 @@
+// Fuzz target: any bytes as the program's embedded game data, through the
+// loader's header scan, the chunk walk with every reader, and the binding
+// of extension functions. A malformed file must give a load error, never a
+// crash or a read outside the data.
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Constant.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Extension/Extension_Main.h"
+#include "Files/Option/Option_Main.h"
+#include "Files/Run/Run_State.h"
+#include "Files/Runner/Runner_Chunks.h"
+#include "Files/Runner/Runner_Load.h"
+#include "Files/Script/Script_Main.h"
+#include "Host/Dialogs/Dialogs.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+class QuietConsole final : public tagIConsole
+{
+public:
+    void Output(const char* /*format*/, ...) override {}
+};
+
+class QuietDialogs final : public IDialogHost
+{
+public:
+    int ShowCodeErrorDialog(const CodeErrorDialogRecord& /*record*/) override { return CODE_ERROR_IGNORE; }
+    void ShowMessageBox(const char* /*caption*/, const char* /*text*/) override {}
+};
+
+QuietConsole g_console;
+QuietDialogs g_dialogs;
+const uint8_t* g_input = nullptr;
+size_t g_inputSize = 0;
+
+void FillFromInput(GameDescriptor* descriptor)
+{
+    descriptor->gameData = const_cast<uint8_t*>(g_input);
+    descriptor->gameDataSize = static_cast<uint32_t>(g_inputSize);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
+{
+    DebugConsole = &g_console;
+    OutputConsole = &g_console;
+    Dialogs_SetHost(&g_dialogs);
+    Code_Constant_SetMessageHook([](const char*) {});
+    Runner_SetDescriptorFiller(FillFromInput);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0 || size > UINT32_MAX)
+        return 0;
+    g_input = data;
+    g_inputSize = size;
+    // Fatal load errors end the game instead of the process, as in a run
+    // started by another game.
+    ReturnOnExit = true;
+
+    if (RunnerLoadGame() && ScanGameHeader(GameData) && ProcessChunks(GameData))
+        (void)Extension_Prepare();
+
+    UnloadGameData();
+    FreeBuiltins();
+    Script_Free();
+    Extension_Free();
+    Option_Init();
+    Code_Constant_Free();
+    RunSettings = RunSettingsRecord{};
+    FatalErrorSeen = false;
+    PendingRoom = PENDING_ROOM_NONE;
+    return 0;
+}
