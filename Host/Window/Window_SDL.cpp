@@ -93,7 +93,7 @@ public:
         m_pending.pop_front();
         return true;
     }
-    void PostMessage(const WindowMessage& message) override { m_pending.push_front(message); }
+    void PostMessage(const WindowMessage& message) override { m_pending.push_back(message); }
     std::unique_ptr<IGfxContext> CreateGLContext(std::string* error) override;
 
 private:
@@ -198,7 +198,7 @@ public:
         m_pending.pop_front();
         return true;
     }
-    void PostMessage(const WindowMessage& message) override { m_pending.push_front(message); }
+    void PostMessage(const WindowMessage& message) override { m_pending.push_back(message); }
     std::unique_ptr<IGfxContext> CreateGLContext(std::string* error) override
     {
         return Gfx_CreateHeadlessContext(error);

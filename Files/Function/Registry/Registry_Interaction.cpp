@@ -6,6 +6,7 @@
 // result through a placeholder.
 #include "Files/Function/Registry/Registry_PiecesThreeFour.h"
 
+#include "Files/Function/Function_Input.h"
 #include "Files/Function/Function_Registry.h"
 
 namespace {
@@ -13,28 +14,28 @@ namespace {
 // 103 rows.
 const BuiltinRow INTERACTION_BUILTINS[] = {
     // Keyboard, mouse and input state
-    {"keyboard_check", F_Placeholder_Zero, 1},
-    {"keyboard_check_pressed", F_Placeholder_Zero, 1},
-    {"keyboard_check_released", F_Placeholder_Zero, 1},
-    {"keyboard_check_direct", F_Placeholder_Zero, 1},
-    {"keyboard_clear", F_Placeholder_Zero, 1},
-    {"keyboard_set_map", F_Placeholder_Zero, 2},
-    {"keyboard_get_map", F_Placeholder_Zero, 1},
-    {"keyboard_unset_map", F_Placeholder_Zero, 0},
-    {"keyboard_get_numlock", F_Placeholder_Zero, 0},
+    {"keyboard_check", F_KeyboardCheck, 1},
+    {"keyboard_check_pressed", F_KeyboardCheckPressed, 1},
+    {"keyboard_check_released", F_KeyboardCheckReleased, 1},
+    {"keyboard_check_direct", F_KeyboardCheckDirect, 1},
+    {"keyboard_clear", F_KeyboardClear, 1},
+    {"keyboard_set_map", F_KeyboardSetMap, 2},
+    {"keyboard_get_map", F_KeyboardGetMap, 1},
+    {"keyboard_unset_map", F_KeyboardUnsetMap, 0},
+    {"keyboard_get_numlock", F_KeyboardGetNumlock, 0},
     {"keyboard_set_numlock", F_Placeholder_Zero, 1},
-    {"keyboard_key_press", F_Placeholder_Zero, 1},
-    {"keyboard_key_release", F_Placeholder_Zero, 1},
-    {"keyboard_wait", F_Placeholder_Zero, 0},
-    {"mouse_check_button", F_Placeholder_Zero, 1},
-    {"mouse_check_button_pressed", F_Placeholder_Zero, 1},
-    {"mouse_check_button_released", F_Placeholder_Zero, 1},
-    {"mouse_wheel_up", F_Placeholder_Zero, 0},
-    {"mouse_wheel_down", F_Placeholder_Zero, 0},
-    {"mouse_clear", F_Placeholder_Zero, 1},
-    {"mouse_wait", F_Placeholder_Zero, 0},
-    {"io_clear", F_Placeholder_Zero, 0},
-    {"io_handle", F_Placeholder_Zero, 0},
+    {"keyboard_key_press", F_KeyboardKeyPress, 1},
+    {"keyboard_key_release", F_KeyboardKeyRelease, 1},
+    {"keyboard_wait", F_KeyboardWait, 0},
+    {"mouse_check_button", F_MouseCheckButton, 1},
+    {"mouse_check_button_pressed", F_MouseCheckButtonPressed, 1},
+    {"mouse_check_button_released", F_MouseCheckButtonReleased, 1},
+    {"mouse_wheel_up", F_MouseWheelUp, 0},
+    {"mouse_wheel_down", F_MouseWheelDown, 0},
+    {"mouse_clear", F_MouseClear, 1},
+    {"mouse_wait", F_MouseWait, 0},
+    {"io_clear", F_IoClear, 0},
+    {"io_handle", F_IoHandle, 0},
 
     // Joysticks
     {"joystick_exists", F_Placeholder_Zero, 1},

@@ -1,0 +1,152 @@
+// Keyboard, mouse and io built-ins.
+#include "Files/Function/Function_Input.h"
+
+#include "Files/Function/Function_Internal.h"
+#include "Files/Function/Function_Math.h"
+#include "Files/IO/IO_Input.h"
+#include "Files/IO/IO_Window.h"
+#include "Host/Input/Input_Host.h"
+
+namespace {
+
+// The argument `index` rounded to an integer (halves to even).
+int32_t IntArg(int argc, const ScriptValue* args, int index)
+{
+    return RoundToInt32(LooseReal(argc, args, index));
+}
+
+void SetFlag(ScriptValue* result, bool flag)
+{
+    *result = MakeReal(flag ? 1.0 : 0.0);
+}
+
+void SetDone(ScriptValue* result)
+{
+    *result = MakeReal(0.0);
+}
+
+} // namespace
+
+void F_KeyboardCheck(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    SetFlag(result, KeyboardCheck(IntArg(argc, args, 0)));
+}
+
+void F_KeyboardCheckPressed(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    SetFlag(result, KeyboardCheckPressed(IntArg(argc, args, 0)));
+}
+
+void F_KeyboardCheckReleased(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    SetFlag(result, KeyboardCheckReleased(IntArg(argc, args, 0)));
+}
+
+void F_KeyboardCheckDirect(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    SetFlag(result, HostInput_KeyDown(TruncateToInt32(LooseReal(argc, args, 0))));
+}
+
+void F_KeyboardClear(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    IO_PumpMessages();
+    IO_ClearKey(IntArg(argc, args, 0));
+    SetDone(result);
+}
+
+void F_KeyboardSetMap(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    IO_SetKeyMap(IntArg(argc, args, 0), IntArg(argc, args, 1));
+    SetDone(result);
+}
+
+void F_KeyboardGetMap(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    *result = MakeReal(IO_GetKeyMap(IntArg(argc, args, 0)));
+}
+
+void F_KeyboardUnsetMap(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
+{
+    IO_ResetKeyMap();
+    SetDone(result);
+}
+
+void F_KeyboardGetNumlock(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
+{
+    SetFlag(result, HostInput_NumLockOn());
+}
+
+void F_KeyboardKeyPress(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    IO_SendKey(IntArg(argc, args, 0), true);
+    SetDone(result);
+}
+
+void F_KeyboardKeyRelease(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    IO_SendKey(IntArg(argc, args, 0), false);
+    SetDone(result);
+}
+
+void F_KeyboardWait(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
+{
+    IO_WaitForKey();
+    SetDone(result);
+}
+
+void F_MouseCheckButton(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    SetFlag(result, MouseCheckButton(IntArg(argc, args, 0), 0));
+}
+
+void F_MouseCheckButtonPressed(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    SetFlag(result, MouseCheckButtonPressed(IntArg(argc, args, 0), 0));
+}
+
+void F_MouseCheckButtonReleased(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    SetFlag(result, MouseCheckButtonReleased(IntArg(argc, args, 0), 0));
+}
+
+void F_MouseWheelUp(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
+{
+    SetFlag(result, IO_WheelUp(0));
+}
+
+void F_MouseWheelDown(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
+{
+    SetFlag(result, IO_WheelDown(0));
+}
+
+void F_MouseClear(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    IO_PumpMessages();
+    const int32_t button = IntArg(argc, args, 0);
+    if (button == MB_ANY) {
+        for (int32_t b = MB_LEFT; b <= MB_MIDDLE; b++)
+            IO_ClearButton(b, 0);
+    } else {
+        IO_ClearButton(button, 0);
+    }
+    SetDone(result);
+}
+
+void F_MouseWait(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
+{
+    IO_WaitForButton();
+    SetDone(result);
+}
+
+void F_IoClear(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
+{
+    IO_PumpMessages();
+    IO_Clear();
+    SetDone(result);
+}
+
+void F_IoHandle(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
+{
+    IO_PumpMessages();
+    SetDone(result);
+}
