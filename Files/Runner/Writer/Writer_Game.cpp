@@ -9,7 +9,9 @@ std::vector<uint8_t> GameBuilder::Build(std::string* error) const
     WriteOptions(container, options);
     WriteExtensions(container, extensions);
     WriteScripts(container, scripts);
-    WriteRooms(container, rooms);
+    if (!objects.empty())
+        WriteObjects(container, objects, header.formatVersion);
+    WriteRooms(container, rooms, compiledCode, header.formatVersion);
     container.Chunk("DAFL");
     WriteTexturePageEntries(container, texturePageEntries);
     WriteCode(container, code);

@@ -13,6 +13,7 @@
 #include "Files/Runner/Writer/Writer_Extension.h"
 #include "Files/Runner/Writer/Writer_Header.h"
 #include "Files/Runner/Writer/Writer_Options.h"
+#include "Files/Runner/Writer/Writer_Object.h"
 #include "Files/Runner/Writer/Writer_Room.h"
 #include "Files/Runner/Writer/Writer_Script.h"
 #include "Files/Runner/Writer/Writer_Texture.h"
@@ -35,6 +36,9 @@ public:
     std::vector<CodeEntryRecord> code; // empty: CODE, VARI and FUNC of length 0
     std::vector<TexturePageEntryRecord> texturePageEntries;
     std::vector<TexturePageRecord> texturePages;
+    std::vector<ObjectRecord> objects;
+    /// Code is given by code-entry index (a compiled game) rather than text.
+    bool compiledCode = true;
     std::vector<RoomRecord> rooms = {RoomRecord{}};
 
     /// Writers of further chunks (those of other modules), run in order

@@ -1,0 +1,240 @@
+#include "Files/Run/Run_Frame.h"
+
+#include "Files/Code/Code_Console.h"
+#include "Files/Extension/Extension_Main.h"
+#include "Files/Object/Event_Dispatch.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_State.h"
+#include "Files/Run/Run_Step.h"
+#include "Host/System/System.h"
+#include "Platform/MemoryManager.h"
+
+bool RunFlag = false;
+bool FrameSyncOn = true;
+bool DebuggerPaused = false;
+int32_t Fps = 0;
+int64_t NextWait = 0;
+int64_t FrameReference = 0;
+int32_t StepCount = 0;
+int64_t LastStepTime = 0;
+int32_t ResizeCountdown = 0;
+bool DrawEventsEnabled = true;
+FrameServicesRecord FrameServices;
+
+namespace {
+
+constexpr int64_t MAX_WAIT = 3000000;
+constexpr int32_t SPEED_WITHOUT_ROOM = 60;
+
+uint64_t g_timerBase = 0;
+int64_t g_secondBase = 0;
+int32_t g_framesThisSecond = 0;
+MessagePump g_pump = nullptr;
+
+// The current room's speed, corrected to at least 1 in the room itself.
+int32_t CurrentSpeed()
+{
+    if (CurrentRoom == nullptr)
+        return SPEED_WITHOUT_ROOM;
+    if (CurrentRoom->speed <= 0)
+        CurrentRoom->speed = 1;
+    return CurrentRoom->speed;
+}
+
+// Carries out the pending room change at the end of a frame. Answers false
+// when the run ends.
+bool CarryOutPendingRoom()
+{
+    int32_t pending = PendingRoom;
+    switch (pending) {
+    case PENDING_ROOM_NONE:
+        return true;
+    case PENDING_ROOM_END_GAME:
+    case PENDING_ROOM_ABORT:
+        RunFlag = false;
+        return false;
+    case PENDING_ROOM_RESTART:
+        EndGame();
+        StartGame();
+        return true;
+    case PENDING_ROOM_LOAD_GAME:
+        // Nothing queues a saved game this way: game_load applies at the
+        // start of the next step.
+        PendingRoom = PENDING_ROOM_NONE;
+        return true;
+    default:
+        break;
+    }
+    // Only room indexes reach the rooms; another negative code (or a room
+    // that does not exist) would index outside them: the run is aborted.
+    if (pending < 0 || !Room_Exists(pending)) {
+        DebugConsole->Output("Cannot go to room %d: no such room\n", pending);
+        RunFlag = false;
+        return false;
+    }
+    GotoRoom(pending);
+    return true;
+}
+
+} // namespace
+
+void Timer_Init()
+{
+    g_timerBase = System_Microseconds();
+}
+
+int64_t TimerMicroseconds()
+{
+    return static_cast<int64_t>(System_Microseconds() - g_timerBase);
+}
+
+void WaitMicroseconds(int64_t microseconds)
+{
+    if (microseconds <= 0)
+        return;
+    if (microseconds >= MAX_WAIT)
+        microseconds = MAX_WAIT;
+    int64_t start = TimerMicroseconds();
+    if (microseconds >= 2000)
+        System_SleepMilliseconds((microseconds - 1000) / 1000);
+    for (;;) {
+        ProcessMessages();
+        int64_t now = TimerMicroseconds();
+        if (now < start || now >= start + microseconds)
+            break;
+    }
+}
+
+void RunGlobals_Init()
+{
+    RunFlag = false;
+    DebuggerPaused = false;
+    StepCount = 0;
+    DrawEventsEnabled = true;
+}
+
+void Run_Start()
+{
+    if (!RunFlag) {
+        RunFlag = true;
+        StartGame();
+    }
+    RunFlag = true;
+    DebuggerPaused = false;
+    EnterMainLoop();
+}
+
+void EnterMainLoop()
+{
+    FrameReference = g_secondBase = TimerMicroseconds();
+    Fps = g_framesThisSecond = 0;
+    ProcessMessages();
+    DebugConsole->Output("**********************************.\n");
+    DebugConsole->Output("Entering main loop.\n");
+    DebugConsole->Output("**********************************.\n");
+    LastStepTime = TimerMicroseconds();
+}
+
+int32_t RunFrame()
+{
+    int64_t now = TimerMicroseconds();
+    if (now < FrameReference)
+        FrameReference = now;
+    int32_t speed = CurrentSpeed();
+    int64_t elapsed = now - FrameReference;
+
+    long double wait = 1000000.0L / speed - static_cast<long double>(elapsed);
+    if (wait < 0)
+        wait = 0;
+    NextWait = static_cast<int64_t>(wait);
+    if (NextWait > 1000000)
+        NextWait = 1000000;
+    if (FrameSyncOn)
+        WaitMicroseconds(NextWait);
+    if (!RunFlag)
+        return SPEED_WITHOUT_ROOM;
+
+    // A late frame starts the next interval from its own start: lost time
+    // is never made up.
+    FrameReference = now + NextWait;
+    if (FrameReference < g_secondBase)
+        g_secondBase = FrameReference;
+    if (FrameReference / 1000000 > g_secondBase / 1000000) {
+        Fps = g_framesThisSecond;
+        g_framesThisSecond = 0;
+        g_secondBase = FrameReference;
+    }
+    g_framesThisSecond++;
+
+    if (FrameServices.soundTick != nullptr)
+        FrameServices.soundTick();
+
+    if (!DebuggerPaused) {
+        if (ResizeCountdown > 1) {
+            if (FrameServices.applyWindowSize != nullptr)
+                FrameServices.applyWindowSize();
+            ResizeCountdown--;
+        } else if (ResizeCountdown == 1) {
+            if (FrameServices.resetDevice != nullptr)
+                FrameServices.resetDevice();
+            ResizeCountdown = 0;
+        }
+        if (FrameServices.startFrame != nullptr)
+            FrameServices.startFrame();
+        DoAStep();
+        if (FrameServices.endFrame != nullptr)
+            FrameServices.endFrame(PendingRoom < 0 && DrawEventsEnabled);
+        if (!CarryOutPendingRoom())
+            return SPEED_WITHOUT_ROOM;
+    }
+    return CurrentSpeed();
+}
+
+void StartGame()
+{
+    DebugConsole->Output("StartGame()\n");
+    Object_Lists_Build();
+    StepCount = 0;
+    Extension_RunInitCode();
+    if (!Extension_Initialise())
+        return;
+    Run_ResetRooms(Room_Count());
+
+    PendingRoom = Room_First();
+    if (PendingRoom >= 0) {
+        StartRoom(PendingRoom, true);
+        // A room change asked for while the first room started is carried
+        // out at once; the end-the-game codes wait for the frame.
+        if (PendingRoom >= 0 && Room_Exists(PendingRoom)) {
+            EndRoom(false);
+            StartRoom(PendingRoom, false);
+        }
+    } else {
+        PendingRoom = PENDING_ROOM_NONE;
+    }
+    DebugConsole->Output("StartGame() - DONE\n");
+    MemoryManager::LogTotal();
+}
+
+void EndGame()
+{
+    EndRoom(true);
+    Run_FreeWorkingCopies();
+    if (!Extension_Finalise())
+        return;
+    if (FrameServices.stopAllSounds != nullptr)
+        FrameServices.stopAllSounds();
+}
+
+void Run_SetMessagePump(MessagePump pump)
+{
+    g_pump = pump;
+}
+
+void ProcessMessages()
+{
+    if (g_pump != nullptr && !g_pump())
+        RunFlag = false;
+}

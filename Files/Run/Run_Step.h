@@ -1,0 +1,69 @@
+// One game step: input, animation, the events of the step in their fixed
+// order with the scripts' changes applied between them, movement, and the
+// drawing of the room.
+#pragma once
+
+#include <cstdint>
+
+class CInstance;
+
+/// Microseconds between the start of this step and the previous one.
+extern int64_t DeltaTime;
+/// The mouse position in room coordinates, and the previous one.
+extern float MouseRoomX, MouseRoomY, MousePreviousX, MousePreviousY;
+
+/// One step (stops at the first check that finds a room change pending).
+void DoAStep();
+/// Applies the object, depth and activation changes of the step.
+void UpdateActiveLists();
+/// Moves every instance (friction, gravity, paths, speeds); answers true
+/// when the room has a physics world (which then moves them instead).
+bool HandleInstanceMovement(bool anyPath);
+
+// The event handlers of the step.
+void HandleStep(int32_t kind);
+void HandleAlarm();
+void HandleTimeLines();
+void HandleKeyboard();
+void HandleJoystick();
+void HandleMouse();
+void HandleOther();
+void HandleAsync();
+void HandleCollision();
+
+/// What the step needs of subsystems that come later; null entries do
+/// nothing (or answer as stated).
+struct StepServicesRecord
+{
+    /// Turns device 0's window position into room coordinates through the
+    /// views; without it the window position is taken as it is.
+    void (*mouseToRoom)(int32_t windowX, int32_t windowY, float* roomX, float* roomY) = nullptr;
+    /// True while the main window is visible (mouse events run only then);
+    /// without it the window counts as visible.
+    bool (*windowVisible)() = nullptr;
+    /// True while the main window is the active one; without it it is.
+    bool (*windowActive)() = nullptr;
+    /// The asynchronous results of the step (the request list); none
+    /// without it.
+    void (*handleAsync)() = nullptr;
+    /// Sockets and the Steam callbacks.
+    void (*pollNetwork)() = nullptr;
+    /// Per-step work of the maker services.
+    void (*quorTick)() = nullptr;
+    /// Joystick positions: false for a joystick that does not answer.
+    bool (*readJoystick)(int32_t joystick, uint32_t* x, uint32_t* y, uint32_t* buttons) = nullptr;
+    /// The particle systems' update.
+    void (*updateParticles)() = nullptr;
+    /// A physics world step: answers nothing; called instead of movement.
+    void (*physicsWorldUpdate)(int32_t roomSpeed, bool anyPath) = nullptr;
+    /// A saved game queued by game_load.
+    void (*applyQueuedGameLoad)() = nullptr;
+    /// Draws the room (views, draw events, GUI layer, cursor).
+    void (*drawRoom)() = nullptr;
+};
+extern StepServicesRecord StepServices;
+
+/// The draw events of one frame as the room drawing runs them: pre-draw,
+/// draw-begin, draw by depth (deepest first), draw-end, post-draw, GUI
+/// begin, GUI, GUI end, for the drawable instances whose object has them.
+void DrawRoom_RunDrawEvents();

@@ -1,0 +1,257 @@
+#include "Linux/Linux_Runner.h"
+
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Constant.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Object.h"
+#include "Files/Code/Code_Util.h"
+#include "Files/Extension/Extension_Main.h"
+#include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_Frame.h"
+#include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/IO/IO_Input.h"
+#include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/Instance_Main.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Option/Option_Main.h"
+#include "Files/Path/Path_Main.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Frame.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_State.h"
+#include "Files/Runner/Runner_Chunks.h"
+#include "Files/Runner/Runner_GameData.h"
+#include "Files/Runner/Runner_Header.h"
+#include "Files/Runner/Runner_Load.h"
+#include "Files/Runner/Runner_Prepare.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Timeline/Timeline_Main.h"
+#include "Files/Variable/Variable_Global.h"
+#include "Files/Variable/Variable_Names.h"
+#include "Host/System/System.h"
+#include "Linux/Linux_CommandLine.h"
+#include "Linux/Linux_Unpack.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+RestartRequest RequestedRestart;
+
+namespace {
+
+bool g_firstRun = true;
+std::string g_saveDirectory;
+std::vector<std::string> g_arguments;
+
+constexpr int32_t SAVE_ROAMING_BIT = 0x2000;
+
+// The game's name as a folder name: one path segment, never "." or "..".
+std::string FolderName(const std::string& gameName)
+{
+    std::string name;
+    for (char c : gameName)
+        name += (c == '/' || c == '\0') ? '_' : c;
+    if (name.empty() || name == "." || name == "..")
+        name = "_" + name;
+    return name;
+}
+
+bool WindowPump()
+{
+    return Display_ProcessMessages();
+}
+
+void InstallFrameServices()
+{
+    FrameServices.startFrame = Start_Frame;
+    FrameServices.endFrame = End_Frame;
+    FrameServices.resetDevice = GR_ResetDevice;
+    Run_SetMessagePump(WindowPump);
+}
+
+} // namespace
+
+std::string GetDataFileDirectory()
+{
+    const std::string& path = RunSettings.GameFilePath;
+    size_t slash = path.find_last_of('/');
+    if (path.empty() || slash == std::string::npos)
+        return System_ProgramFolder();
+    return path.substr(0, slash + 1);
+}
+
+const std::string& GetSaveDirectory()
+{
+    if (!g_saveDirectory.empty() || GameHeader.gameName.empty())
+        return g_saveDirectory;
+    bool roaming = (GameHeader.optionWord & SAVE_ROAMING_BIT) != 0;
+    std::string base = roaming ? System_ConfigHome() : System_DataHome();
+    if (base.empty())
+        return g_saveDirectory;
+    g_saveDirectory = base + "/" + FolderName(GameHeader.gameName) + "/";
+    std::error_code ignored;
+    std::filesystem::create_directories(g_saveDirectory, ignored);
+    DebugConsole->Output("SavePrePend = %s\n", g_saveDirectory.c_str());
+    return g_saveDirectory;
+}
+
+bool InitRunner()
+{
+    Timer_Init();
+    IO_ClearTouchSlots();
+    Code_Constant_Init();
+    RunGlobals_Init();
+    Path_InitTable();
+    ObjectChangeList.Clear();
+    DepthChangeList.Clear();
+    InstallFrameServices();
+    ProcessMessages();
+    return true;
+}
+
+void StartupSequence()
+{
+    DebugConsole->Output("\n***************************************\n*     Quor Games Runner v%d.%d(%d)[r%d]    *\n"
+                         "***************************************\t \n",
+                         99999, 99998, 99997, 99996);
+    DebugConsole->Output("RunnerLoadGame: %s\n", RunSettings.GameFilePath.c_str());
+    if (!RunnerLoadGame())
+        return;
+    DebugConsole->Output("Get Resolution\n");
+    if (!ScanGameHeader(GameData))
+        return;
+    GetSaveDirectory();
+    DebugConsole->Output("Create Window\n");
+    Display_CreateWindow(GameHeader.windowWidth, GameHeader.windowHeight);
+    DebugConsole->Output("Init Graphics\n");
+    if (!StartGraphics())
+        return;
+    DebugConsole->Output("IO Init\n");
+    IO_Init();
+    DebugConsole->Output("Process Messages\n");
+    ProcessMessages();
+    DebugConsole->Output("Splash!\n");
+    DebugConsole->Output("Start Frame\n");
+    Start_Frame();
+    DebugConsole->Output("Part Create Textures\n");
+    DebugConsole->Output("Debug Init Remote Interface\n");
+    DebugConsole->Output("VM Init\n");
+    DebugConsole->Output("Create Score Form\n");
+    DebugConsole->Output("Create Load Form\n");
+    DebugConsole->Output("Create Error Form\n");
+    DebugConsole->Output("Do The Work\n");
+    PrepareGame();
+}
+
+bool PrepareGame()
+{
+    std::srand(2101988);
+    if (!LoadGameData()) {
+        DebugConsole->Output("Failed to load the game\n");
+        return false;
+    }
+    CreateGlobalVariables();
+    DebugConsole->Output("PrepareGame()\n");
+    if (!PrepareResources())
+        return false;
+    DebugConsole->Output("Run_Start\n");
+    Run_Start();
+    return true;
+}
+
+void EndRun()
+{
+    IO_Shutdown();
+}
+
+void ShutdownRunner()
+{
+    Code_Constant_Free();
+    FreeBuiltins();
+    FreeScriptArguments();
+    Code_Variable_Free();
+    Room_Free();
+    Instance_FreeAll();
+    Run_FreeWorkingCopies();
+    Object_Lists_Free();
+    Object_Free();
+    Script_Shutdown();
+    Code_FreeAll();
+    FreeVariables();
+    Extension_FreeInitCode();
+    Extension_Free();
+    TimeLine_Free();
+    Path_FreeAll();
+    UnloadGameData();
+    Option_Free();
+    GR_Shutdown();
+    Display_DestroyWindow();
+}
+
+bool PrepareRestart(std::vector<std::string>* nextArguments)
+{
+    nextArguments->clear();
+    const std::string program = g_arguments.empty() ? System_ProgramPath() : g_arguments.front();
+    if (!RequestedRestart.gamePath.empty()) {
+        // The arguments stay a list: a path never becomes options.
+        *nextArguments = {program, "-game", RequestedRestart.gamePath};
+        if (!RequestedRestart.returnPath.empty()) {
+            nextArguments->insert(nextArguments->end(), {"-exit", RequestedRestart.returnPath});
+            ReturnOnExit = true;
+        }
+        g_saveDirectory = RequestedRestart.saveFolder;
+        RequestedRestart = RestartRequest{};
+        return true;
+    }
+    if (!RunSettings.ExitGamePath.empty()) {
+        FatalErrorSeen = false;
+        *nextArguments = {program, "-game", RunSettings.ExitGamePath};
+        ReturnOnExit = false;
+        RunSettings.ExitGamePath.clear();
+        g_saveDirectory.clear();
+        return true;
+    }
+    return false;
+}
+
+int Runner_Main(const std::vector<std::string>& arguments)
+{
+    g_arguments = arguments;
+    UnpackAtPaths(System_ProgramFolder());
+
+    std::vector<std::string> runArguments = arguments;
+    for (;;) {
+        std::string defaultGame = Runner_DefaultGameFile();
+        if (!defaultGame.empty())
+            RunSettings.GameFilePath = defaultGame;
+        ParseCommandLine(runArguments);
+        if (!RunSettings.GameFilePath.empty()) {
+            std::error_code ignored;
+            std::filesystem::path full = std::filesystem::absolute(RunSettings.GameFilePath, ignored);
+            if (!full.empty())
+                RunSettings.GameFilePath = full.lexically_normal().string();
+        }
+        if (!InitRunner())
+            return 0;
+        StartupSequence();
+        Display_BringToFront();
+        while (RunFlag) {
+            IO_CopyTouchSlots();
+            RunFrame();
+            ProcessMessages();
+        }
+        EndGame();
+        EndRun();
+        ShutdownRunner();
+        std::vector<std::string> next;
+        bool restart = PrepareRestart(&next);
+        RunSettings.GameFilePath.clear();
+        g_firstRun = false;
+        if (!restart)
+            break;
+        runArguments = next;
+    }
+    return 0;
+}

@@ -1,0 +1,45 @@
+// The program's spine from entry to exit: the restart loop, module
+// start-up in its fixed order, the logged start-up sequence, the frame
+// loop, and the ordered shutdown.
+#pragma once
+
+#include <string>
+#include <vector>
+
+/// Runs the program with its command-line tokens (the program name first).
+/// Answers the process exit code (0; fatal errors end the process earlier).
+int Runner_Main(const std::vector<std::string>& arguments);
+
+/// Initialises the modules in their start-up order. Always true.
+bool InitRunner();
+/// The logged start-up sequence, from finding the game data to preparing
+/// the game. Leaves the run flag at 0 when a step fails.
+void StartupSequence();
+/// Loads and prepares the game, then starts it. False when a step failed.
+bool PrepareGame();
+/// The end of a run: input and sound shut down.
+void EndRun();
+/// Frees the modules in their shutdown order.
+void ShutdownRunner();
+/// Decides whether the restart loop runs again (another game requested, or
+/// back to the game that started this one). Answers the next run's
+/// command line, or nothing.
+bool PrepareRestart(std::vector<std::string>* nextArguments);
+
+/// The game-data folder with a trailing '/' (the program's folder for the
+/// embedded game data).
+std::string GetDataFileDirectory();
+/// The save folder with a trailing '/': the game's folder under the user's
+/// data folder (configuration folder for the roaming option bit), "" while
+/// the game name is not known. Logged once per run.
+const std::string& GetSaveDirectory();
+
+/// A restart requested by qrg_player_run: the game to play, the folder it
+/// saves in, and the game to come back to (empty: none).
+struct RestartRequest
+{
+    std::string gamePath;
+    std::string saveFolder;
+    std::string returnPath;
+};
+extern RestartRequest RequestedRestart;
