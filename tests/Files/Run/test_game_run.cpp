@@ -1,18 +1,13 @@
 // A whole game run in-process through the program's entry: two rooms,
 // objects with create, step, alarm, collision and draw events, a room
 // change and the end of the game, on a test clock, headless.
-#include "Files/Code/Code_Compiled.h"
-#include "Files/Object/Event_Dispatch.h"
-#include "Files/Object/Instance_Class.h"
-#include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_State.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Runner/Runner_Load.h"
-#include "Files/Runner/Writer/Writer_Game.h"
-#include "Files/Sprite/Sprite_Services.h"
 #include "Host/System/System.h"
 #include "Linux/Linux_Runner.h"
 
+#include "RunTestGame.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,22 +16,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> g_log;
-std::vector<uint8_t> g_gameData;
-
-// Sprite 0: a 16x16 box, one frame.
-class BoxSprites final : public ISpriteTable
-{
-public:
-    bool GetMaskInfo(int32_t sprite, SpriteMaskInfo* info) override
-    {
-        if (sprite != 0)
-            return false;
-        *info = SpriteMaskInfo{.left = 0, .top = 0, .right = 15, .bottom = 15, .frameCount = 1};
-        return true;
-    }
-};
 
 // The test clock: sleeping advances it, and every reading moves it on a
 // little, as a real clock would while the loop polls it.
@@ -50,131 +29,22 @@ void TestSleep(int64_t milliseconds)
     g_now += static_cast<uint64_t>(milliseconds) * 1000;
 }
 
-enum Routine
-{
-    CONTROLLER_CREATE,
-    CONTROLLER_BEGIN_STEP,
-    CONTROLLER_STEP,
-    CONTROLLER_END_STEP,
-    CONTROLLER_ALARM,
-    CONTROLLER_DRAW,
-    CONTROLLER_GAME_START,
-    CONTROLLER_ROOM_START,
-    CONTROLLER_ROOM_END,
-    MOVER_CREATE,
-    MOVER_STEP,
-    MOVER_COLLISION,
-    MOVER_DRAW,
-    ENDER_CREATE,
-    ENDER_ALARM,
-    ENDER_GAME_END,
-    ROOM0_CODE,
-    ROUTINE_COUNT,
-};
-
-const char* const NAMES[] = {"controller.create", "controller.beginstep", "controller.step", "controller.endstep",
-                             "controller.alarm0", "controller.draw",       "controller.gamestart", "controller.roomstart",
-                             "controller.roomend", "mover.create",         "mover.step",        "mover.collision",
-                             "mover.draw",        "ender.create",          "ender.alarm0",      "ender.gameend",
-                             "room0.code"};
-
-template <int N>
-ScriptValue* Logged(CInstance* self, CInstance*, ScriptValue* result, int, ScriptValue**)
-{
-    g_log.push_back(NAMES[N]);
-    switch (N) {
-    case CONTROLLER_CREATE:
-        self->SetAlarm(0, 2);
-        break;
-    case CONTROLLER_ALARM:
-        PendingRoom = 1; // room_goto
-        break;
-    case MOVER_CREATE:
-        self->SetHSpeed(16);
-        break;
-    case MOVER_COLLISION:
-        self->SetHSpeed(0);
-        break;
-    case ENDER_CREATE:
-        self->SetAlarm(0, 1);
-        break;
-    case ENDER_ALARM:
-        PendingRoom = PENDING_ROOM_END_GAME; // game_end
-        break;
-    default:
-        break;
-    }
-    return result;
-}
-
-template <int... N>
-void Fill(CompiledScriptEntry* entries, std::integer_sequence<int, N...>)
-{
-    ((entries[N] = {NAMES[N], Logged<N>}), ...);
-}
-
-CompiledScriptEntry g_routines[ROUTINE_COUNT];
-
-void FillTestDescriptor(GameDescriptor* descriptor)
-{
-    Fill(g_routines, std::make_integer_sequence<int, ROUTINE_COUNT>{});
-    descriptor->gameData = g_gameData.data();
-    descriptor->gameDataSize = static_cast<uint32_t>(g_gameData.size());
-    descriptor->compiledRoutines = g_routines;
-    descriptor->compiledEntryCount = ROUTINE_COUNT;
-}
-
-void StepStartLogged()
-{
-    g_log.push_back("--step");
-}
-
-std::vector<uint8_t> BuildGame()
-{
-    writer::GameBuilder game;
-    game.objects.resize(4);
-    game.objects[0].name = "obj_controller";
-    game.objects[0].events = {{0, 0, CONTROLLER_CREATE, ""},     {3, 1, CONTROLLER_BEGIN_STEP, ""}, {3, 0, CONTROLLER_STEP, ""},
-                              {3, 2, CONTROLLER_END_STEP, ""},   {2, 0, CONTROLLER_ALARM, ""},      {8, 0, CONTROLLER_DRAW, ""},
-                              {7, 2, CONTROLLER_GAME_START, ""}, {7, 4, CONTROLLER_ROOM_START, ""}, {7, 5, CONTROLLER_ROOM_END, ""}};
-    game.objects[1].name = "obj_mover";
-    game.objects[1].sprite = 0;
-    game.objects[1].events = {{0, 0, MOVER_CREATE, ""}, {3, 0, MOVER_STEP, ""}, {4, 2, MOVER_COLLISION, ""}, {8, 0, MOVER_DRAW, ""}};
-    game.objects[2].name = "obj_wall";
-    game.objects[2].sprite = 0;
-    game.objects[2].solid = true;
-    game.objects[3].name = "obj_ender";
-    game.objects[3].events = {{0, 0, ENDER_CREATE, ""}, {2, 0, ENDER_ALARM, ""}, {7, 3, ENDER_GAME_END, ""}};
-
-    game.rooms.resize(2);
-    game.rooms[0].name = "room_first";
-    game.rooms[0].creationCodeIndex = ROOM0_CODE;
-    game.rooms[0].instances = {{.x = 0, .object = 0, .id = 100001},
-                               {.x = 0, .object = 1, .id = 100002},
-                               {.x = 24, .object = 2, .id = 100003}};
-    game.rooms[1].name = "room_second";
-    game.rooms[1].instances = {{.object = 3, .id = 100004}};
-    game.header.lastInstanceId = 100010;
-    game.header.roomOrder = {0, 1};
-    return game.Build();
-}
-
 TEST(GameRun, ATwoRoomGamePlaysHeadlessInTheStepOrder)
 {
-    g_gameData = BuildGame();
-    ASSERT_FALSE(g_gameData.empty());
-    BoxSprites sprites;
+    runtest::EmbeddedData = runtest::BuildGame();
+    ASSERT_FALSE(runtest::EmbeddedData.empty());
+    runtest::BoxSprites sprites;
     Sprite_SetTable(&sprites);
     System_SetTestClock({TestNow, TestSleep});
     test::TempDir dir;
     RunSettings = RunSettingsRecord{};
     RunSettings.DebugOutputToFile = true;
     RunSettings.DebugOutputFileName = dir.File("debug.txt");
-    g_log.clear();
+    runtest::Log.clear();
 
-    Runner_SetDescriptorFiller(FillTestDescriptor);
+    Runner_SetDescriptorFiller(runtest::FillDescriptor);
     // The per-step service hook marks where each step starts.
-    StepServices.quorTick = StepStartLogged;
+    StepServices.quorTick = runtest::StepStartLogged;
     int code = Runner_Main({"game", "-headless"});
     Runner_SetDescriptorFiller(nullptr);
     StepServices.quorTick = nullptr;
@@ -182,25 +52,12 @@ TEST(GameRun, ATwoRoomGamePlaysHeadlessInTheStepOrder)
     Sprite_SetTable(nullptr);
 
     EXPECT_EQ(code, 0);
-    const std::vector<std::string> expected = {
-        // The first room: creates in record order, Game Start, the room's
-        // creation code, Room Start.
-        "controller.create", "mover.create", "controller.gamestart", "room0.code", "controller.roomstart",
-        // Step 1: begin step, step (objects in index order), movement takes
-        // the mover into the solid wall: collision; end step; draw deepest
-        // first, equal depths latest first.
-        "--step", "controller.beginstep", "controller.step", "mover.step", "mover.collision",
-        "controller.endstep", "mover.draw", "controller.draw",
-        // Step 2: the alarm asks for room 1; the step ends at once and the
-        // frame carries out the change.
-        "--step", "controller.beginstep", "controller.alarm0", "controller.roomend", "ender.create",
-        // Step 3: the ender's alarm ends the game; the game ends with Game End.
-        "--step", "ender.alarm0", "ender.gameend"};
-    EXPECT_EQ(g_log, expected);
+    EXPECT_EQ(runtest::Log, runtest::ExpectedLog());
     std::string trace = test::ReadFile(dir.File("debug.txt"));
     EXPECT_NE(trace.find("Entering main loop.\n"), std::string::npos);
     EXPECT_NE(trace.find("StartGame() - DONE\n"), std::string::npos);
     RunSettings = RunSettingsRecord{};
+    runtest::EmbeddedData.clear();
 }
 
 } // namespace
