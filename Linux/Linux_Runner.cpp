@@ -21,6 +21,7 @@
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_State.h"
+#include "Files/Run/Run_Step.h"
 #include "Files/Runner/Runner_Chunks.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Runner_Header.h"
@@ -157,6 +158,12 @@ bool PrepareGame()
     if (!PrepareResources())
         return false;
     DebugConsole->Output("Run_Start\n");
+    // Subsystems this build plays without answer through their empty
+    // services: say which, once per run.
+    if (FrameServices.soundTick == nullptr)
+        DebugConsole->Output("Sound: no audio engine; the game plays silent\n");
+    if (StepServices.pollNetwork == nullptr)
+        DebugConsole->Output("Networking: no sockets; network events never come\n");
     Run_Start();
     return true;
 }

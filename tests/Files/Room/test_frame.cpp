@@ -1,0 +1,149 @@
+// The frame loop over a small game: waits, late frames, alarms, restarts
+// and the end-the-game codes asked for while the first room starts.
+#include "Files/Object/Instance_Class.h"
+#include "Files/Object/Instance_Main.h"
+#include "Files/Run/Run_Frame.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_State.h"
+#include "Files/Run/Run_Step.h"
+#include "Host/System/System.h"
+
+#include "RoomTestGame.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+uint64_t g_now = 5000000;
+uint64_t Now()
+{
+    return g_now += 10;
+}
+void Sleep(int64_t milliseconds)
+{
+    g_now += static_cast<uint64_t>(milliseconds) * 1000;
+}
+
+class Frames : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        System_SetTestClock({Now, Sleep});
+        Timer_Init();
+        game.objects.resize(1);
+        game.objects[0].name = "obj_clock";
+        game.objects[0].events = {{0, 0, 0, ""}, {2, 0, 1, ""}, {7, 2, 2, ""}, {7, 3, 3, ""}, {3, 0, 4, ""}};
+        game.rooms.resize(1);
+        game.rooms[0].speed = 30;
+        game.rooms[0].instances = {{.object = 0, .id = 100001}};
+        ASSERT_TRUE(game.Load());
+    }
+
+    void TearDown() override
+    {
+        RunFlag = false;
+        System_SetTestClock({});
+        StepServices = StepServicesRecord{};
+    }
+
+    std::vector<int> Routines() const
+    {
+        std::vector<int> routines;
+        for (const test::LoggedCall& call : test::RoomTestGame::log)
+            routines.push_back(call.routine);
+        return routines;
+    }
+
+    test::RoomTestGame game;
+};
+
+TEST_F(Frames, TheWaitHoldsTheRoomSpeedAndLateFramesAreNotMadeUp)
+{
+    StartGame();
+    RunFlag = true;
+    EnterMainLoop();
+    RunFrame();
+    EXPECT_GT(NextWait, 33000);
+    EXPECT_LE(NextWait, 33333);
+    int64_t after = TimerMicroseconds();
+    EXPECT_GE(after, FrameReference - 100) << "the clock waited out the interval";
+
+    // A step that takes 50 ms: the next wait is 0 and the following
+    // interval starts from that frame's own start.
+    StepServices.quorTick = [] { g_now += 50000; };
+    RunFrame();
+    StepServices.quorTick = nullptr;
+    int64_t lateStart = TimerMicroseconds();
+    RunFrame();
+    EXPECT_EQ(NextWait, 0) << "a late frame is not made up";
+    RunFrame();
+    EXPECT_GT(NextWait, 33000 - (TimerMicroseconds() - lateStart)) << "back to the normal interval";
+}
+
+TEST_F(Frames, AlarmsCountStepsAndZeroNeverFires)
+{
+    StartGame();
+    CInstance* clock = Instance_Find(100001);
+    clock->alarms[0] = 30;
+    int fired = 0;
+    int step = 0;
+    game.onCall = [&](int routine, CInstance*) {
+        if (routine == 1)
+            fired = step;
+    };
+    for (step = 1; step <= 40; step++)
+        HandleAlarm();
+    EXPECT_EQ(fired, 30);
+
+    fired = 0;
+    clock->alarms[0] = 0;
+    for (step = 1; step <= 5; step++)
+        HandleAlarm();
+    EXPECT_EQ(fired, 0) << "an alarm set to 0 goes to -1 without firing";
+    EXPECT_EQ(clock->alarms[0], -1);
+}
+
+TEST_F(Frames, RestartRunsGameEndThenTheGameAgain)
+{
+    StartGame();
+    RunFlag = true;
+    test::RoomTestGame::log.clear();
+    game.onCall = [](int routine, CInstance*) {
+        if (routine == 4 && PendingRoom == PENDING_ROOM_NONE)
+            PendingRoom = PENDING_ROOM_RESTART;
+    };
+    RunFrame();
+    EXPECT_EQ(Routines(), (std::vector<int>{4, 3, 0, 2})) << "Step, Game End, Create, Game Start";
+    EXPECT_TRUE(RunFlag);
+}
+
+TEST_F(Frames, GameEndDuringTheFirstRoomsStartNeverIndexesARoom)
+{
+    game.onCall = [](int routine, CInstance*) {
+        if (routine == 0)
+            PendingRoom = PENDING_ROOM_END_GAME;
+    };
+    StartGame();
+    EXPECT_EQ(PendingRoom, PENDING_ROOM_END_GAME);
+    RunFlag = true;
+    RunFrame();
+    EXPECT_FALSE(RunFlag) << "the frame ends the run";
+}
+
+TEST_F(Frames, UnknownRoomCodesAbortTheRun)
+{
+    StartGame();
+    RunFlag = true;
+    game.onCall = [](int routine, CInstance*) {
+        if (routine == 4)
+            PendingRoom = -7;
+    };
+    RunFrame();
+    EXPECT_FALSE(RunFlag);
+}
+
+} // namespace
