@@ -463,14 +463,7 @@ void CRoom::CopyFrom(const CRoom& source, bool createInstances)
             tile.blend = static_cast<int32_t>(record.colour & 0xFFFFFF);
             tile.alpha = static_cast<float>(record.colour >> 24) / 255.0f;
             tile.visible = true;
-            if (tileCount >= tileCapacity) {
-                tileCapacity += TILE_GROWTH;
-                auto* grown = new RoomTile[static_cast<size_t>(tileCapacity)];
-                for (int32_t t = 0; t < tileCount; t++)
-                    grown[t] = tiles[t];
-                delete[] tiles;
-                tiles = grown;
-            }
+            GrowTiles();
             tiles[tileCount++] = tile;
         }
     } else if (!ownsRecords && source.tileCount > 0) {
@@ -606,16 +599,21 @@ void CRoom::ScrollBackgrounds()
     }
 }
 
+void CRoom::GrowTiles()
+{
+    if (tileCount < tileCapacity)
+        return;
+    tileCapacity += TILE_GROWTH;
+    auto* grown = new RoomTile[static_cast<size_t>(tileCapacity)];
+    for (int32_t t = 0; t < tileCount; t++)
+        grown[t] = tiles[t];
+    delete[] tiles;
+    tiles = grown;
+}
+
 int32_t CRoom::AddTile(const RoomTile& tile)
 {
-    if (tileCount >= tileCapacity) {
-        tileCapacity += TILE_GROWTH;
-        auto* grown = new RoomTile[static_cast<size_t>(tileCapacity)];
-        for (int32_t t = 0; t < tileCount; t++)
-            grown[t] = tiles[t];
-        delete[] tiles;
-        tiles = grown;
-    }
+    GrowTiles();
     tiles[tileCount] = tile;
     tiles[tileCount].id = ++LastTileId;
     lastFoundTile = tileCount;

@@ -195,6 +195,8 @@ public:
 
 private:
     void FreeRecords();
+    /// Makes room for one more live tile (the array grows by 10).
+    void GrowTiles();
 };
 
 /// The room being played, or null before the first room.
