@@ -1,5 +1,7 @@
 // Unpacking zip archives made here with libzip, hostile ones included:
-// nothing may land outside the target folder.
+// nothing may land outside the target folder. (A system path among the
+// hostile names points into /proc, where nothing can be created even if
+// the refusal broke.)
 #include "Files/Run/Run_Command.h"
 
 #include "TestSupport.h"
@@ -122,11 +124,11 @@ TEST_F(Unzip, NamesThatLeaveTheTargetAreRefused)
                                     {"a/../../y", "up twice"},
                                     {"sub/../z", "up and in"},
                                     {absolute, "absolute"},
-                                    {"/etc/brimbolt_unzip_test", "system"},
+                                    {"/proc/brimbolt_unzip_test", "system"},
                                     {"./kept.txt", "kept"}}));
     EXPECT_EQ(Command_Unzip(Archive().c_str(), Target().c_str()), 6);
     EXPECT_EQ(FilesUnder(dir.Path()), (std::set<std::string>{"game.zip", "save/target/kept.txt"}));
-    EXPECT_FALSE(fs::exists("/etc/brimbolt_unzip_test"));
+    EXPECT_FALSE(fs::exists("/proc/brimbolt_unzip_test"));
     EXPECT_NE(consoles.debug.text.find("UNZIP: Refused entry with an unsafe name: ../x\n"), std::string::npos);
     EXPECT_NE(consoles.debug.text.find("unsafe name: " + absolute), std::string::npos);
 }
