@@ -70,8 +70,8 @@ std::tm CurrentTime()
     return parts;
 }
 
-// A text the engine keeps (owned, null: none) and that scripts may replace;
-// the engine keeps its own copy of what is assigned.
+// A text the engine keeps in a global (owned, null: none) and that scripts
+// may replace; the engine keeps its own copy of what is assigned.
 template <char** Text> bool GV_Text(CInstance*, int32_t, ScriptValue* out)
 {
     SetStringResult(out, *Text);
@@ -87,13 +87,35 @@ template <char** Text> bool SV_Text(CInstance*, int32_t, ScriptValue* value)
     return true;
 }
 
-// A whole number the engine keeps, written rounded.
-template <int32_t* Number> bool SV_WholeNumber(CInstance*, int32_t, ScriptValue* value)
+// A caption: the engine keeps its own copy of what is assigned.
+template <char* CaptionSettingsRecord::*Caption> bool GV_Caption(CInstance*, int32_t, ScriptValue* out)
+{
+    SetStringResult(out, CaptionSettings.*Caption);
+    return true;
+}
+
+template <char* CaptionSettingsRecord::*Caption> bool SV_Caption(CInstance*, int32_t, ScriptValue* value)
+{
+    const char* text;
+    if (!AssignedText(value, SV_Caption<Caption>, &text))
+        return false;
+    ReplaceText(&(CaptionSettings.*Caption), text);
+    return true;
+}
+
+// A whole number of a global record, written rounded.
+template <auto* Record, auto Field> bool SV_WholeNumber(CInstance*, int32_t, ScriptValue* value)
 {
     double number;
-    if (!AssignedReal(value, SV_WholeNumber<Number>, &number))
+    if (!AssignedReal(value, SV_WholeNumber<Record, Field>, &number))
         return false;
-    *Number = RoundToInt32(number);
+    (*Record).*Field = RoundToInt32(number);
+    return true;
+}
+
+bool GV_WorkingDirectory(CInstance*, int32_t, ScriptValue* out)
+{
+    SetStringResult(out, BuiltinRunState.workingDirectory);
     return true;
 }
 
@@ -190,14 +212,14 @@ bool SV_Health(CInstance*, int32_t, ScriptValue* value)
     return true;
 }
 
-template <bool* Flag> bool SV_ShowFlag(CInstance*, int32_t, ScriptValue* value)
+template <bool CaptionSettingsRecord::*Flag> bool SV_ShowFlag(CInstance*, int32_t, ScriptValue* value)
 {
     double number;
     if (!AssignedReal(value, SV_ShowFlag<Flag>, &number))
         return false;
-    *Flag = RoundedFlag(number);
+    CaptionSettings.*Flag = RoundedFlag(number);
     // Only show_score marks the captions as set; saved games carry the mark.
-    if constexpr (Flag == &CaptionSettings.showScore)
+    if constexpr (Flag == &CaptionSettingsRecord::showScore)
         CaptionSettings.captionSet = true;
     return true;
 }
@@ -380,23 +402,31 @@ const BuiltinVariableRow GLOBAL_ROWS[] = {
     {"undefined", GV_Undefined, nullptr},
     {"secure_mode", GV_Constant<0>, nullptr},
 
-    {"score", GV_Value<&CaptionSettings.score>, SV_WholeNumber<&CaptionSettings.score>},
-    {"lives", GV_Value<&CaptionSettings.lives>, SV_Lives},
-    {"health", GV_Value<&CaptionSettings.health>, SV_Health},
-    {"show_score", GV_Value<&CaptionSettings.showScore>, SV_ShowFlag<&CaptionSettings.showScore>},
-    {"show_lives", GV_Value<&CaptionSettings.showLives>, SV_ShowFlag<&CaptionSettings.showLives>},
-    {"show_health", GV_Value<&CaptionSettings.showHealth>, SV_ShowFlag<&CaptionSettings.showHealth>},
-    {"caption_score", GV_Text<&CaptionSettings.captionScore>, SV_Text<&CaptionSettings.captionScore>},
-    {"caption_lives", GV_Text<&CaptionSettings.captionLives>, SV_Text<&CaptionSettings.captionLives>},
-    {"caption_health", GV_Text<&CaptionSettings.captionHealth>, SV_Text<&CaptionSettings.captionHealth>},
-    {"cursor_sprite", GV_Value<&BuiltinRunState.cursorSprite>, SV_WholeNumber<&BuiltinRunState.cursorSprite>},
+    {"score", GV_Member<&CaptionSettings, &CaptionSettingsRecord::score>,
+     SV_WholeNumber<&CaptionSettings, &CaptionSettingsRecord::score>},
+    {"lives", GV_Member<&CaptionSettings, &CaptionSettingsRecord::lives>, SV_Lives},
+    {"health", GV_Member<&CaptionSettings, &CaptionSettingsRecord::health>, SV_Health},
+    {"show_score", GV_Member<&CaptionSettings, &CaptionSettingsRecord::showScore>,
+     SV_ShowFlag<&CaptionSettingsRecord::showScore>},
+    {"show_lives", GV_Member<&CaptionSettings, &CaptionSettingsRecord::showLives>,
+     SV_ShowFlag<&CaptionSettingsRecord::showLives>},
+    {"show_health", GV_Member<&CaptionSettings, &CaptionSettingsRecord::showHealth>,
+     SV_ShowFlag<&CaptionSettingsRecord::showHealth>},
+    {"caption_score", GV_Caption<&CaptionSettingsRecord::captionScore>,
+     SV_Caption<&CaptionSettingsRecord::captionScore>},
+    {"caption_lives", GV_Caption<&CaptionSettingsRecord::captionLives>,
+     SV_Caption<&CaptionSettingsRecord::captionLives>},
+    {"caption_health", GV_Caption<&CaptionSettingsRecord::captionHealth>,
+     SV_Caption<&CaptionSettingsRecord::captionHealth>},
+    {"cursor_sprite", GV_Member<&BuiltinRunState, &BuiltinRunStateRecord::cursorSprite>,
+     SV_WholeNumber<&BuiltinRunState, &BuiltinRunStateRecord::cursorSprite>},
 
-    {"game_id", GV_Value<&GameHeader.gameId>, nullptr},
+    {"game_id", GV_Member<&GameHeader, &GameHeaderRecord::gameId>, nullptr},
     {"game_guid", GV_NullText, nullptr},
     {"game_display_name", GV_GameDisplayName, nullptr},
     {"game_project_name", GV_GameProjectName, nullptr},
     {"game_save_id", GV_GameSaveId, nullptr},
-    {"working_directory", GV_Text<&BuiltinRunState.workingDirectory>, nullptr},
+    {"working_directory", GV_WorkingDirectory, nullptr},
     {"temp_directory", GV_TempDirectory, nullptr},
     {"program_directory", GV_ProgramDirectory, nullptr},
 
@@ -410,7 +440,7 @@ const BuiltinVariableRow GLOBAL_ROWS[] = {
     {"keyboard_string", GV_KeyboardString, SV_KeyboardString},
 
     {"fps", GV_Value<&Fps>, nullptr},
-    {"fps_real", GV_Value<&BuiltinRunState.lastFrameRate>, nullptr},
+    {"fps_real", GV_Member<&BuiltinRunState, &BuiltinRunStateRecord::lastFrameRate>, nullptr},
     {"current_time", GV_CurrentTime, nullptr},
     {"current_year", GV_CalendarField<&std::tm::tm_year, 1900>, nullptr},
     {"current_month", GV_CalendarField<&std::tm::tm_mon, 1>, nullptr},
@@ -421,16 +451,16 @@ const BuiltinVariableRow GLOBAL_ROWS[] = {
     {"current_second", GV_CalendarField<&std::tm::tm_sec, 0>, nullptr},
     {"delta_time", GV_Value<&DeltaTime>, nullptr},
 
-    {"event_type", GV_Value<&CurrentEvent.type>, nullptr},
-    {"event_number", GV_Value<&CurrentEvent.number>, nullptr},
-    {"event_object", GV_Value<&CurrentEvent.object>, nullptr},
-    {"event_action", GV_Value<&ErrorContext.actionIndex>, nullptr},
+    {"event_type", GV_Member<&CurrentEvent, &CurrentEventState::type>, nullptr},
+    {"event_number", GV_Member<&CurrentEvent, &CurrentEventState::number>, nullptr},
+    {"event_object", GV_Member<&CurrentEvent, &CurrentEventState::object>, nullptr},
+    {"event_action", GV_Member<&ErrorContext, &ErrorEventContext::actionIndex>, nullptr},
     {"error_occurred", GV_Value<&ErrorOccurred>, SV_ErrorOccurred},
     {"error_last", GV_Text<&ErrorLastText>, SV_Text<&ErrorLastText>},
 
-    {"application_surface", GV_Value<&BuiltinRunState.applicationSurface>, nullptr},
-    {"async_load", GV_Value<&BuiltinRunState.asyncLoad>, nullptr},
-    {"display_aa", GV_Value<&DeviceSettings.multisampleMask>, nullptr},
+    {"application_surface", GV_Member<&BuiltinRunState, &BuiltinRunStateRecord::applicationSurface>, nullptr},
+    {"async_load", GV_Member<&BuiltinRunState, &BuiltinRunStateRecord::asyncLoad>, nullptr},
+    {"display_aa", GV_Member<&DeviceSettings, &DeviceSettingsRecord::multisampleMask>, nullptr},
     {"webgl_enabled", GV_Constant<1>, nullptr},
 };
 

@@ -53,11 +53,18 @@ bool AssignedReal(const ScriptValue* value, BuiltinVariableSetter setter, double
 /// kinds are reported as above.
 bool AssignedText(const ScriptValue* value, BuiltinVariableSetter setter, const char** out);
 
-/// A getter of a number the engine keeps in one place (a global or a field
-/// of one), widened to a Real.
+/// A getter of a number the engine keeps in a global of its own, widened
+/// to a Real.
 template <auto* Value> bool GV_Value(CInstance*, int32_t, ScriptValue* out)
 {
     SetRealResult(out, static_cast<double>(*Value));
+    return true;
+}
+
+/// The same for a field of a global record.
+template <auto* Record, auto Field> bool GV_Member(CInstance*, int32_t, ScriptValue* out)
+{
+    SetRealResult(out, static_cast<double>((*Record).*Field));
     return true;
 }
 

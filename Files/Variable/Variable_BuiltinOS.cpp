@@ -25,8 +25,8 @@ const BuiltinVariableRow OS_ROWS[] = {
     {"os_device", GV_Constant<OS_DEVICE_DESKTOP>, nullptr},
     {"os_version", GV_OsVersion, nullptr},
     {"os_browser", GV_Constant<OS_BROWSER_NONE>, nullptr},
-    {"browser_width", GV_Value<&DeviceSettings.backBufferWidth>, nullptr},
-    {"browser_height", GV_Value<&DeviceSettings.backBufferHeight>, nullptr},
+    {"browser_width", GV_Member<&DeviceSettings, &DeviceSettingsRecord::backBufferWidth>, nullptr},
+    {"browser_height", GV_Member<&DeviceSettings, &DeviceSettingsRecord::backBufferHeight>, nullptr},
 };
 
 } // namespace

@@ -219,7 +219,7 @@ const BuiltinVariableRow ROOM_ROWS[] = {
     {"room", GV_Value<&CurrentRoomIndex>, SV_Room},
     {"room_first", GV_RoomOrder<Room_First>, nullptr},
     {"room_last", GV_RoomOrder<Room_Last>, nullptr},
-    {"transition_kind", GV_Value<&BuiltinRunState.transitionKind>, SV_TransitionKind},
+    {"transition_kind", GV_Member<&BuiltinRunState, &BuiltinRunStateRecord::transitionKind>, SV_TransitionKind},
     {"transition_steps", GV_Constant<0>, SV_TransitionSteps},
 
     {"instance_count", GV_InstanceCount, nullptr},
@@ -252,7 +252,7 @@ const BuiltinVariableRow ROOM_ROWS[] = {
     {"background_alpha", GV_RoomField<&RoomBackground::alpha>, SV_RoomField<&RoomBackground::alpha>},
 
     {"view_enabled", GV_RoomField<&CRoom::viewsEnabled>, SV_RoomField<&CRoom::viewsEnabled>},
-    {"view_current", GV_Value<&BuiltinRunState.viewCurrent>, nullptr},
+    {"view_current", GV_Member<&BuiltinRunState, &BuiltinRunStateRecord::viewCurrent>, nullptr},
     {"view_visible", GV_RoomField<&RoomView::visible>, SV_RoomField<&RoomView::visible>},
     {"view_xview", GV_RoomField<&RoomView::xView>, SV_RoomField<&RoomView::xView>},
     {"view_yview", GV_RoomField<&RoomView::yView>, SV_RoomField<&RoomView::yView>},
