@@ -70,23 +70,6 @@ std::tm CurrentTime()
     return parts;
 }
 
-// A text the engine keeps in a global (owned, null: none) and that scripts
-// may replace; the engine keeps its own copy of what is assigned.
-template <char** Text> bool GV_Text(CInstance*, int32_t, ScriptValue* out)
-{
-    SetStringResult(out, *Text);
-    return true;
-}
-
-template <char** Text> bool SV_Text(CInstance*, int32_t, ScriptValue* value)
-{
-    const char* text;
-    if (!AssignedText(value, SV_Text<Text>, &text))
-        return false;
-    ReplaceText(Text, text);
-    return true;
-}
-
 // A caption: the engine keeps its own copy of what is assigned.
 template <char* CaptionSettingsRecord::*Caption> bool GV_Caption(CInstance*, int32_t, ScriptValue* out)
 {
@@ -366,6 +349,22 @@ template <int std::tm::*Field, int Offset> bool GV_CalendarField(CInstance*, int
 // Errors
 // ---------------------------------------------------------------------------
 
+bool GV_ErrorLast(CInstance*, int32_t, ScriptValue* out)
+{
+    SetStringResult(out, ErrorLastText);
+    return true;
+}
+
+// The engine keeps its own copy; a null text clears it.
+bool SV_ErrorLast(CInstance*, int32_t, ScriptValue* value)
+{
+    const char* text;
+    if (!AssignedText(value, SV_ErrorLast, &text))
+        return false;
+    ReplaceText(&ErrorLastText, text);
+    return true;
+}
+
 bool SV_ErrorOccurred(CInstance*, int32_t, ScriptValue* value)
 {
     double number;
@@ -456,7 +455,7 @@ const BuiltinVariableRow GLOBAL_ROWS[] = {
     {"event_object", GV_Member<&CurrentEvent, &CurrentEventState::object>, nullptr},
     {"event_action", GV_Member<&ErrorContext, &ErrorEventContext::actionIndex>, nullptr},
     {"error_occurred", GV_Value<&ErrorOccurred>, SV_ErrorOccurred},
-    {"error_last", GV_Text<&ErrorLastText>, SV_Text<&ErrorLastText>},
+    {"error_last", GV_ErrorLast, SV_ErrorLast},
 
     {"application_surface", GV_Member<&BuiltinRunState, &BuiltinRunStateRecord::applicationSurface>, nullptr},
     {"async_load", GV_Member<&BuiltinRunState, &BuiltinRunStateRecord::asyncLoad>, nullptr},
