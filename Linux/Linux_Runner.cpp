@@ -29,6 +29,7 @@
 #include "Files/Runner/Runner_Prepare.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Timeline/Timeline_Main.h"
+#include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_Names.h"
 #include "Host/System/System.h"
@@ -104,6 +105,7 @@ bool InitRunner()
     IO_ClearTouchSlots();
     Code_Constant_Init();
     RunGlobals_Init();
+    RegisterBuiltinVariables();
     Path_InitTable();
     ObjectChangeList.Clear();
     DepthChangeList.Clear();

@@ -1,0 +1,174 @@
+// The built-in variables: names that scripts read and write like their own
+// variables but that are views on engine state (x, room, view_xview[3],
+// score, mouse_x...).
+//
+// A variable's id is its place in the built-in variable table, and compiled
+// games bind those ids, so the registration order never changes: the
+// instance variables first, then the global ones, then the platform's.
+//
+// The getters and setters follow one set of rules:
+// - Numbers read as Reals; texts as Strings holding a new copy (a String
+//   with a null text when there is none).
+// - A numeric setter takes a Real, Int32 or Int64; a string setter takes a
+//   String. Any other kind is refused: the report "Variable <name>
+//   incorrect type expecting a Number" (or "a String") is shown as a
+//   non-fatal error, nothing changes and the setter answers false.
+// - Integer fields take the value rounded to the nearest whole number,
+//   halves to even; a flag is set when the rounded value is above 0.5.
+// - Array-indexed room variables (the eight backgrounds and views) use
+//   entry 0 for an index outside 0..7, no index included.
+// - With no current room, the room, background and view variables read 0
+//   (room_caption a null text, instance_id -4) and refuse writes (false).
+//
+// Everything here runs on the main thread, inside script code.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+class CInstance;
+class CPhysicsObject;
+class CPhysicsWorld;
+
+// ---------------------------------------------------------------------------
+// Registration
+// ---------------------------------------------------------------------------
+
+/// Empties the built-in variable table, puts the run-state values behind the
+/// variables back to their start-up defaults, then registers every built-in
+/// variable in id order. Called once per run by InitRunner.
+void RegisterBuiltinVariables();
+/// Registers the instance variables (x ... webgl_enabled), in id order.
+void RegisterInstanceVariables();
+/// Registers the global variables (argument_relative ...
+/// application_surface), then the platform variables.
+void RegisterGlobalVariables();
+/// Registers the platform variables (os_type ... browser_height).
+void RegisterOSVariables();
+
+// ---------------------------------------------------------------------------
+// Run state behind the variables
+// ---------------------------------------------------------------------------
+
+/// The surface id application_surface reads while the surface is not made.
+constexpr int32_t APPLICATION_SURFACE_NOT_CREATED = static_cast<int32_t>(0xfeeedeadu);
+
+/// Score, lives and health of the scripts and the action built-ins, with
+/// their display flags and captions (saved games carry all of it).
+struct CaptionSettingsRecord
+{
+    int32_t score = 0;
+    int32_t lives = -1;
+    double health = 100.0;
+    bool showScore = true;
+    bool showLives = false;
+    bool showHealth = false;
+    bool captionSet = false;      // set by every show_score write
+    char* captionScore = nullptr; // owned engine blocks, null: no text
+    char* captionLives = nullptr;
+    char* captionHealth = nullptr; // "Health: " at start
+};
+extern CaptionSettingsRecord CaptionSettings;
+
+/// Other run-state values the built-in variables keep. The fields marked
+/// "written by" belong to services that write them while they run; until
+/// such a service exists its field keeps its start-up value.
+struct BuiltinRunStateRecord
+{
+    int32_t cursorSprite = -1;                                    // sprite drawn as the mouse cursor, -1 none
+    int32_t transitionKind = 0;                                   // always 0: room transitions are not drawn
+    char* workingDirectory = nullptr;                             // owned; null until InitWorkingDirectory
+    int32_t viewCurrent = 0;                                      // written by the room drawing: the view being drawn
+    int32_t applicationSurface = APPLICATION_SURFACE_NOT_CREATED; // written by the renderer
+    int32_t asyncLoad = -1;     // written by the asynchronous events: their map id, -1 outside
+    float lastFrameRate = 0.0f; // written by the timing overlay: 1,000,000 / last frame's µs
+};
+extern BuiltinRunStateRecord BuiltinRunState;
+
+/// The number of arguments the running script was given (argument_count,
+/// and the bound of argument[i]). Whoever runs a script (Script_Run, the
+/// byte-code machine) saves it, sets it and restores it around the call.
+extern int32_t ArgumentCount;
+
+/// Frees the captions and the working-directory text and puts every value
+/// of CaptionSettings and BuiltinRunState back to its start-up default.
+void BuiltinRunState_Reset();
+
+/// Computes working_directory once from the game file's path (the folder
+/// with its trailing separator, "" for a path without one) and logs it.
+/// Nothing when it is already computed. Called when the game file is known.
+void InitWorkingDirectory();
+
+// ---------------------------------------------------------------------------
+// Services read through seams
+// ---------------------------------------------------------------------------
+
+/// What the variables ask of modules that come later. A null entry answers
+/// as its line says.
+struct BuiltinVariableServicesRecord
+{
+    /// A sprite's size in pixels; false for a missing sprite. Without it no
+    /// sprite has a size (sprite_width and sprite_height read 0).
+    bool (*spriteSize)(int32_t sprite, int32_t* width, int32_t* height) = nullptr;
+    /// The game's temporary folder. Without it temp_directory reads a null
+    /// text.
+    const char* (*tempFolder)() = nullptr;
+    /// The current time taken apart as the date built-ins' time-zone
+    /// setting says. Without it: local time.
+    void (*currentTime)(std::tm* out) = nullptr;
+    /// The operating system's version, major × 65536 + minor, -1 when it
+    /// cannot be read. Without it: -1.
+    int32_t (*osVersion)() = nullptr;
+};
+extern BuiltinVariableServicesRecord BuiltinVariableServices;
+
+/// A physics body as the phy_ variables read it, in the world's units
+/// (metres, radians, seconds, kilograms).
+struct PhysicsBodyReading
+{
+    float angle = 0.0f;
+    float x = 0.0f, y = 0.0f;
+    float angularVelocity = 0.0f;
+    float linearVelocityX = 0.0f, linearVelocityY = 0.0f;
+    float angularDamping = 0.0f, linearDamping = 0.0f;
+    bool bullet = false;
+    bool fixedRotation = false;
+    bool active = false;
+    bool awake = false;
+    int32_t type = 0; // 0 static, 1 kinematic, 2 dynamic
+    float mass = 0.0f;
+    float inertia = 0.0f;                           // about the centre of mass
+    float localCentreX = 0.0f, localCentreY = 0.0f; // centre of mass in body coordinates
+    float worldCentreX = 0.0f, worldCentreY = 0.0f;
+    float previousX = 0.0f, previousY = 0.0f; // the position the physics object last recorded
+};
+
+/// The physics world's side of the phy_ variables, installed by the physics
+/// module. Without `readBody` every body variable fails (answers false),
+/// as it does for an instance without a body; without the collision entries
+/// phy_collision_points reads 0 and the point and normal reads fail.
+struct PhysicsVariableServicesRecord
+{
+    bool (*readBody)(CPhysicsObject* body, PhysicsBodyReading* out) = nullptr;
+    /// The world's scale in metres per pixel.
+    float (*worldScale)(CPhysicsWorld* world) = nullptr;
+    /// Keeps the position, takes the angle, wakes the body.
+    void (*setRotation)(CPhysicsObject* body, float radians) = nullptr;
+    void (*setPosition)(CPhysicsObject* body, float x, float y) = nullptr;
+    /// Stored unless the body is static; wakes the body.
+    void (*setAngularVelocity)(CPhysicsObject* body, float radiansPerSecond) = nullptr;
+    void (*setLinearVelocity)(CPhysicsObject* body, float x, float y) = nullptr;
+    void (*setAngularDamping)(CPhysicsObject* body, float damping) = nullptr;
+    void (*setLinearDamping)(CPhysicsObject* body, float damping) = nullptr;
+    void (*setBullet)(CPhysicsObject* body, bool on) = nullptr;
+    void (*setFixedRotation)(CPhysicsObject* body, bool on) = nullptr;
+    void (*setActive)(CPhysicsObject* body, bool on) = nullptr;
+    /// Contact points of the collision being dispatched to `instance` (0
+    /// when it takes no part in it).
+    int32_t (*collisionPointCount)(CPhysicsWorld* world, CInstance* instance) = nullptr;
+    /// Contact point n in pixels; false unless `instance` takes part.
+    bool (*collisionPoint)(CPhysicsWorld* world, CInstance* instance, int32_t n, float* x, float* y) = nullptr;
+    /// World normal of the manifold holding point n; false as above.
+    bool (*collisionNormal)(CPhysicsWorld* world, CInstance* instance, int32_t n, float* x, float* y) = nullptr;
+};
+extern PhysicsVariableServicesRecord PhysicsVariableServices;
