@@ -5,6 +5,7 @@
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
+#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_State.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ void GameEnd()
     if (WindowInput.gameEnd != nullptr) {
         WindowInput.gameEnd();
     } else {
-        PendingRoom = PENDING_ROOM_END_GAME;
+        Command_GameEnd();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_State.h"
 #include "Files/Sprite/Sprite_Services.h"
+#include "Files/Variable/Variable_Builtin.h"
 
 #include <cfloat>
 #include <cstdio>
@@ -396,11 +397,10 @@ void Command_ActivateRegion(const ActivationRegion& region, bool inside)
 // Rooms and the game
 // ---------------------------------------------------------------------------
 
-// NOTE: every room change also sets transition_kind to 0; the kind can hold
-// no other value, so there is nothing to write.
 void Command_RoomGoto(int32_t room)
 {
     PendingRoom = room;
+    BuiltinRunState.transitionKind = 0;
     if (!Room_Exists(room))
         RoomErrorWithNumber("Unexisting room number: ", room);
 }

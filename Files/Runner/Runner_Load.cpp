@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_Util.h"
 #include "Files/Path/Path_Main.h"
+#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_Chunks.h"
 #include "Files/Runner/Runner_Code.h"
@@ -13,6 +14,7 @@
 #include "Files/Runner/Runner_OptionsIni.h"
 #include "Files/Runner/Runner_Texture.h"
 #include "Files/Timeline/Timeline_Main.h"
+#include "Files/Variable/Variable_Builtin.h"
 #include "Host/Dialogs/Dialogs_File.h"
 #include "Platform/MemoryManager.h"
 
@@ -68,13 +70,6 @@ void UseData(const uint8_t* bytes, size_t size)
     g_dataBlock = static_cast<uint8_t*>(MEM_ALLOC_NOZERO(size));
     std::memcpy(g_dataBlock, bytes, size);
     GameData = GameDataView(g_dataBlock, size);
-}
-
-// The loader's name for "the game ends" (a run started by another game
-// goes back to it instead of ending the process).
-void GameEnd()
-{
-    PendingRoom = PENDING_ROOM_END_GAME;
 }
 
 void ReadOptionsFile(const std::string& gamePath)
@@ -192,8 +187,7 @@ bool RunnerLoadGame()
         DebugConsole->Output("RunnerLoadGame() - %s\n", source.c_str());
     }
     RunSettings.GameFilePath = source;
-    // NOTE: the working directory (working_directory) follows the game
-    // file's folder; the module that keeps it recomputes it here.
+    InitWorkingDirectory();
 
     ReadOptionsFile(source);
     ReadDebugFile(source);

@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Object.h"
 #include "Files/Runner/Runner_GameData.h"
+#include "Files/Variable/Variable_Builtin.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdio>
@@ -165,6 +166,8 @@ bool Script_Run(int32_t index, CInstance* self, CInstance* other, int argc, Scri
     ScriptValue saved[SCRIPT_ARGUMENT_COUNT];
     std::memcpy(static_cast<void*>(saved), ArgumentRegisters, sizeof saved);
     int passed = argc < SCRIPT_ARGUMENT_COUNT ? argc : SCRIPT_ARGUMENT_COUNT;
+    int32_t savedCount = ArgumentCount;
+    ArgumentCount = passed < 0 ? 0 : passed;
     for (int i = 0; i < SCRIPT_ARGUMENT_COUNT; i++) {
         ArgumentRegisters[i] = ScriptValue{};
         if (i < passed)
@@ -193,6 +196,7 @@ bool Script_Run(int32_t index, CInstance* self, CInstance* other, int argc, Scri
     for (int i = 0; i < passed; i++)
         ReleaseValue(&ArgumentRegisters[i]);
     std::memcpy(static_cast<void*>(ArgumentRegisters), saved, sizeof saved);
+    ArgumentCount = savedCount;
     return ok;
 }
 

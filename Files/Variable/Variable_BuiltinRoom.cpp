@@ -11,12 +11,11 @@
 #include "Files/Function/Function_Math.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_State.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltinInternal.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -109,15 +108,7 @@ bool SV_Room(CInstance*, int32_t, ScriptValue* value)
     double number;
     if (!AssignedReal(value, SV_Room, &number))
         return false;
-    int32_t index = RoundToInt32(number);
-    PendingRoom = index;
-    BuiltinRunState.transitionKind = 0;
-    if (!Room_Exists(index)) {
-        char message[64];
-        std::snprintf(message, sizeof message, "Unexisting room number: %d", index);
-        ReportError(message, true);
-        PendingRoom = PENDING_ROOM_ABORT;
-    }
+    Command_RoomGoto(RoundToInt32(number));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Writer/Writer_Container.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Variable/Variable_Builtin.h"
 
 #include "TestSupport.h"
 
@@ -34,6 +35,7 @@ ScriptValue* ScrDepth(CInstance* self, CInstance* other, ScriptValue* result, in
         Script_Run(2, self, other, 1, &ignored, &inner);
     }
     g_seenAfterInner.push_back(args[0]->real);
+    EXPECT_EQ(ArgumentCount, 1) << "argument_count survives the inner call";
     *result = MakeReal(n);
     return result;
 }
@@ -117,9 +119,11 @@ TEST_F(ScriptTable, RunBindsCompiledRoutinesAndRestoresRegisters)
     ScriptValue args[] = {MakeReal(2), MakeReal(40)};
     ScriptValue result;
     ArgumentRegisters[0] = MakeReal(-1); // the caller's own registers
+    ArgumentCount = 5;                   // and its own argument count
     EXPECT_TRUE(Script_Run(0, nullptr, nullptr, 2, &result, args));
     EXPECT_EQ(result.real, 42.0);
     EXPECT_EQ(ArgumentRegisters[0].real, -1.0) << "the caller's registers come back";
+    EXPECT_EQ(ArgumentCount, 5);
 
     g_seenAfterInner.clear();
     ScriptValue three = MakeReal(3);
@@ -128,6 +132,7 @@ TEST_F(ScriptTable, RunBindsCompiledRoutinesAndRestoresRegisters)
     EXPECT_FALSE(Script_Run(1, nullptr, nullptr, 0, &result, nullptr)) << "empty slot";
     EXPECT_FALSE(Script_Run(9, nullptr, nullptr, 0, &result, nullptr)) << "outside the table";
     ArgumentRegisters[0] = MakeReal(0);
+    ArgumentCount = 0;
 }
 
 TEST_F(ScriptTable, StringArgumentsAreCopiedAndReleased)
