@@ -99,6 +99,11 @@ const std::string& GetSaveDirectory()
     return g_saveDirectory;
 }
 
+void SetSaveDirectory(const std::string& folder)
+{
+    g_saveDirectory = folder;
+}
+
 bool InitRunner()
 {
     Timer_Init();
@@ -210,7 +215,7 @@ bool PrepareRestart(std::vector<std::string>* nextArguments)
             nextArguments->insert(nextArguments->end(), {"-exit", RequestedRestart.returnPath});
             ReturnOnExit = true;
         }
-        g_saveDirectory = RequestedRestart.saveFolder;
+        SetSaveDirectory(RequestedRestart.saveFolder);
         RequestedRestart = RestartRequest{};
         return true;
     }

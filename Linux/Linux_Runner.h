@@ -33,6 +33,9 @@ std::string GetDataFileDirectory();
 /// data folder (configuration folder for the roaming option bit), "" while
 /// the game name is not known. Logged once per run.
 const std::string& GetSaveDirectory();
+/// Makes `folder` (with its trailing '/') the save folder of this run, as a
+/// run started by another game does with the folder it is given.
+void SetSaveDirectory(const std::string& folder);
 
 /// A restart requested by qrg_player_run: the game to play, the folder it
 /// saves in, and the game to come back to (empty: none).

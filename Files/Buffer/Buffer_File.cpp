@@ -1,59 +1,30 @@
 // Saving a range of a buffer as a file and loading a file into a buffer.
-//
-// SEAM(file layer): names are meant to go through the file layer (the save
-// folder for writing; the save area, then the game's folder, for reading).
-// Until it is part of the engine, the two routines at the top use the name
-// as an explicit path. They must be replaced by the file layer's whole-file
-// routines before scripts can reach Save and Load.
+// Names go through the file layer: written into the save folder; read from
+// the save area when the file is there, else from the game's folder.
 #include "Files/Buffer/Buffer_Class.h"
 
+#include "Files/IO/IO_LoadSave.h"
 #include "Platform/MemoryManager.h"
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 namespace {
 
-// Writes `length` bytes as the whole content of the file at `path`.
-bool WriteWholeFile(const char* path, const uint8_t* bytes, int32_t length)
-{
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr)
-        return false;
-    bool written =
-        length <= 0 || std::fwrite(bytes, 1, static_cast<size_t>(length), file) == static_cast<size_t>(length);
-    bool closed = std::fclose(file) == 0;
-    return written && closed;
-}
-
-// The whole content of the file at `path` in a new engine block (null for
-// an empty file), or false when it cannot be read or is too large for a
+// The whole file a script names, from the save area when it is there, else
+// from the game's folder; null when it is in neither or too large for a
 // buffer.
-bool ReadWholeFile(const char* path, uint8_t** bytes, int32_t* length)
+uint8_t* ReadNamedFile(const char* name, int32_t* length)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return false;
-    std::uintmax_t fileSize = std::filesystem::file_size(path, error);
-    if (error || fileSize > static_cast<std::uintmax_t>(BUFFER_MAX_SIZE))
-        return false;
-    *bytes = nullptr;
-    *length = 0;
-    if (fileSize == 0)
-        return true;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr)
-        return false;
-    *length = static_cast<int32_t>(fileSize);
-    *bytes = static_cast<uint8_t*>(MEM_ALLOC_NOZERO(fileSize));
-    bool read = std::fread(*bytes, 1, fileSize, file) == fileSize;
-    std::fclose(file);
-    if (!read) {
-        FreeMemory(*bytes);
-        *bytes = nullptr;
+    uint8_t* bytes = nullptr;
+    if (ExistsInSaveArea(name))
+        bytes = LoadFromSaveArea(name, length);
+    else if (ExistsInBundle(name))
+        bytes = LoadFromBundle(name, length);
+    if (bytes != nullptr && *length > BUFFER_MAX_SIZE) {
+        FreeMemory(bytes);
+        bytes = nullptr;
     }
-    return read;
+    return bytes;
 }
 
 bool IsWebAddress(const char* name)
@@ -69,7 +40,7 @@ bool IBuffer::Save(const char* fileName, int32_t offset, int32_t size)
         return false;
     int32_t length = 0;
     uint8_t* bytes = CopyOut(offset, size, &length);
-    bool saved = WriteWholeFile(fileName, bytes, length);
+    bool saved = SaveWholeFile(fileName, bytes, length);
     FreeMemory(bytes);
     return saved;
 }
@@ -78,9 +49,9 @@ bool IBuffer::Load(const char* fileName, int32_t sourceOffset, int32_t sourceSiz
 {
     if (fileName == nullptr || IsWebAddress(fileName))
         return false;
-    uint8_t* bytes = nullptr;
     int32_t length = 0;
-    if (!ReadWholeFile(fileName, &bytes, &length))
+    uint8_t* bytes = ReadNamedFile(fileName, &length);
+    if (bytes == nullptr)
         return false;
     WriteFrom(bytes, length, sourceOffset, sourceSize, offset);
     FreeMemory(bytes);

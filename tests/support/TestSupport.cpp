@@ -1,7 +1,11 @@
 #include "TestSupport.h"
 
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Value.h"
+#include "Files/IO/IO_LoadSave.h"
 #include "Files/Run/Run_State.h"
+#include "Files/Variable/Variable_Builtin.h"
+#include "Linux/Linux_Runner.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Platform/MemoryManager.h"
 
@@ -100,6 +104,32 @@ TempDir::~TempDir()
 {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
+}
+
+FileRoots::FileRoots()
+    : m_oldCurrent(std::filesystem::current_path()), m_oldGamePath(RunSettings.GameFilePath)
+{
+    work = (m_dir.Path() / "work").string() + "/";
+    game = (m_dir.Path() / "game").string() + "/";
+    save = (m_dir.Path() / "save").string() + "/";
+    for (const std::string& folder : {work, game, save})
+        std::filesystem::create_directories(folder);
+    std::filesystem::current_path(work);
+    RunSettings.GameFilePath = game + "data.win";
+    SetSaveDirectory(save);
+    FreeMemory(BuiltinRunState.workingDirectory);
+    BuiltinRunState.workingDirectory = DuplicateString(game.c_str());
+}
+
+FileRoots::~FileRoots()
+{
+    std::filesystem::current_path(m_oldCurrent);
+    RunSettings.GameFilePath = m_oldGamePath;
+    SetSaveDirectory("");
+    FreeMemory(BuiltinRunState.workingDirectory);
+    BuiltinRunState.workingDirectory = nullptr;
+    ReadPathList = PathList{};
+    WritePathList = PathList{};
 }
 
 bool FindChunk(const std::vector<uint8_t>& file, const char* tag, uint32_t* offset, uint32_t* length)

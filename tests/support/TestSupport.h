@@ -75,6 +75,27 @@ private:
     std::filesystem::path m_path;
 };
 
+/// The three places file names resolve against, as folders of a temporary
+/// folder: "work" (made the current folder), "game" (the game data's
+/// folder) and "save" (the save folder). Everything is put back on
+/// destruction.
+class FileRoots
+{
+public:
+    FileRoots();
+    ~FileRoots();
+    FileRoots(const FileRoots&) = delete;
+    FileRoots& operator=(const FileRoots&) = delete;
+
+    /// The folders, each with a trailing '/'.
+    std::string work, game, save;
+
+private:
+    TempDir m_dir;
+    std::filesystem::path m_oldCurrent;
+    std::string m_oldGamePath;
+};
+
 /// Where the body of the chunk `tag` lies in a game-data container (false
 /// when the container has no such chunk).
 bool FindChunk(const std::vector<uint8_t>& file, const char* tag, uint32_t* offset, uint32_t* length);

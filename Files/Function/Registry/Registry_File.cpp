@@ -6,6 +6,7 @@
 // result through a placeholder.
 #include "Files/Function/Registry/Registry_PiecesThreeFour.h"
 
+#include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Registry.h"
 
 namespace {
@@ -89,7 +90,7 @@ const BuiltinRow FILE_BUILTINS[] = {
     {"filename_drive", F_Placeholder_EmptyString, 1},
     {"filename_ext", F_Placeholder_EmptyString, 1},
     {"filename_change_ext", F_Placeholder_EmptyString, 2},
-    {"zip_unzip", F_Placeholder_Zero, 2},
+    {"zip_unzip", F_ZipUnzip, 2},
 
     // Programs, environment and parameters
     {"execute_program", F_Placeholder_Zero, 3},

@@ -31,61 +31,73 @@ Buffer_Standard* Holding(Buffer_Standard* buffer, const std::string& text)
     return buffer;
 }
 
-TEST(BufferFile, SaveWritesTheClampedRange)
+TEST(BufferFile, SaveWritesTheClampedRangeIntoTheSaveFolder)
 {
-    test::TempDir dir;
+    test::FileRoots roots;
     Buffer_Standard buffer;
     Holding(&buffer, std::string("ab\0cdef", 7));
 
-    ASSERT_TRUE(buffer.Save(dir.File("all.bin").c_str(), 0, -1));
-    EXPECT_EQ(test::ReadFile(dir.File("all.bin")), std::string("ab\0cdef", 7));
-    ASSERT_TRUE(buffer.Save(dir.File("part.bin").c_str(), -4, 2));
-    EXPECT_EQ(test::ReadFile(dir.File("part.bin")), "ab");
-    ASSERT_TRUE(buffer.Save(dir.File("tail.bin").c_str(), 100, 5));
-    EXPECT_EQ(test::ReadFile(dir.File("tail.bin")), "f");
+    ASSERT_TRUE(buffer.Save("all.bin", 0, -1));
+    EXPECT_EQ(test::ReadFile(roots.save + "all.bin"), std::string("ab\0cdef", 7));
+    ASSERT_TRUE(buffer.Save("part.bin", -4, 2));
+    EXPECT_EQ(test::ReadFile(roots.save + "part.bin"), "ab");
+    ASSERT_TRUE(buffer.Save("tail.bin", 100, 5));
+    EXPECT_EQ(test::ReadFile(roots.save + "tail.bin"), "f");
 
     Buffer_Standard empty;
-    ASSERT_TRUE(empty.Save(dir.File("empty.bin").c_str(), 0, -1));
-    EXPECT_TRUE(std::filesystem::exists(dir.File("empty.bin")));
-    EXPECT_EQ(test::ReadFile(dir.File("empty.bin")), "");
+    ASSERT_TRUE(empty.Save("empty.bin", 0, -1));
+    EXPECT_TRUE(std::filesystem::exists(roots.save + "empty.bin"));
+    EXPECT_EQ(test::ReadFile(roots.save + "empty.bin"), "");
 
-    EXPECT_FALSE(buffer.Save(dir.File("no/such/folder.bin").c_str(), 0, -1));
+    ASSERT_TRUE(buffer.Save("new/folder/data.bin", 0, 2)) << "missing folders are made";
+    EXPECT_EQ(test::ReadFile(roots.save + "new/folder/data.bin"), "ab");
+    EXPECT_FALSE(std::filesystem::exists(roots.work + "all.bin")) << "nothing lands in the current folder";
+
+    test::ConsoleCapture consoles;
+    EXPECT_FALSE(buffer.Save("/proc/brimbolt.bin", 0, -1)) << "outside every permitted place";
     EXPECT_FALSE(buffer.Save(nullptr, 0, -1));
 }
 
 TEST(BufferFile, LoadPutsTheFileInThroughWriteFrom)
 {
-    test::TempDir dir;
-    WriteFile(dir.File("data.bin"), "0123456789");
+    test::FileRoots roots;
+    WriteFile(roots.game + "data.bin", "0123456789");
 
     Buffer_Standard empty;
-    ASSERT_TRUE(empty.Load(dir.File("data.bin").c_str(), 0, -1, 0));
+    ASSERT_TRUE(empty.Load("data.bin", 0, -1, 0));
     EXPECT_EQ(BytesOf(empty), Bytes("0123456789")) << "an empty buffer takes the size it needs";
 
     Buffer_Standard fixed(6, BUFFER_FIXED, 1);
-    ASSERT_TRUE(fixed.Load(dir.File("data.bin").c_str(), 3, 4, 1));
+    ASSERT_TRUE(fixed.Load("data.bin", 3, 4, 1));
     EXPECT_EQ(BytesOf(fixed), Bytes(std::string("\0003456\0", 6)));
-    ASSERT_TRUE(fixed.Load(dir.File("data.bin").c_str(), 0, -1, 4));
+    ASSERT_TRUE(fixed.Load("data.bin", 0, -1, 4));
     EXPECT_EQ(BytesOf(fixed), Bytes(std::string("\00034501", 6))) << "a fixed buffer keeps what fits";
 
     Buffer_Standard grow(2, BUFFER_GROW, 1);
-    ASSERT_TRUE(grow.Load(dir.File("data.bin").c_str(), 8, -1, 3));
+    ASSERT_TRUE(grow.Load("data.bin", 8, -1, 3));
     EXPECT_EQ(BytesOf(grow), Bytes(std::string("\0\0\00089", 5)));
+
+    WriteFile(roots.save + "data.bin", "saved");
+    Buffer_Standard saved;
+    ASSERT_TRUE(saved.Load("data.bin", 0, -1, 0));
+    EXPECT_EQ(BytesOf(saved), Bytes("saved")) << "the save area comes before the game's folder";
 }
 
 TEST(BufferFile, LoadFailures)
 {
-    test::TempDir dir;
+    test::FileRoots roots;
+    test::ConsoleCapture consoles;
     Buffer_Standard buffer(4, BUFFER_FIXED, 1);
-    EXPECT_FALSE(buffer.Load(dir.File("missing.bin").c_str(), 0, -1, 0));
-    EXPECT_FALSE(buffer.Load(dir.Path().string().c_str(), 0, -1, 0)) << "a folder is no file";
+    std::filesystem::create_directories(roots.save + "folder");
+    EXPECT_FALSE(buffer.Load("missing.bin", 0, -1, 0));
+    EXPECT_FALSE(buffer.Load("folder", 0, -1, 0)) << "a folder is no file";
     EXPECT_FALSE(buffer.Load("http://127.0.0.1/data.bin", 0, -1, 0));
     EXPECT_FALSE(buffer.Load("https://127.0.0.1/data.bin", 0, -1, 0));
     EXPECT_FALSE(buffer.Load(nullptr, 0, -1, 0));
     EXPECT_EQ(BytesOf(buffer), std::vector<uint8_t>(4, 0));
 
-    WriteFile(dir.File("empty.bin"), "");
-    EXPECT_TRUE(buffer.Load(dir.File("empty.bin").c_str(), 0, -1, 0)) << "an empty file is read";
+    WriteFile(roots.save + "empty.bin", "");
+    EXPECT_TRUE(buffer.Load("empty.bin", 0, -1, 0)) << "an empty file is read";
     EXPECT_EQ(BytesOf(buffer), std::vector<uint8_t>(4, 0));
 }
 

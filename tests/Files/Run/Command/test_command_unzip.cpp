@@ -2,6 +2,7 @@
 // nothing may land outside the target folder. (A system path among the
 // hostile names points into /proc, where nothing can be created even if
 // the refusal broke.)
+#include "Files/Function/Function_File.h"
 #include "Files/Run/Run_Command.h"
 
 #include "TestSupport.h"
@@ -188,6 +189,52 @@ TEST_F(Unzip, ARefusedTargetWritesNothing)
     ASSERT_TRUE(MakeZip(Archive(), {{"one.txt", "1"}}));
     EXPECT_EQ(Command_Unzip(Archive().c_str(), ""), 1);
     EXPECT_EQ(FilesUnder(dir.Path()), (std::set<std::string>{"game.zip"}));
+}
+
+// zip_unzip reads the archive from the save area, else from the game's
+// folder, and unpacks into a folder of the save area.
+TEST(ZipUnzipBuiltin, UnpacksFromTheGameFolderIntoTheSaveArea)
+{
+    test::FileRoots roots;
+    test::RunErrorCapture errors;
+    ASSERT_TRUE(MakeZip(roots.game + "pack.zip", {{"levels/", ""}, {"levels/one.txt", "1"}, {"two.txt", "22"}}));
+
+    ScriptValue args[] = {MakeString("pack.zip"), MakeString("unpacked")};
+    ScriptValue result;
+    F_ZipUnzip(&result, nullptr, nullptr, 2, args);
+    EXPECT_EQ(result.real, 3.0);
+    EXPECT_EQ(FilesUnder(roots.save + "unpacked"), (std::set<std::string>{"levels/one.txt", "two.txt"}));
+    EXPECT_FALSE(fs::exists(roots.game + "unpacked")) << "the game's folder is never written";
+
+    ASSERT_TRUE(MakeZip(roots.save + "pack.zip", {{"mine.txt", "m"}}));
+    F_ZipUnzip(&result, nullptr, nullptr, 2, args);
+    EXPECT_EQ(result.real, 1.0) << "the save area's archive comes first";
+    EXPECT_TRUE(fs::exists(roots.save + "unpacked/mine.txt"));
+    for (ScriptValue& arg : args)
+        ReleaseValue(&arg);
+    EXPECT_FALSE(errors.Saw("ERROR"));
+}
+
+TEST(ZipUnzipBuiltin, WrongArgumentsAnswerZeroWithAnError)
+{
+    test::FileRoots roots;
+    test::RunErrorCapture errors;
+    ASSERT_TRUE(MakeZip(roots.save + "pack.zip", {{"one.txt", "1"}}));
+    ScriptValue result;
+
+    ScriptValue one[] = {MakeString("pack.zip")};
+    F_ZipUnzip(&result, nullptr, nullptr, 1, one);
+    EXPECT_EQ(result.real, 0.0);
+    EXPECT_TRUE(errors.Saw("Wrong number of arguments to function or script."));
+
+    errors.Clear();
+    ScriptValue mixed[] = {MakeString("pack.zip"), MakeReal(4)};
+    F_ZipUnzip(&result, nullptr, nullptr, 2, mixed);
+    EXPECT_EQ(result.real, 0.0);
+    EXPECT_TRUE(errors.Saw("Wrong type of arguments to zip_unzip()"));
+    ReleaseValue(&one[0]);
+    ReleaseValue(&mixed[0]);
+    EXPECT_EQ(FilesUnder(roots.save), (std::set<std::string>{"pack.zip"}));
 }
 
 } // namespace
