@@ -77,3 +77,23 @@ void F_Placeholder_EmptyString(ScriptValue* result, CInstance*, CInstance*, int,
 void F_Placeholder_None(ScriptValue*, CInstance*, CInstance*, int, ScriptValue*)
 {
 }
+
+void F_Placeholder_Noone(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
+{
+    *result = MakeReal(-4.0);
+}
+
+void F_Placeholder_NullString(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
+{
+    *result = MakeString(nullptr);
+}
+
+void F_Placeholder_NullPointer(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
+{
+    *result = MakePointer(nullptr);
+}
+
+void F_Placeholder_Int64MinusOne(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
+{
+    *result = MakeInt64(-1);
+}

@@ -46,3 +46,12 @@ void F_Placeholder_EmptyString(ScriptValue* result, CInstance* self, CInstance* 
                                ScriptValue* args);
 /// Leaves the result Undefined (built-ins without a result).
 void F_Placeholder_None(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+/// Answers the Real -4 (noone): the neutral result of the queries that
+/// name an instance.
+void F_Placeholder_Noone(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+/// Answers a String without text.
+void F_Placeholder_NullString(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+/// Answers a Pointer without address.
+void F_Placeholder_NullPointer(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+/// Answers the Int64 -1.
+void F_Placeholder_Int64MinusOne(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

@@ -10,11 +10,6 @@
 #include "Files/Function/Function_Registry.h"
 #include "Files/Function/Registry/Registry_PiecesOneTwo.h"
 
-void F_Placeholder_Noone(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
-{
-    *result = MakeReal(-4.0);
-}
-
 namespace {
 
 const BuiltinRow g_gameRows[] = {

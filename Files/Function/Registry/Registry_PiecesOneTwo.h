@@ -37,7 +37,3 @@ void RegisterShaderBuiltins();
 /// The vertex-format built-ins (9), after the shaders in the "Shaders.."
 /// group.
 void RegisterVertexFormatBuiltins();
-
-/// Answers the Real -4 (noone): the neutral result of the queries that
-/// name an instance.
-void F_Placeholder_Noone(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

@@ -57,12 +57,3 @@ void RegisterQuorBuiltins();
 
 /// Right after RegisterQuorBuiltins: 33 win8_* built-ins on one routine.
 void RegisterWin8Builtins();
-
-// Placeholders for neutral results that the shared four do not cover.
-
-/// Answers a String without text.
-void F_Placeholder_NullString(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-/// Answers a Pointer without address.
-void F_Placeholder_NullPointer(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-/// Answers the Int64 -1.
-void F_Placeholder_Int64MinusOne(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
