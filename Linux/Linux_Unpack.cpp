@@ -22,7 +22,9 @@ bool MakeFolders(const std::string& base, const std::vector<std::string>& segmen
         path += "/" + segments[i];
         if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
             return false;
-        struct stat info{};
+        struct stat info
+        {
+        };
         // A link standing for a folder could lead outside the game's folder.
         if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             return false;
@@ -77,7 +79,9 @@ int UnpackAtPaths(const std::string& folder)
         if (target.empty() || name[0] == '.')
             continue;
         std::string source = folder + "/" + name;
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (lstat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;
         if (!MakeFolders(folder, Segments(name)))

@@ -13,5 +13,4 @@ AssertHandler Engine_SetAssertHandler(AssertHandler handler);
 /// Called by ENGINE_ASSERT; not for direct use.
 void Engine_AssertFailed(const char* file, int line, const char* expression);
 
-#define ENGINE_ASSERT(cond) \
-    ((cond) ? (void)0 : Engine_AssertFailed(__FILE__, __LINE__, #cond))
+#define ENGINE_ASSERT(cond) ((cond) ? (void)0 : Engine_AssertFailed(__FILE__, __LINE__, #cond))

@@ -14,10 +14,10 @@
 /// Header directly in front of every payload (16 bytes).
 struct MemoryBlockHeader
 {
-    uint32_t size;        // payload size as requested; top bit reserved
-    uint32_t marker1;     // always MEMORY_MARKER_1
-    uint32_t marker2;     // always MEMORY_MARKER_2
-    int32_t alignOffset;  // always 0 in blocks made here
+    uint32_t size;       // payload size as requested; top bit reserved
+    uint32_t marker1;    // always MEMORY_MARKER_1
+    uint32_t marker2;    // always MEMORY_MARKER_2
+    int32_t alignOffset; // always 0 in blocks made here
 };
 static_assert(sizeof(MemoryBlockHeader) == 16);
 
@@ -44,8 +44,7 @@ public:
     static void* ReAlloc(void* block, size_t newSize, const char* file, int line);
 
     /// ReAlloc of the pointer held by `variable`, stored back into it.
-    template <typename T>
-    static T* ReAllocRef(T*& variable, size_t newSize, const char* file, int line)
+    template <typename T> static T* ReAllocRef(T*& variable, size_t newSize, const char* file, int line)
     {
         variable = static_cast<T*>(ReAlloc(variable, newSize, file, line));
         return variable;

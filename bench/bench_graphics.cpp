@@ -30,11 +30,13 @@ bool Setup(Fixture& f, uint32_t quads)
 {
     std::string error;
     f.context = Gfx_CreateHeadlessContext(&error);
-    if (!f.context) return false;
+    if (!f.context)
+        return false;
     GfxPresentParams params;
     params.backBufferWidth = 640;
     params.backBufferHeight = 480;
-    if (Gfx_Failed(CGfxDevice::Create(f.context.get(), params, f.device))) return false;
+    if (Gfx_Failed(CGfxDevice::Create(f.context.get(), params, f.device)))
+        return false;
     CGfxDevice& d = *f.device;
     d.SetRenderState(GFX_RS_LIGHTING, 0);
     d.SetRenderState(GFX_RS_ZENABLE, 0);
@@ -45,7 +47,8 @@ bool Setup(Fixture& f, uint32_t quads)
     const float projection[16] = {2.0f / 640, 0, 0, 0, 0, -2.0f / 480, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
     d.SetTransform(GFX_TS_PROJECTION, projection);
     std::vector<uint32_t> texels(32 * 32);
-    for (size_t i = 0; i < texels.size(); ++i) texels[i] = 0x80000000u | static_cast<uint32_t>(i * 0x010203u);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = 0x80000000u | static_cast<uint32_t>(i * 0x010203u);
     d.CreateTexture(32, 32, GFX_FMT_A8R8G8B8, false, f.texture);
     d.UpdateTexture(f.texture.get(), {0, 0, 32, 32}, texels.data(), 32 * 4);
     d.SetTexture(0, f.texture);
@@ -102,8 +105,10 @@ void BM_QuadPerDrawCall(benchmark::State& state)
         for (uint32_t q = 0; q < quads; ++q) {
             const float x = static_cast<float>((q * 37) % 608);
             const float y = static_cast<float>((q * 53) % 448);
-            const Vertex quad[4] = {{x, y, 0, 0xFFFFFFFF, 0, 0}, {x + 32, y, 0, 0xFFFFFFFF, 1, 0},
-                                    {x, y + 32, 0, 0xFFFFFFFF, 0, 1}, {x + 32, y + 32, 0, 0xFFFFFFFF, 1, 1}};
+            const Vertex quad[4] = {{x, y, 0, 0xFFFFFFFF, 0, 0},
+                                    {x + 32, y, 0, 0xFFFFFFFF, 1, 0},
+                                    {x, y + 32, 0, 0xFFFFFFFF, 0, 1},
+                                    {x + 32, y + 32, 0, 0xFFFFFFFF, 1, 1}};
             d.DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
         }
         d.ReadSurface(d.GetBackBuffer().get(), {0, 0, 1, 1}, f.frame.data(), 4);

@@ -6,8 +6,8 @@
 #include "Files/Buffer/Buffer_Internal.h"
 #include "Files/Code/Code_Util.h"
 #include "Files/Code/Code_Value.h"
-#include "Platform/MemoryManager.h"
 #include "Files/Support/Support_Digest.h"
+#include "Platform/MemoryManager.h"
 
 #include <cstdio>
 

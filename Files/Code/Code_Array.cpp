@@ -71,8 +71,7 @@ void RecordIndexError(const ScriptArray* array, int32_t row, int32_t column)
     ArrayIndexError.row = row;
     ArrayIndexError.column = column;
     ArrayIndexError.rowCount = array != nullptr ? array->rowCount : 0;
-    ArrayIndexError.rowLength =
-        (array != nullptr && row >= 0 && row < array->rowCount) ? array->rows[row].length : -1;
+    ArrayIndexError.rowLength = (array != nullptr && row >= 0 && row < array->rowCount) ? array->rows[row].length : -1;
 }
 
 // Makes `value` hold an array it may write: a new one when it holds none,

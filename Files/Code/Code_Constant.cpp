@@ -1,9 +1,9 @@
 #include "Files/Code/Code_Constant.h"
 
+#include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant_Builtin.h"
 #include "Files/Code/Code_Value.h"
-#include "Files/Code/Code_Array.h"
 #include "Files/Run/Run_State.h"
 #include "Platform/MemoryManager.h"
 
@@ -311,8 +311,8 @@ bool Code_Constant_Define(const char* name, const char* valueText)
     std::string_view text = TrimBlanks(valueText != nullptr ? valueText : "");
     ScriptValue value = MakeUndefined();
     if (!ParseValueText(text, &value)) {
-        DebugConsole->Output("WARNING: constant %s has a value that is not valid: %s (using 0)\n",
-                             trimmedName.c_str(), std::string(text).c_str());
+        DebugConsole->Output("WARNING: constant %s has a value that is not valid: %s (using 0)\n", trimmedName.c_str(),
+                             std::string(text).c_str());
         value = MakeReal(0.0);
     }
     Code_Constant_Add(trimmedName.c_str(), value);

@@ -74,8 +74,8 @@ enum AssetKind : int32_t
 {
     ASSET_OBJECT = 0,
     ASSET_SPRITE,
-    ASSET_SOUND,      // sounds of the legacy sound layer
-    ASSET_AUDIO,      // sounds of the audio engine
+    ASSET_SOUND, // sounds of the legacy sound layer
+    ASSET_AUDIO, // sounds of the audio engine
     ASSET_BACKGROUND,
     ASSET_PATH,
     ASSET_FONT,

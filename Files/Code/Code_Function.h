@@ -15,8 +15,7 @@ class CInstance;
 /// The form of every built-in: sets `result` (Undefined on entry) from the
 /// `argc` arguments, which are borrowed copies it must neither release nor
 /// keep.
-using BuiltinRoutine = void (*)(ScriptValue* result, CInstance* self, CInstance* other, int argc,
-                                ScriptValue* args);
+using BuiltinRoutine = void (*)(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 
 /// Longest built-in name (without its terminator).
 constexpr int BUILTIN_NAME_MAX = 63;

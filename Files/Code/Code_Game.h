@@ -191,8 +191,7 @@ public:
     CInstance* other;
 
     /// Calls a built-in by its bound name with any number of arguments.
-    template <typename... Args>
-    Value Call(const BoundName& function, const Args&... args)
+    template <typename... Args> Value Call(const BoundName& function, const Args&... args)
     {
         Value values[] = {Value(), Value(args)...};
         ScriptValue* pointers[sizeof...(Args) + 1];
@@ -211,8 +210,7 @@ public:
         return Get(self, variable, index).Real();
     }
     /// Writes a variable (a built-in variable of `instance`) by bound name.
-    void Set(CInstance* instance, const BoundName& variable, const Value& value,
-             int32_t index = ARRAY_NO_INDEX) const;
+    void Set(CInstance* instance, const BoundName& variable, const Value& value, int32_t index = ARRAY_NO_INDEX) const;
     void Set(const BoundName& variable, const Value& value, int32_t index = ARRAY_NO_INDEX) const
     {
         Set(self, variable, value, index);
@@ -233,8 +231,7 @@ public:
 
     /// Runs `body` once for each instance the target names, with self
     /// pointing at the instance and other at the caller (a with block).
-    template <typename Body>
-    void With(int32_t target, Body&& body)
+    template <typename Body> void With(int32_t target, Body&& body)
     {
         WithIterator iterator;
         if (WithBegin(&iterator, &self, &other, target) > 0) {

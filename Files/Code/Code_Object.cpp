@@ -41,10 +41,8 @@ VMBuffer::~VMBuffer()
 }
 
 CCode::CCode(const char* source, bool expression)
-    : kind(expression ? CODE_KIND_EXPRESSION : CODE_KIND_STATEMENTS), text(DuplicateString(source)),
-      madeFromText(true)
-{
-}
+    : kind(expression ? CODE_KIND_EXPRESSION : CODE_KIND_STATEMENTS), text(DuplicateString(source)), madeFromText(true)
+{}
 
 CCode::CCode(int32_t entryIndex, bool expression) : index(entryIndex)
 {

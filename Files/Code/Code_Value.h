@@ -44,7 +44,7 @@ struct ScriptValue
         int32_t i32;
         void* ptr;
     };
-    uint32_t reserved = 0;          // carried by whole-value copies, never read
+    uint32_t reserved = 0;           // carried by whole-value copies, never read
     uint32_t kind = VALUE_UNDEFINED; // ValueKind in the low 24 bits, marks on top
 
     ValueKind Kind() const { return static_cast<ValueKind>(kind & VALUE_KIND_MASK); }

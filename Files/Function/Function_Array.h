@@ -10,7 +10,7 @@
 
 #include "Files/Code/Code_Function.h"
 
-#define ARRAY_BUILTIN(name) \
+#define ARRAY_BUILTIN(name)                                                                                            \
     void name(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
 
 ARRAY_BUILTIN(F_IsReal);

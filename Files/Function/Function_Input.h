@@ -6,7 +6,7 @@
 
 #include "Files/Code/Code_Function.h"
 
-#define INPUT_BUILTIN(name) \
+#define INPUT_BUILTIN(name)                                                                                            \
     void name(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
 
 /// keyboard_check(key): 1 when the key is held (0 none held, 1 any held).

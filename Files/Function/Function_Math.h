@@ -86,7 +86,7 @@ char* ValueToString(const ScriptValue& value);
 // Built-ins
 // ---------------------------------------------------------------------------
 
-#define MATH_BUILTIN(name) \
+#define MATH_BUILTIN(name)                                                                                             \
     void name(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
 
 MATH_BUILTIN(F_Random);

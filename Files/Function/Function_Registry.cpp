@@ -74,9 +74,7 @@ void F_Placeholder_EmptyString(ScriptValue* result, CInstance*, CInstance*, int,
     *result = MakeString("");
 }
 
-void F_Placeholder_None(ScriptValue*, CInstance*, CInstance*, int, ScriptValue*)
-{
-}
+void F_Placeholder_None(ScriptValue*, CInstance*, CInstance*, int, ScriptValue*) {}
 
 void F_Placeholder_Noone(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
 {

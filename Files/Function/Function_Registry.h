@@ -28,8 +28,7 @@ void InitKVLFunctions();
 /// Registers `count` rows in order.
 void RegisterBuiltinRows(const BuiltinRow* rows, size_t count);
 
-template <size_t N>
-void RegisterBuiltinRows(const BuiltinRow (&rows)[N])
+template <size_t N> void RegisterBuiltinRows(const BuiltinRow (&rows)[N])
 {
     RegisterBuiltinRows(rows, N);
 }
@@ -42,8 +41,7 @@ void F_Placeholder_Zero(ScriptValue* result, CInstance* self, CInstance* other, 
 /// Answers the Real -1.
 void F_Placeholder_MinusOne(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 /// Answers the empty String.
-void F_Placeholder_EmptyString(ScriptValue* result, CInstance* self, CInstance* other, int argc,
-                               ScriptValue* args);
+void F_Placeholder_EmptyString(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 /// Leaves the result Undefined (built-ins without a result).
 void F_Placeholder_None(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 /// Answers the Real -4 (noone): the neutral result of the queries that

@@ -108,8 +108,8 @@ char* FilterText(const char* text, bool letters, bool digits)
 
 void ReplaceBuiltin(ScriptValue* result, int argc, const ScriptValue* args, bool all)
 {
-    *result = OwnedString(
-        Utf8_Replace(LooseText(argc, args, 0), LooseText(argc, args, 1), LooseText(argc, args, 2), all));
+    *result =
+        OwnedString(Utf8_Replace(LooseText(argc, args, 0), LooseText(argc, args, 1), LooseText(argc, args, 2), all));
 }
 
 } // namespace

@@ -27,7 +27,7 @@ char* String_ChangeCase(const char* text, bool upper);
 /// locale. A new engine block.
 char* String_FormatNumber(double value, int32_t total, int32_t decimals);
 
-#define STRING_BUILTIN(name) \
+#define STRING_BUILTIN(name)                                                                                           \
     void name(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
 
 STRING_BUILTIN(F_StringLength);

@@ -16,7 +16,8 @@ char* g_caption = nullptr;
 
 void Window_SetFullscreen(bool on)
 {
-    if (DeviceSettings.fullscreen == on) return;
+    if (DeviceSettings.fullscreen == on)
+        return;
     if (on) {
         DeviceSettings.rememberedWidth = DeviceSettings.backBufferWidth;
         DeviceSettings.rememberedHeight = DeviceSettings.backBufferHeight;
@@ -43,7 +44,8 @@ int32_t Window_GetWidth()
 
 int32_t Window_GetHeight()
 {
-    if (!MainWindow.window) return 0;
+    if (!MainWindow.window)
+        return 0;
     int width = 0, height = 0;
     MainWindow.window->GetClientSize(width, height);
     return height;
@@ -66,5 +68,6 @@ const char* Window_GetCaption()
 
 void Window_ApplyCaption()
 {
-    if (MainWindow.window) MainWindow.window->SetTitle(Window_GetCaption());
+    if (MainWindow.window)
+        MainWindow.window->SetTitle(Window_GetCaption());
 }

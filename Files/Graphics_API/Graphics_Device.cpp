@@ -24,7 +24,8 @@ namespace {
 void DefaultClear(uint32_t colour, float depth, uint32_t stencil, uint32_t flags)
 {
     CGfxDevice* device = GR_Device();
-    if (device == nullptr || (flags & 7) == 0) return;
+    if (device == nullptr || (flags & 7) == 0)
+        return;
     // Script colours are 0xAABBGGRR; the device takes 0xAARRGGBB.
     const uint32_t argb = (colour & 0xFF00FF00) | ((colour & 0xFF) << 16) | ((colour >> 16) & 0xFF);
     device->Clear(flags & 7, argb, depth, stencil);
@@ -32,7 +33,8 @@ void DefaultClear(uint32_t colour, float depth, uint32_t stencil, uint32_t flags
 
 void DefaultSetViewport(int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    if (CGfxDevice* device = GR_Device()) device->SetViewport({x, y, width, height, 0.0f, 1.0f});
+    if (CGfxDevice* device = GR_Device())
+        device->SetViewport({x, y, width, height, 0.0f, 1.0f});
 }
 
 void DefaultSetScreenSize(int32_t width, int32_t height)
@@ -48,7 +50,8 @@ void DefaultShowMessageBox(const char* text)
 
 void Call(void (*service)())
 {
-    if (service != nullptr) service();
+    if (service != nullptr)
+        service();
 }
 
 bool PendingSizeSet()
@@ -76,7 +79,8 @@ DeviceServicesRecord DeviceServices = DeviceServices_Defaults();
 bool GR_D3D_Init(const std::shared_ptr<CHostWindow>& window, int32_t width, int32_t height, uint32_t options)
 {
     int clientWidth = width, clientHeight = height;
-    if (window) window->GetClientSize(clientWidth, clientHeight);
+    if (window)
+        window->GetClientSize(clientWidth, clientHeight);
     DeviceSettings.screenWidth = std::min(width, static_cast<int32_t>(clientWidth));
     DeviceSettings.screenHeight = std::min(height, static_cast<int32_t>(clientHeight));
 
@@ -95,7 +99,8 @@ bool GR_D3D_Init(const std::shared_ptr<CHostWindow>& window, int32_t width, int3
     Call(DeviceServices.clearTextureTable);
     Call(DeviceServices.resetStateCache);
     Call(DeviceServices.restoreDeviceState);
-    if (DeviceServices.clear != nullptr) DeviceServices.clear(0, 1.0f, 0, GR_CLEAR_COLOUR | GR_CLEAR_DEPTH | GR_CLEAR_STENCIL);
+    if (DeviceServices.clear != nullptr)
+        DeviceServices.clear(0, 1.0f, 0, GR_CLEAR_COLOUR | GR_CLEAR_DEPTH | GR_CLEAR_STENCIL);
     if (GR_Device() != nullptr && DeviceServices.setViewport != nullptr) {
         DeviceServices.setViewport(0, 0, DeviceSettings.backBufferWidth, DeviceSettings.backBufferHeight);
     }
@@ -116,18 +121,16 @@ bool GR_D3D_Init(const std::shared_ptr<CHostWindow>& window, int32_t width, int3
     return ok;
 }
 
-bool GR_D3D_CreateDevice(const std::shared_ptr<CHostWindow>& window, int32_t width, int32_t height,
-                         uint32_t options)
+bool GR_D3D_CreateDevice(const std::shared_ptr<CHostWindow>& window, int32_t width, int32_t height, uint32_t options)
 {
     // NOTE: there is no desktop compositor to ask for multimedia scheduling
     // and no extended device: the plain path is always taken.
     DeviceSettings.window = window;
     DeviceSettings.vsync = (options & GR_OPTION_VSYNC) != 0;
     DeviceSettings.interpolate = (options & GR_OPTION_INTERPOLATE) != 0;
-    DeviceSettings.softwareVertexProcessing =
-        DeviceSettings.softwareVertexProcessing || RunSettings.SoftwareDevice;
-    const bool software = (options & GR_OPTION_SOFTWARE_VERTEX_PROCESSING) != 0 ||
-                          DeviceSettings.softwareVertexProcessing;
+    DeviceSettings.softwareVertexProcessing = DeviceSettings.softwareVertexProcessing || RunSettings.SoftwareDevice;
+    const bool software =
+        (options & GR_OPTION_SOFTWARE_VERTEX_PROCESSING) != 0 || DeviceSettings.softwareVertexProcessing;
     DeviceSettings.keepAspect = (options & GR_OPTION_KEEP_ASPECT) != 0;
     DeviceSettings.manualClears = DeviceSettings.manualClears || RunSettings.IntelMode;
     DeviceSettings.smallVertexBuffers = DeviceSettings.smallVertexBuffers || RunSettings.SmallVertexBuffers;
@@ -173,7 +176,8 @@ bool GR_D3D_CreateDevice(const std::shared_ptr<CHostWindow>& window, int32_t wid
     DeviceSettings.resetSwapEffect = GFX_SWAPEFFECT_COPY;
     DeviceSettings.fullscreen = fullscreen;
     SharedWindowState.fullscreen = fullscreen ? 1 : 0;
-    if (fullscreen && window) window->SetFullscreen(true);
+    if (fullscreen && window)
+        window->SetFullscreen(true);
 
     DebugConsole->Output("Creating D3D device - ARGB=32bit, D24S8, SwapEffect=Copy, %s\n",
                          software ? "Software vertex processing" : "Hardware vertex processing");
@@ -199,7 +203,8 @@ bool GR_D3D_CreateDevice(const std::shared_ptr<CHostWindow>& window, int32_t wid
 
     DeviceSettings.multisampleMask = 0;
     for (int samples : {2, 4, 8, 16}) {
-        if (DeviceSettings.device->CheckMultiSample(samples)) DeviceSettings.multisampleMask |= static_cast<uint32_t>(samples);
+        if (DeviceSettings.device->CheckMultiSample(samples))
+            DeviceSettings.multisampleMask |= static_cast<uint32_t>(samples);
     }
     DeviceSettings.renderTargetCount = std::min(DeviceSettings.caps.numSimultaneousRTs, 4);
     WindowPendingResize.width = -1;
@@ -210,9 +215,11 @@ bool GR_D3D_CreateDevice(const std::shared_ptr<CHostWindow>& window, int32_t wid
 
 void Display_CheckManualClears()
 {
-    if (DeviceSettings.adapterCheckDisabled || DisplayAdapters.empty()) return;
+    if (DeviceSettings.adapterCheckDisabled || DisplayAdapters.empty())
+        return;
     std::string description = DisplayAdapters[0].description;
-    for (char& c : description) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : description)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (description.find("intel") != std::string::npos) {
         DeviceSettings.manualClears = true;
         DeviceSettings.smallVertexBuffers = true;
@@ -246,10 +253,12 @@ bool GR_D3D_Reset()
     }
     Call(DeviceServices.popAllTargets);
     CGfxDevice* device = GR_Device();
-    if (device == nullptr) return false;
+    if (device == nullptr)
+        return false;
 
     HostDisplayInfo desktop;
-    if (!HostDisplay_GetInfo(0, desktop)) return false;
+    if (!HostDisplay_GetInfo(0, desktop))
+        return false;
     if (!device->CheckMultiSample(DeviceSettings.antialias)) {
         DeviceSettings.antialias = 0;
         DeviceSettings.resetSwapEffect = GFX_SWAPEFFECT_COPY;
@@ -262,7 +271,8 @@ bool GR_D3D_Reset()
     int32_t height = pending ? WindowPendingResize.height : DeviceSettings.backBufferHeight;
     CHostWindow* window = DeviceSettings.window.get();
     if (!DeviceSettings.fullscreen) {
-        if (window) window->SetFullscreen(false);
+        if (window)
+            window->SetFullscreen(false);
         params.windowed = true;
         SharedWindowState.fullscreen = 0;
         if (!pending) {
@@ -272,7 +282,8 @@ bool GR_D3D_Reset()
             DeviceSettings.clientHeight = height;
         }
     } else {
-        if (window) window->SetFullscreen(true);
+        if (window)
+            window->SetFullscreen(true);
         SharedWindowState.fullscreen = 1;
         params.windowed = false;
         width = desktop.current.width;
@@ -294,7 +305,8 @@ bool GR_D3D_Reset()
         params.swapEffect = GFX_SWAPEFFECT_DISCARD;
         DebugConsole->Output("Change SWAP+Multisample type effect, try Reset() again\n");
         result = device->Reset(params);
-        if (Gfx_Failed(result)) return false;
+        if (Gfx_Failed(result))
+            return false;
     }
 
     if (pending) {
@@ -334,7 +346,8 @@ bool GR_D3D_Reset()
     }
 
     WindowPendingResize.userSized = false;
-    if (DeviceServices.clear != nullptr) DeviceServices.clear(0, 1.0f, 0, GR_CLEAR_COLOUR | GR_CLEAR_DEPTH | GR_CLEAR_STENCIL);
+    if (DeviceServices.clear != nullptr)
+        DeviceServices.clear(0, 1.0f, 0, GR_CLEAR_COLOUR | GR_CLEAR_DEPTH | GR_CLEAR_STENCIL);
     WindowPendingResize.width = -1;
     WindowPendingResize.height = -1;
     Call(DeviceServices.restoreDeviceState);
@@ -344,8 +357,10 @@ bool GR_D3D_Reset()
 bool GR_ResetDevice()
 {
     Call(DeviceServices.freeAllSurfaces);
-    if (!GR_D3D_Reset()) return false;
-    if (DeviceServices.clear != nullptr) DeviceServices.clear(0, 1.0f, 0, GR_CLEAR_COLOUR | GR_CLEAR_DEPTH | GR_CLEAR_STENCIL);
+    if (!GR_D3D_Reset())
+        return false;
+    if (DeviceServices.clear != nullptr)
+        DeviceServices.clear(0, 1.0f, 0, GR_CLEAR_COLOUR | GR_CLEAR_DEPTH | GR_CLEAR_STENCIL);
     Call(DeviceServices.restoreDeviceState);
     return true;
 }

@@ -37,35 +37,35 @@ enum : uint32_t
 /// (WindowPendingResize, Graphics_Window.h).
 struct DeviceSettingsRecord
 {
-    std::unique_ptr<IGfxContext> context;     // the "interface": the GL context
-    bool use9Ex = false;                      // never set: there is no extended device here
+    std::unique_ptr<IGfxContext> context; // the "interface": the GL context
+    bool use9Ex = false;                  // never set: there is no extended device here
     std::unique_ptr<CGfxDevice> device;
-    std::shared_ptr<CHostWindow> window;      // the window the device presents to
-    GfxPresentParams presentParams;           // given at creation, edited by every reset
-    GfxCaps caps;                             // read after creation
-    int32_t antialias = 0;                    // samples: 0, 2, 4, 8 or 16
+    std::shared_ptr<CHostWindow> window; // the window the device presents to
+    GfxPresentParams presentParams;      // given at creation, edited by every reset
+    GfxCaps caps;                        // read after creation
+    int32_t antialias = 0;               // samples: 0, 2, 4, 8 or 16
     uint32_t resetSwapEffect = GFX_SWAPEFFECT_COPY;
     bool vsync = false;
-    uint32_t multisampleMask = 0;             // bit n: n samples accepted (2, 4, 8, 16); display_aa
-    int32_t renderTargetCount = 1;            // at most 4
-    bool interpolate = false;                 // creation option: interpolate textures
-    bool keepAspect = false;                  // creation option: keep the application surface's aspect
-    bool fullscreen = false;                  // current or requested mode
+    uint32_t multisampleMask = 0;  // bit n: n samples accepted (2, 4, 8, 16); display_aa
+    int32_t renderTargetCount = 1; // at most 4
+    bool interpolate = false;      // creation option: interpolate textures
+    bool keepAspect = false;       // creation option: keep the application surface's aspect
+    bool fullscreen = false;       // current or requested mode
     int32_t backBufferWidth = 0, backBufferHeight = 0;
     int32_t clientWidth = 0, clientHeight = 0;
     int32_t windowedWidth = 0, windowedHeight = 0;
     int32_t rememberedWidth = -1, rememberedHeight = -1; // set on entering full screen
-    bool manualClears = false;                // "-intel" or an adapter named so
+    bool manualClears = false;                           // "-intel" or an adapter named so
     bool smallVertexBuffers = false;
-    bool adapterCheckDisabled = false;        // "-vanillaGFX"
-    bool softwareVertexProcessing = false;    // "-software"
-    int32_t sceneOpen = 0;                    // 1 between frame begin and end
-    int32_t whiteTextureId = -1;              // 1x1 opaque white texture slot
+    bool adapterCheckDisabled = false;     // "-vanillaGFX"
+    bool softwareVertexProcessing = false; // "-software"
+    int32_t sceneOpen = 0;                 // 1 between frame begin and end
+    int32_t whiteTextureId = -1;           // 1x1 opaque white texture slot
     CTexture* whiteTexture = nullptr;
     // Kept beside the device for the frame cycle.
     int32_t screenWidth = 0, screenHeight = 0;
-    bool windowShowPending = false;           // set when the main window is made
-    uint64_t presentTime = 0;                 // microseconds the last present took
+    bool windowShowPending = false; // set when the main window is made
+    uint64_t presentTime = 0;       // microseconds the last present took
 };
 
 extern DeviceSettingsRecord DeviceSettings;
@@ -81,10 +81,10 @@ inline CGfxDevice* GR_Device()
 /// is skipped) or keep the default, which does the least the device needs.
 struct DeviceServicesRecord
 {
-    void (*resetStateCache)() = nullptr;        // the render-state cache to its defaults
-    void (*restoreDeviceState)() = nullptr;     // every cached state sent to the device again
-    void (*setWorldIdentity)() = nullptr;       // world matrix = identity
-    void (*clearTextureTable)() = nullptr;      // the texture table emptied
+    void (*resetStateCache)() = nullptr;    // the render-state cache to its defaults
+    void (*restoreDeviceState)() = nullptr; // every cached state sent to the device again
+    void (*setWorldIdentity)() = nullptr;   // world matrix = identity
+    void (*clearTextureTable)() = nullptr;  // the texture table emptied
     /// Clears the bound targets (script colour 0xAABBGGRR, GR_CLEAR_ flags).
     void (*clear)(uint32_t colour, float depth, uint32_t stencil, uint32_t flags) = nullptr;
     void (*setViewport)(int32_t x, int32_t y, int32_t width, int32_t height) = nullptr;
@@ -95,12 +95,12 @@ struct DeviceServicesRecord
     int32_t (*createTextureFromBits)(int32_t width, int32_t height, const uint8_t* bits) = nullptr;
     CTexture* (*textureRecord)(int32_t id) = nullptr;
     void (*freeTexture)(int32_t id) = nullptr;
-    void (*popAllTargets)() = nullptr;          // every render-target level popped
+    void (*popAllTargets)() = nullptr; // every render-target level popped
     void (*freeAllSurfaces)() = nullptr;
     void (*freeFrozenVertexBuffers)() = nullptr;
-    void (*freeVertexBuffers)() = nullptr;      // the vertex-buffer pool released
+    void (*freeVertexBuffers)() = nullptr;              // the vertex-buffer pool released
     void (*showMessageBox)(const char* text) = nullptr; // leaves full screen, then a message box
-    void (*printFrameRates)() = nullptr;        // the runner's frame-rate report
+    void (*printFrameRates)() = nullptr;                // the runner's frame-rate report
 };
 
 /// The services in use; DeviceServices_Defaults() restores the defaults.
@@ -113,8 +113,7 @@ DeviceServicesRecord DeviceServices_Defaults();
 bool GR_D3D_Init(const std::shared_ptr<CHostWindow>& window, int32_t width, int32_t height, uint32_t options);
 /// Creates the context and the device (with one fallback; a second failure
 /// ends the process with exit code -1).
-bool GR_D3D_CreateDevice(const std::shared_ptr<CHostWindow>& window, int32_t width, int32_t height,
-                         uint32_t options);
+bool GR_D3D_CreateDevice(const std::shared_ptr<CHostWindow>& window, int32_t width, int32_t height, uint32_t options);
 /// Switches to manual clears and small vertex buffers when the first
 /// adapter's description names that maker (unless "-vanillaGFX").
 void Display_CheckManualClears();

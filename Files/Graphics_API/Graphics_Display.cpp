@@ -24,7 +24,8 @@ void CopyText(char (&to)[512], const std::string& from)
 bool DesktopMatches(int32_t width, int32_t height, int32_t frequency, int32_t bits)
 {
     HostDisplayInfo info;
-    if (!HostDisplay_GetInfo(0, info)) return false;
+    if (!HostDisplay_GetInfo(0, info))
+        return false;
     return (width <= 0 || width == info.current.width) && (height <= 0 || height == info.current.height) &&
            (frequency <= 0 || frequency == info.current.refreshRate) &&
            (bits <= 0 || bits == info.current.bitsPerPixel);
@@ -47,14 +48,20 @@ void Display_EnumerateAdapters()
         adapter.adapterIndex = index;
         adapter.monitor = index;
         if (known) {
-            adapter.current = {info.x, info.y, info.current.width, info.current.height, info.current.bitsPerPixel,
+            adapter.current = {info.x,
+                               info.y,
+                               info.current.width,
+                               info.current.height,
+                               info.current.bitsPerPixel,
                                info.current.refreshRate};
         }
         const int modes = HostDisplay_GetModeCount(index);
         for (int number = 0; number < modes; ++number) {
             HostDisplayMode mode;
-            if (!HostDisplay_GetMode(index, number, mode)) break;
-            if (mode.bitsPerPixel != 16 && mode.bitsPerPixel != 32) continue;
+            if (!HostDisplay_GetMode(index, number, mode))
+                break;
+            if (mode.bitsPerPixel != 16 && mode.bitsPerPixel != 32)
+                continue;
             DisplayMode entry;
             entry.width = static_cast<int16_t>(mode.width);
             entry.height = static_cast<int16_t>(mode.height);
@@ -65,7 +72,8 @@ void Display_EnumerateAdapters()
             adapter.modes.push_back(entry);
         }
         adapter.modeCount = static_cast<int32_t>(adapter.modes.size());
-        if (adapter.current.width < adapter.current.height) adapter.flags |= DISPLAY_ADAPTER_PORTRAIT;
+        if (adapter.current.width < adapter.current.height)
+            adapter.flags |= DISPLAY_ADAPTER_PORTRAIT;
         DisplayAdapters.push_back(std::move(adapter));
     }
 }
@@ -73,20 +81,23 @@ void Display_EnumerateAdapters()
 DisplayMode Display_FindMode(int32_t width, int32_t height)
 {
     DisplayMode none;
-    if (DisplayAdapters.empty() || DisplayAdapters[0].modes.empty()) return none;
+    if (DisplayAdapters.empty() || DisplayAdapters[0].modes.empty())
+        return none;
     const std::vector<DisplayMode>& modes = DisplayAdapters[0].modes;
 
     // The closest mode at least as large: least extra height, then least
     // extra width; the earlier mode wins a tie.
     const DisplayMode* best = nullptr;
     for (const DisplayMode& mode : modes) {
-        if (mode.height < height || mode.width < width) continue;
+        if (mode.height < height || mode.width < width)
+            continue;
         if (best == nullptr || mode.height - height < best->height - height ||
             (mode.height - height == best->height - height && mode.width - width < best->width - width)) {
             best = &mode;
         }
     }
-    if (best != nullptr) return *best;
+    if (best != nullptr)
+        return *best;
 
     // Otherwise the nearest area. On an exact tie a 32-bit mode beats one of
     // another depth, and a 32-bit mode beats another only when its refresh
@@ -188,11 +199,13 @@ int32_t Display_MouseGetY()
 
 void Display_MouseSet(int32_t x, int32_t y)
 {
-    if (SharedWindowState.focus == 0) return;
+    if (SharedWindowState.focus == 0)
+        return;
     HostDisplay_SetCursorPosition(x, y);
 }
 
 void Display_LogFrameRates()
 {
-    if (DeviceServices.printFrameRates != nullptr) DeviceServices.printFrameRates();
+    if (DeviceServices.printFrameRates != nullptr)
+        DeviceServices.printFrameRates();
 }

@@ -16,9 +16,9 @@ struct DisplayMode
 {
     int16_t width = 0;
     int16_t height = 0;
-    uint8_t bitsPerPixel = 0;  // 16 or 32
+    uint8_t bitsPerPixel = 0; // 16 or 32
     uint8_t refreshRate = 0;
-    uint16_t modeNumber = 0;   // the mode's index in the system's list
+    uint16_t modeNumber = 0; // the mode's index in the system's list
     int32_t adapterIndex = 0;
 };
 static_assert(sizeof(DisplayMode) == 12);
@@ -35,8 +35,8 @@ struct DisplayCurrentMode
 /// Adapter flags.
 enum : uint32_t
 {
-    DISPLAY_ADAPTER_PORTRAIT = 0x1,         // the desktop is taller than wide
-    DISPLAY_ADAPTER_GROUP_MEMBER = 0x2,     // a non-master member of a group
+    DISPLAY_ADAPTER_PORTRAIT = 0x1,     // the desktop is taller than wide
+    DISPLAY_ADAPTER_GROUP_MEMBER = 0x2, // a non-master member of a group
 };
 
 /// One entry of the adapter table: one display. Displays here never form
@@ -46,11 +46,11 @@ struct DisplayAdapter
     uint32_t flags = 0;
     uint32_t adaptersInGroup = 1;
     int32_t modeCount = 0;
-    char description[512] = {};   // the renderer's name
-    char deviceName[512] = {};    // the display's name
+    char description[512] = {};     // the renderer's name
+    char deviceName[512] = {};      // the display's name
     std::vector<DisplayMode> modes; // the 16- and 32-bit modes in the system's order
     DisplayCurrentMode current;
-    int32_t monitor = 0;          // the display's index
+    int32_t monitor = 0; // the display's index
     int32_t adapterIndex = 0;
     DisplayAdapter* groupMaster = nullptr;
     DisplayAdapter* nextInGroup = nullptr;

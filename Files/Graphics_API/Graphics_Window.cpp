@@ -23,8 +23,16 @@ namespace {
 // Virtual keys the procedure treats specially.
 enum : int32_t
 {
-    VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12, VK_F4 = 0x73,
-    VK_LSHIFT = 0xA0, VK_RSHIFT = 0xA1, VK_LCONTROL = 0xA2, VK_RCONTROL = 0xA3, VK_LMENU = 0xA4, VK_RMENU = 0xA5,
+    VK_SHIFT = 0x10,
+    VK_CONTROL = 0x11,
+    VK_MENU = 0x12,
+    VK_F4 = 0x73,
+    VK_LSHIFT = 0xA0,
+    VK_RSHIFT = 0xA1,
+    VK_LCONTROL = 0xA2,
+    VK_RCONTROL = 0xA3,
+    VK_LMENU = 0xA4,
+    VK_RMENU = 0xA5,
 };
 
 // Room for the caption and frame above the client area when the window is
@@ -38,12 +46,14 @@ bool g_quitPosted = false;
 
 void KeyDown(int32_t key, bool repeat)
 {
-    if (WindowInput.onKeyDown != nullptr) WindowInput.onKeyDown(key, repeat);
+    if (WindowInput.onKeyDown != nullptr)
+        WindowInput.onKeyDown(key, repeat);
 }
 
 void KeyUp(int32_t key)
 {
-    if (WindowInput.onKeyUp != nullptr) WindowInput.onKeyUp(key);
+    if (WindowInput.onKeyUp != nullptr)
+        WindowInput.onKeyUp(key);
 }
 
 void GameEnd()
@@ -73,7 +83,8 @@ void OnKeyDown(const WindowMessage& m)
     default:
         // Alt+F4 never closes the window; it ends a game that another game
         // started.
-        if (m.system && m.key == VK_F4 && ReturnOnExit) GameEnd();
+        if (m.system && m.key == VK_F4 && ReturnOnExit)
+            GameEnd();
         KeyDown(m.key, m.repeat);
         break;
     }
@@ -110,7 +121,8 @@ void SetPendingResize(int32_t width, int32_t height)
 
 void ShowCurrentCursor()
 {
-    if (!MainWindow.window) return;
+    if (!MainWindow.window)
+        return;
     MainWindow.window->SetCursor(WindowGameSettings.showCursor ? MainWindow.currentCursor : HOST_CURSOR_NONE);
 }
 
@@ -119,7 +131,8 @@ void ShowCurrentCursor()
 void Display_CreateWindow(int32_t width, int32_t height)
 {
     const uint32_t options = WindowGameSettings.optionWord;
-    if (RunSettings.Headless && !HostDisplay_IsHeadless()) HostDisplay_UseHeadless(HostDisplayMode{1920, 1080, 32, 60});
+    if (RunSettings.Headless && !HostDisplay_IsHeadless())
+        HostDisplay_UseHeadless(HostDisplayMode{1920, 1080, 32, 60});
 
     const int32_t screenWidth = Display_GetWidth();
     const int32_t screenHeight = Display_GetHeight();
@@ -129,11 +142,11 @@ void Display_CreateWindow(int32_t width, int32_t height)
     const int32_t clientHeight = std::min(height, screenHeight - allowance);
 
     MainWindow.window.reset();
-    MainWindow.windowedStyle = borderless ? WindowStyle::Popup
-                             : (options & GAME_OPTION_SIZEABLE) ? WindowStyle::Sizeable : WindowStyle::Fixed;
+    MainWindow.windowedStyle = borderless                         ? WindowStyle::Popup
+                               : (options & GAME_OPTION_SIZEABLE) ? WindowStyle::Sizeable
+                                                                  : WindowStyle::Fixed;
     MainWindow.fullscreenStyle = WindowStyle::Popup;
-    const WindowStyle style =
-        (options & GAME_OPTION_START_FULLSCREEN) ? WindowStyle::Popup : MainWindow.windowedStyle;
+    const WindowStyle style = (options & GAME_OPTION_START_FULLSCREEN) ? WindowStyle::Popup : MainWindow.windowedStyle;
     MainWindow.windowedWidth = WindowGameSettings.width;
     MainWindow.windowedHeight = WindowGameSettings.height;
     MainWindow.clientWidth = clientWidth;
@@ -188,7 +201,8 @@ int32_t Display_WindowProc(const WindowMessage& m)
         return WINDOW_RESULT_DEFAULT;
 
     case WindowMsg::Size:
-        if (MainWindow.inSizeMove || Window_GetFullscreen()) return WINDOW_RESULT_DEFAULT;
+        if (MainWindow.inSizeMove || Window_GetFullscreen())
+            return WINDOW_RESULT_DEFAULT;
         if (m.sizeKind == WINDOW_SIZE_RESTORED || m.sizeKind == WINDOW_SIZE_MAXIMIZED) {
             if (MainWindow.skipNextSize) {
                 MainWindow.skipNextSize = false;
@@ -230,16 +244,20 @@ int32_t Display_WindowProc(const WindowMessage& m)
         return 1;
 
     case WindowMsg::ButtonDown:
-        if (++MainWindow.captureCount == 1 && MainWindow.window) MainWindow.window->CaptureMouse(true);
-        if (WindowInput.onButtonDown != nullptr) WindowInput.onButtonDown(m.button, m.x, m.y);
+        if (++MainWindow.captureCount == 1 && MainWindow.window)
+            MainWindow.window->CaptureMouse(true);
+        if (WindowInput.onButtonDown != nullptr)
+            WindowInput.onButtonDown(m.button, m.x, m.y);
         return WINDOW_RESULT_DEFAULT;
 
     case WindowMsg::ButtonUp:
         if (--MainWindow.captureCount <= 0) {
             MainWindow.captureCount = 0;
-            if (MainWindow.window) MainWindow.window->CaptureMouse(false);
+            if (MainWindow.window)
+                MainWindow.window->CaptureMouse(false);
         }
-        if (WindowInput.onButtonUp != nullptr) WindowInput.onButtonUp(m.button, m.x, m.y);
+        if (WindowInput.onButtonUp != nullptr)
+            WindowInput.onButtonUp(m.button, m.x, m.y);
         return WINDOW_RESULT_DEFAULT;
 
     case WindowMsg::KeyDown:
@@ -251,21 +269,26 @@ int32_t Display_WindowProc(const WindowMessage& m)
         return 0;
 
     case WindowMsg::Char:
-        if (WindowInput.onChar != nullptr) WindowInput.onChar(m.character);
+        if (WindowInput.onChar != nullptr)
+            WindowInput.onChar(m.character);
         return 0;
 
     case WindowMsg::SysCommandKeyMenu:
-        if (m.character == 13 && WindowGameSettings.fullscreenSwitching) Window_SetFullscreen(!Window_GetFullscreen());
+        if (m.character == 13 && WindowGameSettings.fullscreenSwitching)
+            Window_SetFullscreen(!Window_GetFullscreen());
         return WINDOW_RESULT_DEFAULT;
 
     case WindowMsg::MouseMove:
-        if (WindowInput.setMousePosition != nullptr) WindowInput.setMousePosition(m.x, m.y);
+        if (WindowInput.setMousePosition != nullptr)
+            WindowInput.setMousePosition(m.x, m.y);
         return WINDOW_RESULT_DEFAULT;
 
     case WindowMsg::MouseWheel: {
         bool taken = false;
-        if (m.wheelDelta > 0 && WindowInput.onWheelUp != nullptr) taken = WindowInput.onWheelUp(m.x, m.y);
-        if (m.wheelDelta < 0 && WindowInput.onWheelDown != nullptr) taken = WindowInput.onWheelDown(m.x, m.y);
+        if (m.wheelDelta > 0 && WindowInput.onWheelUp != nullptr)
+            taken = WindowInput.onWheelUp(m.x, m.y);
+        if (m.wheelDelta < 0 && WindowInput.onWheelDown != nullptr)
+            taken = WindowInput.onWheelDown(m.x, m.y);
         return taken ? 0 : 1;
     }
 
@@ -281,8 +304,10 @@ int32_t Display_WindowProc(const WindowMessage& m)
         return 0;
 
     case WindowMsg::DeviceChange:
-        if (WindowInput.detectJoysticks != nullptr) WindowInput.detectJoysticks();
-        if (WindowInput.rescanGamepads != nullptr) WindowInput.rescanGamepads();
+        if (WindowInput.detectJoysticks != nullptr)
+            WindowInput.detectJoysticks();
+        if (WindowInput.rescanGamepads != nullptr)
+            WindowInput.rescanGamepads();
         return WINDOW_RESULT_DEFAULT;
 
     case WindowMsg::Quit:
@@ -307,12 +332,14 @@ bool Display_ProcessMessages()
 
 void Display_BringToFront()
 {
-    if (MainWindow.window) MainWindow.window->Raise();
+    if (MainWindow.window)
+        MainWindow.window->Raise();
 }
 
 void Display_DestroyWindow()
 {
-    if (!MainWindow.window) return;
+    if (!MainWindow.window)
+        return;
     // The device may still present to the window until it is released; it
     // holds its own reference, so only our handle goes now.
     MainWindow.window->Hide();
@@ -324,7 +351,8 @@ void Display_DestroyWindow()
 
 void Display_ApplySizeLimits()
 {
-    if (!MainWindow.window) return;
+    if (!MainWindow.window)
+        return;
     MainWindow.window->SetSizeLimits(WindowLimits.minWidth, WindowLimits.minHeight, WindowLimits.maxWidth,
                                      WindowLimits.maxHeight);
 }

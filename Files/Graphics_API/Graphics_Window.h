@@ -12,10 +12,10 @@
 /// Flags every part of the engine reads about the window (8 bytes).
 struct SharedWindowStateRecord
 {
-    uint8_t fullscreen = 0;   // written by device creation and reset
-    uint8_t focus = 1;        // the window has the focus
+    uint8_t fullscreen = 0; // written by device creation and reset
+    uint8_t focus = 1;      // the window has the focus
     uint8_t reserved[2] = {0, 0};
-    uint32_t alive = 0;       // set to 0 when the window is destroyed
+    uint32_t alive = 0; // set to 0 when the window is destroyed
 };
 static_assert(sizeof(SharedWindowStateRecord) == 8);
 
@@ -34,7 +34,7 @@ enum : uint32_t
 /// loader fills it in before the window is made.
 struct WindowGameSettingsRecord
 {
-    int32_t width = 640;              // header window size
+    int32_t width = 640; // header window size
     int32_t height = 480;
     std::string displayName;          // the caption at creation
     uint32_t optionWord = 0;          // GAME_OPTION_ bits
@@ -47,23 +47,23 @@ extern WindowGameSettingsRecord WindowGameSettings;
 /// Window styles.
 enum class WindowStyle : int32_t
 {
-    Popup,       // no border (also the full-screen style)
-    Sizeable,    // border and caption, can be resized and maximised
-    Fixed,       // caption, system menu and minimise box only
+    Popup,    // no border (also the full-screen style)
+    Sizeable, // border and caption, can be resized and maximised
+    Fixed,    // caption, system menu and minimise box only
 };
 
 /// The main window's state.
 struct MainWindowRecord
 {
-    std::shared_ptr<CHostWindow> window;      // none until created
+    std::shared_ptr<CHostWindow> window; // none until created
     WindowStyle windowedStyle = WindowStyle::Fixed;
     WindowStyle fullscreenStyle = WindowStyle::Popup;
     int32_t clientWidth = 0, clientHeight = 0;
     int32_t outerWidth = 0, outerHeight = 0;
     int32_t windowedWidth = 0, windowedHeight = 0;
-    int32_t currentCursor = -1;               // a HOST_CURSOR_ kind, -1 none
-    int32_t cursorKind = -1;                  // the cr_ value last set
-    int32_t captureCount = 0;                 // buttons held in the window
+    int32_t currentCursor = -1; // a HOST_CURSOR_ kind, -1 none
+    int32_t cursorKind = -1;    // the cr_ value last set
+    int32_t captureCount = 0;   // buttons held in the window
     bool inSizeMove = false;
     bool skipNextSize = true;
 };
@@ -73,9 +73,9 @@ extern MainWindowRecord MainWindow;
 /// A resize waiting for the frame loop (read by the device reset).
 struct PendingResizeRecord
 {
-    bool userSized = false;        // the window already has its new size
+    bool userSized = false;          // the window already has its new size
     int32_t width = -1, height = -1; // pending client size, -1 for none
-    int32_t countdown = 0;         // frames until the reset
+    int32_t countdown = 0;           // frames until the reset
 };
 
 extern PendingResizeRecord WindowPendingResize;
@@ -97,13 +97,13 @@ struct WindowInputSinkRecord
     void (*onChar)(uint32_t character) = nullptr;
     void (*onButtonDown)(int32_t button, int32_t x, int32_t y) = nullptr;
     void (*onButtonUp)(int32_t button, int32_t x, int32_t y) = nullptr;
-    bool (*onWheelUp)(int32_t x, int32_t y) = nullptr;   // true when it took the wheel
+    bool (*onWheelUp)(int32_t x, int32_t y) = nullptr; // true when it took the wheel
     bool (*onWheelDown)(int32_t x, int32_t y) = nullptr;
     void (*setMousePosition)(int32_t x, int32_t y) = nullptr;
     void (*registerPauseEvent)() = nullptr;
     void (*detectJoysticks)() = nullptr;
     void (*rescanGamepads)() = nullptr;
-    void (*gameEnd)() = nullptr;  // default: the pending room becomes "end the game"
+    void (*gameEnd)() = nullptr; // default: the pending room becomes "end the game"
 };
 
 extern WindowInputSinkRecord WindowInput;

@@ -16,19 +16,19 @@
 struct VirtualKey;
 
 /// Sizes of the state.
-constexpr int32_t INPUT_KEY_COUNT = 256;       // key codes 0..255
-constexpr int32_t MOUSE_DEVICE_COUNT = 10;     // device 0 is the system mouse
-constexpr int32_t MOUSE_BUTTON_COUNT = 3;      // 1 left, 2 right, 3 middle
-constexpr int32_t KEYBOARD_STRING_MAX = 1024;  // typed-text units, terminator not counted
+constexpr int32_t INPUT_KEY_COUNT = 256;      // key codes 0..255
+constexpr int32_t MOUSE_DEVICE_COUNT = 10;    // device 0 is the system mouse
+constexpr int32_t MOUSE_BUTTON_COUNT = 3;     // 1 left, 2 right, 3 middle
+constexpr int32_t KEYBOARD_STRING_MAX = 1024; // typed-text units, terminator not counted
 constexpr int32_t TOUCH_SLOT_COUNT = 128;
 
 /// Key and button codes the checks treat specially.
 enum : int32_t
 {
-    VK_NOKEY = 0,   // no key held
-    VK_ANYKEY = 1,  // some key held
-    MB_ANY = -1,    // some button
-    MB_NONE = 0,    // no button
+    VK_NOKEY = 0,  // no key held
+    VK_ANYKEY = 1, // some key held
+    MB_ANY = -1,   // some button
+    MB_NONE = 0,   // no button
     MB_LEFT = 1,
     MB_RIGHT = 2,
     MB_MIDDLE = 3,
@@ -54,14 +54,14 @@ struct InputState
 {
     // Keyboard: one flag byte per key code.
     uint8_t keyHeld[INPUT_KEY_COUNT] = {};
-    uint8_t keyPressed[INPUT_KEY_COUNT] = {};   // went down during this step
-    uint8_t keyReleased[INPUT_KEY_COUNT] = {};  // went up during this step
-    int32_t currentKey = 0;       // the key held most recently, 0 none (keyboard_key)
-    int32_t previousHeldKey = 0;  // pending copy only: current when the latest key went down
-    int32_t lastKey = 0;          // the last key that went down (keyboard_lastkey)
-    uint16_t lastChar = 0;        // the last character typed (keyboard_lastchar)
+    uint8_t keyPressed[INPUT_KEY_COUNT] = {};         // went down during this step
+    uint8_t keyReleased[INPUT_KEY_COUNT] = {};        // went up during this step
+    int32_t currentKey = 0;                           // the key held most recently, 0 none (keyboard_key)
+    int32_t previousHeldKey = 0;                      // pending copy only: current when the latest key went down
+    int32_t lastKey = 0;                              // the last key that went down (keyboard_lastkey)
+    uint16_t lastChar = 0;                            // the last character typed (keyboard_lastchar)
     uint16_t typedText[KEYBOARD_STRING_MAX + 1] = {}; // UTF-16 units, 0-terminated (keyboard_string)
-    int32_t keyMap[INPUT_KEY_COUNT] = {};  // live copy only: the code a key from the window is stored under
+    int32_t keyMap[INPUT_KEY_COUNT] = {};             // live copy only: the code a key from the window is stored under
 
     // Mouse devices 0..9; buttons indexed 0..2 for buttons 1..3.
     int32_t button[MOUSE_DEVICE_COUNT] = {};     // held now, 0 none (mouse_button)
@@ -69,9 +69,9 @@ struct InputState
     uint8_t buttonHeld[MOUSE_DEVICE_COUNT][MOUSE_BUTTON_COUNT] = {};
     uint8_t buttonPressed[MOUSE_DEVICE_COUNT][MOUSE_BUTTON_COUNT] = {};
     uint8_t buttonReleased[MOUSE_DEVICE_COUNT][MOUSE_BUTTON_COUNT] = {};
-    uint8_t wheelUp[MOUSE_DEVICE_COUNT] = {};    // turned forward during this step
-    uint8_t wheelDown[MOUSE_DEVICE_COUNT] = {};  // turned backward during this step
-    int32_t mouseX[MOUSE_DEVICE_COUNT] = {};     // client pixels of the main window
+    uint8_t wheelUp[MOUSE_DEVICE_COUNT] = {};   // turned forward during this step
+    uint8_t wheelDown[MOUSE_DEVICE_COUNT] = {}; // turned backward during this step
+    int32_t mouseX[MOUSE_DEVICE_COUNT] = {};    // client pixels of the main window
     int32_t mouseY[MOUSE_DEVICE_COUNT] = {};
     int32_t screenCursorX = 0, screenCursorY = 0; // desktop pointer, read each step (record file only)
 

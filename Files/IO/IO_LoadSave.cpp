@@ -307,9 +307,7 @@ void CreateDirectoryForFile(const char* path)
     CreateDirectoryRecursive(copy.substr(0, separator).c_str());
 }
 
-void LoadSave_Init()
-{
-}
+void LoadSave_Init() {}
 
 // ---------------------------------------------------------------------------
 // Path and folder helpers

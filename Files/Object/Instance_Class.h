@@ -125,17 +125,17 @@ public:
     /// or a world).
     void CreatePhysicsBody(CRoom* room);
 
-    ScriptValue* slots = nullptr;  // script variables by slot number (compiled game), or null
-    int32_t slotCount = 0;         // number of slots
-    bool bboxDirty = true;         // the bounding box must be recomputed before use
+    ScriptValue* slots = nullptr; // script variables by slot number (compiled game), or null
+    int32_t slotCount = 0;        // number of slots
+    bool bboxDirty = true;        // the bounding box must be recomputed before use
     bool visible = false;
     bool solid = false;
     bool persistent = false;
     bool markedForDeletion = false; // skipped everywhere; removed at the end of the pass
     bool deactivated = false;
-    bool destroyDone = false;  // its destroy event has run
-    bool carriedOver = false;  // a persistent instance brought into the room
-    bool createDone = false;   // its create event and creation code have run
+    bool destroyDone = false;   // its destroy event has run
+    bool carriedOver = false;   // a persistent instance brought into the room
+    bool createDone = false;    // its create event and creation code have run
     uint64_t creationStamp = 0; // DispatchPassCounter at construction
     int32_t id = 0;
     int32_t objectIndex = 0;
@@ -186,8 +186,8 @@ public:
     bool timelineRunning = false;
     bool timelineLoop = false;
 
-    bool outsideRoom = false;       // the outside-room event fires once per exit
-    CCode* creationCode = nullptr;  // run once after its create event
+    bool outsideRoom = false;        // the outside-room event fires once per exit
+    CCode* creationCode = nullptr;   // run once after its create event
     CObject* formerObject = nullptr; // its object before a change in this step
     int32_t mouseHoverState = 2;     // bit 0 over, bit 1 not over, bits 2-3 changed
 

@@ -45,8 +45,7 @@ extern int32_t LastInstanceId;
 /// The live instance with this id, or null (negative or unknown ids).
 CInstance* Instance_Find(int32_t id);
 
-template <typename T>
-class Hash;
+template <typename T> class Hash;
 
 /// Buckets of the instance hash (id AND 511).
 constexpr int32_t INSTANCE_HASH_BUCKETS = 512;

@@ -78,8 +78,7 @@ int32_t WalkLimit()
 
 // Calls `visit` for the object and each ancestor, by parent index, while
 // the ancestor exists; stops when `visit` answers true.
-template <typename Visit>
-bool WalkAncestors(CObject* start, Visit visit)
+template <typename Visit> bool WalkAncestors(CObject* start, Visit visit)
 {
     int32_t steps = WalkLimit();
     for (CObject* object = start; object != nullptr && steps-- > 0; object = Object_Get(object->parentIndex)) {
@@ -292,8 +291,7 @@ bool CObject::IsChildOf(int32_t ancestorIndex)
 {
     if (ancestorIndex < 0)
         return false;
-    return WalkAncestors(Object_Get(parentIndex),
-                         [&](CObject* object) { return object->index == ancestorIndex; });
+    return WalkAncestors(Object_Get(parentIndex), [&](CObject* object) { return object->index == ancestorIndex; });
 }
 
 void CObject::AddInstance(CInstance* instance)

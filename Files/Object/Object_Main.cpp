@@ -27,8 +27,7 @@ constexpr int32_t OBJECT_INDEX_MAX = 99999;
 std::vector<std::unique_ptr<CObject>> g_deleted;
 
 // The objects in table order.
-template <typename Visit>
-void ForEachObject(Visit visit)
+template <typename Visit> void ForEachObject(Visit visit)
 {
     if (ObjectHash == nullptr)
         return;
@@ -173,7 +172,7 @@ bool Object_SetParent(int32_t index, int32_t parentIndex)
         for (CObject* ancestor = parent; ancestor != nullptr; ancestor = ancestor->parent) {
             auto* node = new SLinkedNode{nullptr, ancestor->instancesRecursive.tail, instance};
             (ancestor->instancesRecursive.tail != nullptr ? ancestor->instancesRecursive.tail->next
-                                                           : ancestor->instancesRecursive.head) = node;
+                                                          : ancestor->instancesRecursive.head) = node;
             ancestor->instancesRecursive.tail = node;
             ancestor->instancesRecursive.count++;
         }

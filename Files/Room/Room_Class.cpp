@@ -310,7 +310,8 @@ bool CRoom::LoadFromChunk(const GameDataView& data, uint32_t entry, int32_t form
         int32_t physics = 0;
         float gx = 0.0f, gy = 0.0f;
         if (!data.ReadI32(entry + ENTRY_PHYSICS, &physics) || !data.ReadF32(entry + ENTRY_GRAVITY_X, &gx) ||
-            !data.ReadF32(entry + ENTRY_GRAVITY_Y, &gy) || !data.ReadF32(entry + ENTRY_PIXELS_TO_METRES, &pixelsToMetres))
+            !data.ReadF32(entry + ENTRY_GRAVITY_Y, &gy) ||
+            !data.ReadF32(entry + ENTRY_PIXELS_TO_METRES, &pixelsToMetres))
             return false;
         physicsWorld = physics != 0;
         // Gravity is kept as integers, truncated.

@@ -37,12 +37,24 @@ int32_t AppendRoom(std::unique_ptr<CRoom> room)
 void OrderOffsets(int32_t version, uint32_t* countAt, uint32_t* listAt)
 {
     switch (version) {
-    case 10: *countAt = 0x68; break;
-    case 11: *countAt = 0x70; break;
-    case 12: *countAt = 0x78; break;
-    case 13: *countAt = 0x7C; break;
-    case 14: *countAt = 0x80; break;
-    default: *countAt = version < 8 ? 0x24 : 0x64; break;
+    case 10:
+        *countAt = 0x68;
+        break;
+    case 11:
+        *countAt = 0x70;
+        break;
+    case 12:
+        *countAt = 0x78;
+        break;
+    case 13:
+        *countAt = 0x7C;
+        break;
+    case 14:
+        *countAt = 0x80;
+        break;
+    default:
+        *countAt = version < 8 ? 0x24 : 0x64;
+        break;
     }
     *listAt = *countAt + 4;
 }

@@ -31,15 +31,15 @@ struct RunSettingsRecord
     bool VanillaGfx = false;         // "-vanillaGFX"
     bool OutputToFile = false;       // "-output"
     std::string OutputFileName;
-    bool DebugOutputToFile = false;  // "-debugoutput"
+    bool DebugOutputToFile = false; // "-debugoutput"
     std::string DebugOutputFileName;
-    bool Headless = false;           // "-headless" sets all four
+    bool Headless = false; // "-headless" sets all four
     bool HeadlessNoEcho = false;
     bool HeadlessNoDialogs = false;
     bool HeadlessNoSplash = false;
-    std::string ProfileDumpFile;     // "-profiledump" file seconds
+    std::string ProfileDumpFile; // "-profiledump" file seconds
     int32_t ProfileDumpSeconds = 0;
-    std::string LaunchToken;         // a token beginning "kvplayer:"
+    std::string LaunchToken; // a token beginning "kvplayer:"
 };
 
 extern RunSettingsRecord RunSettings;
@@ -48,10 +48,10 @@ extern RunSettingsRecord RunSettings;
 enum : int32_t
 {
     PENDING_ROOM_NONE = -1,
-    PENDING_ROOM_END_GAME = -100,   // game_end
-    PENDING_ROOM_RESTART = -200,    // game_restart
-    PENDING_ROOM_LOAD_GAME = -300,  // handled, but nothing sets it
-    PENDING_ROOM_ABORT = -400,      // failed room change, abort, other game
+    PENDING_ROOM_END_GAME = -100,  // game_end
+    PENDING_ROOM_RESTART = -200,   // game_restart
+    PENDING_ROOM_LOAD_GAME = -300, // handled, but nothing sets it
+    PENDING_ROOM_ABORT = -400,     // failed room change, abort, other game
 };
 
 /// -1 (none), a room index, or one of the PENDING_ROOM_ codes.

@@ -37,8 +37,7 @@ uint64_t NewPass()
 // Calls `visit` for every eligible instance of every object listed for
 // (type, number), each object's own instances in list order; the successor
 // is taken before each call so an instance may delete itself.
-template <typename Visit>
-void ForEachListed(int32_t type, int32_t number, uint64_t pass, Visit visit)
+template <typename Visit> void ForEachListed(int32_t type, int32_t number, uint64_t pass, Visit visit)
 {
     if (number < 0 || number >= EVENT_NUMBER_LISTED)
         return;

@@ -5,15 +5,15 @@
 
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Graphics_API/Graphics_Window.h"
-#include "Files/Option/Option_Main.h"
-#include "Files/Runner/Runner_Code.h"
-#include "Files/Runner/Runner_Header.h"
-#include "Files/Runner/Runner_Texture.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Option/Option_Main.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Runner/Runner_Code.h"
+#include "Files/Runner/Runner_Header.h"
+#include "Files/Runner/Runner_Texture.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Timeline/Timeline_Main.h"
 #include "Platform/ObjectHash.h"
@@ -82,9 +82,9 @@ struct TableReset
     void (*reset)();
 };
 const TableReset TABLE_RESETS[] = {
-    {"Sound_Clear", nullptr},     {"Sprite_Clear", nullptr},    {"Background_Clear", nullptr},
-    {"Path_FreeAll", Path_FreeAll},    {"Script_Init", Script_Init}, {"Font_Init", nullptr},
-    {"TimeLine_Init", TimeLine_Init},   {"Object_Init", ResetObjects},     {"Room_Init", Room_Init},
+    {"Sound_Clear", nullptr},         {"Sprite_Clear", nullptr},     {"Background_Clear", nullptr},
+    {"Path_FreeAll", Path_FreeAll},   {"Script_Init", Script_Init},  {"Font_Init", nullptr},
+    {"TimeLine_Init", TimeLine_Init}, {"Object_Init", ResetObjects}, {"Room_Init", Room_Init},
     {"Option_Init", Option_Init},
 };
 

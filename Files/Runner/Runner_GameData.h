@@ -21,10 +21,7 @@ public:
     size_t Size() const { return m_size; }
 
     /// True when `length` bytes from `offset` lie inside the data.
-    bool Contains(size_t offset, size_t length) const
-    {
-        return offset <= m_size && length <= m_size - offset;
-    }
+    bool Contains(size_t offset, size_t length) const { return offset <= m_size && length <= m_size - offset; }
 
     /// The bytes at `offset` when `length` of them lie inside, else null.
     uint8_t* At(size_t offset, size_t length) const { return Contains(offset, length) ? m_base + offset : nullptr; }
@@ -67,8 +64,7 @@ public:
     }
 
 private:
-    template <typename T>
-    bool Read(size_t offset, T* out) const
+    template <typename T> bool Read(size_t offset, T* out) const
     {
         const uint8_t* p = At(offset, sizeof(T));
         if (p == nullptr)

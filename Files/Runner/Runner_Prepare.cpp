@@ -7,10 +7,10 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
 #include "Files/Graphics_API/Graphics_Window.h"
-#include "Files/Option/Option_Main.h"
-#include "Files/Runner/Runner_Header.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Runner/Runner_Header.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Timeline/Timeline_Main.h"
 

@@ -62,8 +62,7 @@ int32_t Script_Count();
 /// Runs a script with arguments; each level saves and restores its
 /// caller's argument registers. False when the script does not exist or
 /// failed.
-bool Script_Run(int32_t index, CInstance* self, CInstance* other, int argc, ScriptValue* result,
-                ScriptValue* args);
+bool Script_Run(int32_t index, CInstance* self, CInstance* other, int argc, ScriptValue* result, ScriptValue* args);
 /// Frees the table.
 void Script_Free();
 void Script_Shutdown();

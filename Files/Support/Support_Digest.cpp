@@ -58,10 +58,9 @@ inline void WriteLE32(uint8_t* p, uint32_t value)
 }
 
 // Per-step shift amounts and sine constants of RFC 1321.
-constexpr int MD5_SHIFTS[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-                                5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-                                4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                                6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+constexpr int MD5_SHIFTS[64] = {7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 5,  9,  14, 20, 5,  9,
+                                14, 20, 5,  9,  14, 20, 5,  9,  14, 20, 4,  11, 16, 23, 4,  11, 16, 23, 4,  11, 16, 23,
+                                4,  11, 16, 23, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21};
 
 constexpr uint32_t MD5_SINES[64] = {
     0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
@@ -129,8 +128,7 @@ void SHA1_ProcessBlock(SHA1State* state)
     for (int t = 16; t < 80; t++)
         w[t] = RotateLeft(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
 
-    uint32_t a = state->chain[0], b = state->chain[1], c = state->chain[2], d = state->chain[3],
-             e = state->chain[4];
+    uint32_t a = state->chain[0], b = state->chain[1], c = state->chain[2], d = state->chain[3], e = state->chain[4];
     for (int t = 0; t < 80; t++) {
         uint32_t f;
         if (t < 20)

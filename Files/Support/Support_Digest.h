@@ -47,13 +47,13 @@ void MD5_Finish(MD5State* state);
 
 struct SHA1State
 {
-    uint32_t chain[5] = {};   // H0..H4; the digest once finished
-    uint32_t lengthLow = 0;   // message length in bits, low word
-    uint32_t lengthHigh = 0;  // and high word
+    uint32_t chain[5] = {};  // H0..H4; the digest once finished
+    uint32_t lengthLow = 0;  // message length in bits, low word
+    uint32_t lengthHigh = 0; // and high word
     uint8_t block[64] = {};
-    int32_t blockIndex = 0;   // bytes held in `block`
-    bool computed = false;    // finished: further input corrupts the state
-    bool corrupted = false;   // input after finishing, or a length overflow
+    int32_t blockIndex = 0; // bytes held in `block`
+    bool computed = false;  // finished: further input corrupts the state
+    bool corrupted = false; // input after finishing, or a length overflow
 };
 
 /// Resets the state to the initial chaining words and an empty message.

@@ -39,8 +39,7 @@ int32_t DS_IdTruncate(double x);
 /// One id table. The table owns its containers. With a lock, every
 /// operation holds it, so a table may be used from more than one thread;
 /// a pointer handed out stays valid until that id is destroyed.
-template <typename T>
-class DsIdTable
+template <typename T> class DsIdTable
 {
 public:
     explicit DsIdTable(std::recursive_mutex* lock = nullptr) : m_lock(lock) {}

@@ -178,7 +178,7 @@ void DS_Map_DestroyId(int32_t id);
 
 /// Adds under a String key; true when added (the key was new). A bad id
 /// is reported and answers false.
-bool DS_Map_AddInt(int32_t id, const char* key, int32_t value);   // stored as a Real
+bool DS_Map_AddInt(int32_t id, const char* key, int32_t value); // stored as a Real
 bool DS_Map_AddReal(int32_t id, const char* key, double value);
 bool DS_Map_AddInt64(int32_t id, const char* key, int64_t value);
 bool DS_Map_AddString(int32_t id, const char* key, const char* text); // text copied

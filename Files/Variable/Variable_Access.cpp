@@ -4,10 +4,10 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
-#include "Platform/ObjectHash.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Variable/Variable_List.h"
 #include "Files/Variable/Variable_Names.h"
+#include "Platform/ObjectHash.h"
 
 namespace {
 
@@ -51,8 +51,7 @@ CInstance* FirstOnTarget(int32_t target)
 
 // Calls `write` for every usable instance a target names; answers how many
 // were written and the answer of the last write.
-template <typename Write>
-int WriteOnTarget(int32_t target, bool* lastAnswer, Write write)
+template <typename Write> int WriteOnTarget(int32_t target, bool* lastAnswer, Write write)
 {
     int written = 0;
     auto visit = [&](CInstance* instance) {

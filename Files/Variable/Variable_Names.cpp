@@ -73,9 +73,7 @@ int32_t Code_Variable_Count()
     return g_nameCount;
 }
 
-void Code_Variable_Free()
-{
-}
+void Code_Variable_Free() {}
 
 void RegisterBuiltinVariable(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter)
 {

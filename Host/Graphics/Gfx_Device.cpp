@@ -15,7 +15,8 @@ bool HasGlExtension(const char* name)
     glGetIntegerv(GL_NUM_EXTENSIONS, &count);
     for (GLint i = 0; i < count; ++i) {
         const char* extension = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
-        if (extension != nullptr && std::strcmp(extension, name) == 0) return true;
+        if (extension != nullptr && std::strcmp(extension, name) == 0)
+            return true;
     }
     return false;
 }
@@ -34,7 +35,8 @@ bool ValidDepthFormat(GfxFormat format)
 
 std::string Gfx_RendererName(IGfxContext& context)
 {
-    if (!context.MakeCurrent()) return {};
+    if (!context.MakeCurrent())
+        return {};
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return renderer != nullptr ? renderer : "";
 }
@@ -47,12 +49,17 @@ void Gfx_FailNextDeviceCreations(int count)
 uint32_t Gfx_VertexCount(GfxPrimitive type, uint32_t count)
 {
     switch (type) {
-    case GFX_PT_POINTLIST: return count;
-    case GFX_PT_LINELIST: return count * 2;
-    case GFX_PT_LINESTRIP: return count + 1;
-    case GFX_PT_TRIANGLELIST: return count * 3;
+    case GFX_PT_POINTLIST:
+        return count;
+    case GFX_PT_LINELIST:
+        return count * 2;
+    case GFX_PT_LINESTRIP:
+        return count + 1;
+    case GFX_PT_TRIANGLELIST:
+        return count * 3;
     case GFX_PT_TRIANGLESTRIP:
-    case GFX_PT_TRIANGLEFAN: return count + 2;
+    case GFX_PT_TRIANGLEFAN:
+        return count + 2;
     }
     return 0;
 }
@@ -62,17 +69,20 @@ uint32_t Gfx_VertexCount(GfxPrimitive type, uint32_t count)
 
 GfxTexture::~GfxTexture()
 {
-    if (owner && owner->alive && name != 0) glDeleteTextures(1, &name);
+    if (owner && owner->alive && name != 0)
+        glDeleteTextures(1, &name);
 }
 
 GfxSurface::~GfxSurface()
 {
-    if (owner && owner->alive && renderbuffer != 0) glDeleteRenderbuffers(1, &renderbuffer);
+    if (owner && owner->alive && renderbuffer != 0)
+        glDeleteRenderbuffers(1, &renderbuffer);
 }
 
 GfxVertexBuffer::~GfxVertexBuffer()
 {
-    if (owner && owner->alive && name != 0) glDeleteBuffers(1, &name);
+    if (owner && owner->alive && name != 0)
+        glDeleteBuffers(1, &name);
 }
 
 //----------------------------------------------------------------------------
@@ -82,22 +92,26 @@ GfxResult GfxDeviceState::CreateBackBuffer()
 {
     GfxSurfaceRef colour, depth;
     GfxResult result = Gfx_MakeRenderbuffer(owner, params.backBufferWidth, params.backBufferHeight,
-                                        params.backBufferFormat, params.multiSampleType, colour);
-    if (Gfx_Failed(result)) return result;
+                                            params.backBufferFormat, params.multiSampleType, colour);
+    if (Gfx_Failed(result))
+        return result;
     if (params.enableAutoDepthStencil) {
         result = Gfx_MakeRenderbuffer(owner, params.backBufferWidth, params.backBufferHeight,
-                                  params.autoDepthStencilFormat, params.multiSampleType, depth);
-        if (Gfx_Failed(result)) return result;
+                                      params.autoDepthStencilFormat, params.multiSampleType, depth);
+        if (Gfx_Failed(result))
+            return result;
     }
 
     // The back buffer must be a complete framebuffer with its depth buffer.
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
     AttachSurface(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, colour.get());
-    for (int i = 1; i < GFX_MAX_TARGETS; ++i) AttachSurface(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, nullptr);
+    for (int i = 1; i < GFX_MAX_TARGETS; ++i)
+        AttachSurface(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, nullptr);
     AttachSurface(GL_DEPTH_STENCIL_ATTACHMENT, 0, depth.get());
     const bool complete = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     targetsDirty = true;
-    if (!complete) return GFX_ERR_NOT_AVAILABLE;
+    if (!complete)
+        return GFX_ERR_NOT_AVAILABLE;
 
     if (presentBuffer != 0) {
         glDeleteRenderbuffers(1, &presentBuffer);
@@ -123,7 +137,8 @@ void GfxDeviceState::AttachSurface(GLenum framebufferTarget, GLenum attachment, 
     if (framebufferTarget == GL_DEPTH_STENCIL_ATTACHMENT) {
         glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
-        if (surface == nullptr) return;
+        if (surface == nullptr)
+            return;
         const GLenum point = surface->info.stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
         if (surface->texture) {
             glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, point, GL_TEXTURE_2D, surface->texture->name, 0);
@@ -146,7 +161,8 @@ void GfxDeviceState::AttachSurface(GLenum framebufferTarget, GLenum attachment, 
 bool GfxDeviceState::BindDrawTargets()
 {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
-    if (!targetsDirty) return true;
+    if (!targetsDirty)
+        return true;
     for (int i = 0; i < GFX_MAX_TARGETS; ++i) {
         AttachSurface(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, targets[i].get());
     }
@@ -215,15 +231,15 @@ void GfxDeviceState::ApplyDefaultStates()
 
 CGfxDevice::CGfxDevice() : m_state(std::make_unique<GfxDeviceState>()) {}
 
-GfxResult CGfxDevice::Create(IGfxContext* context, const GfxPresentParams& params,
-                             std::unique_ptr<CGfxDevice>& device)
+GfxResult CGfxDevice::Create(IGfxContext* context, const GfxPresentParams& params, std::unique_ptr<CGfxDevice>& device)
 {
     device.reset();
     if (g_failCreations > 0) {
         --g_failCreations;
         return GFX_ERR_NOT_AVAILABLE;
     }
-    if (context == nullptr || !context->MakeCurrent()) return GFX_ERR_NOT_AVAILABLE;
+    if (context == nullptr || !context->MakeCurrent())
+        return GFX_ERR_NOT_AVAILABLE;
     if (params.backBufferWidth < 1 || params.backBufferHeight < 1 || !ValidBackBufferFormat(params.backBufferFormat) ||
         (params.enableAutoDepthStencil && !ValidDepthFormat(params.autoDepthStencilFormat))) {
         return GFX_ERR_INVALID_CALL;
@@ -234,9 +250,12 @@ GfxResult CGfxDevice::Create(IGfxContext* context, const GfxPresentParams& param
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);
-    if (major < 3 || (major == 3 && minor < 3)) return GFX_ERR_NOT_AVAILABLE;
-    if (major * 10 + minor < 45 && !HasGlExtension("GL_ARB_clip_control")) return GFX_ERR_NOT_AVAILABLE;
-    while (glGetError() != GL_NO_ERROR) {}
+    if (major < 3 || (major == 3 && minor < 3))
+        return GFX_ERR_NOT_AVAILABLE;
+    if (major * 10 + minor < 45 && !HasGlExtension("GL_ARB_clip_control"))
+        return GFX_ERR_NOT_AVAILABLE;
+    while (glGetError() != GL_NO_ERROR) {
+    }
 
     std::unique_ptr<CGfxDevice> created(new CGfxDevice());
     GfxDeviceState& s = *created->m_state;
@@ -266,7 +285,8 @@ GfxResult CGfxDevice::Create(IGfxContext* context, const GfxPresentParams& param
 
     std::string error;
     s.program = Gfx_BuildShader(s.uniforms, error);
-    if (s.program == 0) return GFX_ERR_NOT_AVAILABLE;
+    if (s.program == 0)
+        return GFX_ERR_NOT_AVAILABLE;
     glUseProgram(s.program);
     glUniform1i(s.uniforms.texture0, 0);
 
@@ -276,7 +296,8 @@ GfxResult CGfxDevice::Create(IGfxContext* context, const GfxPresentParams& param
     glGenFramebuffers(1, &s.readFramebuffer);
     glGenFramebuffers(1, &s.copyFramebuffer);
     glGenSamplers(GFX_MAX_STAGES, s.samplers.data());
-    for (GLuint unit = 0; unit < GFX_MAX_STAGES; ++unit) glBindSampler(unit, s.samplers[unit]);
+    for (GLuint unit = 0; unit < GFX_MAX_STAGES; ++unit)
+        glBindSampler(unit, s.samplers[unit]);
 
     // Stages without a texture read opaque white, so untextured drawing
     // shows the vertex colour.
@@ -304,10 +325,12 @@ GfxResult CGfxDevice::Create(IGfxContext* context, const GfxPresentParams& param
     glVertexAttrib2f(GFX_ATTRIB_TEXCOORD, 0.0f, 0.0f);
 
     const GfxResult result = s.CreateBackBuffer();
-    if (Gfx_Failed(result)) return result;
+    if (Gfx_Failed(result))
+        return result;
     s.ApplyDefaultStates();
     context->SetSwapInterval(params.vsync ? 1 : 0);
-    if (glGetError() == GL_OUT_OF_MEMORY) return GFX_ERR_OUT_OF_VIDEO_MEMORY;
+    if (glGetError() == GL_OUT_OF_MEMORY)
+        return GFX_ERR_OUT_OF_VIDEO_MEMORY;
     device = std::move(created);
     return GFX_OK;
 }
@@ -326,7 +349,8 @@ CGfxDevice::~CGfxDevice()
         glDeleteFramebuffers(1, &s.drawFramebuffer);
         glDeleteFramebuffers(1, &s.readFramebuffer);
         glDeleteFramebuffers(1, &s.copyFramebuffer);
-        if (s.presentBuffer != 0) glDeleteRenderbuffers(1, &s.presentBuffer);
+        if (s.presentBuffer != 0)
+            glDeleteRenderbuffers(1, &s.presentBuffer);
         glDeleteSamplers(GFX_MAX_STAGES, s.samplers.data());
         glDeleteTextures(1, &s.whiteTexture);
         glDeleteBuffers(1, &s.upBuffer);
@@ -335,7 +359,8 @@ CGfxDevice::~CGfxDevice()
     }
     // Objects still held by the engine must not delete names of a context
     // that is gone (or of another device's context).
-    if (s.owner) s.owner->alive = false;
+    if (s.owner)
+        s.owner->alive = false;
 }
 
 //----------------------------------------------------------------------------
@@ -388,10 +413,12 @@ GfxResult CGfxDevice::Reset(const GfxPresentParams& params)
 GfxResult CGfxDevice::Present()
 {
     GfxDeviceState& s = *m_state;
-    if (!s.context->HasWindow()) return GFX_OK;
+    if (!s.context->HasWindow())
+        return GFX_OK;
     int width = 0, height = 0;
     s.context->GetDrawableSize(width, height);
-    if (width < 1 || height < 1) return GFX_OK;
+    if (width < 1 || height < 1)
+        return GFX_OK;
 
     const int sourceWidth = s.params.backBufferWidth;
     const int sourceHeight = s.params.backBufferHeight;
@@ -401,7 +428,8 @@ GfxResult CGfxDevice::Present()
         // A multisampled buffer is resolved at its own size first: GL
         // resolves only between rectangles of equal size and orientation.
         if (s.presentBuffer == 0 || s.presentWidth != sourceWidth || s.presentHeight != sourceHeight) {
-            if (s.presentBuffer == 0) glGenRenderbuffers(1, &s.presentBuffer);
+            if (s.presentBuffer == 0)
+                glGenRenderbuffers(1, &s.presentBuffer);
             glBindRenderbuffer(GL_RENDERBUFFER, s.presentBuffer);
             glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sourceWidth, sourceHeight);
             glBindRenderbuffer(GL_RENDERBUFFER, 0);
@@ -438,9 +466,11 @@ GfxSurfaceRef CGfxDevice::GetBackBuffer()
 GfxResult CGfxDevice::SetRenderTarget(int index, const GfxSurfaceRef& surface)
 {
     GfxDeviceState& s = *m_state;
-    if (index < 0 || index >= s.caps.numSimultaneousRTs) return GFX_ERR_INVALID_CALL;
+    if (index < 0 || index >= s.caps.numSimultaneousRTs)
+        return GFX_ERR_INVALID_CALL;
     if (surface == nullptr) {
-        if (index == 0) return GFX_ERR_INVALID_CALL;
+        if (index == 0)
+            return GFX_ERR_INVALID_CALL;
     } else if (surface->info.depth) {
         return GFX_ERR_INVALID_CALL;
     } else if (surface->texture && !surface->texture->renderTarget) {
@@ -458,14 +488,16 @@ GfxResult CGfxDevice::SetRenderTarget(int index, const GfxSurfaceRef& surface)
 
 GfxSurfaceRef CGfxDevice::GetRenderTarget(int index)
 {
-    if (index < 0 || index >= GFX_MAX_TARGETS) return nullptr;
+    if (index < 0 || index >= GFX_MAX_TARGETS)
+        return nullptr;
     return m_state->targets[index];
 }
 
 GfxResult CGfxDevice::SetDepthStencilSurface(const GfxSurfaceRef& surface)
 {
     GfxDeviceState& s = *m_state;
-    if (surface != nullptr && !surface->info.depth) return GFX_ERR_INVALID_CALL;
+    if (surface != nullptr && !surface->info.depth)
+        return GFX_ERR_INVALID_CALL;
     if (s.depthTarget != surface) {
         s.depthTarget = surface;
         s.targetsDirty = true;
@@ -481,7 +513,8 @@ GfxSurfaceRef CGfxDevice::GetDepthStencilSurface()
 GfxResult CGfxDevice::SetViewport(const GfxViewport& viewport)
 {
     GfxDeviceState& s = *m_state;
-    if (viewport.width < 0 || viewport.height < 0) return GFX_ERR_INVALID_CALL;
+    if (viewport.width < 0 || viewport.height < 0)
+        return GFX_ERR_INVALID_CALL;
     s.viewport = viewport;
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
     glDepthRange(viewport.minZ, viewport.maxZ);
@@ -497,8 +530,10 @@ const GfxViewport& CGfxDevice::GetViewport() const
 GfxResult CGfxDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil)
 {
     GfxDeviceState& s = *m_state;
-    if ((flags & 7) == 0) return GFX_OK;
-    if (!s.BindDrawTargets()) return GFX_ERR_INVALID_CALL;
+    if ((flags & 7) == 0)
+        return GFX_OK;
+    if (!s.BindDrawTargets())
+        return GFX_ERR_INVALID_CALL;
 
     // Only the viewport is cleared, and the write masks do not apply.
     GLenum drawBuffers[GFX_MAX_TARGETS];
@@ -525,7 +560,8 @@ GfxResult CGfxDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t s
         glStencilMask(0xFF);
         glClearStencil(static_cast<GLint>(stencil & 0xFF));
     }
-    if (bits != 0) glClear(bits);
+    if (bits != 0)
+        glClear(bits);
     glDisable(GL_SCISSOR_TEST);
     s.ApplyRenderState(GFX_RS_COLORWRITEENABLE, s.renderStates[GFX_RS_COLORWRITEENABLE]);
     s.ApplyRenderState(GFX_RS_ZWRITEENABLE, s.renderStates[GFX_RS_ZWRITEENABLE]);

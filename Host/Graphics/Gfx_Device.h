@@ -45,9 +45,9 @@ struct GfxSurfaceDesc
     int32_t width = 0;
     int32_t height = 0;
     GfxFormat format = GFX_FMT_UNKNOWN;
-    int32_t samples = 0;        // 0 for a single-sampled surface
-    bool renderTarget = false;  // can be bound as a colour target
-    bool depthStencil = false;  // a depth (and stencil) surface
+    int32_t samples = 0;       // 0 for a single-sampled surface
+    bool renderTarget = false; // can be bound as a colour target
+    bool depthStencil = false; // a depth (and stencil) surface
 };
 
 struct GfxDeviceState;
@@ -58,8 +58,7 @@ public:
     /// Creates the device on a context that is current: the back buffer and
     /// its depth-stencil buffer as the parameters ask, the shader and the
     /// default states. The context must outlive the device.
-    static GfxResult Create(IGfxContext* context, const GfxPresentParams& params,
-                            std::unique_ptr<CGfxDevice>& device);
+    static GfxResult Create(IGfxContext* context, const GfxPresentParams& params, std::unique_ptr<CGfxDevice>& device);
     ~CGfxDevice();
     CGfxDevice(const CGfxDevice&) = delete;
     CGfxDevice& operator=(const CGfxDevice&) = delete;
@@ -95,8 +94,7 @@ public:
     /// A colour target that is not a texture (multisampled when samples > 1).
     GfxResult CreateRenderTarget(int width, int height, GfxFormat format, int samples, GfxSurfaceRef& surface);
     /// A depth-stencil buffer (D24S8, D16 or D32).
-    GfxResult CreateDepthStencilSurface(int width, int height, GfxFormat format, int samples,
-                                        GfxSurfaceRef& surface);
+    GfxResult CreateDepthStencilSurface(int width, int height, GfxFormat format, int samples, GfxSurfaceRef& surface);
     /// The surface of a texture's level; the same object while it lives.
     GfxSurfaceRef GetTextureSurface(const GfxTextureRef& texture);
     /// Size and kind of a texture or a surface (zeroes for null).

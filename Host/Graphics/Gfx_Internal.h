@@ -16,10 +16,10 @@
 struct GfxFormatInfo
 {
     GLenum internalFormat = 0;
-    GLenum format = 0;          // upload format
-    GLenum type = 0;            // upload type
-    int bytesPerPixel = 0;      // 0 for block-compressed formats
-    int blockBytes = 0;         // bytes per 4x4 block of a compressed format
+    GLenum format = 0;     // upload format
+    GLenum type = 0;       // upload type
+    int bytesPerPixel = 0; // 0 for block-compressed formats
+    int blockBytes = 0;    // bytes per 4x4 block of a compressed format
     bool depth = false;
     bool stencil = false;
     bool singleChannel = false; // R16F / R32F: green and blue read as 1
@@ -59,7 +59,7 @@ struct GfxSurface
 {
     ~GfxSurface();
     std::shared_ptr<GfxOwner> owner;
-    GfxTextureRef texture;   // a texture's level, or null for a renderbuffer
+    GfxTextureRef texture; // a texture's level, or null for a renderbuffer
     GLuint renderbuffer = 0;
     int width = 0;
     int height = 0;
@@ -88,8 +88,8 @@ struct GfxShaderUniforms
     GLint world = -1, view = -1, projection = -1, pixelOffset = -1;
     GLint texture0 = -1, modulate = -1, flatShade = -1;
     GLint alphaFunc = -1, alphaRef = -1;
-    GLint fogMode = -1, fogColour = -1, fogStart = -1, fogEnd = -1, fogDensity = -1, fogRange = -1,
-          fogEyeDepth = -1, fogPerVertex = -1;
+    GLint fogMode = -1, fogColour = -1, fogStart = -1, fogEnd = -1, fogDensity = -1, fogRange = -1, fogEyeDepth = -1,
+          fogPerVertex = -1;
     GLint lighting = -1, ambient = -1, materialAmbient = -1, materialEmissive = -1, materialDiffuse = -1,
           useVertexColour = -1;
     GLint lightType = -1, lightDiffuse = -1, lightAmbient = -1, lightPosition = -1, lightDirection = -1,
@@ -125,12 +125,12 @@ struct GfxDeviceState
     // Back buffer and what is bound.
     GfxSurfaceRef backBuffer;
     GfxSurfaceRef backDepth;
-    GLuint presentBuffer = 0;        // single-sampled copy of a multisampled back buffer
+    GLuint presentBuffer = 0; // single-sampled copy of a multisampled back buffer
     int presentWidth = 0, presentHeight = 0;
     std::array<GfxSurfaceRef, GFX_MAX_TARGETS> targets;
     GfxSurfaceRef depthTarget;
     GLuint drawFramebuffer = 0;
-    GLuint readFramebuffer = 0;      // helpers for copies and read-back
+    GLuint readFramebuffer = 0; // helpers for copies and read-back
     GLuint copyFramebuffer = 0;
     bool targetsDirty = true;
     GfxViewport viewport;
@@ -154,9 +154,9 @@ struct GfxDeviceState
     uint32_t streamStride = 0;
     uint32_t fvf = 0;
     GLuint vertexArray = 0;
-    GLuint upBuffer = 0;             // storage of DrawPrimitiveUP
+    GLuint upBuffer = 0; // storage of DrawPrimitiveUP
     uint32_t upBufferSize = 0;
-    uint64_t boundSerial = 0;        // attribute set-up last made (buffer serial)
+    uint64_t boundSerial = 0; // attribute set-up last made (buffer serial)
     uint32_t boundFvf = 0, boundStride = 0, boundBase = ~0u;
 
     GLuint program = 0;

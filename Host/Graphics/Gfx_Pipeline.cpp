@@ -9,69 +9,106 @@ namespace {
 GLenum CompareFunction(uint32_t value)
 {
     // GL_NEVER .. GL_ALWAYS follow the same order.
-    if (value < GFX_CMP_NEVER || value > GFX_CMP_ALWAYS) return GL_ALWAYS;
+    if (value < GFX_CMP_NEVER || value > GFX_CMP_ALWAYS)
+        return GL_ALWAYS;
     return GL_NEVER + (value - GFX_CMP_NEVER);
 }
 
 GLenum BlendFactor(uint32_t value)
 {
     switch (value) {
-    case GFX_BLEND_ZERO: return GL_ZERO;
-    case GFX_BLEND_ONE: return GL_ONE;
-    case GFX_BLEND_SRCCOLOR: return GL_SRC_COLOR;
-    case GFX_BLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-    case GFX_BLEND_SRCALPHA: return GL_SRC_ALPHA;
-    case GFX_BLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-    case GFX_BLEND_DESTALPHA: return GL_DST_ALPHA;
-    case GFX_BLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
-    case GFX_BLEND_DESTCOLOR: return GL_DST_COLOR;
-    case GFX_BLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
-    case GFX_BLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
-    case GFX_BLEND_BOTHSRCALPHA: return GL_SRC_ALPHA;
-    case GFX_BLEND_BOTHINVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-    case GFX_BLEND_BLENDFACTOR: return GL_CONSTANT_COLOR;
-    case GFX_BLEND_INVBLENDFACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
+    case GFX_BLEND_ZERO:
+        return GL_ZERO;
+    case GFX_BLEND_ONE:
+        return GL_ONE;
+    case GFX_BLEND_SRCCOLOR:
+        return GL_SRC_COLOR;
+    case GFX_BLEND_INVSRCCOLOR:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case GFX_BLEND_SRCALPHA:
+        return GL_SRC_ALPHA;
+    case GFX_BLEND_INVSRCALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case GFX_BLEND_DESTALPHA:
+        return GL_DST_ALPHA;
+    case GFX_BLEND_INVDESTALPHA:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case GFX_BLEND_DESTCOLOR:
+        return GL_DST_COLOR;
+    case GFX_BLEND_INVDESTCOLOR:
+        return GL_ONE_MINUS_DST_COLOR;
+    case GFX_BLEND_SRCALPHASAT:
+        return GL_SRC_ALPHA_SATURATE;
+    case GFX_BLEND_BOTHSRCALPHA:
+        return GL_SRC_ALPHA;
+    case GFX_BLEND_BOTHINVSRCALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case GFX_BLEND_BLENDFACTOR:
+        return GL_CONSTANT_COLOR;
+    case GFX_BLEND_INVBLENDFACTOR:
+        return GL_ONE_MINUS_CONSTANT_COLOR;
     // The second shader colour has no fixed-function source: the texture
     // and vertex colour stand for it, and its inverse for nothing.
-    case GFX_BLEND_SRCCOLOR2: return GL_ONE;
-    case GFX_BLEND_INVSRCCOLOR2: return GL_ZERO;
-    default: return GL_ZERO;
+    case GFX_BLEND_SRCCOLOR2:
+        return GL_ONE;
+    case GFX_BLEND_INVSRCCOLOR2:
+        return GL_ZERO;
+    default:
+        return GL_ZERO;
     }
 }
 
 GLenum StencilOperation(uint32_t value)
 {
     switch (value) {
-    case GFX_STENCILOP_ZERO: return GL_ZERO;
-    case GFX_STENCILOP_REPLACE: return GL_REPLACE;
-    case GFX_STENCILOP_INCRSAT: return GL_INCR;
-    case GFX_STENCILOP_DECRSAT: return GL_DECR;
-    case GFX_STENCILOP_INVERT: return GL_INVERT;
-    case GFX_STENCILOP_INCR: return GL_INCR_WRAP;
-    case GFX_STENCILOP_DECR: return GL_DECR_WRAP;
-    default: return GL_KEEP;
+    case GFX_STENCILOP_ZERO:
+        return GL_ZERO;
+    case GFX_STENCILOP_REPLACE:
+        return GL_REPLACE;
+    case GFX_STENCILOP_INCRSAT:
+        return GL_INCR;
+    case GFX_STENCILOP_DECRSAT:
+        return GL_DECR;
+    case GFX_STENCILOP_INVERT:
+        return GL_INVERT;
+    case GFX_STENCILOP_INCR:
+        return GL_INCR_WRAP;
+    case GFX_STENCILOP_DECR:
+        return GL_DECR_WRAP;
+    default:
+        return GL_KEEP;
     }
 }
 
 GLenum AddressMode(uint32_t value)
 {
     switch (value) {
-    case GFX_TADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
-    case GFX_TADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
-    case GFX_TADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
-    default: return GL_REPEAT;
+    case GFX_TADDRESS_MIRROR:
+        return GL_MIRRORED_REPEAT;
+    case GFX_TADDRESS_CLAMP:
+        return GL_CLAMP_TO_EDGE;
+    case GFX_TADDRESS_BORDER:
+        return GL_CLAMP_TO_BORDER;
+    default:
+        return GL_REPEAT;
     }
 }
 
 GLenum PrimitiveMode(GfxPrimitive type)
 {
     switch (type) {
-    case GFX_PT_POINTLIST: return GL_POINTS;
-    case GFX_PT_LINELIST: return GL_LINES;
-    case GFX_PT_LINESTRIP: return GL_LINE_STRIP;
-    case GFX_PT_TRIANGLELIST: return GL_TRIANGLES;
-    case GFX_PT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
-    case GFX_PT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+    case GFX_PT_POINTLIST:
+        return GL_POINTS;
+    case GFX_PT_LINELIST:
+        return GL_LINES;
+    case GFX_PT_LINESTRIP:
+        return GL_LINE_STRIP;
+    case GFX_PT_TRIANGLELIST:
+        return GL_TRIANGLES;
+    case GFX_PT_TRIANGLESTRIP:
+        return GL_TRIANGLE_STRIP;
+    case GFX_PT_TRIANGLEFAN:
+        return GL_TRIANGLE_FAN;
     }
     return GL_POINTS;
 }
@@ -101,11 +138,15 @@ void GfxDeviceState::ApplyRenderState(int state, uint32_t value)
     const auto rs = [this](int id) { return renderStates[static_cast<size_t>(id)]; };
     switch (state) {
     case GFX_RS_ZENABLE:
-        if (value != 0) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
+        if (value != 0)
+            glEnable(GL_DEPTH_TEST);
+        else
+            glDisable(GL_DEPTH_TEST);
         break;
     case GFX_RS_FILLMODE:
-        glPolygonMode(GL_FRONT_AND_BACK, value == GFX_FILL_POINT ? GL_POINT
-                                         : value == GFX_FILL_WIREFRAME ? GL_LINE : GL_FILL);
+        glPolygonMode(GL_FRONT_AND_BACK, value == GFX_FILL_POINT       ? GL_POINT
+                                         : value == GFX_FILL_WIREFRAME ? GL_LINE
+                                                                       : GL_FILL);
         break;
     case GFX_RS_ZWRITEENABLE:
         glDepthMask(value != 0 ? GL_TRUE : GL_FALSE);
@@ -117,8 +158,10 @@ void GfxDeviceState::ApplyRenderState(int state, uint32_t value)
         const uint32_t source = rs(GFX_RS_SRCBLEND);
         GLenum sourceFactor = BlendFactor(source);
         GLenum destFactor = BlendFactor(rs(GFX_RS_DESTBLEND));
-        if (source == GFX_BLEND_BOTHSRCALPHA) destFactor = GL_ONE_MINUS_SRC_ALPHA;
-        if (source == GFX_BLEND_BOTHINVSRCALPHA) destFactor = GL_SRC_ALPHA;
+        if (source == GFX_BLEND_BOTHSRCALPHA)
+            destFactor = GL_ONE_MINUS_SRC_ALPHA;
+        if (source == GFX_BLEND_BOTHINVSRCALPHA)
+            destFactor = GL_SRC_ALPHA;
         glBlendFunc(sourceFactor, destFactor);
         break;
     }
@@ -144,10 +187,16 @@ void GfxDeviceState::ApplyRenderState(int state, uint32_t value)
         glDepthFunc(CompareFunction(value));
         break;
     case GFX_RS_ALPHABLENDENABLE:
-        if (value != 0) glEnable(GL_BLEND); else glDisable(GL_BLEND);
+        if (value != 0)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
         break;
     case GFX_RS_STENCILENABLE:
-        if (value != 0) glEnable(GL_STENCIL_TEST); else glDisable(GL_STENCIL_TEST);
+        if (value != 0)
+            glEnable(GL_STENCIL_TEST);
+        else
+            glDisable(GL_STENCIL_TEST);
         break;
     case GFX_RS_STENCILFAIL:
     case GFX_RS_STENCILZFAIL:
@@ -193,7 +242,8 @@ void GfxDeviceState::UpdatePixelOffset()
 
 void GfxDeviceState::UploadUniforms()
 {
-    if (!uniformsDirty) return;
+    if (!uniformsDirty)
+        return;
     uniformsDirty = false;
     const auto rs = [this](int id) { return renderStates[static_cast<size_t>(id)]; };
     const GfxShaderUniforms& u = uniforms;
@@ -209,10 +259,11 @@ void GfxDeviceState::UploadUniforms()
     glUniform1i(u.modulate, modulate ? 1 : 0);
     glUniform1i(u.flatShade, rs(GFX_RS_SHADEMODE) == GFX_SHADE_FLAT ? 1 : 0);
     const uint32_t alphaFunc = rs(GFX_RS_ALPHAFUNC);
-    glUniform1i(u.alphaFunc, rs(GFX_RS_ALPHATESTENABLE) != 0
-                                 ? static_cast<GLint>(alphaFunc >= GFX_CMP_NEVER && alphaFunc <= GFX_CMP_ALWAYS
-                                                          ? alphaFunc : GFX_CMP_ALWAYS)
-                                 : 0);
+    glUniform1i(
+        u.alphaFunc,
+        rs(GFX_RS_ALPHATESTENABLE) != 0
+            ? static_cast<GLint>(alphaFunc >= GFX_CMP_NEVER && alphaFunc <= GFX_CMP_ALWAYS ? alphaFunc : GFX_CMP_ALWAYS)
+            : 0);
     glUniform1i(u.alphaRef, static_cast<GLint>(rs(GFX_RS_ALPHAREF) & 0xFF));
 
     // Per-pixel fog takes precedence over per-vertex fog.
@@ -270,12 +321,15 @@ void GfxDeviceState::UploadUniforms()
     glUniform3fv(u.lightAttenuation, GFX_MAX_LIGHTS, attenuation[0]);
 }
 
-GfxResult GfxDeviceState::Draw(GfxPrimitive type, GLuint buffer, uint64_t serial, uint32_t baseOffset,
-                               uint32_t stride, uint32_t startVertex, uint32_t vertexCount)
+GfxResult GfxDeviceState::Draw(GfxPrimitive type, GLuint buffer, uint64_t serial, uint32_t baseOffset, uint32_t stride,
+                               uint32_t startVertex, uint32_t vertexCount)
 {
-    if (vertexCount == 0) return GFX_OK;
-    if ((fvf & GFX_FVF_XYZ) == 0 || stride == 0) return GFX_ERR_INVALID_CALL;
-    if (!BindDrawTargets()) return GFX_ERR_INVALID_CALL;
+    if (vertexCount == 0)
+        return GFX_OK;
+    if ((fvf & GFX_FVF_XYZ) == 0 || stride == 0)
+        return GFX_ERR_INVALID_CALL;
+    if (!BindDrawTargets())
+        return GFX_ERR_INVALID_CALL;
     UploadUniforms();
 
     // Vertex 0 of the stream as a whole vertex index when it can be, so the
@@ -311,8 +365,7 @@ GfxResult GfxDeviceState::Draw(GfxPrimitive type, GLuint buffer, uint64_t serial
         }
         if (fvf & GFX_FVF_TEX1) {
             glEnableVertexAttribArray(GFX_ATTRIB_TEXCOORD);
-            glVertexAttribPointer(GFX_ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
-                                  at(offset));
+            glVertexAttribPointer(GFX_ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), at(offset));
         } else {
             glDisableVertexAttribArray(GFX_ATTRIB_TEXCOORD);
         }
@@ -332,35 +385,40 @@ GfxResult GfxDeviceState::Draw(GfxPrimitive type, GLuint buffer, uint64_t serial
 void CGfxDevice::SetRenderState(GfxRenderState state, uint32_t value)
 {
     GfxDeviceState& s = *m_state;
-    if (state < 0 || state >= static_cast<int>(s.renderStates.size())) return;
+    if (state < 0 || state >= static_cast<int>(s.renderStates.size()))
+        return;
     s.renderStates[static_cast<size_t>(state)] = value;
     s.ApplyRenderState(state, value);
 }
 
 uint32_t CGfxDevice::GetRenderState(GfxRenderState state) const
 {
-    if (state < 0 || state >= static_cast<int>(m_state->renderStates.size())) return 0;
+    if (state < 0 || state >= static_cast<int>(m_state->renderStates.size()))
+        return 0;
     return m_state->renderStates[static_cast<size_t>(state)];
 }
 
 void CGfxDevice::SetSamplerState(int stage, GfxSamplerState state, uint32_t value)
 {
     GfxDeviceState& s = *m_state;
-    if (stage < 0 || stage >= GFX_MAX_STAGES || state < 0 || state >= 16) return;
+    if (stage < 0 || stage >= GFX_MAX_STAGES || state < 0 || state >= 16)
+        return;
     s.samplerStates[static_cast<size_t>(stage)][static_cast<size_t>(state)] = value;
     s.ApplySamplerState(stage);
 }
 
 uint32_t CGfxDevice::GetSamplerState(int stage, GfxSamplerState state) const
 {
-    if (stage < 0 || stage >= GFX_MAX_STAGES || state < 0 || state >= 16) return 0;
+    if (stage < 0 || stage >= GFX_MAX_STAGES || state < 0 || state >= 16)
+        return 0;
     return m_state->samplerStates[static_cast<size_t>(stage)][static_cast<size_t>(state)];
 }
 
 void CGfxDevice::SetTexture(int stage, const GfxTextureRef& texture)
 {
     GfxDeviceState& s = *m_state;
-    if (stage < 0 || stage >= GFX_MAX_STAGES) return;
+    if (stage < 0 || stage >= GFX_MAX_STAGES)
+        return;
     s.textures[static_cast<size_t>(stage)] = texture;
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
     glBindTexture(GL_TEXTURE_2D, texture ? texture->name : s.whiteTexture);
@@ -376,23 +434,28 @@ void CGfxDevice::SetTextureModulate(bool modulate)
 void CGfxDevice::SetTransform(GfxTransform which, const float matrix[16])
 {
     GfxDeviceState& s = *m_state;
-    float* target = which == GFX_TS_VIEW ? s.view : which == GFX_TS_PROJECTION ? s.projection
-                  : which == GFX_TS_WORLD ? s.world : nullptr;
-    if (target == nullptr || matrix == nullptr) return;
+    float* target = which == GFX_TS_VIEW         ? s.view
+                    : which == GFX_TS_PROJECTION ? s.projection
+                    : which == GFX_TS_WORLD      ? s.world
+                                                 : nullptr;
+    if (target == nullptr || matrix == nullptr)
+        return;
     std::memcpy(target, matrix, sizeof(float) * 16);
     s.uniformsDirty = true;
 }
 
 void CGfxDevice::SetLight(int index, const GfxLight& light)
 {
-    if (index < 0 || index >= GFX_MAX_LIGHTS) return;
+    if (index < 0 || index >= GFX_MAX_LIGHTS)
+        return;
     m_state->lights[static_cast<size_t>(index)] = light;
     m_state->uniformsDirty = true;
 }
 
 void CGfxDevice::LightEnable(int index, bool on)
 {
-    if (index < 0 || index >= GFX_MAX_LIGHTS) return;
+    if (index < 0 || index >= GFX_MAX_LIGHTS)
+        return;
     m_state->lightOn[static_cast<size_t>(index)] = on;
     m_state->uniformsDirty = true;
 }
@@ -423,27 +486,34 @@ void CGfxDevice::SetFVF(uint32_t fvf)
 GfxResult CGfxDevice::DrawPrimitive(GfxPrimitive type, uint32_t startVertex, uint32_t primitiveCount)
 {
     GfxDeviceState& s = *m_state;
-    if (type < GFX_PT_POINTLIST || type > GFX_PT_TRIANGLEFAN) return GFX_ERR_INVALID_CALL;
-    if (primitiveCount == 0) return GFX_OK;
-    if (!s.stream || s.stream->locked || s.streamStride == 0) return GFX_ERR_INVALID_CALL;
+    if (type < GFX_PT_POINTLIST || type > GFX_PT_TRIANGLEFAN)
+        return GFX_ERR_INVALID_CALL;
+    if (primitiveCount == 0)
+        return GFX_OK;
+    if (!s.stream || s.stream->locked || s.streamStride == 0)
+        return GFX_ERR_INVALID_CALL;
     const uint64_t count = Gfx_VertexCount(type, primitiveCount);
     const uint64_t end = s.streamOffset + (static_cast<uint64_t>(startVertex) + count) * s.streamStride;
-    if (end > s.stream->shadow.size()) return GFX_ERR_INVALID_CALL;
-    return s.Draw(type, s.stream->name, s.stream->serial, s.streamOffset, s.streamStride, startVertex, static_cast<uint32_t>(count));
+    if (end > s.stream->shadow.size())
+        return GFX_ERR_INVALID_CALL;
+    return s.Draw(type, s.stream->name, s.stream->serial, s.streamOffset, s.streamStride, startVertex,
+                  static_cast<uint32_t>(count));
 }
 
-GfxResult CGfxDevice::DrawPrimitiveUP(GfxPrimitive type, uint32_t primitiveCount, const void* vertices,
-                                      uint32_t stride)
+GfxResult CGfxDevice::DrawPrimitiveUP(GfxPrimitive type, uint32_t primitiveCount, const void* vertices, uint32_t stride)
 {
     GfxDeviceState& s = *m_state;
     if (type < GFX_PT_POINTLIST || type > GFX_PT_TRIANGLEFAN || vertices == nullptr || stride == 0) {
         return GFX_ERR_INVALID_CALL;
     }
-    if (primitiveCount == 0) return GFX_OK;
+    if (primitiveCount == 0)
+        return GFX_OK;
     const uint64_t count = Gfx_VertexCount(type, primitiveCount);
     const uint64_t bytes = count * stride;
-    if (bytes > 0x7FFFFFFF) return GFX_ERR_INVALID_CALL;
-    if (s.upBuffer == 0) glGenBuffers(1, &s.upBuffer);
+    if (bytes > 0x7FFFFFFF)
+        return GFX_ERR_INVALID_CALL;
+    if (s.upBuffer == 0)
+        glGenBuffers(1, &s.upBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, s.upBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices, GL_STREAM_DRAW);
     s.stream.reset();

@@ -16,15 +16,17 @@ GfxResult ErrorResult()
 {
     GLenum error = glGetError();
     GLenum last = error;
-    while (last != GL_NO_ERROR) last = glGetError();
-    if (error == GL_NO_ERROR) return GFX_OK;
+    while (last != GL_NO_ERROR)
+        last = glGetError();
+    if (error == GL_NO_ERROR)
+        return GFX_OK;
     return error == GL_OUT_OF_MEMORY ? GFX_ERR_OUT_OF_VIDEO_MEMORY : GFX_ERR_INVALID_CALL;
 }
 
 bool InsideSurface(const GfxRect& rect, int width, int height)
 {
-    return rect.left >= 0 && rect.top >= 0 && rect.left < rect.right && rect.top < rect.bottom &&
-           rect.right <= width && rect.bottom <= height;
+    return rect.left >= 0 && rect.top >= 0 && rect.left < rect.right && rect.top < rect.bottom && rect.right <= width &&
+           rect.bottom <= height;
 }
 
 } // namespace
@@ -76,26 +78,29 @@ bool Gfx_GetFormatInfo(GfxFormat format, GfxFormatInfo& info)
 //----------------------------------------------------------------------------
 // Textures and surfaces
 
-GfxResult CGfxDevice::CreateTexture(int width, int height, GfxFormat format, bool renderTarget,
-                                    GfxTextureRef& out)
+GfxResult CGfxDevice::CreateTexture(int width, int height, GfxFormat format, bool renderTarget, GfxTextureRef& out)
 {
     GfxDeviceState& s = *m_state;
     out.reset();
     auto texture = std::make_shared<GfxTexture>();
-    if (!Gfx_GetFormatInfo(format, texture->info)) return GFX_ERR_INVALID_CALL;
+    if (!Gfx_GetFormatInfo(format, texture->info))
+        return GFX_ERR_INVALID_CALL;
     const GfxFormatInfo& info = texture->info;
     if (width < 1 || height < 1 || width > s.caps.maxTextureWidth || height > s.caps.maxTextureHeight) {
         return GFX_ERR_INVALID_CALL;
     }
-    if (info.blockBytes != 0 && (!s.caps.compressedTextures || renderTarget)) return GFX_ERR_NOT_AVAILABLE;
-    if (renderTarget && info.depth) return GFX_ERR_INVALID_CALL;
+    if (info.blockBytes != 0 && (!s.caps.compressedTextures || renderTarget))
+        return GFX_ERR_NOT_AVAILABLE;
+    if (renderTarget && info.depth)
+        return GFX_ERR_INVALID_CALL;
 
     texture->owner = s.owner;
     texture->width = width;
     texture->height = height;
     texture->format = format;
     texture->renderTarget = renderTarget;
-    while (glGetError() != GL_NO_ERROR) {}
+    while (glGetError() != GL_NO_ERROR) {
+    }
     glGenTextures(1, &texture->name);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture->name);
@@ -113,10 +118,12 @@ GfxResult CGfxDevice::CreateTexture(int width, int height, GfxFormat format, boo
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
     }
-    if (info.opaque) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    if (info.opaque)
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
     const GfxResult result = ErrorResult();
     glBindTexture(GL_TEXTURE_2D, s.textures[0] ? s.textures[0]->name : s.whiteTexture);
-    if (Gfx_Failed(result)) return result;
+    if (Gfx_Failed(result))
+        return result;
     out = std::move(texture);
     return GFX_OK;
 }
@@ -126,19 +133,22 @@ GfxResult Gfx_MakeRenderbuffer(const std::shared_ptr<GfxOwner>& owner, int width
 {
     out.reset();
     auto surface = std::make_shared<GfxSurface>();
-    if (!Gfx_GetFormatInfo(format, surface->info) || surface->info.blockBytes != 0) return GFX_ERR_INVALID_CALL;
+    if (!Gfx_GetFormatInfo(format, surface->info) || surface->info.blockBytes != 0)
+        return GFX_ERR_INVALID_CALL;
     surface->owner = owner;
     surface->width = width;
     surface->height = height;
     surface->format = format;
     surface->samples = samples > 1 ? samples : 0;
-    while (glGetError() != GL_NO_ERROR) {}
+    while (glGetError() != GL_NO_ERROR) {
+    }
     glGenRenderbuffers(1, &surface->renderbuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, surface->renderbuffer);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, surface->samples, surface->info.internalFormat, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     const GfxResult result = ErrorResult();
-    if (Gfx_Failed(result)) return result;
+    if (Gfx_Failed(result))
+        return result;
     out = std::move(surface);
     return GFX_OK;
 }
@@ -148,7 +158,8 @@ GfxResult CGfxDevice::CreateRenderTarget(int width, int height, GfxFormat format
     GfxDeviceState& s = *m_state;
     out.reset();
     GfxFormatInfo info;
-    if (!Gfx_GetFormatInfo(format, info) || info.depth || info.blockBytes != 0) return GFX_ERR_INVALID_CALL;
+    if (!Gfx_GetFormatInfo(format, info) || info.depth || info.blockBytes != 0)
+        return GFX_ERR_INVALID_CALL;
     if (width < 1 || height < 1 || width > s.caps.maxTextureWidth || height > s.caps.maxTextureHeight ||
         !CheckMultiSample(samples)) {
         return GFX_ERR_INVALID_CALL;
@@ -162,7 +173,8 @@ GfxResult CGfxDevice::CreateDepthStencilSurface(int width, int height, GfxFormat
     GfxDeviceState& s = *m_state;
     out.reset();
     GfxFormatInfo info;
-    if (!Gfx_GetFormatInfo(format, info) || !info.depth) return GFX_ERR_INVALID_CALL;
+    if (!Gfx_GetFormatInfo(format, info) || !info.depth)
+        return GFX_ERR_INVALID_CALL;
     if (width < 1 || height < 1 || width > s.caps.maxTextureWidth || height > s.caps.maxTextureHeight ||
         !CheckMultiSample(samples)) {
         return GFX_ERR_INVALID_CALL;
@@ -172,8 +184,10 @@ GfxResult CGfxDevice::CreateDepthStencilSurface(int width, int height, GfxFormat
 
 GfxSurfaceRef CGfxDevice::GetTextureSurface(const GfxTextureRef& texture)
 {
-    if (!texture) return nullptr;
-    if (GfxSurfaceRef existing = texture->surface.lock()) return existing;
+    if (!texture)
+        return nullptr;
+    if (GfxSurfaceRef existing = texture->surface.lock())
+        return existing;
     auto surface = std::make_shared<GfxSurface>();
     surface->owner = texture->owner;
     surface->texture = texture;
@@ -187,13 +201,15 @@ GfxSurfaceRef CGfxDevice::GetTextureSurface(const GfxTextureRef& texture)
 
 GfxSurfaceDesc CGfxDevice::Describe(const GfxTexture* texture)
 {
-    if (texture == nullptr) return {};
+    if (texture == nullptr)
+        return {};
     return {texture->width, texture->height, texture->format, 0, texture->renderTarget, texture->info.depth};
 }
 
 GfxSurfaceDesc CGfxDevice::Describe(const GfxSurface* surface)
 {
-    if (surface == nullptr) return {};
+    if (surface == nullptr)
+        return {};
     const bool target = surface->texture ? surface->texture->renderTarget : !surface->info.depth;
     return {surface->width, surface->height, surface->format, surface->samples, target, surface->info.depth};
 }
@@ -201,13 +217,16 @@ GfxSurfaceDesc CGfxDevice::Describe(const GfxSurface* surface)
 GfxResult CGfxDevice::UpdateTexture(GfxTexture* texture, const GfxRect& rect, const void* pixels, int pitch)
 {
     GfxDeviceState& s = *m_state;
-    if (texture == nullptr || pixels == nullptr || texture->info.depth) return GFX_ERR_INVALID_CALL;
-    if (!InsideSurface(rect, texture->width, texture->height)) return GFX_ERR_INVALID_CALL;
+    if (texture == nullptr || pixels == nullptr || texture->info.depth)
+        return GFX_ERR_INVALID_CALL;
+    if (!InsideSurface(rect, texture->width, texture->height))
+        return GFX_ERR_INVALID_CALL;
     const GfxFormatInfo& info = texture->info;
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
 
-    while (glGetError() != GL_NO_ERROR) {}
+    while (glGetError() != GL_NO_ERROR) {
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture->name);
     if (info.blockBytes != 0) {
@@ -264,7 +283,8 @@ GfxResult CGfxDevice::ReadSurface(GfxSurface* surface, const GfxRect& rect, void
         pitch % 4 != 0) {
         return GFX_ERR_INVALID_CALL;
     }
-    while (glGetError() != GL_NO_ERROR) {}
+    while (glGetError() != GL_NO_ERROR) {
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.readFramebuffer);
     s.AttachSurface(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, surface);
     GLuint resolved = 0;
@@ -310,19 +330,24 @@ GfxResult CGfxDevice::StretchRect(GfxSurface* source, const GfxRect* sourceRect,
         return GFX_ERR_INVALID_CALL;
     }
     const bool sameSize = from.right - from.left == to.right - to.left && from.bottom - from.top == to.bottom - to.top;
-    if (source->info.depth && (!sameSize || source->samples != dest->samples)) return GFX_ERR_INVALID_CALL;
+    if (source->info.depth && (!sameSize || source->samples != dest->samples))
+        return GFX_ERR_INVALID_CALL;
 
-    while (glGetError() != GL_NO_ERROR) {}
+    while (glGetError() != GL_NO_ERROR) {
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.readFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.copyFramebuffer);
     if (source->info.depth) {
         const GLenum point = source->info.stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
         glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, point, GL_RENDERBUFFER,
                                   source->texture ? 0 : source->renderbuffer);
-        if (source->texture) glFramebufferTexture2D(GL_READ_FRAMEBUFFER, point, GL_TEXTURE_2D, source->texture->name, 0);
+        if (source->texture)
+            glFramebufferTexture2D(GL_READ_FRAMEBUFFER, point, GL_TEXTURE_2D, source->texture->name, 0);
         glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, point, GL_RENDERBUFFER, dest->texture ? 0 : dest->renderbuffer);
-        if (dest->texture) glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, point, GL_TEXTURE_2D, dest->texture->name, 0);
-        GLbitfield bits = GL_DEPTH_BUFFER_BIT | (source->info.stencil && dest->info.stencil ? GL_STENCIL_BUFFER_BIT : 0);
+        if (dest->texture)
+            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, point, GL_TEXTURE_2D, dest->texture->name, 0);
+        GLbitfield bits =
+            GL_DEPTH_BUFFER_BIT | (source->info.stencil && dest->info.stencil ? GL_STENCIL_BUFFER_BIT : 0);
         glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom, bits,
                           GL_NEAREST);
         glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, point, GL_RENDERBUFFER, 0);
@@ -369,30 +394,37 @@ GfxResult CGfxDevice::CreateVertexBuffer(uint32_t bytes, bool dynamic, GfxVertex
 {
     GfxDeviceState& s = *m_state;
     out.reset();
-    if (bytes == 0 || bytes > 0x7FFFFFFF) return GFX_ERR_INVALID_CALL;
+    if (bytes == 0 || bytes > 0x7FFFFFFF)
+        return GFX_ERR_INVALID_CALL;
     auto buffer = std::make_shared<GfxVertexBuffer>();
     static uint64_t serials = 0;
     buffer->owner = s.owner;
     buffer->serial = ++serials;
     buffer->dynamic = dynamic;
     buffer->shadow.assign(bytes, 0);
-    while (glGetError() != GL_NO_ERROR) {}
+    while (glGetError() != GL_NO_ERROR) {
+    }
     glGenBuffers(1, &buffer->name);
     glBindBuffer(GL_ARRAY_BUFFER, buffer->name);
     glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
     const GfxResult result = ErrorResult();
-    if (Gfx_Failed(result)) return result;
+    if (Gfx_Failed(result))
+        return result;
     out = std::move(buffer);
     return GFX_OK;
 }
 
 void* CGfxDevice::LockVertexBuffer(GfxVertexBuffer* buffer, uint32_t offset, uint32_t size, uint32_t flags)
 {
-    if (buffer == nullptr || buffer->locked) return nullptr;
+    if (buffer == nullptr || buffer->locked)
+        return nullptr;
     const uint32_t total = static_cast<uint32_t>(buffer->shadow.size());
-    if (offset > total) return nullptr;
-    if (size == 0) size = total - offset;
-    if (size > total - offset) return nullptr;
+    if (offset > total)
+        return nullptr;
+    if (size == 0)
+        size = total - offset;
+    if (size > total - offset)
+        return nullptr;
     buffer->locked = true;
     buffer->lockOffset = offset;
     buffer->lockSize = size;
@@ -402,7 +434,8 @@ void* CGfxDevice::LockVertexBuffer(GfxVertexBuffer* buffer, uint32_t offset, uin
 
 GfxResult CGfxDevice::UnlockVertexBuffer(GfxVertexBuffer* buffer)
 {
-    if (buffer == nullptr || !buffer->locked) return GFX_ERR_INVALID_CALL;
+    if (buffer == nullptr || !buffer->locked)
+        return GFX_ERR_INVALID_CALL;
     buffer->locked = false;
     glBindBuffer(GL_ARRAY_BUFFER, buffer->name);
     if (buffer->discard) {

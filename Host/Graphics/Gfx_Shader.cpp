@@ -178,7 +178,8 @@ GLuint Compile(GLenum kind, const char* source, std::string& error)
 GLuint Gfx_BuildShader(GfxShaderUniforms& u, std::string& error)
 {
     GLuint vertex = Compile(GL_VERTEX_SHADER, VERTEX_SOURCE, error);
-    if (vertex == 0) return 0;
+    if (vertex == 0)
+        return 0;
     GLuint fragment = Compile(GL_FRAGMENT_SHADER, FRAGMENT_SOURCE, error);
     if (fragment == 0) {
         glDeleteShader(vertex);

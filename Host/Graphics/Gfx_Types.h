@@ -18,15 +18,18 @@ constexpr GfxResult GFX_ERR_OUT_OF_VIDEO_MEMORY = static_cast<int32_t>(0x8876017
 constexpr GfxResult GFX_ERR_DEVICE_LOST = static_cast<int32_t>(0x88760868);
 
 /// True for a failed result.
-constexpr bool Gfx_Failed(GfxResult result) { return result < 0; }
+constexpr bool Gfx_Failed(GfxResult result)
+{
+    return result < 0;
+}
 
 /// Pixel formats (the Direct3D 9 format codes).
 enum GfxFormat : int32_t
 {
     GFX_FMT_UNKNOWN = 0,
-    GFX_FMT_A8R8G8B8 = 21,   // bytes B, G, R, A in memory
-    GFX_FMT_X8R8G8B8 = 22,   // as A8R8G8B8, alpha ignored (reads as 255)
-    GFX_FMT_A4R4G4B4 = 26,   // 16-bit words, alpha in the top nibble
+    GFX_FMT_A8R8G8B8 = 21, // bytes B, G, R, A in memory
+    GFX_FMT_X8R8G8B8 = 22, // as A8R8G8B8, alpha ignored (reads as 255)
+    GFX_FMT_A4R4G4B4 = 26, // 16-bit words, alpha in the top nibble
     GFX_FMT_D32 = 71,
     GFX_FMT_D24S8 = 75,
     GFX_FMT_D16 = 80,
@@ -61,14 +64,15 @@ enum GfxFvf : uint32_t
 };
 
 /// The three vertex kinds of the engine's own drawing.
-constexpr uint32_t GFX_FVF_POS_COLOUR = GFX_FVF_XYZ | GFX_FVF_DIFFUSE;                          // 16 bytes
-constexpr uint32_t GFX_FVF_POS_COLOUR_UV = GFX_FVF_XYZ | GFX_FVF_DIFFUSE | GFX_FVF_TEX1;          // 24 bytes
+constexpr uint32_t GFX_FVF_POS_COLOUR = GFX_FVF_XYZ | GFX_FVF_DIFFUSE;                   // 16 bytes
+constexpr uint32_t GFX_FVF_POS_COLOUR_UV = GFX_FVF_XYZ | GFX_FVF_DIFFUSE | GFX_FVF_TEX1; // 24 bytes
 constexpr uint32_t GFX_FVF_POS_NORMAL_COLOUR_UV = GFX_FVF_XYZ | GFX_FVF_NORMAL | GFX_FVF_DIFFUSE | GFX_FVF_TEX1; // 36
 
 /// Bytes per vertex of a layout (0 for a layout without a position).
 constexpr uint32_t Gfx_FvfStride(uint32_t fvf)
 {
-    if ((fvf & GFX_FVF_XYZ) == 0) return 0;
+    if ((fvf & GFX_FVF_XYZ) == 0)
+        return 0;
     return 12 + ((fvf & GFX_FVF_NORMAL) ? 12 : 0) + ((fvf & GFX_FVF_DIFFUSE) ? 4 : 0) + ((fvf & GFX_FVF_TEX1) ? 8 : 0);
 }
 
@@ -91,8 +95,8 @@ enum GfxRenderState : int32_t
     GFX_RS_FOGENABLE = 28,
     GFX_RS_FOGCOLOR = 34,
     GFX_RS_FOGTABLEMODE = 35,
-    GFX_RS_FOGSTART = 36, // float bits
-    GFX_RS_FOGEND = 37,   // float bits
+    GFX_RS_FOGSTART = 36,   // float bits
+    GFX_RS_FOGEND = 37,     // float bits
     GFX_RS_FOGDENSITY = 38, // float bits
     GFX_RS_RANGEFOGENABLE = 48,
     GFX_RS_STENCILENABLE = 52,
@@ -113,35 +117,66 @@ enum GfxRenderState : int32_t
 /// Values of the render states above.
 enum : uint32_t
 {
-    GFX_FILL_POINT = 1, GFX_FILL_WIREFRAME = 2, GFX_FILL_SOLID = 3,
-    GFX_SHADE_FLAT = 1, GFX_SHADE_GOURAUD = 2,
-    GFX_CULL_NONE = 1, GFX_CULL_CW = 2, GFX_CULL_CCW = 3,
-    GFX_FOG_NONE = 0, GFX_FOG_EXP = 1, GFX_FOG_EXP2 = 2, GFX_FOG_LINEAR = 3,
+    GFX_FILL_POINT = 1,
+    GFX_FILL_WIREFRAME = 2,
+    GFX_FILL_SOLID = 3,
+    GFX_SHADE_FLAT = 1,
+    GFX_SHADE_GOURAUD = 2,
+    GFX_CULL_NONE = 1,
+    GFX_CULL_CW = 2,
+    GFX_CULL_CCW = 3,
+    GFX_FOG_NONE = 0,
+    GFX_FOG_EXP = 1,
+    GFX_FOG_EXP2 = 2,
+    GFX_FOG_LINEAR = 3,
 };
 
 /// Comparison functions (z, alpha and stencil tests).
 enum GfxCompare : uint32_t
 {
-    GFX_CMP_NEVER = 1, GFX_CMP_LESS = 2, GFX_CMP_EQUAL = 3, GFX_CMP_LESSEQUAL = 4,
-    GFX_CMP_GREATER = 5, GFX_CMP_NOTEQUAL = 6, GFX_CMP_GREATEREQUAL = 7, GFX_CMP_ALWAYS = 8,
+    GFX_CMP_NEVER = 1,
+    GFX_CMP_LESS = 2,
+    GFX_CMP_EQUAL = 3,
+    GFX_CMP_LESSEQUAL = 4,
+    GFX_CMP_GREATER = 5,
+    GFX_CMP_NOTEQUAL = 6,
+    GFX_CMP_GREATEREQUAL = 7,
+    GFX_CMP_ALWAYS = 8,
 };
 
 /// Blend factors.
 enum GfxBlend : uint32_t
 {
-    GFX_BLEND_ZERO = 1, GFX_BLEND_ONE = 2, GFX_BLEND_SRCCOLOR = 3, GFX_BLEND_INVSRCCOLOR = 4,
-    GFX_BLEND_SRCALPHA = 5, GFX_BLEND_INVSRCALPHA = 6, GFX_BLEND_DESTALPHA = 7, GFX_BLEND_INVDESTALPHA = 8,
-    GFX_BLEND_DESTCOLOR = 9, GFX_BLEND_INVDESTCOLOR = 10, GFX_BLEND_SRCALPHASAT = 11,
-    GFX_BLEND_BOTHSRCALPHA = 12, GFX_BLEND_BOTHINVSRCALPHA = 13,
-    GFX_BLEND_BLENDFACTOR = 14, GFX_BLEND_INVBLENDFACTOR = 15,
-    GFX_BLEND_SRCCOLOR2 = 16, GFX_BLEND_INVSRCCOLOR2 = 17,
+    GFX_BLEND_ZERO = 1,
+    GFX_BLEND_ONE = 2,
+    GFX_BLEND_SRCCOLOR = 3,
+    GFX_BLEND_INVSRCCOLOR = 4,
+    GFX_BLEND_SRCALPHA = 5,
+    GFX_BLEND_INVSRCALPHA = 6,
+    GFX_BLEND_DESTALPHA = 7,
+    GFX_BLEND_INVDESTALPHA = 8,
+    GFX_BLEND_DESTCOLOR = 9,
+    GFX_BLEND_INVDESTCOLOR = 10,
+    GFX_BLEND_SRCALPHASAT = 11,
+    GFX_BLEND_BOTHSRCALPHA = 12,
+    GFX_BLEND_BOTHINVSRCALPHA = 13,
+    GFX_BLEND_BLENDFACTOR = 14,
+    GFX_BLEND_INVBLENDFACTOR = 15,
+    GFX_BLEND_SRCCOLOR2 = 16,
+    GFX_BLEND_INVSRCCOLOR2 = 17,
 };
 
 /// Stencil operations.
 enum GfxStencilOp : uint32_t
 {
-    GFX_STENCILOP_KEEP = 1, GFX_STENCILOP_ZERO = 2, GFX_STENCILOP_REPLACE = 3, GFX_STENCILOP_INCRSAT = 4,
-    GFX_STENCILOP_DECRSAT = 5, GFX_STENCILOP_INVERT = 6, GFX_STENCILOP_INCR = 7, GFX_STENCILOP_DECR = 8,
+    GFX_STENCILOP_KEEP = 1,
+    GFX_STENCILOP_ZERO = 2,
+    GFX_STENCILOP_REPLACE = 3,
+    GFX_STENCILOP_INCRSAT = 4,
+    GFX_STENCILOP_DECRSAT = 5,
+    GFX_STENCILOP_INVERT = 6,
+    GFX_STENCILOP_INCR = 7,
+    GFX_STENCILOP_DECR = 8,
 };
 
 /// Sampler states and their values.
@@ -154,8 +189,12 @@ enum GfxSamplerState : int32_t
 };
 enum : uint32_t
 {
-    GFX_TEXF_POINT = 1, GFX_TEXF_LINEAR = 2,
-    GFX_TADDRESS_WRAP = 1, GFX_TADDRESS_MIRROR = 2, GFX_TADDRESS_CLAMP = 3, GFX_TADDRESS_BORDER = 4,
+    GFX_TEXF_POINT = 1,
+    GFX_TEXF_LINEAR = 2,
+    GFX_TADDRESS_WRAP = 1,
+    GFX_TADDRESS_MIRROR = 2,
+    GFX_TADDRESS_CLAMP = 3,
+    GFX_TADDRESS_BORDER = 4,
 };
 
 /// Number of texture stages (samplers) the device has.
@@ -202,12 +241,12 @@ struct GfxPresentParams
     int32_t backBufferWidth = 0;
     int32_t backBufferHeight = 0;
     GfxFormat backBufferFormat = GFX_FMT_A8R8G8B8;
-    int32_t multiSampleType = 0;           // samples: 0 (none), 2, 4, 8 or 16
+    int32_t multiSampleType = 0; // samples: 0 (none), 2, 4, 8 or 16
     uint32_t swapEffect = GFX_SWAPEFFECT_COPY;
     bool windowed = true;
     bool enableAutoDepthStencil = true;
     GfxFormat autoDepthStencilFormat = GFX_FMT_D24S8;
-    bool vsync = false;                    // presentation waits for the display
+    bool vsync = false; // presentation waits for the display
 };
 
 /// What the device can do.
@@ -215,13 +254,13 @@ struct GfxCaps
 {
     int32_t maxTextureWidth = 0;
     int32_t maxTextureHeight = 0;
-    int32_t numSimultaneousRTs = 1;        // at most GFX_MAX_TARGETS
-    uint32_t vertexShaderVersion = 0;      // 0xFFFE0300 for model 3.0
-    uint32_t pixelShaderVersion = 0;       // 0xFFFF0300 for model 3.0
-    bool fogTable = false;                 // per-pixel fog
-    bool fogVertex = false;                // per-vertex fog
-    int32_t maxSamples = 0;                // most samples of a multisampled target
-    bool compressedTextures = false;       // DXT1-5 available
+    int32_t numSimultaneousRTs = 1;   // at most GFX_MAX_TARGETS
+    uint32_t vertexShaderVersion = 0; // 0xFFFE0300 for model 3.0
+    uint32_t pixelShaderVersion = 0;  // 0xFFFF0300 for model 3.0
+    bool fogTable = false;            // per-pixel fog
+    bool fogVertex = false;           // per-vertex fog
+    int32_t maxSamples = 0;           // most samples of a multisampled target
+    bool compressedTextures = false;  // DXT1-5 available
 };
 
 /// A rectangle in pixels: left and top inside, right and bottom outside.
@@ -254,7 +293,12 @@ struct GfxColourValue
 /// A fixed-function light.
 struct GfxLight
 {
-    enum Type : int32_t { POINT = 1, SPOT = 2, DIRECTIONAL = 3 };
+    enum Type : int32_t
+    {
+        POINT = 1,
+        SPOT = 2,
+        DIRECTIONAL = 3
+    };
     Type type = DIRECTIONAL;
     GfxColourValue diffuse{1.0f, 1.0f, 1.0f, 1.0f};
     GfxColourValue ambient{};

@@ -11,8 +11,17 @@ namespace {
 // Virtual-key numbers of the mouse buttons and of the one-sided modifiers.
 enum : int32_t
 {
-    VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04, VK_XBUTTON1 = 0x05, VK_XBUTTON2 = 0x06,
-    VK_LSHIFT = 0xA0, VK_RSHIFT = 0xA1, VK_LCONTROL = 0xA2, VK_RCONTROL = 0xA3, VK_LMENU = 0xA4, VK_RMENU = 0xA5,
+    VK_LBUTTON = 0x01,
+    VK_RBUTTON = 0x02,
+    VK_MBUTTON = 0x04,
+    VK_XBUTTON1 = 0x05,
+    VK_XBUTTON2 = 0x06,
+    VK_LSHIFT = 0xA0,
+    VK_RSHIFT = 0xA1,
+    VK_LCONTROL = 0xA2,
+    VK_RCONTROL = 0xA3,
+    VK_LMENU = 0xA4,
+    VK_RMENU = 0xA5,
 };
 
 // The window's messages name a modifier by its generic key only; asked
@@ -20,13 +29,20 @@ enum : int32_t
 int32_t SidedKey(SDL_Scancode scancode)
 {
     switch (scancode) {
-    case SDL_SCANCODE_LSHIFT: return VK_LSHIFT;
-    case SDL_SCANCODE_RSHIFT: return VK_RSHIFT;
-    case SDL_SCANCODE_LCTRL: return VK_LCONTROL;
-    case SDL_SCANCODE_RCTRL: return VK_RCONTROL;
-    case SDL_SCANCODE_LALT: return VK_LMENU;
-    case SDL_SCANCODE_RALT: return VK_RMENU;
-    default: return 0;
+    case SDL_SCANCODE_LSHIFT:
+        return VK_LSHIFT;
+    case SDL_SCANCODE_RSHIFT:
+        return VK_RSHIFT;
+    case SDL_SCANCODE_LCTRL:
+        return VK_LCONTROL;
+    case SDL_SCANCODE_RCTRL:
+        return VK_RCONTROL;
+    case SDL_SCANCODE_LALT:
+        return VK_LMENU;
+    case SDL_SCANCODE_RALT:
+        return VK_RMENU;
+    default:
+        return 0;
     }
 }
 
@@ -34,12 +50,18 @@ int32_t SidedKey(SDL_Scancode scancode)
 Uint32 MouseButtonBit(int32_t key)
 {
     switch (key) {
-    case VK_LBUTTON: return SDL_BUTTON(SDL_BUTTON_LEFT);
-    case VK_RBUTTON: return SDL_BUTTON(SDL_BUTTON_RIGHT);
-    case VK_MBUTTON: return SDL_BUTTON(SDL_BUTTON_MIDDLE);
-    case VK_XBUTTON1: return SDL_BUTTON(SDL_BUTTON_X1);
-    case VK_XBUTTON2: return SDL_BUTTON(SDL_BUTTON_X2);
-    default: return 0;
+    case VK_LBUTTON:
+        return SDL_BUTTON(SDL_BUTTON_LEFT);
+    case VK_RBUTTON:
+        return SDL_BUTTON(SDL_BUTTON_RIGHT);
+    case VK_MBUTTON:
+        return SDL_BUTTON(SDL_BUTTON_MIDDLE);
+    case VK_XBUTTON1:
+        return SDL_BUTTON(SDL_BUTTON_X1);
+    case VK_XBUTTON2:
+        return SDL_BUTTON(SDL_BUTTON_X2);
+    default:
+        return 0;
     }
 }
 

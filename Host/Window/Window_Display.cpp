@@ -36,9 +36,12 @@ bool UseFake()
 bool Window_InitVideo(std::string* error)
 {
     // Tried again after a failure: a display may have come up since.
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    if (error) *error = SDL_GetError();
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+        return true;
+    if (error)
+        *error = SDL_GetError();
     return false;
 }
 
@@ -60,7 +63,8 @@ bool HostDisplay_IsHeadless()
 
 int HostDisplay_Count()
 {
-    if (UseFake()) return 1;
+    if (UseFake())
+        return 1;
     const int count = SDL_GetNumVideoDisplays();
     return count > 0 ? count : 0;
 }
@@ -69,14 +73,16 @@ bool HostDisplay_GetInfo(int index, HostDisplayInfo& info)
 {
     info = HostDisplayInfo{};
     if (UseFake()) {
-        if (index != 0) return false;
+        if (index != 0)
+            return false;
         info.name = "headless";
         info.width = g_headlessMode.width;
         info.height = g_headlessMode.height;
         info.current = g_headlessMode;
         return true;
     }
-    if (index < 0 || index >= SDL_GetNumVideoDisplays()) return false;
+    if (index < 0 || index >= SDL_GetNumVideoDisplays())
+        return false;
     const char* name = SDL_GetDisplayName(index);
     info.name = name != nullptr ? name : "";
     SDL_Rect bounds{};
@@ -87,14 +93,16 @@ bool HostDisplay_GetInfo(int index, HostDisplayInfo& info)
         info.height = bounds.h;
     }
     SDL_DisplayMode mode{};
-    if (SDL_GetDesktopDisplayMode(index, &mode) != 0) return false;
+    if (SDL_GetDesktopDisplayMode(index, &mode) != 0)
+        return false;
     info.current = FromSdl(mode);
     return true;
 }
 
 int HostDisplay_GetModeCount(int index)
 {
-    if (UseFake()) return index == 0 ? 1 : 0;
+    if (UseFake())
+        return index == 0 ? 1 : 0;
     const int count = SDL_GetNumDisplayModes(index);
     return count > 0 ? count : 0;
 }
@@ -102,12 +110,14 @@ int HostDisplay_GetModeCount(int index)
 bool HostDisplay_GetMode(int index, int mode, HostDisplayMode& out)
 {
     if (UseFake()) {
-        if (index != 0 || mode != 0) return false;
+        if (index != 0 || mode != 0)
+            return false;
         out = g_headlessMode;
         return true;
     }
     SDL_DisplayMode sdlMode{};
-    if (mode < 0 || SDL_GetDisplayMode(index, mode, &sdlMode) != 0) return false;
+    if (mode < 0 || SDL_GetDisplayMode(index, mode, &sdlMode) != 0)
+        return false;
     out = FromSdl(sdlMode);
     return true;
 }

@@ -14,26 +14,26 @@ class IGfxContext;
 /// What happened to the window.
 enum class WindowMsg : int32_t
 {
-    Size,            // sizeKind; the client size is read from the window
-    Activate,        // active; otherApplication when focus went elsewhere
+    Size,     // sizeKind; the client size is read from the window
+    Activate, // active; otherApplication when focus went elsewhere
     SetFocus,
     KillFocus,
-    Close,           // the user asked to close the window
-    Destroy,         // the window is gone (posted by the engine)
-    ActivateApp,     // active
-    SetCursor,       // the pointer entered the client area
-    ButtonDown,      // button, x, y
-    ButtonUp,        // button, x, y
-    KeyDown,         // key, system, extended, rightShift, repeat
-    KeyUp,           // key, system, extended, rightShift
-    Char,            // character (a code point)
+    Close,             // the user asked to close the window
+    Destroy,           // the window is gone (posted by the engine)
+    ActivateApp,       // active
+    SetCursor,         // the pointer entered the client area
+    ButtonDown,        // button, x, y
+    ButtonUp,          // button, x, y
+    KeyDown,           // key, system, extended, rightShift, repeat
+    KeyUp,             // key, system, extended, rightShift
+    Char,              // character (a code point)
     SysCommandKeyMenu, // character: Alt with the key of that character
-    MouseMove,       // x, y
-    MouseWheel,      // wheelDelta (120 per notch, positive away from the user), x, y
+    MouseMove,         // x, y
+    MouseWheel,        // wheelDelta (120 per notch, positive away from the user), x, y
     EnterSizeMove,
     ExitSizeMove,
-    DeviceChange,    // a joystick or gamepad came or went
-    Quit,            // the message loop should end
+    DeviceChange, // a joystick or gamepad came or went
+    Quit,         // the message loop should end
 };
 
 /// sizeKind of a Size message.
@@ -48,14 +48,14 @@ enum : int32_t
 struct WindowMessage
 {
     WindowMsg kind = WindowMsg::Quit;
-    int32_t key = 0;            // virtual-key number
-    bool system = false;        // a key with Alt held (or F10)
-    bool extended = false;      // the right-hand Ctrl or Alt, keypad Enter, the navigation keys
-    bool rightShift = false;    // the shift key reported is the right one
-    bool repeat = false;        // the key was already down
+    int32_t key = 0;         // virtual-key number
+    bool system = false;     // a key with Alt held (or F10)
+    bool extended = false;   // the right-hand Ctrl or Alt, keypad Enter, the navigation keys
+    bool rightShift = false; // the shift key reported is the right one
+    bool repeat = false;     // the key was already down
     int32_t sizeKind = WINDOW_SIZE_RESTORED;
-    int32_t button = 0;         // 1 left, 2 right, 3 middle
-    int32_t x = 0, y = 0;       // client coordinates
+    int32_t button = 0;   // 1 left, 2 right, 3 middle
+    int32_t x = 0, y = 0; // client coordinates
     int32_t wheelDelta = 0;
     uint32_t character = 0;
     bool active = false;
@@ -66,21 +66,32 @@ struct WindowMessage
 /// cursors.
 enum : int32_t
 {
-    HOST_CURSOR_ARROW = 0, HOST_CURSOR_NONE = 1, HOST_CURSOR_CROSS = 2, HOST_CURSOR_IBEAM = 3,
-    HOST_CURSOR_SIZENESW = 4, HOST_CURSOR_SIZENS = 5, HOST_CURSOR_SIZENWSE = 6, HOST_CURSOR_SIZEWE = 7,
-    HOST_CURSOR_UPARROW = 8, HOST_CURSOR_WAIT = 9, HOST_CURSOR_HAND = 10, HOST_CURSOR_NO = 11,
-    HOST_CURSOR_APPSTARTING = 12, HOST_CURSOR_HELP = 13, HOST_CURSOR_SIZEALL = 14,
+    HOST_CURSOR_ARROW = 0,
+    HOST_CURSOR_NONE = 1,
+    HOST_CURSOR_CROSS = 2,
+    HOST_CURSOR_IBEAM = 3,
+    HOST_CURSOR_SIZENESW = 4,
+    HOST_CURSOR_SIZENS = 5,
+    HOST_CURSOR_SIZENWSE = 6,
+    HOST_CURSOR_SIZEWE = 7,
+    HOST_CURSOR_UPARROW = 8,
+    HOST_CURSOR_WAIT = 9,
+    HOST_CURSOR_HAND = 10,
+    HOST_CURSOR_NO = 11,
+    HOST_CURSOR_APPSTARTING = 12,
+    HOST_CURSOR_HELP = 13,
+    HOST_CURSOR_SIZEALL = 14,
     HOST_CURSOR_COUNT = 15,
 };
 
 /// How to make the window.
 struct HostWindowDesc
 {
-    int32_t x = 0, y = 0;         // client area's top-left on the desktop
+    int32_t x = 0, y = 0;              // client area's top-left on the desktop
     int32_t width = 640, height = 480; // client size
     bool resizable = false;
     bool borderless = false;
-    bool headless = false;        // no real window
+    bool headless = false; // no real window
     std::string title;
 };
 
@@ -135,8 +146,8 @@ void HostWindow_ShowMessageBox(const char* title, const char* text);
 struct HostDisplayMode
 {
     int32_t width = 0, height = 0;
-    int32_t bitsPerPixel = 0;   // 32 for a desktop of 8-bit channels (24 bits of colour)
-    int32_t refreshRate = 0;    // Hz; 60 when the system does not say
+    int32_t bitsPerPixel = 0; // 32 for a desktop of 8-bit channels (24 bits of colour)
+    int32_t refreshRate = 0;  // Hz; 60 when the system does not say
 };
 
 /// A display (monitor).
@@ -144,7 +155,7 @@ struct HostDisplayInfo
 {
     std::string name;
     int32_t x = 0, y = 0, width = 0, height = 0; // bounds on the desktop
-    HostDisplayMode current;                      // the desktop mode
+    HostDisplayMode current;                     // the desktop mode
 };
 
 /// Makes the display queries answer for a fake display (headless runs):

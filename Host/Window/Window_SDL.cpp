@@ -17,7 +17,8 @@ public:
     ~CSdlWindow() override
     {
         for (SDL_Cursor* cursor : m_cursors) {
-            if (cursor != nullptr) SDL_FreeCursor(cursor);
+            if (cursor != nullptr)
+                SDL_FreeCursor(cursor);
         }
         SDL_DestroyWindow(m_window);
     }
@@ -43,21 +44,16 @@ public:
     }
     void Hide() override { SDL_HideWindow(m_window); }
     bool IsShown() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_SHOWN) != 0; }
-    void SetFullscreen(bool on) override
-    {
-        SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    }
-    bool IsFullscreen() const override
-    {
-        return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    }
+    void SetFullscreen(bool on) override { SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
+    bool IsFullscreen() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
     void SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight) override
     {
         // SDL wants positive limits: the smallest and largest sizes stand
         // for "no limit".
         constexpr int NO_MAXIMUM = 16384;
         SDL_SetWindowMinimumSize(m_window, minWidth > 0 ? minWidth : 1, minHeight > 0 ? minHeight : 1);
-        SDL_SetWindowMaximumSize(m_window, maxWidth > 0 ? maxWidth : NO_MAXIMUM, maxHeight > 0 ? maxHeight : NO_MAXIMUM);
+        SDL_SetWindowMaximumSize(m_window, maxWidth > 0 ? maxWidth : NO_MAXIMUM,
+                                 maxHeight > 0 ? maxHeight : NO_MAXIMUM);
     }
     void SetCursor(int kind) override
     {
@@ -67,15 +63,17 @@ public:
         }
         // There are no system cursors for the up arrow and the help pointer.
         static constexpr SDL_SystemCursor SYSTEM[HOST_CURSOR_COUNT] = {
-            SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_CROSSHAIR,
-            SDL_SYSTEM_CURSOR_IBEAM, SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_SIZENS,
-            SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZEWE, SDL_SYSTEM_CURSOR_ARROW,
-            SDL_SYSTEM_CURSOR_WAIT, SDL_SYSTEM_CURSOR_HAND, SDL_SYSTEM_CURSOR_NO,
-            SDL_SYSTEM_CURSOR_WAITARROW, SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_SIZEALL,
+            SDL_SYSTEM_CURSOR_ARROW,     SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_CROSSHAIR,
+            SDL_SYSTEM_CURSOR_IBEAM,     SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_SIZENS,
+            SDL_SYSTEM_CURSOR_SIZENWSE,  SDL_SYSTEM_CURSOR_SIZEWE,   SDL_SYSTEM_CURSOR_ARROW,
+            SDL_SYSTEM_CURSOR_WAIT,      SDL_SYSTEM_CURSOR_HAND,     SDL_SYSTEM_CURSOR_NO,
+            SDL_SYSTEM_CURSOR_WAITARROW, SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_SIZEALL,
         };
         SDL_Cursor*& cursor = m_cursors[static_cast<size_t>(kind)];
-        if (cursor == nullptr) cursor = SDL_CreateSystemCursor(SYSTEM[kind]);
-        if (cursor != nullptr) SDL_SetCursor(cursor);
+        if (cursor == nullptr)
+            cursor = SDL_CreateSystemCursor(SYSTEM[kind]);
+        if (cursor != nullptr)
+            SDL_SetCursor(cursor);
         SDL_ShowCursor(SDL_ENABLE);
     }
     void CaptureMouse(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
@@ -87,8 +85,10 @@ public:
     bool PollMessage(WindowMessage& message) override
     {
         SDL_Event event;
-        while (m_pending.empty() && SDL_PollEvent(&event)) Window_TranslateEvent(event, m_id, m_pending);
-        if (m_pending.empty()) return false;
+        while (m_pending.empty() && SDL_PollEvent(&event))
+            Window_TranslateEvent(event, m_id, m_pending);
+        if (m_pending.empty())
+            return false;
         message = m_pending.front();
         m_pending.pop_front();
         return true;
@@ -109,11 +109,11 @@ class CSdlGlContext final : public IGfxContext
 public:
     CSdlGlContext(std::shared_ptr<CSdlWindow> window, SDL_GLContext context)
         : m_window(std::move(window)), m_context(context)
-    {
-    }
+    {}
     ~CSdlGlContext() override
     {
-        if (SDL_GL_GetCurrentContext() == m_context) SDL_GL_MakeCurrent(m_window->Handle(), nullptr);
+        if (SDL_GL_GetCurrentContext() == m_context)
+            SDL_GL_MakeCurrent(m_window->Handle(), nullptr);
         SDL_GL_DeleteContext(m_context);
     }
     bool MakeCurrent() override { return SDL_GL_MakeCurrent(m_window->Handle(), m_context) == 0; }
@@ -136,7 +136,8 @@ std::unique_ptr<IGfxContext> CSdlWindow::CreateGLContext(std::string* error)
 {
     SDL_GLContext context = SDL_GL_CreateContext(m_window);
     if (context == nullptr) {
-        if (error) *error = SDL_GetError();
+        if (error)
+            *error = SDL_GetError();
         return nullptr;
     }
     return std::make_unique<CSdlGlContext>(shared_from_this(), context);
@@ -150,8 +151,7 @@ class CHeadlessWindow final : public CHostWindow
 public:
     explicit CHeadlessWindow(const HostWindowDesc& desc)
         : m_x(desc.x), m_y(desc.y), m_width(desc.width), m_height(desc.height), m_title(desc.title)
-    {
-    }
+    {}
     bool IsHeadless() const override { return true; }
     void SetTitle(const char* utf8) override { m_title = utf8 != nullptr ? utf8 : ""; }
     void GetClientSize(int& width, int& height) const override
@@ -161,8 +161,10 @@ public:
     }
     void SetClientSize(int width, int height) override
     {
-        if (width > 0) m_width = width;
-        if (height > 0) m_height = height;
+        if (width > 0)
+            m_width = width;
+        if (height > 0)
+            m_height = height;
     }
     void GetPosition(int& x, int& y) const override
     {
@@ -193,7 +195,8 @@ public:
     void Raise() override { m_shown = true; }
     bool PollMessage(WindowMessage& message) override
     {
-        if (m_pending.empty()) return false;
+        if (m_pending.empty())
+            return false;
         message = m_pending.front();
         m_pending.pop_front();
         return true;
@@ -216,8 +219,10 @@ private:
 
 std::shared_ptr<CHostWindow> HostWindow_Create(const HostWindowDesc& desc, std::string* error)
 {
-    if (desc.headless) return std::make_shared<CHeadlessWindow>(desc);
-    if (!Window_InitVideo(error)) return nullptr;
+    if (desc.headless)
+        return std::make_shared<CHeadlessWindow>(desc);
+    if (!Window_InitVideo(error))
+        return nullptr;
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -229,11 +234,14 @@ std::shared_ptr<CHostWindow> HostWindow_Create(const HostWindowDesc& desc, std::
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    if (desc.borderless) flags |= SDL_WINDOW_BORDERLESS;
+    if (desc.resizable)
+        flags |= SDL_WINDOW_RESIZABLE;
+    if (desc.borderless)
+        flags |= SDL_WINDOW_BORDERLESS;
     SDL_Window* window = SDL_CreateWindow(desc.title.c_str(), desc.x, desc.y, desc.width, desc.height, flags);
     if (window == nullptr) {
-        if (error) *error = SDL_GetError();
+        if (error)
+            *error = SDL_GetError();
         return nullptr;
     }
     return std::make_shared<CSdlWindow>(window);
@@ -241,7 +249,8 @@ std::shared_ptr<CHostWindow> HostWindow_Create(const HostWindowDesc& desc, std::
 
 void HostWindow_ShowMessageBox(const char* title, const char* text)
 {
-    if (HostDisplay_IsHeadless() || !Window_InitVideo(nullptr)) return;
+    if (HostDisplay_IsHeadless() || !Window_InitVideo(nullptr))
+        return;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title != nullptr ? title : "", text != nullptr ? text : "",
                              nullptr);
 }

@@ -32,7 +32,8 @@ protected:
 TEST_F(Restart, AnotherGameRunsWithItsPathAsOneArgument)
 {
     // A path with quotes and option-like words stays one argument.
-    RequestedRestart = {.gamePath = "/games/odd \" -debugoutput /etc/x.win", .saveFolder = "", .returnPath = "/games/main.win"};
+    RequestedRestart = {
+        .gamePath = "/games/odd \" -debugoutput /etc/x.win", .saveFolder = "", .returnPath = "/games/main.win"};
     Arguments next;
     ASSERT_TRUE(PrepareRestart(&next));
     ASSERT_EQ(next.size(), 5u);

@@ -5,8 +5,8 @@
 #include "Files/IO/IO_LoadSave.h"
 #include "Files/Run/Run_State.h"
 #include "Files/Variable/Variable_Builtin.h"
-#include "Linux/Linux_Runner.h"
 #include "Host/Dialogs/Dialogs.h"
+#include "Linux/Linux_Runner.h"
 #include "Platform/MemoryManager.h"
 
 #include <atomic>
@@ -106,8 +106,7 @@ TempDir::~TempDir()
     std::filesystem::remove_all(m_path, ignored);
 }
 
-FileRoots::FileRoots()
-    : m_oldCurrent(std::filesystem::current_path()), m_oldGamePath(RunSettings.GameFilePath)
+FileRoots::FileRoots() : m_oldCurrent(std::filesystem::current_path()), m_oldGamePath(RunSettings.GameFilePath)
 {
     work = (m_dir.Path() / "work").string() + "/";
     game = (m_dir.Path() / "game").string() + "/";

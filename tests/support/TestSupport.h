@@ -3,8 +3,8 @@
 
 #include "Files/Code/Code_Console.h"
 
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 

@@ -9,7 +9,6 @@
 
 namespace test {
 
-
 TestWorld::TestWorld() : m_oldRoom(CurrentRoom)
 {
     Object_Init();

@@ -6,8 +6,8 @@
 // result through a placeholder.
 #include "Files/Function/Registry/Registry_PiecesThreeFour.h"
 
-#include "Files/Function/Function_Registry.h"
 #include "Files/Code/Code_Console.h"
+#include "Files/Function/Function_Registry.h"
 
 namespace {
 

@@ -27,15 +27,13 @@ void RecordMessage(const char* text)
 // Fake asset tables: names[kind] maps a name to its index in that table.
 std::map<std::string, int> g_assets[ASSET_KIND_COUNT];
 
-template <int Kind>
-int FakeFind(const char* name)
+template <int Kind> int FakeFind(const char* name)
 {
     auto found = g_assets[Kind].find(name);
     return found != g_assets[Kind].end() ? found->second : -1;
 }
 
-template <int... Kinds>
-void InstallFakes(std::integer_sequence<int, Kinds...>)
+template <int... Kinds> void InstallFakes(std::integer_sequence<int, Kinds...>)
 {
     (Code_Constant_SetAssetFind(static_cast<AssetKind>(Kinds), FakeFind<Kinds>), ...);
 }
@@ -133,44 +131,119 @@ TEST_F(Constants, BuiltinsAreRealsInTheirRegistrationOrder)
 TEST_F(Constants, BuiltinValuesAcrossEveryFamily)
 {
     const std::pair<const char*, double> cases[] = {
-        {"self", -1}, {"other", -2}, {"all", -3}, {"noone", -4}, {"global", -5}, {"local", -7},
-        {"true", 1}, {"false", 0},
-        {"pr_pointlist", 1}, {"pr_trianglefan", 6},
-        {"c_aqua", 16776960}, {"c_black", 0}, {"c_blue", 16711680}, {"c_red", 255}, {"c_white", 16777215},
-        {"c_orange", 4235519}, {"c_silver", 12632256}, {"c_ltgray", 12632256}, {"c_dkgray", 4210752},
-        {"bm_subtract", 3}, {"bm_zero", 1}, {"bm_src_colour", 3}, {"bm_inv_dest_colour", 10},
+        {"self", -1},
+        {"other", -2},
+        {"all", -3},
+        {"noone", -4},
+        {"global", -5},
+        {"local", -7},
+        {"true", 1},
+        {"false", 0},
+        {"pr_pointlist", 1},
+        {"pr_trianglefan", 6},
+        {"c_aqua", 16776960},
+        {"c_black", 0},
+        {"c_blue", 16711680},
+        {"c_red", 255},
+        {"c_white", 16777215},
+        {"c_orange", 4235519},
+        {"c_silver", 12632256},
+        {"c_ltgray", 12632256},
+        {"c_dkgray", 4210752},
+        {"bm_subtract", 3},
+        {"bm_zero", 1},
+        {"bm_src_colour", 3},
+        {"bm_inv_dest_colour", 10},
         {"bm_src_alpha_sat", 11},
-        {"se_none", 0}, {"se_equalizer", 64},
-        {"fa_center", 1}, {"fa_bottom", 2},
-        {"mb_any", -1}, {"mb_middle", 3},
-        {"vk_nokey", 0}, {"vk_anykey", 1}, {"vk_enter", 13}, {"vk_return", 13}, {"vk_backspace", 8},
-        {"vk_printscreen", 44}, {"vk_left", 37}, {"vk_down", 40}, {"vk_f1", 112}, {"vk_f12", 123},
-        {"vk_numpad0", 96}, {"vk_numpad9", 105}, {"vk_multiply", 106}, {"vk_divide", 111},
-        {"vk_lshift", 160}, {"vk_rshift", 161}, {"vk_lcontrol", 162}, {"vk_ralt", 165},
-        {"gp_face1", 32769}, {"gp_select", 32777}, {"gp_axisrv", 32788},
-        {"ev_create", 0}, {"ev_step", 3}, {"ev_alarm", 2}, {"ev_collision", 4}, {"ev_keyrelease", 10},
-        {"ev_global_release", 13}, {"ev_joystick1_left", 16}, {"ev_joystick1_button1", 21},
-        {"ev_joystick2_down", 34}, {"ev_joystick2_button8", 43}, {"ev_global_left_button", 50},
-        {"ev_global_middle_release", 58}, {"ev_mouse_wheel_up", 60}, {"ev_mouse_wheel_down", 61},
-        {"ev_outside", 0}, {"ev_no_more_health", 9}, {"ev_user0", 10}, {"ev_user15", 25},
-        {"ev_close_button", 30}, {"ev_step_end", 2}, {"ev_gui", 64},
-        {"ty_real", 0}, {"ty_string", 1}, {"dll_cdecl", 0}, {"dll_stdcall", 1},
-        {"fa_readonly", 1}, {"fa_archive", 32},
-        {"cr_default", 0}, {"cr_beam", -4}, {"cr_size_nesw", -6}, {"cr_size_all", -22},
-        {"pt_shape_pixel", 0}, {"pt_shape_snow", 13},
-        {"ps_distr_invgaussian", 2}, {"ps_shape_line", 3}, {"ps_deflect_horizontal", 1}, {"ps_change_motion", 2},
-        {"ef_explosion", 0}, {"ef_snow", 11},
+        {"se_none", 0},
+        {"se_equalizer", 64},
+        {"fa_center", 1},
+        {"fa_bottom", 2},
+        {"mb_any", -1},
+        {"mb_middle", 3},
+        {"vk_nokey", 0},
+        {"vk_anykey", 1},
+        {"vk_enter", 13},
+        {"vk_return", 13},
+        {"vk_backspace", 8},
+        {"vk_printscreen", 44},
+        {"vk_left", 37},
+        {"vk_down", 40},
+        {"vk_f1", 112},
+        {"vk_f12", 123},
+        {"vk_numpad0", 96},
+        {"vk_numpad9", 105},
+        {"vk_multiply", 106},
+        {"vk_divide", 111},
+        {"vk_lshift", 160},
+        {"vk_rshift", 161},
+        {"vk_lcontrol", 162},
+        {"vk_ralt", 165},
+        {"gp_face1", 32769},
+        {"gp_select", 32777},
+        {"gp_axisrv", 32788},
+        {"ev_create", 0},
+        {"ev_step", 3},
+        {"ev_alarm", 2},
+        {"ev_collision", 4},
+        {"ev_keyrelease", 10},
+        {"ev_global_release", 13},
+        {"ev_joystick1_left", 16},
+        {"ev_joystick1_button1", 21},
+        {"ev_joystick2_down", 34},
+        {"ev_joystick2_button8", 43},
+        {"ev_global_left_button", 50},
+        {"ev_global_middle_release", 58},
+        {"ev_mouse_wheel_up", 60},
+        {"ev_mouse_wheel_down", 61},
+        {"ev_outside", 0},
+        {"ev_no_more_health", 9},
+        {"ev_user0", 10},
+        {"ev_user15", 25},
+        {"ev_close_button", 30},
+        {"ev_step_end", 2},
+        {"ev_gui", 64},
+        {"ty_real", 0},
+        {"ty_string", 1},
+        {"dll_cdecl", 0},
+        {"dll_stdcall", 1},
+        {"fa_readonly", 1},
+        {"fa_archive", 32},
+        {"cr_default", 0},
+        {"cr_beam", -4},
+        {"cr_size_nesw", -6},
+        {"cr_size_all", -22},
+        {"pt_shape_pixel", 0},
+        {"pt_shape_snow", 13},
+        {"ps_distr_invgaussian", 2},
+        {"ps_shape_line", 3},
+        {"ps_deflect_horizontal", 1},
+        {"ps_change_motion", 2},
+        {"ef_explosion", 0},
+        {"ef_snow", 11},
         {"display_portrait_flipped", 3},
-        {"phy_joint_reaction_torque", 6}, {"phy_joint_angle", 8}, {"phy_joint_motor_speed", 7},
-        {"phy_joint_motor_torque", 9}, {"phy_joint_frequency", 18},
-        {"phy_debug_render_shapes", 1}, {"phy_debug_render_collision_pairs", 64},
-        {"audio_falloff_exponent_distance_clamped", 6}, {"audio_new_system", 1}, {"audio_3d", 2},
+        {"phy_joint_reaction_torque", 6},
+        {"phy_joint_angle", 8},
+        {"phy_joint_motor_speed", 7},
+        {"phy_joint_motor_torque", 9},
+        {"phy_joint_frequency", 18},
+        {"phy_debug_render_shapes", 1},
+        {"phy_debug_render_collision_pairs", 64},
+        {"audio_falloff_exponent_distance_clamped", 6},
+        {"audio_new_system", 1},
+        {"audio_3d", 2},
         {"ov_achievements", 5},
-        {"lb_sort_descending", 2}, {"lb_disp_time_ms", 3},
-        {"ugc_result_success", 1}, {"ugc_filetype_microtrans", 1}, {"ugc_visiblity_private", 2},
-        {"ugc_query_RankedByTextSearch", 11}, {"ugc_sortorder_ForModeration", 6}, {"ugc_list_Followed", 8},
+        {"lb_sort_descending", 2},
+        {"lb_disp_time_ms", 3},
+        {"ugc_result_success", 1},
+        {"ugc_filetype_microtrans", 1},
+        {"ugc_visiblity_private", 2},
+        {"ugc_query_RankedByTextSearch", 11},
+        {"ugc_sortorder_ForModeration", 6},
+        {"ugc_list_Followed", 8},
         {"ugc_match_ControllerBindings", 11},
-        {"timezone_local", 0}, {"timezone_utc", 1},
+        {"timezone_local", 0},
+        {"timezone_utc", 1},
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(ResolveReal(name), expected) << name;
@@ -336,8 +409,8 @@ TEST_F(AssetNames, AssetsComeBeforeConstants)
 TEST(ConstantNames, Validity)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"MAX_LIVES", true}, {"_", true},          {"a1", true},  {"Z_9_z", true}, {"2fast", false},
-        {"my-const", false}, {"", false},          {" a", false}, {"a b", false},  {"caf\xc3\xa9", false},
+        {"MAX_LIVES", true}, {"_", true},      {"a1", true},  {"Z_9_z", true}, {"2fast", false},
+        {"my-const", false}, {"", false},      {" a", false}, {"a b", false},  {"caf\xc3\xa9", false},
         {"$FF", false},      {nullptr, false},
     };
     for (const auto& [text, valid] : cases)
@@ -377,10 +450,25 @@ TEST_F(AssetNames, DefineReadsTheValueText)
     ASSERT_TRUE(Code_Constant_Define("FIRST", "10"));
 
     const std::pair<const char*, double> reals[] = {
-        {"3", 3},          {" 12.5 ", 12.5},  {".5", 0.5},        {"1.", 1},         {"0.1", 0.1},
-        {"$FF", 255},      {"$ff", 255},      {"$", 0},           {"-1", -1},        {"- 2", -2},
-        {"-$10", -16},     {"c_red", 255},    {"-vk_left", -37},  {"true", 1},       {"pi", 3.1415927410125732},
-        {"FIRST", 10},     {"obj_player", 12}, {"007", 7},        {"123456789", 123456789},
+        {"3", 3},
+        {" 12.5 ", 12.5},
+        {".5", 0.5},
+        {"1.", 1},
+        {"0.1", 0.1},
+        {"$FF", 255},
+        {"$ff", 255},
+        {"$", 0},
+        {"-1", -1},
+        {"- 2", -2},
+        {"-$10", -16},
+        {"c_red", 255},
+        {"-vk_left", -37},
+        {"true", 1},
+        {"pi", 3.1415927410125732},
+        {"FIRST", 10},
+        {"obj_player", 12},
+        {"007", 7},
+        {"123456789", 123456789},
     };
     for (const auto& [text, expected] : reals) {
         ASSERT_TRUE(Code_Constant_Define("VALUE", text)) << text;
@@ -390,10 +478,7 @@ TEST_F(AssetNames, DefineReadsTheValueText)
     }
 
     const std::pair<const char*, const char*> strings[] = {
-        {"\"hello\"", "hello"},
-        {"'it\"s'", "it\"s"},
-        {" \"a b\" ", "a b"},
-        {"\"\"", ""},
+        {"\"hello\"", "hello"},           {"'it\"s'", "it\"s"}, {" \"a b\" ", "a b"}, {"\"\"", ""},
         {"'back\\slash'", "back\\slash"},
     };
     for (const auto& [text, expected] : strings) {
@@ -414,8 +499,8 @@ TEST_F(Constants, UnreadableValueTextsKeepZeroWithAWarning)
 {
     test::ConsoleCapture consoles;
     const char* unreadable[] = {
-        "", "   ", "2*3", "1.2.3", "2e5", "1 2", "\"abc", "'a'b'", "\"x'", "unknown_name", "C_RED",
-        "-\"x\"", "--1", "-", ".", "$G", "0x10", "(1)",
+        "",      "   ",    "2*3", "1.2.3", "2e5", "1 2", "\"abc", "'a'b'", "\"x'", "unknown_name",
+        "C_RED", "-\"x\"", "--1", "-",     ".",   "$G",  "0x10",  "(1)",
     };
     for (const char* text : unreadable) {
         consoles.debug.text.clear();

@@ -49,10 +49,8 @@ TEST(GameCompare, EpsilonComparisonsAndTruth)
         bool eq, lt, le, gt, ge;
     };
     const Case cases[] = {
-        {1.0, 1.0, true, false, true, false, true},
-        {0.1 + 0.2, 0.3, true, false, true, false, true},
-        {1.0, 1.0 + 1e-11, true, false, true, false, true},
-        {1.0, 1.0 + 1e-9, false, true, true, false, false},
+        {1.0, 1.0, true, false, true, false, true},         {0.1 + 0.2, 0.3, true, false, true, false, true},
+        {1.0, 1.0 + 1e-11, true, false, true, false, true}, {1.0, 1.0 + 1e-9, false, true, true, false, false},
         {2.0, 1.0, false, false, false, true, true},
     };
     for (const Case& k : cases) {

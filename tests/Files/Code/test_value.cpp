@@ -55,16 +55,11 @@ TEST(ScriptValue, TextForms)
         const char* text;
     };
     const Case cases[] = {
-        {MakeReal(3.0), "3"},
-        {MakeReal(2.5), "2.50"},
-        {MakeReal(-0.126), "-0.13"},
-        {MakeReal(0.125), "0.12"},
-        {MakeReal(-7.0), "-7"},
-        {MakeReal(1e15), "1000000000000000"},
-        {MakeReal(NAN), "NaN"},
-        {MakeReal(INFINITY), "inf"},
-        {MakeInt32(-12), "-12"},
-        {MakeInt64(1LL << 40), "1099511627776"},
+        {MakeReal(3.0), "3"},           {MakeReal(2.5), "2.50"},
+        {MakeReal(-0.126), "-0.13"},    {MakeReal(0.125), "0.12"},
+        {MakeReal(-7.0), "-7"},         {MakeReal(1e15), "1000000000000000"},
+        {MakeReal(NAN), "NaN"},         {MakeReal(INFINITY), "inf"},
+        {MakeInt32(-12), "-12"},        {MakeInt64(1LL << 40), "1099511627776"},
         {MakeUndefined(), "undefined"},
     };
     for (const Case& c : cases)

@@ -56,10 +56,12 @@ TEST(TypeTests, CompareTheWholeKindWord)
     ScriptValue vec3;
     vec3.kind = 7;
     const Case cases[] = {
-        {F_IsReal, MakeReal(1), 1},       {F_IsReal, MakeInt32(1), 0},   {F_IsReal, marked, 0},
-        {F_IsString, S("a"), 1},          {F_IsString, R(1), 0},         {F_IsInt32, MakeInt32(1), 1},
-        {F_IsInt64, MakeInt64(1), 1},     {F_IsUndefined, MakeUndefined(), 1}, {F_IsUndefined, R(0), 0},
-        {F_IsPtr, MakePointer(nullptr), 1}, {F_IsVec3, vec3, 1},         {F_IsMatrix, vec3, 0},
+        {F_IsReal, MakeReal(1), 1},   {F_IsReal, MakeInt32(1), 0},
+        {F_IsReal, marked, 0},        {F_IsString, S("a"), 1},
+        {F_IsString, R(1), 0},        {F_IsInt32, MakeInt32(1), 1},
+        {F_IsInt64, MakeInt64(1), 1}, {F_IsUndefined, MakeUndefined(), 1},
+        {F_IsUndefined, R(0), 0},     {F_IsPtr, MakePointer(nullptr), 1},
+        {F_IsVec3, vec3, 1},          {F_IsMatrix, vec3, 0},
         {F_IsVec4, R(1), 0},
     };
     for (const Case& c : cases) {

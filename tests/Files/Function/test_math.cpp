@@ -162,7 +162,7 @@ TEST(MathBuiltins, LengthDirSnapsProductsJustPastAWholeNumberOnly)
     const Case cases[] = {
         {10, 0, 10, 0},
         {10, 90, 0, -10},
-        {10, 120, -5, -8.660253524780273}, // -5.0000005 snaps to -5
+        {10, 120, -5, -8.660253524780273},              // -5.0000005 snaps to -5
         {10, 60, 4.999999523162842, -8.66025447845459}, // just short of 5: kept
         {10, 180, -10, 0},
         {10, 270, 0, 10},

@@ -43,9 +43,9 @@ TEST(StringBuiltins, CharacterAtIndexesFromOneAndClampsBelow)
         double code;
     };
     const Case cases[] = {
-        {1, "a", 'a'},  {2, E_ACUTE, 0xe9}, {3, EURO, 0x20ac}, {0, "a", 'a'},       {-5, "a", 'a'},
-        {4, NO_TEXT, -1}, {2.5, E_ACUTE, 0xe9}, // halves to even
-        {3.5, NO_TEXT, -1},   {1e10, NO_TEXT, -1}, {-1e10, "a", 'a'},
+        {1, "a", 'a'},      {2, E_ACUTE, 0xe9},  {3, EURO, 0x20ac},    {0, "a", 'a'},
+        {-5, "a", 'a'},     {4, NO_TEXT, -1},    {2.5, E_ACUTE, 0xe9}, // halves to even
+        {3.5, NO_TEXT, -1}, {1e10, NO_TEXT, -1}, {-1e10, "a", 'a'},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CallRoutine(F_StringCharAt, {S(MIXED), R(c.index)}).Text(), c.character) << c.index;
@@ -202,8 +202,11 @@ TEST(StringBuiltins, RepeatAndCharacterClasses)
 TEST(StringBuiltins, CaseMappingCoversCharactersBeyondAscii)
 {
     // A-grave, B, e acute, the euro sign (which has no case).
-    EXPECT_EQ(CallRoutine(F_StringLower, {S("\xc3\x80" "B\xc3\x89\xe2\x82\xac")}).Text(),
-              "\xc3\xa0" "b\xc3\xa9\xe2\x82\xac");
+    EXPECT_EQ(CallRoutine(F_StringLower, {S("\xc3\x80"
+                                            "B\xc3\x89\xe2\x82\xac")})
+                  .Text(),
+              "\xc3\xa0"
+              "b\xc3\xa9\xe2\x82\xac");
     EXPECT_EQ(CallRoutine(F_StringUpper, {S("straSSe \xc3\xa9")}).Text(), "STRASSE \xc3\x89");
     EXPECT_EQ(CallRoutine(F_StringUpper, {R(1)}).Text(), NO_TEXT);
     EXPECT_EQ(CallRoutine(F_StringLower, {MakeString(nullptr)}).Text(), NO_TEXT);

@@ -40,8 +40,8 @@ TEST(Utf8, DecodeLooksAtTheLeadByteOnly)
         {"\xc3\xa9", 0xe9, 2},
         {"\xe2\x82\xac", 0x20ac, 3},
         {"\xf0\x9f\x98\x80", 0x7d8, 3}, // a four-byte lead reads as a three-byte one, 16 bits kept
-        {"\x80\x80", 0x0, 2},            // a stray continuation byte leads a two-byte sequence
-        {"\xe2\x82", 0x2080, 2},         // cut short: stops on the terminator
+        {"\x80\x80", 0x0, 2},           // a stray continuation byte leads a two-byte sequence
+        {"\xe2\x82", 0x2080, 2},        // cut short: stops on the terminator
         {"\xe2", 0x2000, 1},
         {"", 0, 0}, // the terminator is never passed
     };

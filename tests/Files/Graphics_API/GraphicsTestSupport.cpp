@@ -25,8 +25,8 @@ void RecordServices()
         g_defaults.clear(colour, depth, stencil, flags);
     };
     s.setViewport = [](int32_t x, int32_t y, int32_t w, int32_t h) {
-        ServiceCalls.push_back("setViewport " + std::to_string(x) + "," + std::to_string(y) + "," +
-                               std::to_string(w) + "," + std::to_string(h));
+        ServiceCalls.push_back("setViewport " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) +
+                               "," + std::to_string(h));
         g_defaults.setViewport(x, y, w, h);
     };
     s.setupView = [](float, float, float w, float h, float) {

@@ -25,10 +25,16 @@ TEST_F(HeadlessRun, InitCreatesTheDeviceWithItsLogAndServices)
               "Create D3D9 interface\nEnumerate Adapters\nSelected Resolution: 320x240\nPrepare to create device\n"
               "Creating D3D device - ARGB=32bit, D24S8, SwapEffect=Copy, Hardware vertex processing\n"
               "Creating screen render target\nGet Device Caps\nGraphics initialisation end...\n");
-    const std::vector<std::string> expected = {
-        "setWorldIdentity", "clearTextureTable", "resetStateCache", "restoreDeviceState", "clear 7",
-        "setViewport 0,0,320,240", "setupView 320x240", "profilerOverlayInit", "createTextureFromBits 1x1 white",
-        "textureRecord 7"};
+    const std::vector<std::string> expected = {"setWorldIdentity",
+                                               "clearTextureTable",
+                                               "resetStateCache",
+                                               "restoreDeviceState",
+                                               "clear 7",
+                                               "setViewport 0,0,320,240",
+                                               "setupView 320x240",
+                                               "profilerOverlayInit",
+                                               "createTextureFromBits 1x1 white",
+                                               "textureRecord 7"};
     EXPECT_EQ(ServiceCalls, expected);
 
     EXPECT_EQ(BackBuffer().width, 320);
@@ -133,7 +139,7 @@ TEST_F(HeadlessRun, ManualClearsFollowTheOptionsAndTheAdapterName)
 {
     const ManualClearCase cases[] = {
         {true, false, "llvmpipe", true},
-        {true, true, "llvmpipe", true},      // "-intel" wins over "-vanillaGFX"
+        {true, true, "llvmpipe", true}, // "-intel" wins over "-vanillaGFX"
         {false, false, "Mesa INTEL(R) UHD Graphics", true},
         {false, true, "Mesa Intel(R) UHD Graphics", false},
         {false, false, "llvmpipe (LLVM 15.0.6, 256 bits)", false},
@@ -179,8 +185,9 @@ TEST_F(HeadlessRun, ResetAfterAUserResizeKeepsTheWindowWhereItIs)
     EXPECT_EQ(y, 20);
     EXPECT_EQ(WindowPendingResize.width, -1);
     EXPECT_FALSE(WindowPendingResize.userSized);
-    const std::vector<std::string> expected = {"freeAllSurfaces", "popAllTargets", "setScreenSize 400x300",
-                                               "clear 7", "restoreDeviceState", "clear 7", "restoreDeviceState"};
+    const std::vector<std::string> expected = {"freeAllSurfaces",   "popAllTargets",      "setScreenSize 400x300",
+                                               "clear 7",           "restoreDeviceState", "clear 7",
+                                               "restoreDeviceState"};
     EXPECT_EQ(ServiceCalls, expected);
 }
 
@@ -202,12 +209,14 @@ TEST_F(HeadlessRun, AntialiasTheDeviceCannotDoFallsBackToNone)
     Display_SetAntialias(16);
     EXPECT_EQ(DeviceSettings.resetSwapEffect, static_cast<uint32_t>(GFX_SWAPEFFECT_DISCARD));
     ASSERT_TRUE(GR_ResetDevice());
-    if (GR_Device()->CheckMultiSample(16)) GTEST_SKIP() << "the renderer does 16 samples";
+    if (GR_Device()->CheckMultiSample(16))
+        GTEST_SKIP() << "the renderer does 16 samples";
     EXPECT_EQ(DeviceSettings.antialias, 0);
     EXPECT_EQ(DeviceSettings.resetSwapEffect, static_cast<uint32_t>(GFX_SWAPEFFECT_COPY));
     EXPECT_EQ(DeviceSettings.presentParams.multiSampleType, 0);
 
-    if (!GR_Device()->CheckMultiSample(4)) return;
+    if (!GR_Device()->CheckMultiSample(4))
+        return;
     Display_SetAntialias(4);
     ASSERT_TRUE(GR_ResetDevice());
     EXPECT_EQ(BackBuffer().samples, 4);

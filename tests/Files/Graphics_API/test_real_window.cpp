@@ -34,7 +34,8 @@ bool OnPath(const char* program)
     std::stringstream folders(path != nullptr ? path : "");
     std::string folder;
     while (std::getline(folders, folder, ':')) {
-        if (!folder.empty() && access((std::filesystem::path(folder) / program).c_str(), X_OK) == 0) return true;
+        if (!folder.empty() && access((std::filesystem::path(folder) / program).c_str(), X_OK) == 0)
+            return true;
     }
     return false;
 }
@@ -45,7 +46,8 @@ protected:
     void SetUp() override
     {
         HeadlessRun::SetUp();
-        if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+        if (!OnPath("Xvfb"))
+            GTEST_SKIP() << "Xvfb is not installed";
         StartServer();
         RunSettings.Headless = false;
         RunSettings.HeadlessNoDialogs = true;
@@ -80,7 +82,8 @@ protected:
         std::string number;
         pollfd wait{fds[0], POLLIN, 0};
         char c = 0;
-        while (poll(&wait, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        while (poll(&wait, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
         close(fds[0]);
         ASSERT_FALSE(number.empty()) << "Xvfb did not start";
         setenv("DISPLAY", (":" + number).c_str(), 1);
@@ -94,7 +97,8 @@ protected:
 uint32_t ServerPixel(Display* display, int x, int y)
 {
     XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr) return 0xDEADBEEF;
+    if (image == nullptr)
+        return 0xDEADBEEF;
     const uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
     XDestroyImage(image);
     return pixel;
@@ -134,8 +138,8 @@ TEST_F(RealWindow, PresentedFrameAppearsInTheWindow)
         float x, y, z;
         uint32_t colour;
     };
-    const Vertex block[4] = {{0, 0, 0, 0xFF00FF00}, {32, 0, 0, 0xFF00FF00}, {0, 24, 0, 0xFF00FF00},
-                             {32, 24, 0, 0xFF00FF00}};
+    const Vertex block[4] = {
+        {0, 0, 0, 0xFF00FF00}, {32, 0, 0, 0xFF00FF00}, {0, 24, 0, 0xFF00FF00}, {32, 24, 0, 0xFF00FF00}};
     device->SetFVF(GFX_FVF_POS_COLOUR);
     ASSERT_EQ(device->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, block, sizeof(Vertex)), GFX_OK);
     ASSERT_EQ(device->Present(), GFX_OK);
@@ -148,7 +152,8 @@ TEST_F(RealWindow, PresentedFrameAppearsInTheWindow)
     for (int attempt = 0; attempt < 100; ++attempt) {
         topLeft = ServerPixel(display, x + 4, y + 4);
         bottomRight = ServerPixel(display, x + 60, y + 44);
-        if (topLeft == 0x00FF00 && bottomRight == 0xFF0000) break;
+        if (topLeft == 0x00FF00 && bottomRight == 0xFF0000)
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(topLeft, 0x00FF00u);

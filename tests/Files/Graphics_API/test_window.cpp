@@ -216,8 +216,8 @@ TEST_F(MainWindowTest, ButtonsCaptureTheMouseWhileAnyIsHeld)
     Display_WindowProc(button);
     Display_WindowProc(button); // a release from outside the window
     EXPECT_EQ(MainWindow.captureCount, 0);
-    EXPECT_EQ(g_input, (std::vector<std::string>{"button down 1 7,9", "button down 2 7,9", "button up 2",
-                                                 "button up 2", "button up 2"}));
+    EXPECT_EQ(g_input, (std::vector<std::string>{"button down 1 7,9", "button down 2 7,9", "button up 2", "button up 2",
+                                                 "button up 2"}));
 }
 
 TEST_F(MainWindowTest, WheelCharactersAndMovesReachTheInputLayer)

@@ -192,7 +192,9 @@ TEST(FileLocations, FileNameParts)
         EXPECT_EQ(FilenameExt(c.path), c.ext) << c.path;
         EXPECT_EQ(FilenameDrive(c.path), c.drive) << c.path;
     }
-    const char text[] = "a\xC3\xA9" "b\xC3\xA9" "c";
+    const char text[] = "a\xC3\xA9"
+                        "b\xC3\xA9"
+                        "c";
     EXPECT_EQ(FindLastChar(text, 0xE9), text + 4);
     EXPECT_EQ(FindLastChar(text, 'z'), nullptr);
     std::string trailing = "C:\\dir\\";

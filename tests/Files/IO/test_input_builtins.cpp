@@ -66,12 +66,10 @@ TEST_F(InputBuiltinsTest, KeyboardChecksRoundTheirKeyToEven)
         double result;
     };
     const Case cases[] = {
-        {"keyboard_check", 0, 0},          {"keyboard_check", 1, 1},
-        {"keyboard_check", 65, 1},         {"keyboard_check", 65.4, 1},
-        {"keyboard_check", 64.5, 0},       {"keyboard_check", 65.5, 0}, // 64 and 66
-        {"keyboard_check", 66, 0},         {"keyboard_check_pressed", 65, 1},
-        {"keyboard_check_pressed", 1, 1},  {"keyboard_check_released", 65, 0},
-        {"keyboard_check_released", 0, 1},
+        {"keyboard_check", 0, 0},           {"keyboard_check", 1, 1},          {"keyboard_check", 65, 1},
+        {"keyboard_check", 65.4, 1},        {"keyboard_check", 64.5, 0},       {"keyboard_check", 65.5, 0}, // 64 and 66
+        {"keyboard_check", 66, 0},          {"keyboard_check_pressed", 65, 1}, {"keyboard_check_pressed", 1, 1},
+        {"keyboard_check_released", 65, 0}, {"keyboard_check_released", 0, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Call(c.name, {c.key}), c.result) << c.name << "(" << c.key << ")";

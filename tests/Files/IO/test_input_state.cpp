@@ -30,10 +30,17 @@ std::vector<decltype(std::declval<Probe>()())> RunScript(const std::string& scri
         }
         const int32_t key = std::stoi(token.substr(1));
         switch (token[0]) {
-        case 'd': IO_OnKeyDown(key, 0, false); break;
-        case 'r': IO_OnKeyDown(key, 0, true); break;
-        case 'u': IO_OnKeyUp(key, 0); break;
-        default: ADD_FAILURE() << "bad token " << token;
+        case 'd':
+            IO_OnKeyDown(key, 0, false);
+            break;
+        case 'r':
+            IO_OnKeyDown(key, 0, true);
+            break;
+        case 'u':
+            IO_OnKeyUp(key, 0);
+            break;
+        default:
+            ADD_FAILURE() << "bad token " << token;
         }
     }
     return seen;
@@ -386,8 +393,8 @@ TEST_F(InputStateTest, MouseChecks)
         bool whenLeftHeld;
     };
     const Case cases[] = {
-        {MB_NONE, true, false}, {MB_ANY, false, true}, {MB_LEFT, false, true},
-        {MB_RIGHT, false, false}, {MB_MIDDLE, false, false}, {4, false, false}, {-2, false, false},
+        {MB_NONE, true, false},    {MB_ANY, false, true}, {MB_LEFT, false, true}, {MB_RIGHT, false, false},
+        {MB_MIDDLE, false, false}, {4, false, false},     {-2, false, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MouseCheckButton(c.code, 0), c.whenNoneHeld) << c.code;

@@ -14,7 +14,10 @@ using iotest::KEY_A;
 // Virtual keys of the modifiers.
 enum : int32_t
 {
-    VK_SHIFT = 0x10, VK_MENU = 0x12, VK_RSHIFT = 0xA1, VK_RMENU = 0xA5,
+    VK_SHIFT = 0x10,
+    VK_MENU = 0x12,
+    VK_RSHIFT = 0xA1,
+    VK_RMENU = 0xA5,
 };
 
 WindowMessage Key(WindowMsg kind, int32_t key, bool repeat = false)
@@ -106,7 +109,7 @@ TEST_F(InputWindowTest, CharactersBecomeUtf16Units)
 {
     Display_WindowProc(Char('a'));
     Display_WindowProc(Char(0x20AC));
-    Display_WindowProc(Char(0x1F600)); // two surrogates
+    Display_WindowProc(Char(0x1F600));  // two surrogates
     Display_WindowProc(Char(0x110000)); // no character: dropped
     IO_StartStep();
     EXPECT_EQ(KeyboardStringLength, 4);

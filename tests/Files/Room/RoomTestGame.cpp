@@ -23,8 +23,7 @@ namespace {
 
 RoomTestGame* g_game = nullptr;
 
-template <int N>
-ScriptValue* Logged(CInstance* self, CInstance*, ScriptValue* result, int, ScriptValue**)
+template <int N> ScriptValue* Logged(CInstance* self, CInstance*, ScriptValue* result, int, ScriptValue**)
 {
     RoomTestGame::log.push_back(
         {N, self != nullptr ? self->id : -1, CurrentEvent.object, CurrentEvent.type, CurrentEvent.number});
@@ -33,8 +32,7 @@ ScriptValue* Logged(CInstance* self, CInstance*, ScriptValue* result, int, Scrip
     return result;
 }
 
-template <int... N>
-void FillEntries(CompiledScriptEntry* entries, std::integer_sequence<int, N...>)
+template <int... N> void FillEntries(CompiledScriptEntry* entries, std::integer_sequence<int, N...>)
 {
     ((entries[N] = {"logged", Logged<N>}), ...);
 }

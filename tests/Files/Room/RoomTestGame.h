@@ -18,8 +18,8 @@ namespace test {
 /// What a logged routine saw.
 struct LoggedCall
 {
-    int routine;       // the routine's number (its code-entry index)
-    int32_t selfId;    // self's id (0 for a temporary instance)
+    int routine;    // the routine's number (its code-entry index)
+    int32_t selfId; // self's id (0 for a temporary instance)
     int32_t eventObject, eventType, eventNumber;
     bool operator==(const LoggedCall&) const = default;
 };

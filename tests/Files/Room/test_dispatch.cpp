@@ -39,9 +39,8 @@ protected:
         game.objects[RECURSIVE].name = "recursive";
         game.objects[RECURSIVE].events = {{7, 10, 5, ""}};
         game.rooms.resize(1);
-        game.rooms[0].instances = {{.object = CHILD, .id = 100001},
-                                   {.object = OWN_STEP, .id = 100002},
-                                   {.object = RECURSIVE, .id = 100003}};
+        game.rooms[0].instances = {
+            {.object = CHILD, .id = 100001}, {.object = OWN_STEP, .id = 100002}, {.object = RECURSIVE, .id = 100003}};
         ASSERT_TRUE(game.Load());
         StartRoom(0, true);
         test::RoomTestGame::log.clear();
@@ -84,7 +83,8 @@ TEST_F(Dispatch, NestingStopsAtThirtyTwo)
     CInstance* recursive = Instance_Find(100003);
     PerformEvent(recursive, recursive, recursive->object, 7, 10);
     EXPECT_EQ(calls, EVENT_NESTING_LIMIT);
-    EXPECT_TRUE(errors.Saw("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting"));
+    EXPECT_TRUE(
+        errors.Saw("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting"));
     EXPECT_EQ(Event_NestingDepth(), 0);
 }
 
@@ -127,7 +127,8 @@ TEST_F(Dispatch, PerEventListsHoldEveryObjectThatAnswers)
     std::vector<std::pair<int32_t, int32_t>> pairs;
     for (int32_t p = 0; p < CollisionPairCount; p++)
         pairs.emplace_back(CollisionPairs[p].a, CollisionPairs[p].b);
-    EXPECT_EQ(pairs, (std::vector<std::pair<int32_t, int32_t>>{{PARENT, COLLIDER}, {CHILD, COLLIDER}, {OWN_STEP, COLLIDER}}));
+    EXPECT_EQ(pairs,
+              (std::vector<std::pair<int32_t, int32_t>>{{PARENT, COLLIDER}, {CHILD, COLLIDER}, {OWN_STEP, COLLIDER}}));
 }
 
 } // namespace

@@ -63,13 +63,13 @@ TEST_F(RoomEntry, FirstRoomRunsCreatesGameStartCreationCodeThenRoomStart)
     StartRoom(0, true);
     using Log = std::vector<LoggedCall>;
     EXPECT_EQ(test::RoomTestGame::log, (Log{
-                                           {0, 100001, OBJ_A, 0, 0},       // a's Create
-                                           {6, 100001, -1, -1, -1},        // a's creation code
-                                           {1, 100002, OBJ_B, 0, 0},       // b's Create
-                                           {4, 100003, OBJ_KEEPER, 0, 0},  // keeper's Create
-                                           {2, 100002, OBJ_B, 7, 2},       // Game Start
-                                           {7, 0, -1, -1, -1},             // room creation code
-                                           {3, 100002, OBJ_B, 7, 4},       // Room Start
+                                           {0, 100001, OBJ_A, 0, 0},      // a's Create
+                                           {6, 100001, -1, -1, -1},       // a's creation code
+                                           {1, 100002, OBJ_B, 0, 0},      // b's Create
+                                           {4, 100003, OBJ_KEEPER, 0, 0}, // keeper's Create
+                                           {2, 100002, OBJ_B, 7, 2},      // Game Start
+                                           {7, 0, -1, -1, -1},            // room creation code
+                                           {3, 100002, OBJ_B, 7, 4},      // Room Start
                                            {5, 100003, OBJ_KEEPER, 7, 4},
                                        }));
     EXPECT_EQ(CurrentRoomIndex, 0);

@@ -47,7 +47,8 @@ TEST_F(RoomTable, EntriesRoundTrip)
     room.gravityY = 9.8f;
     room.backgrounds[2] = {.visible = true, .background = 1, .x = 5, .hSpeed = -2};
     room.views[0] = {.visible = true, .wView = 320, .hView = 240, .object = 0};
-    room.instances = {{.x = 10, .y = 20, .object = 0, .id = 100001, .codeIndex = 3, .xScale = 2.0f, .colour = 0x80FF0000}};
+    room.instances = {
+        {.x = 10, .y = 20, .object = 0, .id = 100001, .codeIndex = 3, .xScale = 2.0f, .colour = 0x80FF0000}};
     room.tiles = {{.x = 32, .y = 64, .depth = 1000, .id = 10000001}};
     RoomRecord missing;
     missing.present = false;
@@ -133,7 +134,7 @@ TEST_F(RoomTable, OrderIsReadWhereTheHeaderVersionPutsIt)
         int32_t version;
         uint32_t countAt;
     };
-    const Case cases[] = {{7, 0x24}, {8, 0x64}, {9, 0x64}, {10, 0x68}, {11, 0x70},
+    const Case cases[] = {{7, 0x24},  {8, 0x64},  {9, 0x64},  {10, 0x68}, {11, 0x70},
                           {12, 0x78}, {13, 0x7C}, {14, 0x80}, {15, 0x64}};
     for (const Case& k : cases) {
         std::vector<uint8_t> header(0x100, 0);

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -22,7 +22,7 @@ namespace {
 // Runs a program with arguments and extra environment entries; answers its
 // exit status (-1 when it could not run or was killed).
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-        const std::vector<std::string>& environment = {})
+               const std::vector<std::string>& environment = {})
 {
     std::vector<char*> argv;
     std::vector<std::string> all = {program};
@@ -58,8 +58,8 @@ std::vector<std::string> Lines(const std::string& text)
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST(Programs, TheRunnerTracesItsStartUp)
@@ -71,7 +71,8 @@ TEST(Programs, TheRunnerTracesItsStartUp)
     test::TempDir dir;
     WriteFile(dir.File("game.win"), game.Build());
 
-    int status = RunProgram(RUNNER_PROGRAM, {"-headless", "-game", dir.File("game.win"), "-debugoutput", dir.File("debug.txt")});
+    int status =
+        RunProgram(RUNNER_PROGRAM, {"-headless", "-game", dir.File("game.win"), "-debugoutput", dir.File("debug.txt")});
     EXPECT_EQ(status, 0);
     std::vector<std::string> trace = Lines(test::ReadFile(dir.File("debug.txt")));
     const std::vector<std::string> expectedStart = {
@@ -84,10 +85,23 @@ TEST(Programs, TheRunnerTracesItsStartUp)
     ASSERT_GE(trace.size(), expectedStart.size());
     EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + 5), expectedStart);
     // The steps follow in order.
-    const char* steps[] = {"Get Resolution", "Create Window", "Init Graphics", "IO Init", "Process Messages", "Splash!",
-                           "Start Frame", "Part Create Textures", "Debug Init Remote Interface", "VM Init",
-                           "Create Score Form", "Create Load Form", "Create Error Form", "Do The Work", "PrepareGame()",
-                           "Extension_Prepare() ", "Code_Constant_Prepare() "};
+    const char* steps[] = {"Get Resolution",
+                           "Create Window",
+                           "Init Graphics",
+                           "IO Init",
+                           "Process Messages",
+                           "Splash!",
+                           "Start Frame",
+                           "Part Create Textures",
+                           "Debug Init Remote Interface",
+                           "VM Init",
+                           "Create Score Form",
+                           "Create Load Form",
+                           "Create Error Form",
+                           "Do The Work",
+                           "PrepareGame()",
+                           "Extension_Prepare() ",
+                           "Code_Constant_Prepare() "};
     size_t at = 0;
     for (const char* step : steps) {
         while (at < trace.size() && trace[at] != step)
@@ -102,7 +116,7 @@ TEST(Programs, TheGameEndsAndTheProcessExitsWithZero)
     test::TempDir dir;
     WriteFile(dir.File("game.win"), runtest::BuildGame());
     int status = RunProgram(FIXTURE_PROGRAM, {"-headless", "-game", dir.File("game.win")},
-                     {"RUN_FIXTURE_LOG=" + dir.File("log.txt")});
+                            {"RUN_FIXTURE_LOG=" + dir.File("log.txt")});
     EXPECT_EQ(status, 0);
     EXPECT_EQ(Lines(test::ReadFile(dir.File("log.txt"))), runtest::ExpectedLog());
 }

@@ -241,10 +241,11 @@ TEST(PrepareResources, RunsTheChainInOrderAndDefinesTheOptionsConstants)
     ASSERT_TRUE(game.LoadAll()) << GameData_LoadError();
     game.consoles.debug.text.clear();
     ASSERT_TRUE(PrepareResources());
-    EXPECT_EQ(game.consoles.debug.text, "Extension_Prepare() \nCode_Constant_Prepare() \nScript_Prepare() \n"
-                                        "TimeLine_Prepare() \nObject_Prepare() \nPreparing 0 objects:\nRoom_Prepare() \n"
-                                        "Sound_Prepare() \n"
-                                        "InitGraphics() \nFinished PrepareGame() \n");
+    EXPECT_EQ(game.consoles.debug.text,
+              "Extension_Prepare() \nCode_Constant_Prepare() \nScript_Prepare() \n"
+              "TimeLine_Prepare() \nObject_Prepare() \nPreparing 0 objects:\nRoom_Prepare() \n"
+              "Sound_Prepare() \n"
+              "InitGraphics() \nFinished PrepareGame() \n");
     ScriptValue* value = Code_Constant_Find("MY_CONSTANT");
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->real, 12.0) << "the value text is read, not taken as 0";

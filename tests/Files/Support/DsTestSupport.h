@@ -18,8 +18,7 @@ namespace dstest {
 
 /// Destroys every container of every table, so the next create of each
 /// kind takes id 0 again.
-template <typename T>
-void EmptyTable(DsIdTable<T>& table)
+template <typename T> void EmptyTable(DsIdTable<T>& table)
 {
     for (int32_t id = 0; id < table.Count(); id++)
         table.Detach(id);

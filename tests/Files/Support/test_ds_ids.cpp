@@ -16,8 +16,7 @@ using dstest::Temp;
 
 // Create three, destroy the first, create twice: the lowest free id comes
 // back first, then the table grows.
-template <typename T>
-void CheckReuse(DsIdTable<T>& table, int32_t (*create)())
+template <typename T> void CheckReuse(DsIdTable<T>& table, int32_t (*create)())
 {
     EXPECT_EQ(create(), 0);
     EXPECT_EQ(create(), 1);
@@ -69,9 +68,18 @@ TEST(DsIds, RealArgumentsRoundHalvesToEvenOrTruncate)
         int32_t truncated;
     };
     const Case cases[] = {
-        {2.5, 2, 2},          {3.5, 4, 3},    {-0.4, 0, 0},        {-0.6, -1, 0},
-        {0.5, 0, 0},          {1.5, 2, 1},    {7.0, 7, 7},         {2147483647.0, 2147483647, 2147483647},
-        {2147483648.0, -1, -1}, {1e10, -1, -1}, {-2147483649.0, -1, -1}, {NAN, -1, -1},
+        {2.5, 2, 2},
+        {3.5, 4, 3},
+        {-0.4, 0, 0},
+        {-0.6, -1, 0},
+        {0.5, 0, 0},
+        {1.5, 2, 1},
+        {7.0, 7, 7},
+        {2147483647.0, 2147483647, 2147483647},
+        {2147483648.0, -1, -1},
+        {1e10, -1, -1},
+        {-2147483649.0, -1, -1},
+        {NAN, -1, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DS_IdRound(c.x), c.rounded) << c.x;
@@ -109,8 +117,10 @@ TEST_F(DsTest, DestroyReportsFreeSlotsExceptForListsAndMaps)
         int freeSlotReports;
     };
     const Case cases[] = {
-        {"list", DS_List_New, DS_List_Destroy, 0},           {"map", DS_Map_New, DS_Map_DestroyId, 0},
-        {"stack", DS_Stack_New, DS_Stack_Destroy, 1},        {"queue", DS_Queue_New, DS_Queue_Destroy, 1},
+        {"list", DS_List_New, DS_List_Destroy, 0},
+        {"map", DS_Map_New, DS_Map_DestroyId, 0},
+        {"stack", DS_Stack_New, DS_Stack_Destroy, 1},
+        {"queue", DS_Queue_New, DS_Queue_Destroy, 1},
         {"priority", DS_Priority_New, DS_Priority_Destroy, 1},
     };
     for (const Case& c : cases) {

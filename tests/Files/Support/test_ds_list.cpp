@@ -60,8 +60,7 @@ TEST_F(DsTest, ListInsertReplaceAndDeleteIgnoreIndexesOutsideTheirRange)
     list.Replace(2, MakeReal(20));
     list.Delete(5);
     list.Delete(-1);
-    EXPECT_EQ(Contents(list), (std::vector<std::string>{"0.000000", "1.000000", "20.000000", "3.000000",
-                                                        "4.000000"}));
+    EXPECT_EQ(Contents(list), (std::vector<std::string>{"0.000000", "1.000000", "20.000000", "3.000000", "4.000000"}));
     list.Delete(0);
     EXPECT_EQ(list.Size(), 4);
     EXPECT_EQ(list.Items()[4].kind, VALUE_REAL); // the vacated slot holds Real 0

@@ -48,8 +48,7 @@ std::vector<Key> ExpectedOrder(const std::vector<Key>& keys, int32_t buckets)
                                : crc32(0L, reinterpret_cast<const Bytef*>(&key.real), sizeof key.real);
         order.emplace_back(~static_cast<uint32_t>(crc) & mask, i);
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Key> sorted;
     for (const auto& [bucket, index] : order)
         sorted.push_back(keys[index]);
@@ -156,8 +155,8 @@ TEST_F(DsTest, MapKeysOfDifferentKindsOrBitsAreDifferent)
         double value;
     };
     Case cases[] = {
-        {MakeReal(1), 1}, {MakeString("1"), 2}, {MakeReal(0.0), 3},  {MakeReal(-0.0), 4},
-        {MakeInt32(1), 5}, {MakeInt64(1), 6},   {MakeUndefined(), 7}, {MakeString(""), 8},
+        {MakeReal(1), 1},  {MakeString("1"), 2}, {MakeReal(0.0), 3},   {MakeReal(-0.0), 4},
+        {MakeInt32(1), 5}, {MakeInt64(1), 6},    {MakeUndefined(), 7}, {MakeString(""), 8},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(map.Add(c.key, MakeReal(c.value))) << Show(c.key);

@@ -23,10 +23,7 @@ struct Ref
     bool operator==(const Ref&) const = default;
     bool operator<(const Ref& other) const { return isText != other.isText ? !isText : n < other.n; }
 
-    ScriptValue Make() const
-    {
-        return isText ? MakeString(("t" + std::to_string(n)).c_str()) : MakeReal(n);
-    }
+    ScriptValue Make() const { return isText ? MakeString(("t" + std::to_string(n)).c_str()) : MakeReal(n); }
 };
 
 bool Matches(const ScriptValue* value, const Ref& ref)
@@ -41,15 +38,11 @@ bool Matches(const ScriptValue* value, const Ref& ref)
 class Model : public DsTest
 {
 protected:
-    Ref RandomRef(int range = 10)
-    {
-        return Ref{(m_random() & 1) != 0, static_cast<int>(m_random() % range)};
-    }
+    Ref RandomRef(int range = 10) { return Ref{(m_random() & 1) != 0, static_cast<int>(m_random() % range)}; }
     int Pick(int range) { return static_cast<int>(m_random() % static_cast<uint32_t>(range)); }
 
     // Runs `step(op)` for every operation, with op drawn from 0..ops-1.
-    template <typename Step>
-    void Run(int ops, Step step)
+    template <typename Step> void Run(int ops, Step step)
     {
         for (int round = 0; round < 3000; round++) {
             SCOPED_TRACE("round " + std::to_string(round));
@@ -304,9 +297,8 @@ TEST_F(Model, MapAgainstStdMap)
     // A script's walk visits every key once.
     std::map<Ref, Ref> walked;
     for (DsMapEntry* entry = map.FindFirst(); entry != nullptr; entry = map.FindNext(entry->key)) {
-        auto found = std::find_if(model.begin(), model.end(), [&](const auto& pair) {
-            return Matches(&entry->key, pair.first);
-        });
+        auto found = std::find_if(model.begin(), model.end(),
+                                  [&](const auto& pair) { return Matches(&entry->key, pair.first); });
         ASSERT_NE(found, model.end());
         ASSERT_TRUE(Matches(&entry->value, found->second));
         ASSERT_TRUE(walked.emplace(found->first, found->second).second) << "key visited twice";

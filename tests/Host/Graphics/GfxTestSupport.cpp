@@ -11,10 +11,22 @@ void SetRoomProjection(CGfxDevice& device, int width, int height)
     // The orthographic projection with y growing downwards, then the
     // engine's half-pixel correction of the fourth row.
     const float projection[16] = {
-        2.0f / w, 0.0f, 0.0f, 0.0f,
-        0.0f, -2.0f / h, 0.0f, 0.0f,
-        0.0f, 0.0f, 1.0f, 0.0f,
-        static_cast<float>(-1.0 - 1.0 / width), static_cast<float>(1.0 + 1.0 / height), 0.0f, 1.0f,
+        2.0f / w,
+        0.0f,
+        0.0f,
+        0.0f,
+        0.0f,
+        -2.0f / h,
+        0.0f,
+        0.0f,
+        0.0f,
+        0.0f,
+        1.0f,
+        0.0f,
+        static_cast<float>(-1.0 - 1.0 / width),
+        static_cast<float>(1.0 + 1.0 / height),
+        0.0f,
+        1.0f,
     };
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     device.SetTransform(GFX_TS_WORLD, identity);
@@ -78,8 +90,8 @@ void DeviceTest::FillRect(float x1, float y1, float x2, float y2, uint32_t colou
 
 void DeviceTest::TexturedQuad(float x1, float y1, float x2, float y2, uint32_t colour)
 {
-    const VertexPosColourUV v[4] = {{x1, y1, 0, colour, 0, 0}, {x2, y1, 0, colour, 1, 0},
-                                    {x1, y2, 0, colour, 0, 1}, {x2, y2, 0, colour, 1, 1}};
+    const VertexPosColourUV v[4] = {
+        {x1, y1, 0, colour, 0, 0}, {x2, y1, 0, colour, 1, 0}, {x1, y2, 0, colour, 0, 1}, {x2, y2, 0, colour, 1, 1}};
     device->SetFVF(GFX_FVF_POS_COLOUR_UV);
     ASSERT_EQ(device->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, v, sizeof(VertexPosColourUV)), GFX_OK);
 }

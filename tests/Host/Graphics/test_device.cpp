@@ -24,9 +24,12 @@ GfxRect CoveredBox(const std::vector<uint32_t>& pixels, int width, uint32_t colo
     const int height = static_cast<int>(pixels.size()) / width;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            if (pixels[static_cast<size_t>(y * width + x)] != colour) continue;
-            if (box.left < 0 || x < box.left) box.left = x;
-            if (box.top < 0 || y < box.top) box.top = y;
+            if (pixels[static_cast<size_t>(y * width + x)] != colour)
+                continue;
+            if (box.left < 0 || x < box.left)
+                box.left = x;
+            if (box.top < 0 || y < box.top)
+                box.top = y;
             box.right = std::max(box.right, x);
             box.bottom = std::max(box.bottom, y);
         }
@@ -37,7 +40,8 @@ GfxRect CoveredBox(const std::vector<uint32_t>& pixels, int width, uint32_t colo
 int CountOf(const std::vector<uint32_t>& pixels, uint32_t colour)
 {
     int count = 0;
-    for (uint32_t p : pixels) count += p == colour ? 1 : 0;
+    for (uint32_t p : pixels)
+        count += p == colour ? 1 : 0;
     return count;
 }
 
@@ -99,10 +103,10 @@ TEST_F(DeviceTest, DepthClearAndDepthTestDecideWhatIsDrawn)
     device->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, BLACK, 0.5f, 0);
     device->SetRenderState(GFX_RS_ZENABLE, 1);
     device->SetRenderState(GFX_RS_ZFUNC, GFX_CMP_LESS);
-    const VertexPosColour nearQuad[4] = {{0, 0, 0.25f, RED}, {16, 0, 0.25f, RED}, {0, 32, 0.25f, RED},
-                                         {16, 32, 0.25f, RED}};
-    const VertexPosColour farQuad[4] = {{16, 0, 0.75f, GREEN}, {32, 0, 0.75f, GREEN}, {16, 32, 0.75f, GREEN},
-                                        {32, 32, 0.75f, GREEN}};
+    const VertexPosColour nearQuad[4] = {
+        {0, 0, 0.25f, RED}, {16, 0, 0.25f, RED}, {0, 32, 0.25f, RED}, {16, 32, 0.25f, RED}};
+    const VertexPosColour farQuad[4] = {
+        {16, 0, 0.75f, GREEN}, {32, 0, 0.75f, GREEN}, {16, 32, 0.75f, GREEN}, {32, 32, 0.75f, GREEN}};
     device->SetFVF(GFX_FVF_POS_COLOUR);
     device->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, nearQuad, sizeof(VertexPosColour));
     device->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, farQuad, sizeof(VertexPosColour));
@@ -140,7 +144,8 @@ TEST_F(DeviceTest, TexelsMapOneToOneOntoPixels)
     // filtering must show every texel unblended, as on the device the
     // engine was made for.
     std::vector<uint32_t> texels(16);
-    for (int i = 0; i < 16; ++i) texels[static_cast<size_t>(i)] = 0xFF000000u | (static_cast<uint32_t>(i) * 0x0F0B07u);
+    for (int i = 0; i < 16; ++i)
+        texels[static_cast<size_t>(i)] = 0xFF000000u | (static_cast<uint32_t>(i) * 0x0F0B07u);
     GfxTextureRef texture = MakeTexture(*device, 4, 4, texels);
     device->SetTexture(0, texture);
     device->SetSamplerState(0, GFX_SAMP_MAGFILTER, GFX_TEXF_LINEAR);
@@ -148,7 +153,8 @@ TEST_F(DeviceTest, TexelsMapOneToOneOntoPixels)
     device->Clear(GFX_CLEAR_TARGET, BLACK, 1.0f, 0);
     TexturedQuad(8, 4, 12, 8, 0xFFFFFFFF);
     for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(Pixel(8 + x, 4 + y), texels[static_cast<size_t>(y * 4 + x)]);
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(Pixel(8 + x, 4 + y), texels[static_cast<size_t>(y * 4 + x)]);
     }
     EXPECT_EQ(Pixel(7, 4), BLACK);
     EXPECT_EQ(Pixel(12, 7), BLACK);
@@ -187,8 +193,10 @@ TEST_F(DeviceTest, WrapAndClampAddressModes)
     device->Clear(GFX_CLEAR_TARGET, BLACK, 1.0f, 0);
     // u from 0 to 2 over 8 pixels: wrapping repeats the pair, clamping
     // stretches the last texel.
-    const VertexPosColourUV quad[4] = {{0, 0, 0, 0xFFFFFFFF, 0, 0}, {8, 0, 0, 0xFFFFFFFF, 2, 0},
-                                       {0, 2, 0, 0xFFFFFFFF, 0, 1}, {8, 2, 0, 0xFFFFFFFF, 2, 1}};
+    const VertexPosColourUV quad[4] = {{0, 0, 0, 0xFFFFFFFF, 0, 0},
+                                       {8, 0, 0, 0xFFFFFFFF, 2, 0},
+                                       {0, 2, 0, 0xFFFFFFFF, 0, 1},
+                                       {8, 2, 0, 0xFFFFFFFF, 2, 1}};
     device->SetFVF(GFX_FVF_POS_COLOUR_UV);
     device->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, quad, sizeof(VertexPosColourUV));
     EXPECT_EQ(Pixel(4, 0), RED);
@@ -225,7 +233,8 @@ TEST_F(DeviceTest, SixteenBitAndFloatFormatsReadAsTheDeviceDid)
 
 TEST_F(DeviceTest, CompressedTexturesTakeWholeBlocks)
 {
-    if (!device->GetCaps().compressedTextures) GTEST_SKIP() << "no DXT formats on this renderer";
+    if (!device->GetCaps().compressedTextures)
+        GTEST_SKIP() << "no DXT formats on this renderer";
     GfxTextureRef texture;
     ASSERT_EQ(device->CreateTexture(4, 4, GFX_FMT_DXT1, false, texture), GFX_OK);
     // One DXT1 block: both end colours pure red (565), all indexes 0.
@@ -315,12 +324,9 @@ TEST_F(DeviceTest, AlphaTestComparesTheEightBitAlpha)
         bool drawn[4];
     };
     const Case cases[] = {
-        {GFX_CMP_GREATER, 0x40, {false, false, true, true}},
-        {GFX_CMP_GREATEREQUAL, 0x80, {false, false, true, true}},
-        {GFX_CMP_LESS, 0x80, {true, true, false, false}},
-        {GFX_CMP_EQUAL, 0x40, {false, true, false, false}},
-        {GFX_CMP_NEVER, 0x00, {false, false, false, false}},
-        {GFX_CMP_ALWAYS, 0xFF, {true, true, true, true}},
+        {GFX_CMP_GREATER, 0x40, {false, false, true, true}}, {GFX_CMP_GREATEREQUAL, 0x80, {false, false, true, true}},
+        {GFX_CMP_LESS, 0x80, {true, true, false, false}},    {GFX_CMP_EQUAL, 0x40, {false, true, false, false}},
+        {GFX_CMP_NEVER, 0x00, {false, false, false, false}}, {GFX_CMP_ALWAYS, 0xFF, {true, true, true, true}},
     };
     for (const Case& c : cases) {
         device->SetRenderState(GFX_RS_ALPHATESTENABLE, 1);
@@ -396,14 +402,15 @@ TEST_F(DeviceTest, StretchRectCopiesAndScalesBetweenSurfaces)
     EXPECT_EQ(pixels[4 * 8 + 4], BLUE);
 
     const GfxRect outside{30, 30, 40, 40};
-    EXPECT_EQ(device->StretchRect(device->GetBackBuffer().get(), &outside, destination.get(), nullptr,
-                                  GFX_FILTER_LINEAR),
-              GFX_ERR_INVALID_CALL);
+    EXPECT_EQ(
+        device->StretchRect(device->GetBackBuffer().get(), &outside, destination.get(), nullptr, GFX_FILTER_LINEAR),
+        GFX_ERR_INVALID_CALL);
 }
 
 TEST_F(DeviceTest, SeveralTargetsAreClearedTogether)
 {
-    if (device->GetCaps().numSimultaneousRTs < 2) GTEST_SKIP() << "one target only";
+    if (device->GetCaps().numSimultaneousRTs < 2)
+        GTEST_SKIP() << "one target only";
     GfxTextureRef second;
     ASSERT_EQ(device->CreateTexture(width, height, GFX_FMT_A8R8G8B8, true, second), GFX_OK);
     ASSERT_EQ(device->SetRenderTarget(1, device->GetTextureSurface(second)), GFX_OK);
@@ -416,7 +423,8 @@ TEST_F(DeviceTest, SeveralTargetsAreClearedTogether)
 
 TEST_F(DeviceTest, MultisampledBackBufferIsResolvedForReadBack)
 {
-    if (device->GetCaps().maxSamples < 4) GTEST_SKIP() << "no 4x multisampling";
+    if (device->GetCaps().maxSamples < 4)
+        GTEST_SKIP() << "no 4x multisampling";
     MakeDevice(16, 16, 4);
     device->Clear(GFX_CLEAR_TARGET, BLUE, 1.0f, 0);
     FillRect(0, 0, 8, 16, RED);
@@ -444,11 +452,21 @@ TEST_F(DeviceTest, EachPrimitiveTypeDrawsFromAVertexBuffer)
     const Case cases[] = {
         {GFX_PT_POINTLIST, {{3.5f, 3.5f, 0, RED}, {9.5f, 2.5f, 0, RED}}, 2, {{3, 3}, {9, 2}}, {{4, 3}}},
         {GFX_PT_LINELIST, {{2, 5.5f, 0, RED}, {12, 5.5f, 0, RED}}, 1, {{4, 5}, {10, 5}}, {{4, 6}, {4, 4}}},
-        {GFX_PT_LINESTRIP, {{2, 2.5f, 0, RED}, {12.5f, 2.5f, 0, RED}, {12.5f, 12, 0, RED}}, 2, {{5, 2}, {12, 8}}, {{5, 5}}},
+        {GFX_PT_LINESTRIP,
+         {{2, 2.5f, 0, RED}, {12.5f, 2.5f, 0, RED}, {12.5f, 12, 0, RED}},
+         2,
+         {{5, 2}, {12, 8}},
+         {{5, 5}}},
         {GFX_PT_TRIANGLELIST, {{0, 0, 0, RED}, {8, 0, 0, RED}, {0, 8, 0, RED}}, 1, {{1, 1}}, {{7, 7}}},
-        {GFX_PT_TRIANGLESTRIP, {{0, 0, 0, RED}, {8, 0, 0, RED}, {0, 8, 0, RED}, {8, 8, 0, RED}}, 2, {{1, 1}, {7, 7}},
+        {GFX_PT_TRIANGLESTRIP,
+         {{0, 0, 0, RED}, {8, 0, 0, RED}, {0, 8, 0, RED}, {8, 8, 0, RED}},
+         2,
+         {{1, 1}, {7, 7}},
          {{9, 9}}},
-        {GFX_PT_TRIANGLEFAN, {{0, 0, 0, RED}, {8, 0, 0, RED}, {8, 8, 0, RED}, {0, 8, 0, RED}}, 2, {{1, 6}, {6, 1}},
+        {GFX_PT_TRIANGLEFAN,
+         {{0, 0, 0, RED}, {8, 0, 0, RED}, {8, 8, 0, RED}, {0, 8, 0, RED}},
+         2,
+         {{1, 6}, {6, 1}},
          {{9, 1}}},
     };
     // Each case is written after the previous ones, so the draws also start
@@ -466,8 +484,10 @@ TEST_F(DeviceTest, EachPrimitiveTypeDrawsFromAVertexBuffer)
         device->Clear(GFX_CLEAR_TARGET, BLACK, 1.0f, 0);
         device->SetStreamSource(buffer, cursor * 16, 16);
         ASSERT_EQ(device->DrawPrimitive(c.type, 0, c.primitives), GFX_OK);
-        for (auto [x, y] : c.lit) EXPECT_EQ(Pixel(x, y), RED) << "type " << c.type << " at " << x << "," << y;
-        for (auto [x, y] : c.dark) EXPECT_EQ(Pixel(x, y), BLACK) << "type " << c.type << " at " << x << "," << y;
+        for (auto [x, y] : c.lit)
+            EXPECT_EQ(Pixel(x, y), RED) << "type " << c.type << " at " << x << "," << y;
+        for (auto [x, y] : c.dark)
+            EXPECT_EQ(Pixel(x, y), BLACK) << "type " << c.type << " at " << x << "," << y;
         cursor += static_cast<uint32_t>(c.vertices.size());
     }
 }
@@ -582,8 +602,7 @@ TEST_F(DeviceTest, LinearFogBlendsTowardsTheFogColourWithDepth)
     std::memcpy(&bits, &end, 4);
     device->SetRenderState(GFX_RS_FOGEND, bits);
     const VertexPosColour nearQuad[4] = {{0, 0, 0.0f, RED}, {8, 0, 0.0f, RED}, {0, 8, 0.0f, RED}, {8, 8, 0.0f, RED}};
-    const VertexPosColour halfQuad[4] = {{8, 0, 0.5f, RED}, {16, 0, 0.5f, RED}, {8, 8, 0.5f, RED},
-                                         {16, 8, 0.5f, RED}};
+    const VertexPosColour halfQuad[4] = {{8, 0, 0.5f, RED}, {16, 0, 0.5f, RED}, {8, 8, 0.5f, RED}, {16, 8, 0.5f, RED}};
     device->SetFVF(GFX_FVF_POS_COLOUR);
     device->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, nearQuad, 16);
     device->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, halfQuad, 16);
@@ -599,8 +618,10 @@ TEST_F(DeviceTest, ResetMakesANewBackBufferAndKeepsTexturesAndBuffers)
     GfxTextureRef texture = MakeTexture(*device, 2, 1, {RED, GREEN});
     GfxVertexBufferRef buffer;
     ASSERT_EQ(device->CreateVertexBuffer(128, false, buffer), GFX_OK);
-    const VertexPosColourUV quad[4] = {{0, 0, 0, 0xFFFFFFFF, 0, 0}, {8, 0, 0, 0xFFFFFFFF, 1, 0},
-                                       {0, 4, 0, 0xFFFFFFFF, 0, 1}, {8, 4, 0, 0xFFFFFFFF, 1, 1}};
+    const VertexPosColourUV quad[4] = {{0, 0, 0, 0xFFFFFFFF, 0, 0},
+                                       {8, 0, 0, 0xFFFFFFFF, 1, 0},
+                                       {0, 4, 0, 0xFFFFFFFF, 0, 1},
+                                       {8, 4, 0, 0xFFFFFFFF, 1, 1}};
     void* room = device->LockVertexBuffer(buffer.get(), 0, sizeof(quad), 0);
     ASSERT_NE(room, nullptr);
     std::memcpy(room, quad, sizeof(quad));

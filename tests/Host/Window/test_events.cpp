@@ -35,15 +35,22 @@ TEST(WindowEvents, KeysBecomeVirtualKeys)
         SDL_Keycode keycode;
         int32_t key;
     } cases[] = {
-        {SDL_SCANCODE_A, SDLK_a, 'A'},           {SDL_SCANCODE_Q, SDLK_a, 'A'},  // the layout's letter
-        {SDL_SCANCODE_7, SDLK_7, '7'},           {SDL_SCANCODE_F1, SDLK_F1, 0x70},
-        {SDL_SCANCODE_F12, SDLK_F12, 0x7B},      {SDL_SCANCODE_KP_5, SDLK_KP_5, 0x65},
+        {SDL_SCANCODE_A, SDLK_a, 'A'},
+        {SDL_SCANCODE_Q, SDLK_a, 'A'}, // the layout's letter
+        {SDL_SCANCODE_7, SDLK_7, '7'},
+        {SDL_SCANCODE_F1, SDLK_F1, 0x70},
+        {SDL_SCANCODE_F12, SDLK_F12, 0x7B},
+        {SDL_SCANCODE_KP_5, SDLK_KP_5, 0x65},
         {SDL_SCANCODE_LEFTBRACKET, SDLK_LEFTBRACKET, 0xDB},
-        {SDL_SCANCODE_RCTRL, SDLK_RCTRL, 0x11},  {SDL_SCANCODE_LEFT, SDLK_LEFT, 0x25},
-        {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0x1B}, {SDL_SCANCODE_SPACE, SDLK_SPACE, 0x20},
-        {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 0x0D}, {SDL_SCANCODE_MUTE, SDLK_MUTE, 0},
+        {SDL_SCANCODE_RCTRL, SDLK_RCTRL, 0x11},
+        {SDL_SCANCODE_LEFT, SDLK_LEFT, 0x25},
+        {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0x1B},
+        {SDL_SCANCODE_SPACE, SDLK_SPACE, 0x20},
+        {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 0x0D},
+        {SDL_SCANCODE_MUTE, SDLK_MUTE, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(Window_VirtualKey(c.keycode, c.scancode), c.key) << c.scancode;
+    for (const auto& c : cases)
+        EXPECT_EQ(Window_VirtualKey(c.keycode, c.scancode), c.key) << c.scancode;
 }
 
 TEST(WindowEvents, ModifierSidesAndRepeatsAreKept)
