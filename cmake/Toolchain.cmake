@@ -4,7 +4,10 @@ find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
     # Paths relative to the source root, so clones in other folders share
     # the cache; the set-up scripts export the same settings.
-    set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${CCACHE_PROGRAM})
+    # The precompiled test header needs the two sloppiness settings to be
+    # cached at all.
+    set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+                 CCACHE_SLOPPINESS=pch_defines,time_macros ${CCACHE_PROGRAM})
     set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
@@ -15,8 +18,10 @@ add_library(brimbolt_warnings INTERFACE)
 target_compile_options(brimbolt_warnings INTERFACE -Wall -Wextra)
 
 if(BRIMBOLT_SANITIZE)
+    # Line tables are all the reports need; full debug information only
+    # makes the second tree slower to build and link.
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
-                        -fno-sanitize-recover=undefined -O1)
+                        -fno-sanitize-recover=undefined -O1 -g1)
     add_link_options(-fsanitize=address,undefined)
     add_compile_definitions(BRIMBOLT_SANITIZED=1)
 endif()
