@@ -1,10 +1,9 @@
 // The SDL2 dialogs on a real display: a private Xvfb server, the dialog
 // shown by the test, and the user's key presses and clicks sent to its
 // window through Xlib by a child process. SDL2 2.26 shows a box in one of
-// two ways on X11: through zenity when it can start it, else with its own
-// X11 box drawn in the server's bitmap fonts. Each test runs both ways, the
-// box of its own in the C locale and in a UTF-8 one (which asks for other
-// fonts).
+// two ways on X11: its own box, drawn in the server's bitmap fonts, or
+// zenity's when its own cannot be drawn. Each test runs both ways, the own
+// box in the C locale and in a UTF-8 one (which asks for other fonts).
 #include "Host/Dialogs/Dialogs.h"
 
 #include <gtest/gtest.h>
