@@ -11,6 +11,7 @@
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Runner/Runner_Header.h"
+#include "Files/Runner/Runner_Load.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Timeline/Timeline_Main.h"
 
@@ -89,7 +90,7 @@ bool PrepareResources()
     for (const PrepareStep& step : PREPARE_STEPS) {
         DebugConsole->Output("%s", step.trace);
         if (step.step != nullptr && !step.step()) {
-            ShowMessageBox(step.failure);
+            Runner_ShowStartError(step.failure);
             return false;
         }
     }
