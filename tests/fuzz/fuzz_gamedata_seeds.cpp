@@ -77,6 +77,7 @@ int main(int argc, char** argv)
     // Each under the fuzzer's length limit of 64 KiB.
     seeds.push_back(hostile::SharedExtensionRecords(2000));
     seeds.push_back(hostile::SharedRoomRecords(3000, 500));
+    seeds.push_back(hostile::SharedTexturePages(2000, 16 * 1024));
     for (auto [width, height] : {std::pair{0, 768}, {-1, 768}, {INT_MIN, 768}, {16385, 768}, {1280, INT_MIN}})
         seeds.push_back(hostile::WindowOf(width, height));
     for (const std::vector<int32_t>& order : {std::vector<int32_t>{}, std::vector<int32_t>{-1},

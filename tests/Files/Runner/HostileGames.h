@@ -97,6 +97,18 @@ inline std::vector<uint8_t> SharedRoomRecords(uint32_t rooms, uint32_t instances
     return bytes;
 }
 
+/// A texture chunk whose `slots` page offsets all point at one page with
+/// an image of `imageBytes` bytes: each page would decode the image anew.
+inline std::vector<uint8_t> SharedTexturePages(uint32_t slots, uint32_t imageBytes)
+{
+    writer::GameBuilder game;
+    game.texturePages.resize(slots);
+    game.texturePages[0].image = writer::RawImage(imageBytes / 4, 1, std::vector<uint8_t>(imageBytes / 4 * 4, 7));
+    std::vector<uint8_t> bytes = game.Build();
+    (void)ShareFirstSlot(bytes, BodyOf(bytes, "TXTR"));
+    return bytes;
+}
+
 /// A minimal game whose header asks for a window of `width` x `height`.
 inline std::vector<uint8_t> WindowOf(int32_t width, int32_t height)
 {

@@ -91,6 +91,25 @@ TEST(HostileData, SharedRecordsRunTheBudgetOutAndFailTheLoad)
     }
 }
 
+int32_t g_decodes = 0;
+int32_t CountDecode(const uint8_t* /*image*/, uint32_t /*length*/, bool /*flag*/)
+{
+    return g_decodes++;
+}
+
+TEST(HostileData, PagesSharingOneImageDecodeItOnlyWhileTheBudgetLasts)
+{
+    std::vector<uint8_t> file = hostile::SharedTexturePages(2000, 64 * 1024);
+    LoadedGame game(file);
+    g_decodes = 0;
+    Texture_SetPageLoader(CountDecode);
+    ASSERT_TRUE(game.Load());
+    ASSERT_TRUE(ScanGameHeader(GameData)) << GameData_LoadError();
+    EXPECT_FALSE(ProcessChunks(GameData));
+    EXPECT_TRUE(ErrorSays("records shared between slots")) << GameData_LoadError();
+    EXPECT_LE(g_decodes, static_cast<int32_t>((file.size() * LOAD_BUDGET_FACTOR + LOAD_BUDGET_FLOOR) / (64 * 1024)));
+}
+
 TEST(HostileData, LargeTablesOfDistinctRecordsStayInsideTheBudget)
 {
     // One of each record per slot: the data holds every record it reads.
