@@ -3,7 +3,6 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Code/Code_Util.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Main.h"
