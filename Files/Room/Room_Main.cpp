@@ -1,6 +1,7 @@
 #include "Files/Room/Room_Main.h"
 
 #include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Object.h"
 #include "Files/Room/Room_Class.h"
@@ -38,6 +39,7 @@ int32_t AppendRoom(std::unique_ptr<CRoom> room)
 
 void Room_Init()
 {
+    Code_Constant_SetAssetFind(ASSET_ROOM, Room_Find);
     g_rooms.clear();
     g_names.clear();
     g_hasName.clear();
