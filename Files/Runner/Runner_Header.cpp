@@ -18,6 +18,10 @@ namespace {
 // for text offsets, so they are refused with a message instead.
 constexpr int32_t OLDEST_VERSION = 8;
 constexpr int32_t NEWEST_VERSION = 14;
+// The window (and the back buffer made with its size) may have sides of
+// 1 to this many pixels: the largest render target OpenGL drivers commonly
+// make. Sizes outside are damaged data, refused before a window exists.
+constexpr int32_t WINDOW_SIDE_MAX = 16384;
 
 std::string TextAt(GameDataReader& reader, size_t at)
 {
@@ -106,6 +110,11 @@ bool Header_Read(const GameDataView& data, uint32_t offset, uint32_t length, Gam
         header.steamAppId = reader.U32(120);
     if (version >= 14)
         header.reserved124 = reader.U32(124);
+
+    if (!reader.Failed() && (header.windowWidth < 1 || header.windowWidth > WINDOW_SIDE_MAX ||
+                             header.windowHeight < 1 || header.windowHeight > WINDOW_SIDE_MAX))
+        return GameData_Fail("the game header asks for a window of %d x %d pixels; each side must be 1 to %d",
+                             header.windowWidth, header.windowHeight, WINDOW_SIDE_MAX);
 
     uint32_t at = Header_RoomOrderOffset(version);
     uint32_t roomCount = reader.List(at);

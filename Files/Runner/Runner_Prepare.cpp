@@ -2,7 +2,6 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant.h"
-#include "Files/Code/Code_Util.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
@@ -11,6 +10,7 @@
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Runner/Runner_Header.h"
+#include "Files/Runner/Runner_Load.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Timeline/Timeline_Main.h"
 
@@ -89,7 +89,7 @@ bool PrepareResources()
     for (const PrepareStep& step : PREPARE_STEPS) {
         DebugConsole->Output("%s", step.trace);
         if (step.step != nullptr && !step.step()) {
-            ShowMessageBox(step.failure);
+            Runner_ShowStartError(step.failure);
             return false;
         }
     }
