@@ -152,11 +152,12 @@ std::string Runner_DefaultGameFile()
     return std::filesystem::exists(path, error) ? path : std::string();
 }
 
-std::optional<std::string> ChooseGameFile()
+std::optional<std::string> ChooseGameFile(bool* shown)
 {
+    *shown = false;
     if (RunSettings.HeadlessNoDialogs)
         return std::nullopt;
-    return Dialogs_ChooseOpenFile();
+    return Dialogs_ChooseOpenFile(shown);
 }
 
 const std::string& Runner_FirstGamePath()
@@ -190,11 +191,13 @@ bool RunnerLoadGame()
         else
             source = Runner_DefaultGameFile();
         if (source.empty()) {
-            std::optional<std::string> chosen = ChooseGameFile();
+            bool shown = false;
+            std::optional<std::string> chosen = ChooseGameFile(&shown);
             if (!chosen) {
                 // A cancelled dialog needs no words; a run that could ask
-                // no one says what it missed.
-                if (RunSettings.HeadlessNoDialogs)
+                // no one (headless, no display, no zenity) says what it
+                // missed.
+                if (!shown)
                     Runner_ShowStartError("Unable to find game!!: no game file was given with -game, and there is "
                                           "no data.win beside the program");
                 EndWithoutGame();

@@ -54,8 +54,9 @@ void Runner_SetProgramPath(const std::string& path);
 std::string Runner_DefaultGameFile();
 
 /// The open-file dialog: the chosen path, or nothing when the user
-/// cancelled (or the run shows no dialogs).
-std::optional<std::string> ChooseGameFile();
+/// cancelled or no dialog could be shown (a headless run, no display, no
+/// zenity); `shown` tells which of the two.
+std::optional<std::string> ChooseGameFile(bool* shown);
 
 /// The game file of the first load of the process ("" before one): the
 /// game to return to after another game was played.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -54,11 +55,21 @@ Outcome RunHeadless(const std::string& program, const std::vector<std::string>& 
     for (std::string& argument : all)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; e++)
-        env.emplace_back(*e);
-    env.insert(env.end(), environment.begin(), environment.end());
+    // getenv answers the first entry of a name, so the inherited entries
+    // that `environment` or the emptied DISPLAY replace are left out.
+    std::vector<std::string> env(environment);
     env.emplace_back("DISPLAY=");
+    auto replaced = [&env](const char* entry) {
+        for (const std::string& mine : env) {
+            size_t nameLength = mine.find('=');
+            if (std::strncmp(entry, mine.c_str(), nameLength + 1) == 0)
+                return true;
+        }
+        return false;
+    };
+    for (char** e = environ; *e != nullptr; e++)
+        if (!replaced(*e))
+            env.emplace_back(*e);
     std::vector<char*> envp;
     for (std::string& entry : env)
         envp.push_back(entry.data());
@@ -262,6 +273,7 @@ TEST(StartupFailures, AGameThatCannotBeFoundOrNamedEndsWithCodeOneAndItsReason)
         {"a missing game file", {"-headless", "-game", dir.File("missing.win")}, "Unable to find game!!"},
         {"a folder as the game file", {"-headless", "-game", dir.File("folder.win")}, "Unable to find game!!"},
         {"no game at all", {"-headless"}, "no game file was given with -game"},
+        {"no game and no display to ask on", {}, "no game file was given with -game"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -137,13 +137,17 @@ TEST(ChooseGameFile, RunsZenityWithAnArgumentVector)
     FakeZenity zenity("printf '%s\\n' \"$@\" > '" + folder.File("args") +
                       "'\n"
                       "printf '%s\\n' '/games/my game;$(touch x).win'\n");
-    EXPECT_EQ(ChooseGameFile(), std::optional<std::string>("/games/my game;$(touch x).win"));
+    bool shown = false;
+    EXPECT_EQ(ChooseGameFile(&shown), std::optional<std::string>("/games/my game;$(touch x).win"));
+    EXPECT_TRUE(shown);
     EXPECT_EQ(test::ReadFile(folder.File("args")), "--file-selection\n--file-filter=All Files (*.*) | *\n");
 
     FakeZenity cancel("exit 1\n");
-    EXPECT_EQ(ChooseGameFile(), std::nullopt);
+    EXPECT_EQ(ChooseGameFile(&shown), std::nullopt);
+    EXPECT_TRUE(shown) << "a cancelled dialog was shown";
     RunSettings.HeadlessNoDialogs = true;
-    EXPECT_EQ(ChooseGameFile(), std::nullopt) << "a run without dialogs never asks";
+    EXPECT_EQ(ChooseGameFile(&shown), std::nullopt) << "a run without dialogs never asks";
+    EXPECT_FALSE(shown);
     RunSettings.HeadlessNoDialogs = false;
 }
 
