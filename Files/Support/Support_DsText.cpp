@@ -161,9 +161,9 @@ bool DsTextReader::Text(char** text)
 
 bool DsTextReader::Fits(int64_t count, int64_t bytesEach)
 {
-    // Counts come from 32-bit fields (or a product of two), so the product
-    // cannot overflow.
-    if (count < 0 || count * bytesEach > Left() - m_promised)
+    // Divided rather than multiplied: a count may be the product of two
+    // 32-bit fields.
+    if (count < 0 || count > (Left() - m_promised) / bytesEach)
         return false;
     m_promised += count * bytesEach;
     return true;
