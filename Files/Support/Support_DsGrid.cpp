@@ -174,7 +174,7 @@ void CDS_Grid::Resize(int32_t width, int32_t height)
     height = std::max(height, 0);
     ScriptValue* cells = NewCells(width, height);
     int32_t keepWidth = std::min(width, m_width);
-    int32_t keepHeight = std::min(height, m_height);
+    int32_t keepHeight = keepWidth == 0 ? 0 : std::min(height, m_height);
     for (int64_t y = 0; y < keepHeight; y++) {
         for (int64_t x = 0; x < keepWidth; x++) {
             ScriptValue* from = &m_cells[Index(x, y)];
@@ -228,6 +228,10 @@ DsGridArea CDS_Grid::DiskBox(const DsGridDisk& disk) const
 
 template <typename Visit> void CDS_Grid::Walk(const DsGridArea& area, Visit visit) const
 {
+    // A grid may have many columns and no rows (or the reverse): an area
+    // without cells must not walk its columns.
+    if (area.x1 > area.x2 || area.y1 > area.y2)
+        return;
     for (int64_t x = area.x1; x <= area.x2; x++) {
         for (int64_t y = area.y1; y <= area.y2; y++) {
             if (!visit(x, y))

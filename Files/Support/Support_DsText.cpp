@@ -412,7 +412,9 @@ void CDS_Grid::WriteText(ScriptValue* result) const
     stream.WriteInteger(DS_TEXT_GRID);
     stream.WriteInteger(m_width);
     stream.WriteInteger(m_height);
-    for (int64_t x = 0; x < m_width; x++) {
+    // A grid without cells may still have many columns or rows: only its
+    // cells are walked.
+    for (int64_t x = 0; m_height > 0 && x < m_width; x++) {
         for (int64_t y = 0; y < m_height; y++)
             DS_WriteValue(&stream, m_cells[Index(x, y)]);
     }
@@ -428,7 +430,7 @@ bool CDS_Grid::ReadText(const char* text, bool legacy)
         return false;
     size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     auto* cells = count == 0 ? nullptr : static_cast<ScriptValue*>(MEM_ALLOC(count * sizeof(ScriptValue)));
-    for (int64_t x = 0; x < width; x++) {
+    for (int64_t x = 0; height > 0 && x < width; x++) {
         for (int64_t y = 0; y < height; y++) {
             if (!reader.Value(&cells[x + y * width], legacy)) {
                 DS_FreeValues(cells);

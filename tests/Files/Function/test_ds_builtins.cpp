@@ -39,10 +39,10 @@ std::string Brief(const ScriptValue& value)
     switch (value.Kind()) {
     case VALUE_REAL:
         std::snprintf(text, sizeof text, "%s%g",
-                       (value.kind & NestedMapMark) != 0    ? "M"
-                       : (value.kind & NestedListMark) != 0 ? "L"
-                                                             : "",
-                       value.real);
+                      (value.kind & NestedMapMark) != 0    ? "M"
+                      : (value.kind & NestedListMark) != 0 ? "L"
+                                                           : "",
+                      value.real);
         return text;
     case VALUE_STRING:
         return value.str != nullptr ? "'" + std::string(value.str) + "'" : "null-text";
@@ -253,7 +253,7 @@ TEST_F(DsBuiltinTest, Lists)
         {"ds_list_find_value", {R(1), R(0)}, "u", NO_REPORT},
         {"ds_list_size", {R(1)}, "1", NO_REPORT},
         {"ds_list_destroy", {R(1)}, "u", NO_REPORT},
-        {"ds_list_destroy", {R(1)}, "u", NO_REPORT}, // a free slot: silently
+        {"ds_list_destroy", {R(1)}, "u", NO_REPORT},  // a free slot: silently
         {"ds_list_destroy", {R(1000)}, "u", MISSING}, // outside the table
     });
 }
@@ -410,8 +410,8 @@ TEST_F(DsBuiltinTest, Grids)
         {"ds_grid_get", {R(1), R(0), R(0)}, "12", NO_REPORT},
         {"ds_grid_sort", {R(1.9), R(0.9), R(1)}, "u", NO_REPORT}, // id and column truncated
         {"ds_grid_get", {R(1), R(0), R(0)}, "0", NO_REPORT},
-        {"ds_grid_sort", {R(1), R(1)}, "u", NO_REPORT},             // two arguments: nothing
-        {"ds_grid_sort", {R(1), S("1"), R(0)}, "u", NO_REPORT},     // not all Reals: nothing
+        {"ds_grid_sort", {R(1), R(1)}, "u", NO_REPORT},         // two arguments: nothing
+        {"ds_grid_sort", {R(1), S("1"), R(0)}, "u", NO_REPORT}, // not all Reals: nothing
         {"ds_grid_sort", {R(7), R(0), R(0)}, "u", MISSING},
         {"ds_grid_get", {R(1), R(0), R(0)}, "0", NO_REPORT},
         {"ds_grid_read", {R(1), S(letter.c_str())}, "u", NO_REPORT},
@@ -460,13 +460,12 @@ TEST_F(DsBuiltinTest, BadIdsReportAndLeaveThePresetResult)
     // container and its registered number of arguments (values 7, texts for
     // the reads): one report, and the result set before the check or none.
     const std::vector<std::string> zeroFirst = {
-        "ds_map_add",          "ds_map_add_list",    "ds_map_add_map", "ds_map_replace", "ds_map_replace_list",
-        "ds_map_replace_map", "ds_grid_width",      "ds_grid_height",
+        "ds_map_add",          "ds_map_add_list",    "ds_map_add_map", "ds_map_replace",
+        "ds_map_replace_list", "ds_map_replace_map", "ds_grid_width",  "ds_grid_height",
     };
     const std::vector<std::string> noId = {
-        "ds_set_precision", "ds_exists",          "ds_stack_create",    "ds_queue_create", "ds_list_create",
-        "ds_map_create",    "ds_priority_create", "ds_grid_create",     "ds_map_secure_save",
-        "ds_map_secure_load",
+        "ds_set_precision", "ds_exists",          "ds_stack_create", "ds_queue_create",    "ds_list_create",
+        "ds_map_create",    "ds_priority_create", "ds_grid_create",  "ds_map_secure_save", "ds_map_secure_load",
     };
     int checked = 0;
     for (int32_t id = 0; id < Builtin_Count(); id++) {

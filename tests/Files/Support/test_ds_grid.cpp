@@ -94,14 +94,12 @@ TEST_F(DsTest, GridValueOperations)
         const char* after;
     };
     const Case cases[] = {
-        {"2", DS_GRID_ADD, "3", "5"},
-        {"2", DS_GRID_MULTIPLY, "3", "6"},
-        {"2", DS_GRID_SET, "b", "'b'"},
-        {"2", DS_GRID_ADD, "b", "'b'"},      // another pair of kinds: set
-        {"2", DS_GRID_MULTIPLY, "b", "2"},   // unchanged
-        {"a", DS_GRID_ADD, "b", "'ab'"},     // texts join
-        {"a", DS_GRID_ADD, "4", "4"},        // set
-        {"a", DS_GRID_MULTIPLY, "4", "'a'"}, // unchanged
+        {"2", DS_GRID_ADD, "3", "5"},        {"2", DS_GRID_MULTIPLY, "3", "6"},
+        {"2", DS_GRID_SET, "b", "'b'"},      {"2", DS_GRID_ADD, "b", "'b'"}, // another pair of kinds: set
+        {"2", DS_GRID_MULTIPLY, "b", "2"},                                   // unchanged
+        {"a", DS_GRID_ADD, "b", "'ab'"},                                     // texts join
+        {"a", DS_GRID_ADD, "4", "4"},                                        // set
+        {"a", DS_GRID_MULTIPLY, "4", "'a'"},                                 // unchanged
     };
     for (const Case& c : cases) {
         CDS_Grid grid(1, 1);
@@ -364,6 +362,21 @@ TEST_F(DsTest, GridResizeKeepsTheOverlapAndCopyTakesTheSize)
     EXPECT_EQ(Dump(grid), "'x',9");
     grid.Copy(grid);
     EXPECT_EQ(Dump(grid), "'x',9");
+}
+
+TEST_F(DsTest, AGridWithoutCellsWalksNoColumns)
+{
+    // Two billion columns and no rows: nothing to visit, so nothing takes
+    // time in proportion to the columns.
+    CDS_Grid wide(2000000000, 0);
+    EXPECT_EQ(wide.GetSum(wide.Region(0, 0, INT32_MAX, INT32_MAX)), 0);
+    wide.OpRegion(DS_GRID_SET, wide.Region(0, 0, INT32_MAX, INT32_MAX), Temp(1.0));
+    wide.OpDisk(DS_GRID_SET, DsGridDisk{0, 0, 1e12}, Temp(1.0));
+    wide.Resize(2000000000, 0);
+    CDS_Grid tall(0, 2000000000);
+    tall.Resize(0, 2000000001);
+    tall.OpGridRegion(DS_GRID_SET, wide, 0, 0, INT32_MAX, INT32_MAX, 0, 0);
+    EXPECT_EQ(tall.Height(), 2000000001);
 }
 
 } // namespace

@@ -111,7 +111,8 @@ TEST_F(DsTest, MapTextFieldsAndRecords)
         double real;
         const char* field;
     };
-    const Case cases[] = {{1.0, "3FF0"}, {0.5, "3FE0"}, {2.0, "40"}, {-0.0, "80"}, {0.0, ""}, {0.1, "3FB999999999999A"}};
+    const Case cases[] = {{1.0, "3FF0"}, {0.5, "3FE0"}, {2.0, "40"},
+                          {-0.0, "80"},  {0.0, ""},     {0.1, "3FB999999999999A"}};
     for (const Case& c : cases) {
         CDS_Map map;
         map.Add(Temp("k"), Temp(c.real));
@@ -162,7 +163,7 @@ TEST_F(DsTest, MapTextIsReadWithoutValidation)
         {"0:3ff0:40", 1, nullptr, "2.000000"},                     // either case
         {"1:6B:4", 1, "k", "2.000000"},
         {"3:6B:6869", 1, "k", "\"hi\""},
-        {"3:6B:686", 1, "k", "\"h\""}, // an odd digit left over
+        {"3:6B:686", 1, "k", "\"h\""},                     // an odd digit left over
         {"0:3FF0:3FF0,0:3FF0:40", 2, nullptr, "1.000000"}, // stored twice, the first wins
         {"0:3FF0:40,", 1, nullptr, "2.000000"},
         {"0:3FF0:40:99:99", 2, nullptr, "2.000000"},
@@ -301,7 +302,7 @@ TEST_F(DsTest, LegacyRecordsCarryARealAndATextEach)
 {
     Hex text;
     text.Int(301).Int(3);
-    text.Int(1).Real(7).Str("hi"); // a String takes the text
+    text.Int(1).Real(7).Str("hi");  // a String takes the text
     text.Int(0).Real(2.5).Str("x"); // a Real its real
     text.Int(3).Real(4).Str("");    // other kinds nothing
     CDS_List list;
@@ -312,6 +313,17 @@ TEST_F(DsTest, LegacyRecordsCarryARealAndATextEach)
     // The same text in the normal form is malformed.
     EXPECT_FALSE(list.ReadText(text.Text().c_str(), false));
     EXPECT_EQ(list.Size(), 3);
+}
+
+TEST_F(DsTest, AGridWithoutCellsWritesAndReadsItsSizeOnly)
+{
+    CDS_Grid wide(2000000000, 0);
+    std::string text = Written(wide);
+    EXPECT_EQ(text, Hex().Int(601).Int(2000000000).Int(0).Text());
+    CDS_Grid copy(1, 1);
+    ASSERT_TRUE(copy.ReadText(text.c_str(), false));
+    EXPECT_EQ(copy.Width(), 2000000000);
+    EXPECT_EQ(copy.Height(), 0);
 }
 
 TEST_F(DsTest, ReadingTakesOnlyItsOwnTag)
