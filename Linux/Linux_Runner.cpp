@@ -35,6 +35,7 @@
 #include "Host/System/System.h"
 #include "Linux/Linux_CommandLine.h"
 #include "Linux/Linux_Unpack.h"
+#include "Platform/RuntimeHooks.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -60,9 +61,15 @@ std::string FolderName(const std::string& gameName)
     return name;
 }
 
+// Set by PostWindowQuit; the next pump of the messages ends the run.
+bool g_quitPosted = false;
+
 bool WindowPump()
 {
-    return Display_ProcessMessages();
+    bool open = Display_ProcessMessages();
+    bool quit = g_quitPosted;
+    g_quitPosted = false;
+    return open && !quit;
 }
 
 void InstallFrameServices()
@@ -71,6 +78,8 @@ void InstallFrameServices()
     FrameServices.endFrame = End_Frame;
     FrameServices.resetDevice = GR_ResetDevice;
     Run_SetMessagePump(WindowPump);
+    g_quitPosted = false;
+    RuntimeHooks.postWindowQuit = [] { g_quitPosted = true; };
 }
 
 } // namespace
@@ -267,5 +276,7 @@ int Runner_Main(const std::vector<std::string>& arguments)
             break;
         runArguments = next;
     }
-    return 0;
+    // A run ended by a fatal error (or by any error, with AllErrorsFatal)
+    // is not a success.
+    return FatalErrorSeen ? FATAL_ERROR_EXIT_CODE : 0;
 }

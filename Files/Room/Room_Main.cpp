@@ -1,6 +1,7 @@
 #include "Files/Room/Room_Main.h"
 
 #include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Object.h"
 #include "Files/Room/Room_Class.h"
@@ -63,6 +64,7 @@ void OrderOffsets(int32_t version, uint32_t* countAt, uint32_t* listAt)
 
 void Room_Init()
 {
+    Code_Constant_SetAssetFind(ASSET_ROOM, Room_Find);
     g_rooms.clear();
     g_names.clear();
     g_hasName.clear();

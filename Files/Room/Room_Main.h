@@ -7,7 +7,8 @@
 class CRoom;
 class GameDataView;
 
-/// At game-data load: empties the table, the names and the order.
+/// At game-data load: empties the table, the names and the order, and
+/// makes room names count as constants (Code_Constant_Resolve).
 void Room_Init();
 /// Reads the ROOM chunk body at `offset` (`length` bytes). False for a
 /// malformed chunk.

@@ -15,8 +15,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <spawn.h>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace test {
 
@@ -153,6 +157,45 @@ std::string ReadFile(const std::string& path)
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
+}
+
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment)
+{
+    std::vector<std::string> all = {program};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    // The given entries replace inherited ones of the same name (getenv
+    // finds the first of two).
+    std::vector<std::string> given = environment;
+    given.emplace_back("DISPLAY=");
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; e++) {
+        std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& g : given)
+            replaced = replaced || nameOf(g) == nameOf(entry);
+        if (!replaced)
+            env.push_back(entry);
+    }
+    env.insert(env.end(), given.begin(), given.end());
+    std::vector<char*> envp;
+    for (std::string& entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace test

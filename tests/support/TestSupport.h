@@ -103,4 +103,11 @@ bool FindChunk(const std::vector<uint8_t>& file, const char* tag, uint32_t* offs
 /// The whole content of a file ("" when it cannot be read).
 std::string ReadFile(const std::string& path);
 
+/// Runs a program with arguments and this process's environment plus
+/// `environment` (entries "NAME=value"; DISPLAY is emptied, so no window
+/// opens), waits for it, and answers its exit status (-1 when it could not
+/// run or was killed).
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment = {});
+
 } // namespace test

@@ -442,7 +442,7 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
     for (const char* name : {"buffer_get_address", "window_handle"}) {
         ScriptValue result = Call(name);
         EXPECT_EQ(result.Kind(), VALUE_PTR) << name;
-        EXPECT_EQ(result.ptr, nullptr) << name;
+        EXPECT_EQ(result.handle, HANDLE_NULL) << name;
     }
 
     for (const char* name : {"steam_get_user_steam_id", "steam_ugc_create_query_all"}) {
