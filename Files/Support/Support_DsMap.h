@@ -105,8 +105,9 @@ public:
     /// The map text: one "T:key:value" record per entry in bucket order,
     /// joined by commas (the empty text for an empty map), in `result`
     /// (released first). Only Reals and Strings survive it: other kinds are
-    /// written as their payload bytes (0 for texts, arrays and pointers, whose
-    /// payload is an address) and come back as Reals; marks are not written.
+    /// written as their payload bytes (0 for marked texts and for arrays,
+    /// whose payload is an address) and come back as Reals; marks are not
+    /// written.
     void WriteText(ScriptValue* result);
     /// Removes every entry (nested containers are not destroyed), then adds
     /// the records of a map text in order, without looking for keys that

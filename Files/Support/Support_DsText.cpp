@@ -482,11 +482,11 @@ void AppendField(std::string* text, const ScriptValue& value)
             AppendHexByte(text, static_cast<uint8_t>(*c));
         return;
     }
-    // Texts, arrays and pointers hold addresses, which a script must never
-    // see: their fields are written as 0 (an empty field).
+    // The payload of a text (a marked one gets here) or of an array is an
+    // address, which a script must never see: such a field is written as 0
+    // (empty). A Pointer's payload is a handle number, written as it is.
     ValueKind kind = value.Kind();
-    uint64_t bits =
-        kind == VALUE_STRING || kind == VALUE_ARRAY || kind == VALUE_PTR ? 0 : static_cast<uint64_t>(value.i64);
+    uint64_t bits = kind == VALUE_STRING || kind == VALUE_ARRAY ? 0 : static_cast<uint64_t>(value.i64);
     for (int shift = 56; shift >= 0 && (bits << (56 - shift)) != 0; shift -= 8)
         AppendHexByte(text, static_cast<uint8_t>(bits >> shift));
 }

@@ -131,15 +131,16 @@ TEST_F(DsTest, MapTextFieldsAndRecords)
     kinds.Add(Temp("m"), marked);
     ReleaseValue(&marked);
     kinds.Add(Temp("\xC3\xA9"), Temp(""));
+    kinds.Add(Temp("p"), MakePointer(0x1234)); // a handle, not an address
     std::string text = Written(kinds);
-    for (const char* record : {"1:69:0000000000000102", "1:75:", "1:61:", "1:6D:", "3:C3A9:"})
+    for (const char* record : {"1:69:0000000000000102", "1:75:", "1:61:", "1:6D:", "3:C3A9:", "1:70:0000000000001234"})
         EXPECT_NE(text.find(record), std::string::npos) << record << " in " << text;
-    EXPECT_EQ(std::count(text.begin(), text.end(), ','), 4);
+    EXPECT_EQ(std::count(text.begin(), text.end(), ','), 5);
 
     // Read back: Reals and Strings as they were; the others as Reals.
     CDS_Map copy;
     EXPECT_TRUE(copy.ReadText(text.c_str()));
-    EXPECT_EQ(copy.Size(), 5);
+    EXPECT_EQ(copy.Size(), 6);
     EXPECT_EQ(Show(copy.Find(Temp("i"))->value), "0.000000"); // the bit pattern 0x102 as a double
     EXPECT_EQ(copy.Find(Temp("i"))->value.i64, 0x0102);
     EXPECT_EQ(Show(copy.Find(Temp("a"))->value), "0.000000");
