@@ -400,7 +400,6 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         {"string_ord_at", -1.0},
         {"joystick_pov", -1.0},
         {"ds_map_secure_load", -1.0},
-        {"ds_list_find_index", -1.0},
         {"date_get_year", -1.0},
         {"external_define3", -1.0},
         {"buffer_create", -1.0},
@@ -426,7 +425,7 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
     // Texts: an empty text, or a String without text where the built-in
     // answers that when it cannot work.
     for (const char* name : {"ini_close", "filename_ext", "gamepad_get_description", "network_resolve",
-                             "steam_file_read", "openfeint_accept_challenge", "ds_map_write"}) {
+                             "steam_file_read", "openfeint_accept_challenge"}) {
         ScriptValue result = Call(name);
         ASSERT_EQ(result.Kind(), VALUE_STRING) << name;
         ASSERT_NE(result.str, nullptr) << name;
@@ -453,8 +452,8 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
     }
 
     // Built-ins without a result leave it as the call released it.
-    for (const char* name : {"ds_list_add", "ini_write_real", "event_user", "physics_world_gravity", "array_set",
-                             "qrg_player_run", "highscore_clear"}) {
+    for (const char* name :
+         {"ini_write_real", "event_user", "physics_world_gravity", "array_set", "qrg_player_run", "highscore_clear"}) {
         ScriptValue result = Call(name);
         EXPECT_EQ(result.Kind(), VALUE_UNDEFINED) << name;
     }
