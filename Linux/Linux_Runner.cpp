@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_Util.h"
 #include "Files/Extension/Extension_Main.h"
+#include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_Window.h"
@@ -67,9 +68,7 @@ bool WindowPump()
 
 void InstallFrameServices()
 {
-    FrameServices.startFrame = Start_Frame;
-    FrameServices.endFrame = End_Frame;
-    FrameServices.resetDevice = GR_ResetDevice;
+    Graphics_InstallServices();
     Run_SetMessagePump(WindowPump);
 }
 
@@ -114,6 +113,7 @@ bool InitRunner()
     Path_InitTable();
     ObjectChangeList.Clear();
     DepthChangeList.Clear();
+    Window_ClearViewPorts();
     InstallFrameServices();
     ProcessMessages();
     return true;
