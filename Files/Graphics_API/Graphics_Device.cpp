@@ -3,6 +3,7 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Display.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
@@ -59,6 +60,7 @@ DeviceServicesRecord DeviceServices_Defaults()
     services.setupView = GR_SetupView;
     services.setScreenSize = GR_SetScreenSize;
     services.popAllTargets = GR_D3D_PopAllTargets;
+    services.freeVertexBuffers = GR_FreeVertexBuffers;
     services.showMessageBox = ShowMessageBox;
     return services;
 }
@@ -379,6 +381,8 @@ void GR_D3D_Release()
 {
     Call(DeviceServices.popAllTargets);
     GR_D3D_ForgetBoundTargets();
+    // The pool's buffers belong to this device: none may outlive it.
+    GR_FreeVertexBuffers();
     DeviceSettings.device.reset();
     DeviceSettings.context.reset();
     DeviceSettings.window.reset();

@@ -14,6 +14,7 @@ ViewStateRecord GR_ViewState;
 namespace {
 
 constexpr double DEGREES_TO_RADIANS = 0.017453292;
+constexpr double PI = 3.14159265358979323846;
 constexpr float ORTHO_EYE_DISTANCE = 16000.0f;
 constexpr float NEAR_PLANE = 1.0f;
 constexpr float FAR_PLANE = 32000.0f;
@@ -102,6 +103,128 @@ void Matrix_PerspectiveLH(Matrix& out, float w, float h, float nearPlane, float 
     out.At(3, 3) = farPlane / (farPlane - nearPlane);
     out.At(3, 4) = 1.0f;
     out.At(4, 3) = -nearPlane * farPlane / (farPlane - nearPlane);
+}
+
+void Matrix_PerspectiveFovLH(Matrix& out, float fov, float aspect, float nearPlane, float farPlane)
+{
+    const auto scale = static_cast<float>(1.0 / std::tan(fov / 2.0));
+    out = Matrix{};
+    out.At(1, 1) = scale / aspect;
+    out.At(2, 2) = scale;
+    out.At(3, 3) = farPlane / (farPlane - nearPlane);
+    out.At(3, 4) = 1.0f;
+    out.At(4, 3) = -nearPlane * farPlane / (farPlane - nearPlane);
+}
+
+bool Matrix_Inverse(Matrix& matrix)
+{
+    const float* m = matrix.m;
+    float inv[16];
+    // The adjugate by cofactors.
+    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +
+             m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
+    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] -
+             m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
+    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] +
+             m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
+    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] -
+              m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
+    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] -
+             m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
+    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] +
+             m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
+    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] -
+             m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
+    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] +
+              m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
+    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
+             m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
+    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] -
+             m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
+    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] +
+              m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
+    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] -
+              m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
+    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] -
+             m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
+    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
+             m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
+    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
+              m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] + m[8] * m[1] * m[6] -
+              m[8] * m[2] * m[5];
+    const float determinant = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
+    if (determinant == 0.0f)
+        return false;
+    const float scale = 1.0f / determinant;
+    for (int i = 0; i < 16; ++i)
+        matrix.m[i] = inv[i] * scale;
+    return true;
+}
+
+namespace {
+
+// Cosine and sine of an angle in degrees.
+void CosSin(float degrees, float& c, float& s)
+{
+    const double radians = degrees * DEGREES_TO_RADIANS;
+    c = static_cast<float>(std::cos(radians));
+    s = static_cast<float>(std::sin(radians));
+}
+
+} // namespace
+
+void Matrix_RotationX(Matrix& out, float degrees)
+{
+    float c = 0.0f, s = 0.0f;
+    CosSin(degrees, c, s);
+    Matrix_Identity(out);
+    out.At(2, 2) = c;
+    out.At(2, 3) = -s;
+    out.At(3, 2) = s;
+    out.At(3, 3) = c;
+}
+
+void Matrix_RotationY(Matrix& out, float degrees)
+{
+    float c = 0.0f, s = 0.0f;
+    CosSin(degrees, c, s);
+    Matrix_Identity(out);
+    out.At(1, 1) = c;
+    out.At(1, 3) = s;
+    out.At(3, 1) = -s;
+    out.At(3, 3) = c;
+}
+
+void Matrix_RotationZ(Matrix& out, float degrees)
+{
+    float c = 0.0f, s = 0.0f;
+    CosSin(degrees, c, s);
+    Matrix_Identity(out);
+    out.At(1, 1) = c;
+    out.At(1, 2) = -s;
+    out.At(2, 1) = s;
+    out.At(2, 2) = c;
+}
+
+void Matrix_RotationAxis(Matrix& out, Vec3& axis, float degrees)
+{
+    axis.Normalize();
+    float c = 0.0f, s = 0.0f;
+    CosSin(degrees, c, s);
+    const float e = 1.0f - c;
+    const float x = axis.x, y = axis.y, z = axis.z;
+    out = Matrix{};
+    out.At(1, 1) = c + x * x * e;
+    out.At(1, 2) = x * y * e + z * s;
+    out.At(1, 3) = x * z * e - y * s;
+    out.At(2, 1) = x * y * e - z * s;
+    out.At(2, 2) = c + y * y * e;
+    out.At(2, 3) = y * z * e + x * s;
+    out.At(3, 1) = x * z * e + y * s;
+    out.At(3, 2) = y * z * e - x * s;
+    out.At(3, 3) = c + z * z * e;
+    out.At(4, 4) = 1.0f;
 }
 
 //----------------------------------------------------------------------------
@@ -209,4 +332,273 @@ void GR_SetupView(float x, float y, float w, float h, float angle)
     else
         Matrix_BuildOrtho(projection, w, Render3DSettings.mode3D ? h : -h, NEAR_PLANE, FAR_PLANE);
     GR_D3D_SetMatrix(MATRIX_PROJECTION, projection);
+}
+
+void GR_UpdateCullRect()
+{
+    ViewStateRecord& v = GR_ViewState;
+    if (!v.changed)
+        return;
+    Matrix inverse = TransformMatrices[MATRIX_WORLD];
+    // A singular matrix is used as it is.
+    Matrix_Inverse(inverse);
+    const float corners[4][2] = {{static_cast<float>(v.left), static_cast<float>(v.top)},
+                                 {static_cast<float>(v.right), static_cast<float>(v.top)},
+                                 {static_cast<float>(v.right), static_cast<float>(v.bottom)},
+                                 {static_cast<float>(v.left), static_cast<float>(v.bottom)}};
+    for (int i = 0; i < 4; ++i) {
+        const float x = corners[i][0], y = corners[i][1];
+        const auto cx = static_cast<int32_t>(x * inverse.At(1, 1) + y * inverse.At(2, 1) + inverse.At(4, 1));
+        const auto cy = static_cast<int32_t>(x * inverse.At(1, 2) + y * inverse.At(2, 2) + inverse.At(4, 2));
+        if (i == 0 || cx < v.cullLeft)
+            v.cullLeft = cx;
+        if (i == 0 || cx > v.cullRight)
+            v.cullRight = cx;
+        if (i == 0 || cy < v.cullTop)
+            v.cullTop = cy;
+        if (i == 0 || cy > v.cullBottom)
+            v.cullBottom = cy;
+    }
+    v.changed = false;
+}
+
+//----------------------------------------------------------------------------
+// World transform
+
+namespace {
+
+Matrix g_stack[TRANSFORM_STACK_SIZE];
+int32_t g_stackTop = -1;
+
+void SetWorld(const Matrix& world)
+{
+    GR_D3D_SetMatrix(MATRIX_WORLD, world);
+    GR_MarkViewChanged();
+}
+
+// The world matrix followed by a step.
+void AddToWorld(const Matrix& step)
+{
+    Matrix world;
+    Matrix_Multiply(world, TransformMatrices[MATRIX_WORLD], step);
+    SetWorld(world);
+}
+
+Matrix Translation(float x, float y, float z)
+{
+    Matrix m;
+    Matrix_Identity(m);
+    m.At(4, 1) = x;
+    m.At(4, 2) = y;
+    m.At(4, 3) = z;
+    return m;
+}
+
+Matrix Scaling(float x, float y, float z)
+{
+    Matrix m;
+    m.At(1, 1) = x;
+    m.At(2, 2) = y;
+    m.At(3, 3) = z;
+    m.At(4, 4) = 1.0f;
+    return m;
+}
+
+Matrix Rotation(void (*rotation)(Matrix&, float), float degrees)
+{
+    Matrix m;
+    rotation(m, degrees);
+    return m;
+}
+
+Matrix AxisRotation(float x, float y, float z, float degrees)
+{
+    Matrix m;
+    Vec3 axis{x, y, z};
+    Matrix_RotationAxis(m, axis, -degrees);
+    return m;
+}
+
+void SetCamera(const Vec3& from, const Vec3& to, const Vec3& up)
+{
+    Matrix view;
+    Matrix_LookAtLH(view, from, to, up);
+    GR_D3D_SetMatrix(MATRIX_VIEW, view);
+    GR_MarkViewChanged();
+}
+
+void SetProjection(const Matrix& projection)
+{
+    GR_D3D_SetMatrix(MATRIX_PROJECTION, projection);
+    GR_MarkViewChanged();
+}
+
+} // namespace
+
+void GR_TransformSetIdentity()
+{
+    Matrix m;
+    Matrix_Identity(m);
+    SetWorld(m);
+}
+
+void GR_TransformSetTranslation(float x, float y, float z)
+{
+    SetWorld(Translation(x, y, z));
+}
+
+void GR_TransformSetScaling(float x, float y, float z)
+{
+    SetWorld(Scaling(x, y, z));
+}
+
+void GR_TransformSetRotationX(float degrees)
+{
+    SetWorld(Rotation(Matrix_RotationX, degrees));
+}
+
+void GR_TransformSetRotationY(float degrees)
+{
+    SetWorld(Rotation(Matrix_RotationY, degrees));
+}
+
+void GR_TransformSetRotationZ(float degrees)
+{
+    SetWorld(Rotation(Matrix_RotationZ, degrees));
+}
+
+void GR_TransformSetRotationAxis(float x, float y, float z, float degrees)
+{
+    SetWorld(AxisRotation(x, y, z, degrees));
+}
+
+void GR_TransformAddTranslation(float x, float y, float z)
+{
+    AddToWorld(Translation(x, y, z));
+}
+
+void GR_TransformAddScaling(float x, float y, float z)
+{
+    AddToWorld(Scaling(x, y, z));
+}
+
+void GR_TransformAddRotationX(float degrees)
+{
+    AddToWorld(Rotation(Matrix_RotationX, degrees));
+}
+
+void GR_TransformAddRotationY(float degrees)
+{
+    AddToWorld(Rotation(Matrix_RotationY, degrees));
+}
+
+void GR_TransformAddRotationZ(float degrees)
+{
+    AddToWorld(Rotation(Matrix_RotationZ, degrees));
+}
+
+void GR_TransformAddRotationAxis(float x, float y, float z, float degrees)
+{
+    AddToWorld(AxisRotation(x, y, z, degrees));
+}
+
+void GR_TransformVertex(float& x, float& y, float& z)
+{
+    const Matrix& m = TransformMatrices[MATRIX_WORLD];
+    const double px = x, py = y, pz = z;
+    x = static_cast<float>(px * m.At(1, 1) + py * m.At(2, 1) + pz * m.At(3, 1) + m.At(4, 1));
+    y = static_cast<float>(px * m.At(1, 2) + py * m.At(2, 2) + pz * m.At(3, 2) + m.At(4, 2));
+    z = static_cast<float>(px * m.At(1, 3) + py * m.At(2, 3) + pz * m.At(3, 3) + m.At(4, 3));
+}
+
+void GR_TransformStackClear()
+{
+    g_stackTop = -1;
+}
+
+bool GR_TransformStackEmpty()
+{
+    return g_stackTop < 0;
+}
+
+bool GR_TransformStackPush()
+{
+    if (g_stackTop >= TRANSFORM_STACK_SIZE - 1)
+        return false;
+    g_stack[++g_stackTop] = TransformMatrices[MATRIX_WORLD];
+    return true;
+}
+
+bool GR_TransformStackPop()
+{
+    if (g_stackTop < 0)
+        return false;
+    SetWorld(g_stack[g_stackTop--]);
+    return true;
+}
+
+bool GR_TransformStackTop()
+{
+    if (g_stackTop < 0)
+        return false;
+    SetWorld(g_stack[g_stackTop]);
+    return true;
+}
+
+bool GR_TransformStackDiscard()
+{
+    if (g_stackTop < 0)
+        return false;
+    g_stackTop--;
+    return true;
+}
+
+//----------------------------------------------------------------------------
+// Projections
+
+void GR_3D_SetProjection(float fromX, float fromY, float fromZ, float toX, float toY, float toZ, float upX, float upY,
+                         float upZ)
+{
+    SetCamera({fromX, fromY, fromZ}, {toX, toY, toZ}, {upX, upY, upZ});
+}
+
+void GR_3D_SetProjectionExt(float fromX, float fromY, float fromZ, float toX, float toY, float toZ, float upX,
+                            float upY, float upZ, float angle, float aspect, float zNear, float zFar)
+{
+    SetCamera({fromX, fromY, fromZ}, {toX, toY, toZ}, {upX, upY, upZ});
+    GR_Projection.nearPlane = zNear;
+    GR_Projection.farPlane = zFar;
+    GR_Projection.orthographic = false;
+    Matrix projection;
+    Matrix_PerspectiveFovLH(projection, static_cast<float>(angle * DEGREES_TO_RADIANS), aspect, zNear, zFar);
+    SetProjection(projection);
+    GR_Projection.noCull = false;
+}
+
+void GR_3D_SetProjectionOrtho(float x, float y, float w, float h, float angle)
+{
+    const double a = -angle * PI / 180.0;
+    const Vec3 up{static_cast<float>(std::sin(a)), static_cast<float>(std::cos(a)), 0.0f};
+    SetCamera({x + w / 2, y + h / 2, -ORTHO_EYE_DISTANCE}, {x + w / 2, y + h / 2, 0.0f}, up);
+    GR_Projection.nearPlane = NEAR_PLANE;
+    GR_Projection.farPlane = FAR_PLANE;
+    GR_Projection.orthographic = true;
+    Matrix projection;
+    Matrix_BuildOrtho(projection, w, -h, NEAR_PLANE, FAR_PLANE);
+    SetProjection(projection);
+    GR_Projection.noCull = true;
+}
+
+void GR_3D_SetProjectionPerspective(float x, float y, float w, float h, float angle)
+{
+    const double a = -angle * DEGREES_TO_RADIANS;
+    const Vec3 up{static_cast<float>(std::sin(a)), static_cast<float>(std::cos(a)), 0.0f};
+    SetCamera({x + w / 2, y + h / 2, -w}, {x + w / 2, y + h / 2, 0.0f}, up);
+    GR_Projection.nearPlane = NEAR_PLANE;
+    GR_Projection.farPlane = FAR_PLANE;
+    GR_Projection.orthographic = false;
+    Matrix projection;
+    Matrix_PerspectiveLH(projection, 1.0f, h / w, NEAR_PLANE, FAR_PLANE);
+    SetProjection(projection);
+    GR_Projection.noCull = false;
 }

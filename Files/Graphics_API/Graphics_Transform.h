@@ -77,6 +77,19 @@ void Matrix_LookAtLH(Matrix& out, const Vec3& eye, const Vec3& at, const Vec3& u
 void Matrix_BuildOrtho(Matrix& out, float w, float h, float nearPlane, float farPlane);
 /// Perspective projection with a w x h near window.
 void Matrix_PerspectiveLH(Matrix& out, float w, float h, float nearPlane, float farPlane);
+/// Perspective projection of a vertical field of view (radians).
+void Matrix_PerspectiveFovLH(Matrix& out, float fov, float aspect, float nearPlane, float farPlane);
+/// In-place inverse; false (and the matrix unchanged) when its determinant
+/// is exactly 0.
+bool Matrix_Inverse(Matrix& matrix);
+/// Turns about an axis by degrees; a positive angle about z turns +x
+/// towards -y.
+void Matrix_RotationX(Matrix& out, float degrees);
+void Matrix_RotationY(Matrix& out, float degrees);
+void Matrix_RotationZ(Matrix& out, float degrees);
+/// Turns about an axis (normalised in place) by degrees, the opposite way
+/// of the three above; the built-ins pass it minus their angle.
+void Matrix_RotationAxis(Matrix& out, Vec3& axis, float degrees);
 
 //----------------------------------------------------------------------------
 // Device transform and views
@@ -98,3 +111,54 @@ void GR_SetViewBounds(float x, float y, float w, float h, float angle);
 /// Sets view and projection so that the room rectangle (x, y, w, h) turned
 /// by `angle` degrees fills the viewport (room y downwards in 2D).
 void GR_SetupView(float x, float y, float w, float h, float angle);
+/// Brings the cull rectangle up to date when the view changed: the view
+/// bounds carried back through the inverse of the world matrix.
+void GR_UpdateCullRect();
+
+//----------------------------------------------------------------------------
+// The world transform of the d3d_transform built-ins: each sets the world
+// matrix and marks the view changed. "Set" replaces it; "Add" applies the
+// step after the existing transform.
+
+void GR_TransformSetIdentity();
+void GR_TransformSetTranslation(float x, float y, float z);
+void GR_TransformSetScaling(float x, float y, float z);
+void GR_TransformSetRotationX(float degrees);
+void GR_TransformSetRotationY(float degrees);
+void GR_TransformSetRotationZ(float degrees);
+void GR_TransformSetRotationAxis(float x, float y, float z, float degrees);
+void GR_TransformAddTranslation(float x, float y, float z);
+void GR_TransformAddScaling(float x, float y, float z);
+void GR_TransformAddRotationX(float degrees);
+void GR_TransformAddRotationY(float degrees);
+void GR_TransformAddRotationZ(float degrees);
+void GR_TransformAddRotationAxis(float x, float y, float z, float degrees);
+/// A point through the world matrix (computed in double precision).
+void GR_TransformVertex(float& x, float& y, float& z);
+
+/// The world-matrix stack: at most 51 matrices.
+constexpr int32_t TRANSFORM_STACK_SIZE = 51;
+void GR_TransformStackClear();
+bool GR_TransformStackEmpty();
+/// False when full.
+bool GR_TransformStackPush();
+/// The top becomes the world matrix and goes; false when empty.
+bool GR_TransformStackPop();
+/// The top becomes the world matrix and stays; false when empty.
+bool GR_TransformStackTop();
+/// The top goes; false when empty.
+bool GR_TransformStackDiscard();
+
+//----------------------------------------------------------------------------
+// Projections of the d3d_set_projection built-ins (angles in degrees)
+
+/// The camera only: from, to and up.
+void GR_3D_SetProjection(float fromX, float fromY, float fromZ, float toX, float toY, float toZ, float upX, float upY,
+                         float upZ);
+/// The camera and a perspective of a field of view.
+void GR_3D_SetProjectionExt(float fromX, float fromY, float fromZ, float toX, float toY, float toZ, float upX,
+                            float upY, float upZ, float angle, float aspect, float zNear, float zFar);
+/// The 2D camera over (x, y, w, h) turned by the angle, room y downwards.
+void GR_3D_SetProjectionOrtho(float x, float y, float w, float h, float angle);
+/// The same in perspective.
+void GR_3D_SetProjectionPerspective(float x, float y, float w, float h, float angle);

@@ -118,10 +118,10 @@ TEST_P(Clears, FlagsZeroDoNothingNotEvenAFlush)
 {
     GR_D3D_Clear(0xFF000000, 1.0f, 0, GR_CLEAR_COLOUR);
     GraphicsFlush();
-    const int32_t calls = BatchDrawCalls;
+    const int32_t calls = PrimitiveBatch.drawCalls;
     Quad(0, 0, 4, 4, 0.0f, 0xFFFFFFFF);
     GR_D3D_Clear(0xFF0000FF, 1.0f, 0, 0);
-    EXPECT_EQ(BatchDrawCalls, calls);
+    EXPECT_EQ(PrimitiveBatch.drawCalls, calls);
     EXPECT_EQ(Pixel(1, 1), 0xFF000000u);
     GraphicsFlush();
     EXPECT_EQ(Pixel(1, 1), 0xFFFFFFFFu);
