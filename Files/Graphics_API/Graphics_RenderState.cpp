@@ -11,11 +11,12 @@
 #include <algorithm>
 #include <cstring>
 
-CRenderStateCache RenderStateCache;
+// The switches come first: the cache's construction resets them.
 Render3DSettingsRecord Render3DSettings;
 TextureStageFlagsRecord TextureStageFlags;
 RenderDeviceMirrorsRecord RenderDeviceMirrors;
 int32_t BaseTextureStage = 0;
+CRenderStateCache RenderStateCache;
 
 namespace {
 

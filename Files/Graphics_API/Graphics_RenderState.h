@@ -73,6 +73,9 @@ enum : int32_t
 class CRenderStateCache
 {
 public:
+    /// The cache starts reset: the first flush sends every state.
+    CRenderStateCache() { Reset(); }
+
     uint64_t renderDirty = 0; // bit n: render state n pending
     uint32_t renderApplied[RENDER_STATE_COUNT] = {};
     uint32_t renderPending[RENDER_STATE_COUNT] = {};
