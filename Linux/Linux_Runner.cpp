@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_Util.h"
 #include "Files/Extension/Extension_Main.h"
+#include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_Window.h"
@@ -84,9 +85,7 @@ void ReportNoDevice()
 
 void InstallFrameServices()
 {
-    FrameServices.startFrame = Start_Frame;
-    FrameServices.endFrame = End_Frame;
-    FrameServices.resetDevice = GR_ResetDevice;
+    Graphics_InstallServices();
     Run_SetMessagePump(WindowPump);
     g_quitPosted = false;
     RuntimeHooks.postWindowQuit = [] { g_quitPosted = true; };
@@ -133,6 +132,7 @@ bool InitRunner()
     Path_InitTable();
     ObjectChangeList.Clear();
     DepthChangeList.Clear();
+    Window_ClearViewPorts();
     InstallFrameServices();
     ProcessMessages();
     return true;

@@ -2,6 +2,7 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Extension/Extension_Main.h"
+#include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Room/Room_Class.h"
@@ -233,6 +234,8 @@ void EndGame()
 {
     EndRoom(true);
     Run_FreeWorkingCopies();
+    // The next game starts from the default render states.
+    RenderStateCache.Reset();
     if (!Extension_Finalise())
         return;
     if (FrameServices.stopAllSounds != nullptr)

@@ -1,6 +1,7 @@
 #include "Files/Runner/Runner_Header.h"
 
 #include "Files/Code/Code_Console.h"
+#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Room/Room_Class.h"
@@ -136,8 +137,10 @@ bool Header_Scan(const GameDataView& data, uint32_t offset, uint32_t length, boo
     if ((GameHeader.optionWord & HEADER_OPTION_NO_EXTERNAL_DLLS) != 0 || ReturnOnExit)
         RunSettings.NoExternalDlls = true;
 
-    // What the window is made with. NOTE: the application surface takes
-    // the window size too, once the renderer keeps one.
+    // What the window is made with; the application surface starts at the
+    // window size too.
+    ApplicationSurface.width = GameHeader.windowWidth;
+    ApplicationSurface.height = GameHeader.windowHeight;
     WindowGameSettings.width = GameHeader.windowWidth;
     WindowGameSettings.height = GameHeader.windowHeight;
     WindowGameSettings.optionWord = GameHeader.optionWord;

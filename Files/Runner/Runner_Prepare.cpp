@@ -9,6 +9,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_Header.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Script/Script_Main.h"
@@ -67,6 +68,16 @@ DisplayModeRequest Runner_DisplayModeFromOptions()
     return mode;
 }
 
+uint32_t Runner_DeviceOptions()
+{
+    uint32_t options = 0;
+    if (GameOptions.FullScreen)
+        options |= GR_OPTION_FULLSCREEN;
+    if (RunSettings.SoftwareDevice)
+        options |= GR_OPTION_SOFTWARE_VERTEX_PROCESSING;
+    return options;
+}
+
 bool StartGraphics()
 {
     if (GameOptions.ChangeDisplayMode) {
@@ -74,7 +85,7 @@ bool StartGraphics()
         Display_SetAll(mode.width, mode.height, mode.frequency, mode.bits);
     }
     DebugConsole->Output("GR_D3D_Init()\n");
-    if (!GR_D3D_Init(MainWindow.window, GameHeader.windowWidth, GameHeader.windowHeight, GameHeader.optionWord))
+    if (!GR_D3D_Init(MainWindow.window, GameHeader.windowWidth, GameHeader.windowHeight, Runner_DeviceOptions()))
         return false;
     // NOTE: each resource table makes its textures here once the sprite,
     // background and font modules exist.

@@ -1,5 +1,7 @@
 // Finding the game data, the files beside it, and the prepare chain.
 #include "Files/Code/Code_Value.h"
+#include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_Header.h"
 #include "Files/Runner/Runner_OptionsIni.h"
 #include "Files/Runner/Runner_Prepare.h"
@@ -268,6 +270,21 @@ TEST(PrepareResources, TheFirstFailureIsShownAndStopsTheChain)
     EXPECT_EQ(game.consoles.debug.text, "Extension_Prepare() \nCode_Constant_Prepare() \n");
     ASSERT_EQ(game.dialogs.messageBoxes.size(), 1u);
     EXPECT_NE(game.dialogs.messageBoxes[0].find("Failed to define the constants."), std::string::npos);
+}
+
+TEST(StartGraphics, TheDeviceOptionsComeFromTheGameOptionsNotTheHeader)
+{
+    const RunSettingsRecord saved = RunSettings;
+    GameOptions.FullScreen = false;
+    RunSettings.SoftwareDevice = false;
+    EXPECT_EQ(Runner_DeviceOptions(), 0u);
+    GameOptions.FullScreen = true;
+    EXPECT_EQ(Runner_DeviceOptions(), static_cast<uint32_t>(GR_OPTION_FULLSCREEN));
+    RunSettings.SoftwareDevice = true;
+    EXPECT_EQ(Runner_DeviceOptions(),
+              static_cast<uint32_t>(GR_OPTION_FULLSCREEN | GR_OPTION_SOFTWARE_VERTEX_PROCESSING));
+    RunSettings = saved;
+    Option_Init();
 }
 
 TEST(StartGraphics, DisplayModeCodesMapToModes)
