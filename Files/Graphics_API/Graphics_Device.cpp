@@ -89,7 +89,8 @@ bool GR_D3D_Init(const std::shared_ptr<CHostWindow>& window, int32_t width, int3
         return false;
     }
 
-    const bool ok = GR_D3D_CreateDevice(window, DeviceSettings.screenWidth, DeviceSettings.screenHeight, options);
+    if (!GR_D3D_CreateDevice(window, DeviceSettings.screenWidth, DeviceSettings.screenHeight, options))
+        return false;
 
     Call(DeviceServices.setWorldIdentity);
     Call(DeviceServices.clearTextureTable);
@@ -114,7 +115,7 @@ bool GR_D3D_Init(const std::shared_ptr<CHostWindow>& window, int32_t width, int3
             DeviceSettings.whiteTexture = DeviceServices.textureRecord(DeviceSettings.whiteTextureId);
         }
     }
-    return ok;
+    return true;
 }
 
 bool GR_D3D_CreateDevice(const std::shared_ptr<CHostWindow>& window, int32_t width, int32_t height, uint32_t options)
@@ -189,7 +190,9 @@ bool GR_D3D_CreateDevice(const std::shared_ptr<CHostWindow>& window, int32_t wid
             Display_ShowMessage("Failed to create Direct3D Device. Please check that your drivers are up-to-date. "
                                 "Alternatively try switching your computer to a lower resolution to reduce graphics "
                                 "memory requirements.");
-            std::exit(-1);
+            // The start-up that asked ends with its failure code; nothing
+            // below may run without a device.
+            return false;
         }
     }
 

@@ -93,16 +93,12 @@ TEST_F(HeadlessRun, SoftwareVertexProcessingAndTheFallbackAreLogged)
     EXPECT_EQ(DeviceSettings.presentParams.swapEffect, GFX_SWAPEFFECT_DISCARD);
 }
 
-TEST_F(HeadlessRun, DeviceFailingTwiceEndsTheProcessWithMinusOne)
+TEST_F(HeadlessRun, DeviceFailingTwiceFailsTheStart)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            Display_CreateWindow(64, 64);
-            Gfx_FailNextDeviceCreations(2);
-            GR_D3D_Init(MainWindow.window, 64, 64, 0);
-        },
-        testing::ExitedWithCode(255), "");
+    Display_CreateWindow(64, 64);
+    Gfx_FailNextDeviceCreations(2);
+    EXPECT_FALSE(GR_D3D_Init(MainWindow.window, 64, 64, 0));
+    EXPECT_EQ(GR_Device(), nullptr);
 }
 
 TEST_F(HeadlessRun, DesktopsOfOtherDepthsAreRefused)
