@@ -5,7 +5,7 @@
 // neutral results that matter are checked on their own.
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Registry.h"
-#include "Files/Function/Registry/Registry_PiecesThreeFour.h"
+#include "Files/Function/Registry/Registry_DataAndServices.h"
 #include "Files/Run/Run_State.h"
 
 #include <gtest/gtest.h>
@@ -58,8 +58,8 @@ struct ListedRow
 std::map<std::string, std::vector<ListedRow>> ReadListing()
 {
     std::map<std::string, std::vector<ListedRow>> listing;
-    std::ifstream file(REGISTRY_LISTING_THREE_FOUR);
-    EXPECT_TRUE(file.is_open()) << REGISTRY_LISTING_THREE_FOUR;
+    std::ifstream file(REGISTRY_LISTING_DATA_AND_SERVICES);
+    EXPECT_TRUE(file.is_open()) << REGISTRY_LISTING_DATA_AND_SERVICES;
     std::string line;
     while (std::getline(file, line)) {
         if (line.empty() || line[0] == '#')
