@@ -227,9 +227,9 @@ TEST(RunnerLoadGame, ReadsTheDebugInformationFileBesideTheGameFile)
     ASSERT_TRUE(game.Load());
     ASSERT_TRUE(DebugInfo.present);
     EXPECT_EQ(DebugInfo.dbgiLength, 4u);
-    EXPECT_EQ(test::ReadU32At(DebugInfo.data.data(), DebugInfo.dbgiOffset), 0xABu) << "kept from the second word";
+    EXPECT_EQ(test::ReadU32(DebugInfo.data.data(), DebugInfo.dbgiOffset), 0xABu) << "kept from the second word";
     EXPECT_EQ(DebugInfo.instCount, 2u);
-    EXPECT_EQ(test::ReadU32At(DebugInfo.data.data(), DebugInfo.instOffset), 0xCDu);
+    EXPECT_EQ(test::ReadU32(DebugInfo.data.data(), DebugInfo.instOffset), 0xCDu);
     EXPECT_TRUE(game.Logged("Process Chunk: DBGI   8\n"));
 }
 
