@@ -51,6 +51,7 @@ public:
     explicit LoadedGame(std::vector<uint8_t> file = {}) : m_file(std::move(file))
     {
         Runner_SetProgramPath(folder.File("brimbolt"));
+        Runner_ForgetFirstGamePath();
         TestDescriptor = GameDescriptor{};
         if (!m_file.empty()) {
             TestDescriptor.gameData = m_file.data();
@@ -71,6 +72,7 @@ public:
         Dialogs_SetFileChooser(nullptr);
         Runner_SetDescriptorFiller(nullptr);
         Runner_SetProgramPath("");
+        Runner_ForgetFirstGamePath();
         GameData_ClearLoadError();
         TestDescriptor = GameDescriptor{};
         CompiledCodeMode = false;
