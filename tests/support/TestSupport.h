@@ -128,5 +128,7 @@ void AppendChunk(std::vector<uint8_t>& file, const char* tag, const std::vector<
 
 /// The whole content of a file ("" when it cannot be read).
 std::string ReadFile(const std::string& path);
+/// Writes bytes into a file (replacing it).
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 } // namespace test

@@ -10,6 +10,7 @@ namespace runtest {
 
 std::vector<std::string> Log;
 std::vector<uint8_t> EmbeddedData;
+std::function<void(const std::string& name)> AfterRoutine;
 
 bool BoxSprites::GetMaskInfo(int32_t sprite, SpriteMaskInfo* info)
 {
@@ -75,6 +76,8 @@ template <int N> ScriptValue* Logged(CInstance* self, CInstance*, ScriptValue* r
     default:
         break;
     }
+    if (AfterRoutine)
+        AfterRoutine(NAMES[N]);
     return result;
 }
 
@@ -103,9 +106,10 @@ void StepStartLogged()
     Log.push_back("--step");
 }
 
-std::vector<uint8_t> BuildGame()
+std::vector<uint8_t> BuildGame(const std::string& gameName)
 {
     writer::GameBuilder game;
+    game.header.gameName = gameName;
     game.objects.resize(4);
     game.objects[0].name = "obj_controller";
     game.objects[0].events = {

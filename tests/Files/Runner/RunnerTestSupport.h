@@ -20,7 +20,6 @@
 #include "tests/Files/Code/FakeDialogs.h"
 
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,13 +31,6 @@ inline GameDescriptor TestDescriptor;
 inline void FillTestDescriptor(GameDescriptor* descriptor)
 {
     *descriptor = TestDescriptor;
-}
-
-/// Writes bytes into a file.
-inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 /// A load of game data in a test: the program's folder is a fresh
