@@ -9,6 +9,7 @@
 #include "Host/System/System.h"
 #include "Linux/Linux_Runner.h"
 
+#include "BusyTestGame.h"
 #include "RunTestGame.h"
 #include "TestSupport.h"
 
@@ -153,6 +154,41 @@ TEST_F(GameRun, TheRestartLoopPlaysTheRequestedGameThenReturnsToTheFirst)
     EXPECT_EQ(runtest::Log, expected);
     EXPECT_TRUE(RequestedRestart.gamePath.empty()) << "the request is used up";
     EXPECT_TRUE(RunSettings.ExitGamePath.empty()) << "the way back is used up";
+}
+
+// Plays the busy game once, seeded with `seed`, and answers how it ended.
+busytest::Outcome PlayBusyGame(int32_t seed)
+{
+    busytest::Seed = seed;
+    busytest::LastOutcome = busytest::Outcome{};
+    EXPECT_EQ(Runner_Main({"game", "-headless"}), 0);
+    return busytest::LastOutcome;
+}
+
+TEST_F(GameRun, TheSameGameRunTwiceEndsInTheSameState)
+{
+    Runner_SetDescriptorFiller(busytest::FillDescriptor);
+    StepServices.quorTick = nullptr;
+    const busytest::Outcome first = PlayBusyGame(7);
+    const busytest::Outcome second = PlayBusyGame(7);
+
+    // The run did enough to be worth comparing.
+    EXPECT_EQ(first.steps, busytest::StepsToRun);
+    EXPECT_GT(first.spawned, 50);
+    EXPECT_GT(first.collisions, 0);
+    EXPECT_GT(first.left, 0);
+    EXPECT_GT(first.alive, 10);
+
+    EXPECT_EQ(second.steps, first.steps);
+    EXPECT_EQ(second.spawned, first.spawned);
+    EXPECT_EQ(second.collisions, first.collisions);
+    EXPECT_EQ(second.left, first.left);
+    EXPECT_EQ(second.alive, first.alive);
+    EXPECT_EQ(second.stateHash, first.stateHash);
+
+    // The hash sees what the generator drove: another seed, another state.
+    const busytest::Outcome other = PlayBusyGame(8);
+    EXPECT_NE(other.stateHash, first.stateHash);
 }
 
 } // namespace
