@@ -6,6 +6,7 @@
 #include "Files/Run/Run_State.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Host/Dialogs/Dialogs.h"
+#include "Host/System/System.h"
 #include "Linux/Linux_Runner.h"
 #include "Platform/MemoryManager.h"
 
@@ -130,6 +131,41 @@ FileRoots::~FileRoots()
     BuiltinRunState.workingDirectory = nullptr;
     ReadPathList = PathList{};
     WritePathList = PathList{};
+}
+
+namespace {
+
+uint64_t g_clockNow = 0;
+uint64_t g_clockTick = 0;
+
+uint64_t TestClockNow()
+{
+    return g_clockNow += g_clockTick;
+}
+
+void TestClockSleep(int64_t milliseconds)
+{
+    if (milliseconds > 0)
+        g_clockNow += static_cast<uint64_t>(milliseconds) * 1000;
+}
+
+} // namespace
+
+TestClock::TestClock(uint64_t start, uint64_t tick)
+{
+    g_clockNow = start;
+    g_clockTick = tick;
+    System_SetTestClock({TestClockNow, TestClockSleep});
+}
+
+TestClock::~TestClock()
+{
+    System_SetTestClock({});
+}
+
+void TestClock::Advance(uint64_t microseconds)
+{
+    g_clockNow += microseconds;
 }
 
 uint32_t ReadU32(const uint8_t* bytes, size_t at)

@@ -58,6 +58,22 @@ private:
     ConsoleCapture m_consoles;
 };
 
+/// The runner's clock for a test: every reading moves it on by `tick`
+/// microseconds, as a real clock would while the loop polls it, and a sleep
+/// advances it by the time asked. Installed for the life of the object (one
+/// at a time); the real clock comes back afterwards.
+class TestClock
+{
+public:
+    explicit TestClock(uint64_t start = 1000000, uint64_t tick = 50);
+    ~TestClock();
+    TestClock(const TestClock&) = delete;
+    TestClock& operator=(const TestClock&) = delete;
+
+    /// Moves the installed clock on, as work that takes time would.
+    static void Advance(uint64_t microseconds);
+};
+
 /// A fresh empty folder, removed with its contents on destruction.
 class TempDir
 {

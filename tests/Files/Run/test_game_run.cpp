@@ -6,7 +6,6 @@
 #include "Files/Run/Run_Step.h"
 #include "Files/Runner/Runner_Header.h"
 #include "Files/Runner/Runner_Load.h"
-#include "Host/System/System.h"
 #include "Linux/Linux_Runner.h"
 
 #include "BusyTestGame.h"
@@ -22,18 +21,6 @@
 
 namespace {
 
-// The test clock: sleeping advances it, and every reading moves it on a
-// little, as a real clock would while the loop polls it.
-uint64_t g_now = 1000000;
-uint64_t TestNow()
-{
-    return g_now += 50;
-}
-void TestSleep(int64_t milliseconds)
-{
-    g_now += static_cast<uint64_t>(milliseconds) * 1000;
-}
-
 // Everything a run touches outside the game is set here and put back
 // whatever the test's assertions did: the clock, the sprites, the
 // descriptor, the step hook, the run settings and the user's data folder.
@@ -46,7 +33,6 @@ protected:
         m_oldDataHome = dataHome != nullptr ? std::optional<std::string>(dataHome) : std::nullopt;
         setenv("XDG_DATA_HOME", dir.File("data").c_str(), 1);
         Sprite_SetTable(&m_sprites);
-        System_SetTestClock({TestNow, TestSleep});
         RunSettings = RunSettingsRecord{};
         RunSettings.DebugOutputToFile = true;
         RunSettings.DebugOutputFileName = dir.File("debug.txt");
@@ -60,7 +46,6 @@ protected:
     {
         Runner_SetDescriptorFiller(nullptr);
         StepServices.quorTick = nullptr;
-        System_SetTestClock({});
         Sprite_SetTable(nullptr);
         RunSettings = RunSettingsRecord{};
         RequestedRestart = RestartRequest{};
@@ -86,6 +71,7 @@ protected:
     test::TempDir dir;
 
 private:
+    test::TestClock m_clock;
     runtest::BoxSprites m_sprites;
     std::optional<std::string> m_oldDataHome;
 };

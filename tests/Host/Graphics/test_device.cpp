@@ -45,6 +45,20 @@ int CountOf(const std::vector<uint32_t>& pixels, uint32_t colour)
     return count;
 }
 
+// `colour` fills exactly the rectangle (edges inclusive) and `rest` every
+// other pixel.
+void ExpectRectangleOnly(const std::vector<uint32_t>& pixels, int width, uint32_t colour, GfxRect rect, uint32_t rest)
+{
+    const GfxRect box = CoveredBox(pixels, width, colour);
+    EXPECT_EQ(box.left, rect.left);
+    EXPECT_EQ(box.top, rect.top);
+    EXPECT_EQ(box.right, rect.right);
+    EXPECT_EQ(box.bottom, rect.bottom);
+    const int area = (rect.right - rect.left + 1) * (rect.bottom - rect.top + 1);
+    EXPECT_EQ(CountOf(pixels, colour), area);
+    EXPECT_EQ(CountOf(pixels, rest), static_cast<int>(pixels.size()) - area);
+}
+
 GfxTextureRef MakeTexture(CGfxDevice& device, int width, int height, const std::vector<uint32_t>& texels)
 {
     GfxTextureRef texture;
@@ -83,14 +97,7 @@ TEST_F(DeviceTest, ClearCoversTheViewportOnlyWhateverTheWriteMask)
     device->SetRenderState(GFX_RS_COLORWRITEENABLE, 0);
     ASSERT_EQ(device->Clear(GFX_CLEAR_TARGET, RED, 1.0f, 0), GFX_OK);
 
-    const auto pixels = ReadAll(device->GetBackBuffer().get());
-    const GfxRect box = CoveredBox(pixels, width, RED);
-    EXPECT_EQ(box.left, 4);
-    EXPECT_EQ(box.top, 2);
-    EXPECT_EQ(box.right, 13);
-    EXPECT_EQ(box.bottom, 7);
-    EXPECT_EQ(CountOf(pixels, RED), 60);
-    EXPECT_EQ(CountOf(pixels, BLUE), width * height - 60);
+    ExpectRectangleOnly(ReadAll(device->GetBackBuffer().get()), width, RED, {4, 2, 13, 7}, BLUE);
 
     // The mask still holds for drawing afterwards.
     ASSERT_EQ(device->SetViewport({0, 0, width, height, 0.0f, 1.0f}), GFX_OK);
@@ -132,14 +139,7 @@ TEST_F(DeviceTest, StencilClearCoversTheViewportOnlyWhateverTheWriteMask)
     device->SetRenderState(GFX_RS_STENCILPASS, GFX_STENCILOP_ZERO);
     FillRect(0, 0, 32, 32, GREEN);
     FillRect(0, 0, 32, 32, BLUE);
-    const auto pixels = ReadAll(device->GetBackBuffer().get());
-    const GfxRect box = CoveredBox(pixels, width, BLUE);
-    EXPECT_EQ(box.left, 4);
-    EXPECT_EQ(box.top, 2);
-    EXPECT_EQ(box.right, 13);
-    EXPECT_EQ(box.bottom, 7);
-    EXPECT_EQ(CountOf(pixels, BLUE), 60);
-    EXPECT_EQ(CountOf(pixels, BLACK), width * height - 60);
+    ExpectRectangleOnly(ReadAll(device->GetBackBuffer().get()), width, BLUE, {4, 2, 13, 7}, BLACK);
 }
 
 TEST_F(DeviceTest, StencilClearOfADepthBufferWithoutStencilIsIgnored)
