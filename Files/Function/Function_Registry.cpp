@@ -88,7 +88,7 @@ void F_Placeholder_NullString(ScriptValue* result, CInstance*, CInstance*, int, 
 
 void F_Placeholder_NullPointer(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
 {
-    *result = MakePointer(nullptr);
+    *result = MakePointer(HANDLE_NULL);
 }
 
 void F_Placeholder_Int64MinusOne(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)

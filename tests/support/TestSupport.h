@@ -147,4 +147,12 @@ std::string ReadFile(const std::string& path);
 /// Writes bytes into a file (replacing it).
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
+/// Runs a program with arguments and this process's environment plus
+/// `environment` (entries "NAME=value"; DISPLAY is emptied, so no window
+/// opens), waits for it, and answers its exit status (-1 when it could not
+/// run or was killed). Its standard error goes to `errorFile` when one is
+/// named.
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment = {}, const std::string& errorFile = {});
+
 } // namespace test

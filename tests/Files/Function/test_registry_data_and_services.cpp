@@ -401,7 +401,6 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         {"json_decode", F_Placeholder_MinusOne},
         {"joystick_pov", F_Placeholder_MinusOne},
         {"ds_map_secure_load", F_Placeholder_MinusOne},
-        {"ds_list_find_index", F_Placeholder_MinusOne},
         {"date_get_year", F_Placeholder_MinusOne},
         {"external_define3", F_Placeholder_MinusOne},
         {"buffer_create", F_Placeholder_MinusOne},
@@ -425,7 +424,6 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         {"network_resolve", F_Placeholder_EmptyString},
         {"steam_file_read", F_Placeholder_EmptyString},
         {"openfeint_accept_challenge", F_Placeholder_EmptyString},
-        {"ds_map_write", F_Placeholder_EmptyString},
         {"buffer_md5", F_Placeholder_NullString},
         {"clipboard_get_text", F_Placeholder_NullString},
         {"audio_get_name", F_Placeholder_NullString},
@@ -437,7 +435,6 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         {"steam_get_user_steam_id", F_Placeholder_Int64MinusOne},
         {"steam_ugc_create_query_all", F_Placeholder_Int64MinusOne},
         // Built-ins without a result.
-        {"ds_list_add", F_Placeholder_None},
         {"ini_write_real", F_Placeholder_None},
         {"event_user", F_Placeholder_None},
         {"physics_world_gravity", F_Placeholder_None},
@@ -467,11 +464,11 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
     EXPECT_EQ(noText.str, nullptr);
     ScriptValue noAddress = Call("window_handle");
     EXPECT_EQ(noAddress.Kind(), VALUE_PTR);
-    EXPECT_EQ(noAddress.ptr, nullptr);
+    EXPECT_EQ(noAddress.handle, HANDLE_NULL);
     ScriptValue int64 = Call("steam_get_user_steam_id");
     EXPECT_EQ(int64.Kind(), VALUE_INT64);
     EXPECT_EQ(int64.i64, -1);
-    EXPECT_EQ(Call("ds_list_add").Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(Call("ini_write_real").Kind(), VALUE_UNDEFINED);
 }
 
 TEST_F(ServiceRegistryTest, WrittenRoutinesCalledWithoutArgumentsAnswerNeutrally)

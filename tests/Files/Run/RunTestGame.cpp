@@ -106,7 +106,12 @@ void StepStartLogged()
     Log.push_back("--step");
 }
 
-std::vector<uint8_t> BuildGame(const std::string& gameName)
+std::vector<uint8_t> BuildGame()
+{
+    return BuildGameNamed("Brimbolt");
+}
+
+std::vector<uint8_t> BuildGameNamed(const std::string& gameName)
 {
     writer::GameBuilder game;
     game.header.gameName = gameName;

@@ -20,8 +20,10 @@ extern std::vector<uint8_t> EmbeddedData;
 /// Called after each routine logged its name (null: nothing).
 extern std::function<void(const std::string& name)> AfterRoutine;
 
-/// The game, written with the game-data writer, under a name of its own.
-std::vector<uint8_t> BuildGame(const std::string& gameName = "Brimbolt");
+/// The game, written with the game-data writer.
+std::vector<uint8_t> BuildGame();
+/// The same game under a name of its own.
+std::vector<uint8_t> BuildGameNamed(const std::string& gameName);
 /// The descriptor: the routines, and EmbeddedData when it is not empty.
 void FillDescriptor(GameDescriptor* descriptor);
 /// Marks the start of a step in the log.

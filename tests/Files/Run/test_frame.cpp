@@ -53,7 +53,7 @@ TEST_F(Frames, TheWaitHoldsTheRoomSpeedAndLateFramesAreNotMadeUp)
 {
     StartGame();
     RunFlag = true;
-    EnterMainLoop();
+    Run_ResetFrameClock();
     RunFrame();
     EXPECT_GT(NextWait, 33000);
     EXPECT_LE(NextWait, 33333);

@@ -105,8 +105,8 @@ std::ostream& operator<<(std::ostream& out, const PassSeen& pass)
 
 TEST_F(GameRun, TheRestartLoopPlaysTheRequestedGameThenReturnsToTheFirst)
 {
-    const std::string first = WriteGame("first.win", runtest::BuildGame("First"));
-    const std::string second = WriteGame("second.win", runtest::BuildGame("Second"));
+    const std::string first = WriteGame("first.win", runtest::BuildGameNamed("First"));
+    const std::string second = WriteGame("second.win", runtest::BuildGameNamed("Second"));
     const std::string secondSaves = dir.File("second-saves") + "/";
     std::vector<PassSeen> passes;
     runtest::AfterRoutine = [&](const std::string& name) {

@@ -1,6 +1,8 @@
 // The container walk, the header, the chunk dispatch and the code chunks,
 // through writer-made files and the real loader.
 #include "Files/Code/Code_Function.h"
+#include "Files/Graphics/Frame_State.h"
+#include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Runner/Runner_Code.h"
@@ -142,6 +144,16 @@ TEST(GameDataLoad, TheHeaderSetsTheRunAndTheWindow)
     EXPECT_EQ(WindowGameSettings.width, 800);
     EXPECT_EQ(WindowGameSettings.displayName, "Shown");
     EXPECT_EQ(WindowGameSettings.optionWord, 0x1060u);
+    EXPECT_EQ(ApplicationSurface.width, 800) << "the application surface starts at the window size";
+}
+
+TEST(GameDataLoad, TheOptionsGiveTheWindowItsColour)
+{
+    writer::GameBuilder builder;
+    builder.options.windowColour = 0x123456;
+    LoadedGame game(Build(builder));
+    ASSERT_TRUE(game.LoadAll());
+    EXPECT_EQ(Window_GetColour(), 0x123456u);
 }
 
 // Damaged containers: none is walked, no built-ins are registered, and the

@@ -1,5 +1,7 @@
 // Finding the game data, the files beside it, and the prepare chain.
 #include "Files/Code/Code_Value.h"
+#include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_Header.h"
 #include "Files/Runner/Runner_OptionsIni.h"
 #include "Files/Runner/Runner_Prepare.h"
@@ -181,13 +183,17 @@ TEST(ChooseGameFile, RunsZenityWithAnArgumentVector)
         FakeZenity zenity("printf '%s\\n' \"$@\" > '" + folder.File("args") +
                           "'\n"
                           "printf '%s\\n' '/games/my game;$(touch x).win'\n");
-        EXPECT_EQ(ChooseGameFile(), std::optional<std::string>("/games/my game;$(touch x).win"));
+        bool shown = false;
+        EXPECT_EQ(ChooseGameFile(&shown), std::optional<std::string>("/games/my game;$(touch x).win"));
+        EXPECT_TRUE(shown);
         EXPECT_EQ(test::ReadFile(folder.File("args")), "--file-selection\n--file-filter=All Files (*.*) | *\n");
 
         FakeZenity cancel("exit 1\n");
-        EXPECT_EQ(ChooseGameFile(), std::nullopt);
+        EXPECT_EQ(ChooseGameFile(&shown), std::nullopt);
+        EXPECT_TRUE(shown) << "a cancelled dialog was shown";
         RunSettings.HeadlessNoDialogs = true;
-        EXPECT_EQ(ChooseGameFile(), std::nullopt) << "a run without dialogs never asks";
+        EXPECT_EQ(ChooseGameFile(&shown), std::nullopt) << "a run without dialogs never asks";
+        EXPECT_FALSE(shown);
         RunSettings.HeadlessNoDialogs = false;
     }
     // The fake's display and folder are gone again.
@@ -312,6 +318,21 @@ TEST(PrepareResources, TheFirstFailureIsShownAndStopsTheChain)
     EXPECT_EQ(game.consoles.debug.text, "Extension_Prepare() \nCode_Constant_Prepare() \n");
     ASSERT_EQ(game.dialogs.messageBoxes.size(), 1u);
     EXPECT_NE(game.dialogs.messageBoxes[0].find("Failed to define the constants."), std::string::npos);
+}
+
+TEST(StartGraphics, TheDeviceOptionsComeFromTheGameOptionsNotTheHeader)
+{
+    const RunSettingsRecord saved = RunSettings;
+    GameOptions.FullScreen = false;
+    RunSettings.SoftwareDevice = false;
+    EXPECT_EQ(Runner_DeviceOptions(), 0u);
+    GameOptions.FullScreen = true;
+    EXPECT_EQ(Runner_DeviceOptions(), static_cast<uint32_t>(GR_OPTION_FULLSCREEN));
+    RunSettings.SoftwareDevice = true;
+    EXPECT_EQ(Runner_DeviceOptions(),
+              static_cast<uint32_t>(GR_OPTION_FULLSCREEN | GR_OPTION_SOFTWARE_VERTEX_PROCESSING));
+    RunSettings = saved;
+    Option_Init();
 }
 
 TEST(StartGraphics, DisplayModeCodesMapToModes)

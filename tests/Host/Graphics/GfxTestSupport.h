@@ -13,29 +13,10 @@
 
 namespace gfxtest {
 
-struct VertexPosColour
-{
-    float x, y, z;
-    uint32_t colour;
-};
-
-struct VertexPosColourUV
-{
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-
-struct VertexPosNormalColourUV
-{
-    float x, y, z;
-    float nx, ny, nz;
-    uint32_t colour;
-    float u, v;
-};
-
-static_assert(sizeof(VertexPosColour) == 16 && sizeof(VertexPosColourUV) == 24 &&
-              sizeof(VertexPosNormalColourUV) == 36);
+// The device's vertex layouts (Gfx_Types.h).
+using ::VertexPosColour;
+using ::VertexPosColourUV;
+using ::VertexPosNormalColourUV;
 
 /// The engine's 2D projection of the rectangle (0, 0, width, height) onto a
 /// target of that size, with its half-pixel correction: room x grows to the
