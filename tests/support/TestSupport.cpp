@@ -173,68 +173,6 @@ void TestClock::Advance(uint64_t microseconds)
     g_clockNow += microseconds;
 }
 
-uint32_t ReadU32(const uint8_t* bytes, size_t at)
-{
-    uint32_t value = 0;
-    std::memcpy(&value, bytes + at, 4);
-    return value;
-}
-
-uint32_t ReadU32(const std::vector<uint8_t>& file, size_t at)
-{
-    EXPECT_LE(at + 4, file.size()) << "a word outside the file";
-    return at + 4 <= file.size() ? ReadU32(file.data(), at) : 0;
-}
-
-void PutU32(std::vector<uint8_t>& file, size_t at, uint32_t value)
-{
-    ASSERT_LE(at + 4, file.size()) << "a word outside the file";
-    std::memcpy(file.data() + at, &value, 4);
-}
-
-std::vector<ChunkPlace> ListChunks(const std::vector<uint8_t>& file)
-{
-    std::vector<ChunkPlace> chunks;
-    for (size_t at = 8; at + 8 <= file.size();) {
-        ChunkPlace chunk;
-        chunk.tag.assign(reinterpret_cast<const char*>(file.data() + at), 4);
-        chunk.offset = static_cast<uint32_t>(at + 8);
-        chunk.length = ReadU32(file.data(), at + 4);
-        chunks.push_back(chunk);
-        at += 8 + static_cast<size_t>(chunk.length);
-    }
-    return chunks;
-}
-
-bool FindChunk(const std::vector<uint8_t>& file, const char* tag, uint32_t* offset, uint32_t* length)
-{
-    for (const ChunkPlace& chunk : ListChunks(file)) {
-        if (chunk.tag == tag) {
-            *offset = chunk.offset;
-            *length = chunk.length;
-            return true;
-        }
-    }
-    return false;
-}
-
-size_t ChunkBodyOffset(const std::vector<uint8_t>& file, const char* tag)
-{
-    uint32_t offset = 0, length = 0;
-    return FindChunk(file, tag, &offset, &length) ? offset : 0;
-}
-
-void AppendChunk(std::vector<uint8_t>& file, const char* tag, const std::vector<uint8_t>& body)
-{
-    ASSERT_GE(file.size(), 8u);
-    file.insert(file.end(), tag, tag + 4);
-    const auto length = static_cast<uint32_t>(body.size());
-    const auto* lengthBytes = reinterpret_cast<const uint8_t*>(&length);
-    file.insert(file.end(), lengthBytes, lengthBytes + 4);
-    file.insert(file.end(), body.begin(), body.end());
-    PutU32(file, 4, static_cast<uint32_t>(file.size() - 8));
-}
-
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -1,6 +1,7 @@
 // Helpers shared by the engine's tests.
 #pragma once
 
+#include "ChunkBytes.h"
 #include "Files/Code/Code_Console.h"
 
 #include <cstdint>
@@ -111,36 +112,6 @@ private:
     std::filesystem::path m_oldCurrent;
     std::string m_oldGamePath;
 };
-
-/// A little-endian 32-bit word of a file at byte `at` (which must hold 4
-/// bytes).
-uint32_t ReadU32(const uint8_t* bytes, size_t at);
-uint32_t ReadU32(const std::vector<uint8_t>& file, size_t at);
-/// Overwrites the 32-bit word at byte `at` (which must hold 4 bytes).
-void PutU32(std::vector<uint8_t>& file, size_t at, uint32_t value);
-
-/// One chunk of a game-data container: its tag, and where its body lies.
-struct ChunkPlace
-{
-    std::string tag;
-    uint32_t offset = 0; // of the body, from the start of the file
-    uint32_t length = 0;
-};
-
-/// The chunks of a container in file order, as far as whole chunk headers
-/// reach (a body may run past the end of a damaged file).
-std::vector<ChunkPlace> ListChunks(const std::vector<uint8_t>& file);
-
-/// Where the body of the first chunk `tag` lies in a game-data container
-/// (false when the container has no such chunk).
-bool FindChunk(const std::vector<uint8_t>& file, const char* tag, uint32_t* offset, uint32_t* length);
-
-/// The body offset of the first chunk `tag`; 0 when there is none.
-size_t ChunkBodyOffset(const std::vector<uint8_t>& file, const char* tag);
-
-/// Appends a chunk to a container and makes its length word cover it (the
-/// writer keeps one chunk per tag; this makes a second one).
-void AppendChunk(std::vector<uint8_t>& file, const char* tag, const std::vector<uint8_t>& body);
 
 /// The whole content of a file ("" when it cannot be read).
 std::string ReadFile(const std::string& path);
