@@ -8,6 +8,8 @@
 #include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_Util.h"
 #include "Files/Extension/Extension_Main.h"
+#include "Files/Graphics/Draw_State.h"
+#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
@@ -126,6 +128,7 @@ bool InitRunner()
 {
     Timer_Init();
     IO_ClearTouchSlots();
+    GR_Draw_Init();
     Code_Constant_Init();
     RunGlobals_Init();
     RegisterBuiltinVariables();
@@ -222,6 +225,7 @@ void ShutdownRunner()
     Extension_Free();
     UnloadGameData(); // with the paths and time lines, which point into it
     Option_Free();
+    GR_Texture_Shutdown();
     GR_Shutdown();
     Display_DestroyWindow();
 }

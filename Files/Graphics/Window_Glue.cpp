@@ -3,6 +3,7 @@
 #include "Files/Graphics/Window_Glue.h"
 
 #include "Files/Code/Code_Console.h"
+#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
@@ -11,6 +12,7 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Step.h"
+#include "Files/Runner/Runner_Texture.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RuntimeHooks.h"
 
@@ -314,4 +316,6 @@ void Graphics_InstallServices()
     StepServices.windowActive = WindowActive;
     RuntimeHooks.leaveFullscreen = Display_LeaveFullscreen;
     RuntimeHooks.windowCaption = Window_GetCaption;
+    // The game data's texture pages become texture-table slots as they load.
+    Texture_SetPageLoader(GR_Texture_LoadPage);
 }
