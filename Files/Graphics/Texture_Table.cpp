@@ -1,6 +1,7 @@
 // The texture table and the texture-page entry handles.
 #include "Files/Graphics/Texture_Table.h"
 
+#include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 
 #include <algorithm>
@@ -204,6 +205,7 @@ void GR_Texture_FlushAll()
 void GR_Texture_FreeAll()
 {
     GR_Texture_ResetTable();
+    Surface_DeleteAll();
 }
 
 void GR_Texture_Shutdown()

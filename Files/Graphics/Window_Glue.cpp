@@ -7,6 +7,7 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
+#include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Room/Room_Class.h"
@@ -318,4 +319,5 @@ void Graphics_InstallServices()
     RuntimeHooks.windowCaption = Window_GetCaption;
     // The game data's texture pages become texture-table slots as they load.
     Texture_SetPageLoader(GR_Texture_LoadPage);
+    Image_InstallDecoder();
 }

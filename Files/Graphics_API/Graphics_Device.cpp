@@ -8,6 +8,7 @@
 #include "Files/Graphics_API/Graphics_Display.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Graphics_Window.h"
@@ -71,6 +72,7 @@ DeviceServicesRecord DeviceServices_Defaults()
     services.textureRecord = GR_Texture_GetRecord;
     services.freeTexture = GR_Texture_Free;
     services.popAllTargets = GR_D3D_PopAllTargets;
+    services.freeAllSurfaces = Surface_FreeAll;
     services.freeVertexBuffers = GR_FreeVertexBuffers;
     services.showMessageBox = ShowMessageBox;
     return services;

@@ -7,6 +7,7 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Graphics_Window.h"
@@ -153,6 +154,8 @@ void GR_D3D_EndFrame()
     GraphicsFlush();
     GR_Batch_NewFrame();
     GR_D3D_PopAllTargets();
+    // The device's targets are the back buffer again: so are the surfaces'.
+    Surface_ForgetTargets();
 }
 
 bool GR_D3D_Present()
