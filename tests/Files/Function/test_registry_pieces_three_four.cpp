@@ -402,8 +402,6 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         {"ds_map_secure_load", -1.0},
         {"date_get_year", -1.0},
         {"external_define3", -1.0},
-        {"buffer_create", -1.0},
-        {"buffer_delete", 0.0},
         {"audio_play_sound", -1.0},
         {"physics_joint_weld_create", -1.0},
         {"physics_particle_group_get_x", -1.0},
@@ -432,14 +430,14 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         EXPECT_STREQ(result.str, "") << name;
         ReleaseValue(&result);
     }
-    for (const char* name : {"string_copy", "buffer_md5", "clipboard_get_text", "audio_get_name", "md5_file",
-                             "gravemakerLoad", "qrg_player_launch_args"}) {
+    for (const char* name : {"string_copy", "clipboard_get_text", "audio_get_name", "md5_file", "gravemakerLoad",
+                             "qrg_player_launch_args"}) {
         ScriptValue result = Call(name);
         EXPECT_EQ(result.Kind(), VALUE_STRING) << name;
         EXPECT_EQ(result.str, nullptr) << name;
     }
 
-    for (const char* name : {"buffer_get_address", "window_handle"}) {
+    for (const char* name : {"window_handle"}) {
         ScriptValue result = Call(name);
         EXPECT_EQ(result.Kind(), VALUE_PTR) << name;
         EXPECT_EQ(result.handle, HANDLE_NULL) << name;
