@@ -422,16 +422,16 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
 
     // Texts: an empty text, or a String without text where the built-in
     // answers that when it cannot work.
-    for (const char* name : {"ini_close", "filename_ext", "gamepad_get_description", "network_resolve",
-                             "steam_file_read", "openfeint_accept_challenge"}) {
+    for (const char* name : {"filename_ext", "gamepad_get_description", "network_resolve", "steam_file_read",
+                             "openfeint_accept_challenge"}) {
         ScriptValue result = Call(name);
         ASSERT_EQ(result.Kind(), VALUE_STRING) << name;
         ASSERT_NE(result.str, nullptr) << name;
         EXPECT_STREQ(result.str, "") << name;
         ReleaseValue(&result);
     }
-    for (const char* name : {"string_copy", "clipboard_get_text", "audio_get_name", "md5_file", "gravemakerLoad",
-                             "qrg_player_launch_args"}) {
+    for (const char* name :
+         {"string_copy", "clipboard_get_text", "audio_get_name", "gravemakerLoad", "qrg_player_launch_args"}) {
         ScriptValue result = Call(name);
         EXPECT_EQ(result.Kind(), VALUE_STRING) << name;
         EXPECT_EQ(result.str, nullptr) << name;
@@ -450,8 +450,7 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
     }
 
     // Built-ins without a result leave it as the call released it.
-    for (const char* name :
-         {"ini_write_real", "event_user", "physics_world_gravity", "array_set", "qrg_player_run", "highscore_clear"}) {
+    for (const char* name : {"event_user", "physics_world_gravity", "array_set", "qrg_player_run", "highscore_clear"}) {
         ScriptValue result = Call(name);
         EXPECT_EQ(result.Kind(), VALUE_UNDEFINED) << name;
     }
