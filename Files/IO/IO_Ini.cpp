@@ -96,8 +96,14 @@ IniFile::IniFile(const char* name, bool logText) : m_logText(logText)
 
 IniFile* IniFile::OpenFromString(const char* text)
 {
+    return OpenFromBytes(text, text != nullptr ? std::strlen(text) : 0);
+}
+
+IniFile* IniFile::OpenFromBytes(const char* bytes, size_t length)
+{
     auto* ini = new IniFile();
-    ini->m_text = text != nullptr ? text : "";
+    if (length > 0)
+        ini->m_text.assign(bytes, length);
     ini->m_hasText = true;
     ini->Parse();
     return ini;

@@ -17,6 +17,7 @@
 // Ini_WriteReal directly. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <optional>
@@ -35,6 +36,9 @@ public:
 
     /// A nameless ini parsed from a copy of `text` (null: empty).
     static IniFile* OpenFromString(const char* text);
+    /// A nameless ini parsed from a copy of `length` bytes (a file's whole
+    /// content, which may hold zero bytes).
+    static IniFile* OpenFromBytes(const char* bytes, size_t length);
 
     /// Reads the held text (loading the file first when none is held) into
     /// sections and keys, then drops the text. False when there was no text.
