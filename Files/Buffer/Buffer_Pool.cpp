@@ -2,12 +2,13 @@
 
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Graphics_API/Graphics_Surface.h"
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
-bool (*Buffer_SurfaceExists)(int32_t surface) = nullptr;
+bool (*Buffer_SurfaceExists)(int32_t surface) = Surface_Exists;
 
 namespace {
 

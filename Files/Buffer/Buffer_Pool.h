@@ -56,7 +56,7 @@ int32_t Buffer_PoolCapacity();
 IBuffer* Buffer_FromAddress(ScriptHandle handle);
 
 /// Whether a surface exists, asked by buffer_get_surface and
-/// buffer_set_surface before they report "surface does not exist". The
-/// renderer installs it with its surfaces; while it is null no surface
-/// exists.
+/// buffer_set_surface before they report "surface does not exist": the
+/// renderer's surface table, replaceable so the built-ins can be checked
+/// without a graphics device.
 extern bool (*Buffer_SurfaceExists)(int32_t surface);

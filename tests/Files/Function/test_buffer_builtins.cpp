@@ -40,7 +40,7 @@ protected:
     void TearDown() override
     {
         Buffer_FreeAll();
-        Buffer_SurfaceExists = nullptr;
+        Buffer_SurfaceExists = savedSurfaceExists;
         RunSettings = saved;
     }
 
@@ -58,6 +58,7 @@ protected:
     }
 
     RunSettingsRecord saved;
+    bool (*savedSurfaceExists)(int32_t) = Buffer_SurfaceExists;
     test::RunErrorCapture errors;
 };
 
