@@ -165,6 +165,11 @@ const std::string& Runner_FirstGamePath()
     return g_firstGamePath;
 }
 
+void Runner_ForgetFirstGamePath()
+{
+    g_firstGamePath.clear();
+}
+
 bool RunnerLoadGame()
 {
     DebugConsole->Output("RunnerLoadGame: %s\n",

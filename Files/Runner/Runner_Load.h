@@ -61,6 +61,8 @@ std::optional<std::string> ChooseGameFile(bool* shown);
 /// The game file of the first load of the process ("" before one): the
 /// game to return to after another game was played.
 const std::string& Runner_FirstGamePath();
+/// Test support: forgets the first load's game file, as in a fresh process.
+void Runner_ForgetFirstGamePath();
 
 /// The debug-information file beside the game file: its data and where
 /// its chunk bodies lie (each kept from its second word on).

@@ -111,12 +111,12 @@ using Patch = void (*)(std::vector<uint8_t>& file);
 
 size_t HeaderField(const std::vector<uint8_t>& file, size_t field)
 {
-    return hostile::BodyOf(file, "GEN8") + field;
+    return test::ChunkBodyOffset(file, "GEN8") + field;
 }
 
 void SetHeaderField(std::vector<uint8_t>& file, size_t field, int32_t value)
 {
-    hostile::SetU32(file, HeaderField(file, field), static_cast<uint32_t>(value));
+    test::PutU32(file, HeaderField(file, field), static_cast<uint32_t>(value));
 }
 
 // Keeps the first `size` bytes and makes the length word agree, so that the
@@ -124,7 +124,7 @@ void SetHeaderField(std::vector<uint8_t>& file, size_t field, int32_t value)
 void CutTo(std::vector<uint8_t>& file, size_t size)
 {
     file.resize(size);
-    hostile::SetU32(file, 4, static_cast<uint32_t>(size - 8));
+    test::PutU32(file, 4, static_cast<uint32_t>(size - 8));
 }
 
 constexpr size_t ROOM_COUNT_AT = 128; // in a version-14 header
@@ -143,20 +143,21 @@ const Damage DAMAGES[] = {
          f.assign({'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'});
      },
      "does not start with FORM"},
-    {"a wrong length word", [](std::vector<uint8_t>& f) { hostile::SetU32(f, 4, hostile::U32At(f, 4) + 1); },
+    {"a wrong length word", [](std::vector<uint8_t>& f) { test::PutU32(f, 4, test::ReadU32(f, 4) + 1); },
      "its length word says"},
-    {"a file cut inside a chunk", [](std::vector<uint8_t>& f) { CutTo(f, hostile::BodyOf(f, "ROOM") + 8); }, "only"},
-    {"a file cut inside a chunk header", [](std::vector<uint8_t>& f) { CutTo(f, hostile::BodyOf(f, "ROOM") - 4); },
-     "ends inside a chunk header"},
+    {"a file cut inside a chunk", [](std::vector<uint8_t>& f) { CutTo(f, test::ChunkBodyOffset(f, "ROOM") + 8); },
+     "only"},
+    {"a file cut inside a chunk header",
+     [](std::vector<uint8_t>& f) { CutTo(f, test::ChunkBodyOffset(f, "ROOM") - 4); }, "ends inside a chunk header"},
     {"a room count beyond the chunk",
-     [](std::vector<uint8_t>& f) { hostile::SetU32(f, hostile::BodyOf(f, "ROOM"), 0x40000000); },
+     [](std::vector<uint8_t>& f) { test::PutU32(f, test::ChunkBodyOffset(f, "ROOM"), 0x40000000); },
      "the ROOM chunk is damaged"},
     {"a room offset outside the data",
-     [](std::vector<uint8_t>& f) { hostile::SetU32(f, hostile::BodyOf(f, "ROOM") + 4, 0xFFFFFF00); },
+     [](std::vector<uint8_t>& f) { test::PutU32(f, test::ChunkBodyOffset(f, "ROOM") + 4, 0xFFFFFF00); },
      "the ROOM chunk is damaged"},
     {"a header text outside the data", [](std::vector<uint8_t>& f) { SetHeaderField(f, 40, -16); }, "the game header"},
     {"an unknown chunk",
-     [](std::vector<uint8_t>& f) { std::memcpy(f.data() + hostile::BodyOf(f, "OPTN") - 8, "XTRA", 4); },
+     [](std::vector<uint8_t>& f) { std::memcpy(f.data() + test::ChunkBodyOffset(f, "OPTN") - 8, "XTRA", 4); },
      "a chunk the engine does not know: XTRA"},
     {"a header format version 15", [](std::vector<uint8_t>& f) { f[HeaderField(f, 1)] = 15; }, "format version 15"},
     {"a window width of 0", [](std::vector<uint8_t>& f) { SetHeaderField(f, 60, 0); }, "window of 0 x"},

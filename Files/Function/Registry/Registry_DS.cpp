@@ -5,7 +5,7 @@
 // routine of its row. Rows not written yet answer the built-in's neutral
 // result through a placeholder. ds_grid_set and ds_grid_get start with the
 // checked routines (SelectGridAccessors switches them).
-#include "Files/Function/Registry/Registry_PiecesThreeFour.h"
+#include "Files/Function/Registry/Registry_DataAndServices.h"
 
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_Registry.h"

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Files/Runner/Writer/Writer_Game.h"
+#include "tests/support/ChunkBytes.h"
 
 #include <cstdint>
 #include <cstring>
@@ -13,35 +14,14 @@
 
 namespace hostile {
 
-inline uint32_t U32At(const std::vector<uint8_t>& file, size_t at)
-{
-    uint32_t value = 0;
-    std::memcpy(&value, file.data() + at, 4);
-    return value;
-}
-
-inline void SetU32(std::vector<uint8_t>& file, size_t at, uint32_t value)
-{
-    std::memcpy(file.data() + at, &value, 4);
-}
-
-/// The offset of the body of the first chunk with `tag`, or 0.
-inline size_t BodyOf(const std::vector<uint8_t>& file, const char* tag)
-{
-    for (size_t at = 8; at + 8 <= file.size(); at += 8 + U32At(file, at + 4))
-        if (std::memcmp(file.data() + at, tag, 4) == 0)
-            return at + 8;
-    return 0;
-}
-
 /// Points every slot of the table at `table` (a count, then offsets) at
 /// the record of its first slot; answers that record's offset.
 inline uint32_t ShareFirstSlot(std::vector<uint8_t>& file, size_t table)
 {
-    uint32_t count = U32At(file, table);
-    uint32_t first = U32At(file, table + 4);
+    uint32_t count = test::ReadU32(file, table);
+    uint32_t first = test::ReadU32(file, table + 4);
     for (uint32_t i = 1; i < count; i++)
-        SetU32(file, table + 4 + 4 * static_cast<size_t>(i), first);
+        test::PutU32(file, table + 4 + 4 * static_cast<size_t>(i), first);
     return first;
 }
 
@@ -73,7 +53,7 @@ inline std::vector<uint8_t> SharedExtensionRecords(uint32_t slots)
     game.extensions = OneRecordIn(slots, package);
     std::vector<uint8_t> bytes = game.Build();
 
-    uint32_t packageAt = ShareFirstSlot(bytes, BodyOf(bytes, "EXTN"));
+    uint32_t packageAt = ShareFirstSlot(bytes, test::ChunkBodyOffset(bytes, "EXTN"));
     uint32_t fileAt = ShareFirstSlot(bytes, packageAt + 12); // folder, name, class, then the files
     (void)ShareFirstSlot(bytes, fileAt + 16);                // name, finaliser, initialiser, kind, then the functions
     return bytes;
@@ -92,8 +72,8 @@ inline std::vector<uint8_t> SharedRoomRecords(uint32_t rooms, uint32_t instances
     game.rooms[0] = room;
     std::vector<uint8_t> bytes = game.Build();
 
-    uint32_t roomAt = ShareFirstSlot(bytes, BodyOf(bytes, "ROOM"));
-    (void)ShareFirstSlot(bytes, U32At(bytes, roomAt + 0x30)); // the room's instance list
+    uint32_t roomAt = ShareFirstSlot(bytes, test::ChunkBodyOffset(bytes, "ROOM"));
+    (void)ShareFirstSlot(bytes, test::ReadU32(bytes, roomAt + 0x30)); // the room's instance list
     return bytes;
 }
 
@@ -105,7 +85,7 @@ inline std::vector<uint8_t> SharedTexturePages(uint32_t slots, uint32_t imageByt
     game.texturePages.resize(slots);
     game.texturePages[0].image = writer::RawImage(imageBytes / 4, 1, std::vector<uint8_t>(imageBytes / 4 * 4, 7));
     std::vector<uint8_t> bytes = game.Build();
-    (void)ShareFirstSlot(bytes, BodyOf(bytes, "TXTR"));
+    (void)ShareFirstSlot(bytes, test::ChunkBodyOffset(bytes, "TXTR"));
     return bytes;
 }
 

@@ -56,7 +56,7 @@ TEST(LoadBudget, ReadsOfTheLoadedDataAreChargedOnlyWhileTheLoadPassRuns)
 TEST(LoadBudget, AListIsChargedWholeWhenItsCountIsRead)
 {
     std::vector<uint8_t> bytes(LOAD_BUDGET_FLOOR / 2, 0);
-    hostile::SetU32(bytes, 0, static_cast<uint32_t>(bytes.size() / 4 - 1)); // every word after the count
+    test::PutU32(bytes, 0, static_cast<uint32_t>(bytes.size() / 4 - 1)); // every word after the count
     GameDataView data(bytes.data(), bytes.size());
     test::ConsoleCapture consoles;
     GameDataBudget pass(data);

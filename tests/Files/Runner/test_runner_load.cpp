@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,25 @@ TEST(RunnerLoadGame, EmbeddedDataNeedsNoFileAndLooksBesideTheProgram)
     EXPECT_FALSE(game.Logged("Loaded File")) << "no file is read for embedded data";
     EXPECT_EQ(GameData.Size(), game.File().size());
     EXPECT_NE(GameData.Base(), game.File().data()) << "the load works on a copy";
-    EXPECT_EQ(Runner_FirstGamePath().empty(), false);
+}
+
+TEST(RunnerLoadGame, TheFirstLoadsGameFileIsKeptAcrossLaterLoads)
+{
+    LoadedGame game;
+    EXPECT_EQ(Runner_FirstGamePath(), "") << "no load yet";
+    const std::string first = game.folder.File("first.win");
+    const std::string other = game.folder.File("other.win");
+    test::WriteBytes(first, MinimalGame());
+    test::WriteBytes(other, MinimalGame());
+    RunSettings.GameFilePath = first;
+    ASSERT_TRUE(game.Load());
+    EXPECT_EQ(Runner_FirstGamePath(), first);
+
+    // Another game played afterwards does not replace it.
+    RunSettings.GameFilePath = other;
+    ASSERT_TRUE(game.Load());
+    EXPECT_TRUE(game.Logged("Loaded File " + other));
+    EXPECT_EQ(Runner_FirstGamePath(), first);
 }
 
 TEST(RunnerLoadGame, ReadsTheFileNamedOnTheCommandLine)
@@ -110,6 +129,12 @@ TEST(RunnerLoadGameDeathTest, NoGameDataEndsTheProcessWithCodeOne)
         testing::ExitedWithCode(1), "");
 }
 
+std::optional<std::string> EnvironmentValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
 // The dialog runs zenity from the PATH with an argument vector: what it
 // prints is taken as the path, shell characters and all.
 class FakeZenity
@@ -121,36 +146,59 @@ public:
         std::string text = "#!/bin/sh\n" + script;
         test::WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-        m_oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-        setenv("PATH", (m_folder.Path().string() + ":" + m_oldPath).c_str(), 1);
+        m_oldPath = EnvironmentValue("PATH");
+        m_oldDisplay = EnvironmentValue("DISPLAY");
+        setenv("PATH", (m_folder.Path().string() + ":" + m_oldPath.value_or("")).c_str(), 1);
         setenv("DISPLAY", ":0", 1);
     }
-    ~FakeZenity() { setenv("PATH", m_oldPath.c_str(), 1); }
+    ~FakeZenity()
+    {
+        Put("PATH", m_oldPath);
+        Put("DISPLAY", m_oldDisplay);
+    }
+    FakeZenity(const FakeZenity&) = delete;
+    FakeZenity& operator=(const FakeZenity&) = delete;
     std::string File(const char* name) const { return m_folder.File(name); }
 
 private:
+    static void Put(const char* name, const std::optional<std::string>& value)
+    {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+
     test::TempDir m_folder;
-    std::string m_oldPath;
+    std::optional<std::string> m_oldPath;
+    std::optional<std::string> m_oldDisplay;
 };
 
 TEST(ChooseGameFile, RunsZenityWithAnArgumentVector)
 {
-    test::TempDir folder;
-    FakeZenity zenity("printf '%s\\n' \"$@\" > '" + folder.File("args") +
-                      "'\n"
-                      "printf '%s\\n' '/games/my game;$(touch x).win'\n");
-    bool shown = false;
-    EXPECT_EQ(ChooseGameFile(&shown), std::optional<std::string>("/games/my game;$(touch x).win"));
-    EXPECT_TRUE(shown);
-    EXPECT_EQ(test::ReadFile(folder.File("args")), "--file-selection\n--file-filter=All Files (*.*) | *\n");
+    const std::optional<std::string> display = EnvironmentValue("DISPLAY");
+    const std::optional<std::string> path = EnvironmentValue("PATH");
+    {
+        test::TempDir folder;
+        FakeZenity zenity("printf '%s\\n' \"$@\" > '" + folder.File("args") +
+                          "'\n"
+                          "printf '%s\\n' '/games/my game;$(touch x).win'\n");
+        bool shown = false;
+        EXPECT_EQ(ChooseGameFile(&shown), std::optional<std::string>("/games/my game;$(touch x).win"));
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(test::ReadFile(folder.File("args")), "--file-selection\n--file-filter=All Files (*.*) | *\n");
 
-    FakeZenity cancel("exit 1\n");
-    EXPECT_EQ(ChooseGameFile(&shown), std::nullopt);
-    EXPECT_TRUE(shown) << "a cancelled dialog was shown";
-    RunSettings.HeadlessNoDialogs = true;
-    EXPECT_EQ(ChooseGameFile(&shown), std::nullopt) << "a run without dialogs never asks";
-    EXPECT_FALSE(shown);
-    RunSettings.HeadlessNoDialogs = false;
+        FakeZenity cancel("exit 1\n");
+        EXPECT_EQ(ChooseGameFile(&shown), std::nullopt);
+        EXPECT_TRUE(shown) << "a cancelled dialog was shown";
+        RunSettings.HeadlessNoDialogs = true;
+        EXPECT_EQ(ChooseGameFile(&shown), std::nullopt) << "a run without dialogs never asks";
+        EXPECT_FALSE(shown);
+        RunSettings.HeadlessNoDialogs = false;
+    }
+    // The fake's display and folder are gone again.
+    EXPECT_EQ(EnvironmentValue("DISPLAY"), display);
+    EXPECT_EQ(EnvironmentValue("PATH"), path);
 }
 
 TEST(RunnerLoadGame, NoGameDataIsShownByName)
@@ -233,9 +281,9 @@ TEST(RunnerLoadGame, ReadsTheDebugInformationFileBesideTheGameFile)
     ASSERT_TRUE(game.Load());
     ASSERT_TRUE(DebugInfo.present);
     EXPECT_EQ(DebugInfo.dbgiLength, 4u);
-    EXPECT_EQ(test::ReadU32At(DebugInfo.data.data(), DebugInfo.dbgiOffset), 0xABu) << "kept from the second word";
+    EXPECT_EQ(test::ReadU32(DebugInfo.data.data(), DebugInfo.dbgiOffset), 0xABu) << "kept from the second word";
     EXPECT_EQ(DebugInfo.instCount, 2u);
-    EXPECT_EQ(test::ReadU32At(DebugInfo.data.data(), DebugInfo.instOffset), 0xCDu);
+    EXPECT_EQ(test::ReadU32(DebugInfo.data.data(), DebugInfo.instOffset), 0xCDu);
     EXPECT_TRUE(game.Logged("Process Chunk: DBGI   8\n"));
 }
 
