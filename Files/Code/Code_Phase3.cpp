@@ -12,6 +12,10 @@
 namespace {
 
 constexpr char NESTING_MESSAGE[] = "Code nested too deeply (more than 1000 levels).";
+static_assert(COMPILER_NESTING_MAX == 1000, "the message names the limit");
+
+// What the parser reads past the end of a token list (or in an empty one).
+const ResolvedToken END_OF_CODE{};
 
 bool IsOneOf(int32_t kind, std::initializer_list<int32_t> kinds)
 {
@@ -36,7 +40,9 @@ void Wrap(ParseNode* node, int32_t kind, int32_t value, int32_t position)
 class Parser
 {
 public:
-    Parser(const CCode* code, const ResolvedTokenList& tokens) : m_code(code), m_tokens(tokens) {}
+    Parser(const CCode* code, const ResolvedTokenList& tokens)
+        : m_code(code), m_tokens(tokens.data()), m_count(tokens.size())
+    {}
 
     bool Program(ParseNode* root);
     bool Expression(ParseNode* root);
@@ -61,11 +67,10 @@ private:
     const ResolvedToken& At(int32_t at) const
     {
         // The list ends with its EndOfCode token; nothing reads past it.
-        static const ResolvedToken END;
-        if (m_tokens.empty())
-            return END;
         size_t index = static_cast<size_t>(at);
-        return index < m_tokens.size() ? m_tokens[index] : m_tokens.back();
+        if (index < m_count)
+            return m_tokens[index];
+        return m_count == 0 ? END_OF_CODE : m_tokens[m_count - 1];
     }
 
     int32_t Fail(int32_t at, const char* message)
@@ -122,7 +127,8 @@ private:
     int32_t ParseBody(int32_t at, ParseNode* node);
 
     const CCode* m_code;
-    const ResolvedTokenList& m_tokens;
+    const ResolvedToken* m_tokens;
+    size_t m_count;
     int32_t m_depth = 0;
     bool m_failed = false;
 };

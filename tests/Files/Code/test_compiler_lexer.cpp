@@ -237,7 +237,7 @@ TEST_F(CompilerTest, NamesResolveAsFunctionAssetConstantThenVariable)
         {"self other noone global greeting", "5:-1 5:-2 5:-4 5:-5 5:\"hi\" -2"},
         // Anything else is a variable, built-in or user.
         {"x hspeed my_score", "7:x 7:hspeed 7:my_score -2"},
-        // Functions come first even when the name is also a variable.
+        // Without "(" a function's name is a plain variable.
         {"f x two", "7:f 7:x 7:two -2"},
     };
     for (const Case& c : cases)

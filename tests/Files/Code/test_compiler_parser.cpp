@@ -276,34 +276,43 @@ TEST_F(CompilerTest, DeepNestingIsAnErrorNotACrash)
         return text;
     };
 
-    EXPECT_TRUE(compiler_test::ParseExpr(nested(900, "(", "1", ")").c_str()).ok);
-    Outcome parens = compiler_test::ParseExpr(nested(100000, "(", "1", ")").c_str());
-    EXPECT_FALSE(parens.ok);
-    EXPECT_EQ(parens.message, message);
-
-    EXPECT_TRUE(compiler_test::Parse(nested(900, "{", "a = 1", "}").c_str()).ok);
-    struct Case
+    // Every way of nesting, just inside the limit (checked too, as the
+    // checks walk the tree recursively) and far beyond it.
+    struct Form
     {
-        std::string text;
+        const char* first;
+        const char* open;
+        const char* middle;
+        const char* close;
         bool expression;
     };
-    const Case deep[] = {
-        {nested(5000, "{", "a = 1", "}"), false},
-        {nested(5000, "if a ", "b = 1", ""), false},
-        {nested(5000, "-", "1", ""), true},
-        {nested(5000, "f(", "1", ")"), true},
-        {nested(5000, "a[", "1", "]"), true},
+    const Form forms[] = {
+        {"", "(", "1", ")", true},
+        {"", "{", "a = 1", "}", false},
+        {"", "if a ", "b = 1", "", false},
+        {"", "-", "1", "", true},
+        {"", "f(", "1", ")", true},
+        {"", "a[", "1", "]", true},
         // Chains build deep trees without deep parsing.
-        {"1" + nested(5000, "+1", "", ""), true},
-        {"a" + nested(5000, ".a", "", ""), true},
-        {nested(5000, "if a b = 1 else ", "c = 1", ""), false},
+        {"1", "+a", "", "", true},
+        {"a", ".a", "", "", true},
+        {"", "if a b = 1 else ", "c = 1", "", false},
     };
-    for (const Case& c : deep) {
-        Outcome outcome =
-            c.expression ? compiler_test::ParseExpr(c.text.c_str()) : compiler_test::Parse(c.text.c_str());
-        EXPECT_FALSE(outcome.ok) << c.text.substr(0, 20);
-        EXPECT_EQ(outcome.message, message) << c.text.substr(0, 20);
+    for (const Form& form : forms) {
+        for (int depth : {990, 5000}) {
+            std::string text = form.first + nested(depth, form.open, form.middle, form.close);
+            Outcome outcome =
+                form.expression ? compiler_test::CheckExpr(text.c_str()) : compiler_test::Check(text.c_str());
+            if (depth < 1000) {
+                EXPECT_TRUE(outcome.ok) << text.substr(0, 20) << ": " << outcome.message;
+            } else {
+                EXPECT_FALSE(outcome.ok) << text.substr(0, 20);
+                EXPECT_EQ(outcome.message, message) << text.substr(0, 20);
+            }
+        }
     }
+    Outcome parens = compiler_test::ParseExpr(nested(100000, "(", "1", ")").c_str());
+    EXPECT_EQ(parens.message, message);
     // A long program is not a deep one.
     std::string statements;
     for (int i = 0; i < 20000; i++)
