@@ -2,6 +2,8 @@
 // folding; and CCode::Compile driving the phases.
 #include "CompilerTestSupport.h"
 
+#include "Files/Code/Code_Execute.h"
+
 #include <string>
 
 namespace {
@@ -174,6 +176,32 @@ TEST_F(CompilerTest, CompileKeepsTheTreeOrTheFirstError)
     ASSERT_NE(LastErrorText, nullptr);
     EXPECT_STREQ(LastErrorText,
                  "Error in code at line 2:\n   b = (2 +\n\nat position 9: Unexpected symbol in expression.");
+    ErrorPending = false;
+}
+
+// Nothing runs a parse tree yet: running one says so instead of passing
+// for code that ran; an empty program and a constant still run.
+TEST_F(CompilerTest, RunningATreeFailsPlainly)
+{
+    ScriptValue result = MakeReal(7);
+    CCode statements("a = 1", false);
+    ASSERT_TRUE(statements.Compile("statements"));
+    EXPECT_FALSE(Code_Execute(nullptr, nullptr, &statements, &result));
+    ASSERT_NE(LastErrorText, nullptr);
+    EXPECT_STREQ(LastErrorText, "script code cannot be run: the tree interpreter is not available");
+
+    CCode expression("a + 1", true);
+    ASSERT_TRUE(expression.Compile("expression"));
+    EXPECT_FALSE(Code_Execute(nullptr, nullptr, &expression, &result));
+
+    CCode empty(" // nothing", false);
+    ASSERT_TRUE(empty.Compile("empty"));
+    EXPECT_TRUE(Code_Execute(nullptr, nullptr, &empty, &result));
+
+    CCode constant("2 + 3", true);
+    ASSERT_TRUE(constant.Compile("constant"));
+    EXPECT_TRUE(Code_Execute(nullptr, nullptr, &constant, &result));
+    EXPECT_EQ(result.real, 5.0);
     ErrorPending = false;
 }
 
