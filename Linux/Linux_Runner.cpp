@@ -2,6 +2,7 @@
 
 #include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Compiler.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
@@ -228,6 +229,7 @@ void ShutdownRunner()
     Code_Constant_Free();
     FreeBuiltins();
     FreeScriptArguments();
+    Code_Phase4_Free();
     Code_Variable_Free();
     Room_Free();
     Instance_FreeAll();
