@@ -242,15 +242,6 @@ double FirstReal(int argc, const ScriptValue* args)
 // Engine routines
 // ---------------------------------------------------------------------------
 
-int32_t RoundToInt32(double x)
-{
-    // nearbyint rounds halves to even in the default rounding mode.
-    double rounded = std::nearbyint(x);
-    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
-        return INT32_MIN;
-    return static_cast<int32_t>(rounded);
-}
-
 int64_t Random_Int64Mod(int64_t n)
 {
     if (n == 0)
