@@ -7,8 +7,11 @@
 #pragma once
 
 #include "Files/Code/Code_Value.h"
+#include "Files/Object/Instance_Broadphase.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
 
 class CCode;
 class CObject;
@@ -16,6 +19,8 @@ class CPhysicsObject;
 class CRoom;
 class CSkeletonInstance;
 class CVariableList;
+struct RoomInstanceList;
+struct SLinkedNode;
 
 constexpr int INSTANCE_ALARM_COUNT = 12;
 
@@ -28,7 +33,8 @@ public:
     /// DispatchPassCounter, bound to the object (and joined to its instance
     /// lists when asked), with the compiled game's slots or a variable list.
     CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joinObjectLists);
-    /// Leaves its object's lists; frees its variables and slots.
+    /// Leaves every instance list and the room chain it is in (and the
+    /// pending lists); frees its variables and slots.
     ~CInstance();
     CInstance(const CInstance&) = delete;
     CInstance& operator=(const CInstance&) = delete;
@@ -67,6 +73,15 @@ public:
     // Geometry, collision and motion (Instance_Geometry.cpp,
     // Instance_Motion.cpp, Instance_Physics.cpp)
     // -----------------------------------------------------------------------
+
+    /// Marks the bounding box for recomputation; the grids that hold the
+    /// instance re-file it before their next query.
+    void MarkBoxDirty()
+    {
+        bboxDirty = true;
+        if (!filing.stale && filing.gridCount > 0)
+            Broadphase_MarkStale(this);
+    }
 
     /// Recomputes the bounding box and the precise flag from the mask
     /// sprite (mask_index, else sprite_index) and clears the dirty flag.
@@ -133,10 +148,11 @@ public:
     bool persistent = false;
     bool markedForDeletion = false; // skipped everywhere; removed at the end of the pass
     bool deactivated = false;
-    bool destroyDone = false;   // its destroy event has run
-    bool carriedOver = false;   // a persistent instance brought into the room
-    bool createDone = false;    // its create event and creation code have run
-    uint64_t creationStamp = 0; // DispatchPassCounter at construction
+    bool destroyDone = false;     // its destroy event has run
+    bool carriedOver = false;     // a persistent instance brought into the room
+    bool createDone = false;      // its create event and creation code have run
+    uint64_t creationStamp = 0;   // DispatchPassCounter at construction
+    uint64_t hoverUpdatePass = 0; // 1 + the last pass that updated the mouse hover state
     int32_t id = 0;
     int32_t objectIndex = 0;
     CObject* object = nullptr;
@@ -195,22 +211,78 @@ public:
     CInstance* previous = nullptr;
     float depth = 0.0f;
     float sortedDepth = 0.0f; // its depth when last placed in the active chain
+
+    RoomInstanceList* chain = nullptr; // the room chain it is linked in
+    uint64_t chainOrder = 0;           // ascends along that chain
+    SLinkedNode* listNodes = nullptr;  // its nodes in the objects' instance lists
+    GridFiling filing;                 // where the grids hold it
+    uint8_t pendingLists = 0;          // PendingInstanceList bits: the lists naming it
+
+    // What the last trigonometry of the motion gave, kept so that the same
+    // angle or the same speeds are not worked out again.
+    struct MotionMemo
+    {
+        float degrees = 0.0f;
+        double cosine = 1.0, sine = 0.0;
+        bool valid = false;
+    };
+    MotionMemo addedMotion;     // the angle of the last added motion (gravity)
+    MotionMemo directionMotion; // the direction hspeed and vspeed were last taken from
+    struct PolarMemo
+    {
+        float hSpeed = 0.0f, vSpeed = 0.0f, direction = 0.0f, speed = 0.0f;
+        bool valid = false;
+    };
+    PolarMemo polar; // the speeds direction and speed were last taken from, and what they gave
 };
 
 /// A chain of instances linked through their own next and previous fields:
 /// each room has an active chain (ascending sorted depth) and a
 /// deactivated chain (in order of deactivation).
+///
+/// Every linked instance carries an order value that ascends along the
+/// chain. While its sorted depths ascend, a chain keeps the first instance
+/// of each of them, so that an insertion finds its place without a walk;
+/// once a collision query has asked for it, a grid of its instances.
 struct RoomInstanceList
 {
     CInstance* first = nullptr;
     CInstance* last = nullptr;
     int32_t count = 0;
+    std::unique_ptr<CInstanceGrid> grid; // every linked instance, from the first Grid() on
 
-    /// Links the instance before the first one deeper than it (after those
-    /// of equal depth); its sorted depth becomes its depth.
+    /// The chain's grid, made (with every linked instance) when first asked.
+    CInstanceGrid* Grid();
+
+    /// Links the instance before the first one whose sorted depth is
+    /// greater than its depth (so after those of equal depth, and at the
+    /// end for a depth that is not a number); its sorted depth becomes its
+    /// depth.
     void InsertByDepth(CInstance* instance);
     /// Appends the instance at the end (the deactivated chain).
     void Append(CInstance* instance);
     /// Unlinks the instance; its own links are left as they were.
     void Remove(CInstance* instance);
+
+private:
+    /// The instances of one sorted depth: the first in the chain, and how
+    /// many.
+    struct DepthGroup
+    {
+        CInstance* first = nullptr;
+        int32_t count = 0;
+    };
+
+    /// Links the instance before `before` (at the end for null) and gives it
+    /// an order value.
+    void Link(CInstance* instance, CInstance* before);
+    /// Spreads the order values about a newly linked instance that found no
+    /// room between its neighbours.
+    void Reorder(CInstance* instance);
+    /// The depth groups were given up (an instance appended out of order):
+    /// insertions walk the chain.
+    void LoseGroups();
+
+    std::map<float, DepthGroup> m_groups; // by sorted depth; NaN depths are in none
+    bool m_grouped = true;                // m_groups is kept (the chain is in order)
 };

@@ -5,13 +5,12 @@
 
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
+#include "Platform/Maths.h"
 
+#include <bit>
 #include <cmath>
 
 namespace {
-
-// Degrees to radians with the single-precision pi the engine uses.
-constexpr double PI_SINGLE = 3.1415927410125732;
 
 // Speeds and directions this close to a whole number become that number,
 // so that motions built from sines and cosines stay exact on the axes.
@@ -22,14 +21,9 @@ constexpr int32_t PATH_END_RESTART = 1;
 constexpr int32_t PATH_END_CONTINUE = 2;
 constexpr int32_t PATH_END_REVERSE = 3;
 
-double Radians(double degrees)
-{
-    return degrees * PI_SINGLE / 180.0;
-}
-
 double Snap(double value)
 {
-    double whole = std::nearbyint(value);
+    double whole = RoundHalfEven(value);
     return std::fabs(value - whole) < SNAP_DISTANCE ? whole : value;
 }
 
@@ -43,16 +37,43 @@ void OrientOffset(const CInstance& instance, double dx, double dy, double* outX,
     *outY = instance.pathScale * (c * dy - s * dx);
 }
 
+bool SameBits(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+// The cosine and sine of an angle in degrees, worked out again only for
+// another angle.
+void CosineSine(CInstance::MotionMemo* memo, float degrees, double* cosine, double* sine)
+{
+    if (!memo->valid || !SameBits(memo->degrees, degrees)) {
+        double radians = Radians(degrees);
+        memo->degrees = degrees;
+        memo->cosine = std::cos(radians);
+        memo->sine = std::sin(radians);
+        memo->valid = true;
+    }
+    *cosine = memo->cosine;
+    *sine = memo->sine;
+}
+
 } // namespace
 
+// NOTE: direction and speed are what they would be worked out to again when
+// the speeds, direction and speed all stand where the last computation
+// left them; only then is the work skipped.
 void CInstance::UpdateDirectionSpeed()
 {
+    MarkBoxDirty();
+    if (polar.valid && SameBits(polar.hSpeed, hSpeed) && SameBits(polar.vSpeed, vSpeed) &&
+        SameBits(polar.direction, direction) && SameBits(polar.speed, speed))
+        return;
     double h = hSpeed;
     double v = vSpeed;
     double degrees = 0.0;
     if (h != 0.0) {
         // Screen y grows downwards: a motion up the screen is 90 degrees.
-        double a = std::atan2(v, h) * 180.0 / PI_SINGLE;
+        double a = Degrees(std::atan2(v, h));
         degrees = a <= 0.0 ? -a : 360.0 - a;
     } else if (v > 0.0) {
         degrees = 270.0;
@@ -61,15 +82,16 @@ void CInstance::UpdateDirectionSpeed()
     }
     direction = static_cast<float>(std::fmod(Snap(degrees), 360.0));
     speed = static_cast<float>(Snap(std::sqrt(h * h + v * v)));
-    bboxDirty = true;
+    polar = {hSpeed, vSpeed, direction, speed, true};
 }
 
 void CInstance::UpdateHVSpeed()
 {
-    double radians = Radians(direction);
-    hSpeed = static_cast<float>(Snap(speed * std::cos(radians)));
-    vSpeed = static_cast<float>(Snap(-speed * std::sin(radians)));
-    bboxDirty = true;
+    double c, s;
+    CosineSine(&directionMotion, direction, &c, &s);
+    hSpeed = static_cast<float>(Snap(speed * c));
+    vSpeed = static_cast<float>(Snap(-speed * s));
+    MarkBoxDirty();
 }
 
 // NOTE: the direction is brought into 0..360 with one remainder rather than
@@ -115,9 +137,10 @@ void CInstance::SetVSpeed(float value)
 
 void CInstance::AddMotion(float degrees, float amount)
 {
-    double radians = Radians(degrees);
-    hSpeed = static_cast<float>(hSpeed + std::cos(radians) * amount);
-    vSpeed = static_cast<float>(vSpeed - std::sin(radians) * amount);
+    double c, s;
+    CosineSine(&addedMotion, degrees, &c, &s);
+    hSpeed = static_cast<float>(hSpeed + c * amount);
+    vSpeed = static_cast<float>(vSpeed - s * amount);
     UpdateDirectionSpeed();
 }
 

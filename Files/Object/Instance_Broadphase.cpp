@@ -1,0 +1,414 @@
+#include "Files/Object/Instance_Broadphase.h"
+
+#include "Files/Object/Instance_Class.h"
+#include "Files/Object/Object_Class.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Cells of 32-bit pixel coordinates.
+constexpr int64_t CELL_LOW = INT32_MIN >> GRID_CELL_SHIFT;
+constexpr int64_t CELL_HIGH = INT32_MAX >> GRID_CELL_SHIFT;
+// Pixel coordinates a query region is held to (a pixel beyond any box).
+constexpr double REGION_LOW = -2147483649.0;
+constexpr double REGION_HIGH = 2147483648.0;
+
+std::vector<CInstance*> g_stale;
+uint64_t g_gathering = 0;
+
+std::vector<std::unique_ptr<std::vector<GridCandidate>>> g_scratchPool;
+size_t g_scratchDepth = 0;
+
+uint64_t CellKey(int64_t cx, int64_t cy)
+{
+    return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
+}
+
+size_t SlotOf(uint64_t key, size_t mask)
+{
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+int64_t CellOf(int64_t pixel)
+{
+    return std::clamp<int64_t>(pixel >> GRID_CELL_SHIFT, CELL_LOW, CELL_HIGH);
+}
+
+// Where the instance's box files it (a skeleton's box follows its pose, so
+// such an instance is asked by every query).
+GridFiling FilingOf(CInstance* instance)
+{
+    GridFiling filing;
+    if (instance->skeleton != nullptr) {
+        filing.state = GridFiling::WIDE;
+        return filing;
+    }
+    GridRegion box = Region_OfInstance(instance);
+    int64_t left = CellOf(box.left), right = CellOf(box.right);
+    int64_t top = CellOf(box.top), bottom = CellOf(box.bottom);
+    if ((right - left + 1) * (bottom - top + 1) > GRID_MAX_FILED_CELLS) {
+        filing.state = GridFiling::WIDE;
+        return filing;
+    }
+    filing.state = GridFiling::CELLS;
+    filing.cellLeft = static_cast<int32_t>(left);
+    filing.cellTop = static_cast<int32_t>(top);
+    filing.cellRight = static_cast<int32_t>(right);
+    filing.cellBottom = static_cast<int32_t>(bottom);
+    return filing;
+}
+
+bool SamePlace(const GridFiling& a, const GridFiling& b)
+{
+    if (a.state != b.state)
+        return false;
+    return a.state != GridFiling::CELLS || (a.cellLeft == b.cellLeft && a.cellTop == b.cellTop &&
+                                            a.cellRight == b.cellRight && a.cellBottom == b.cellBottom);
+}
+
+// Calls `visit` for every grid that holds the instance.
+template <typename Visit> void ForEachGrid(CInstance* instance, Visit visit)
+{
+    for (SLinkedNode* node = instance->listNodes; node != nullptr; node = node->nextOfInstance)
+        if (node->list->grid != nullptr)
+            visit(*node->list->grid);
+    if (instance->chain != nullptr && instance->chain->grid != nullptr)
+        visit(*instance->chain->grid);
+}
+
+void Unstale(CInstance* instance)
+{
+    GridFiling& filing = instance->filing;
+    if (!filing.stale)
+        return;
+    auto slot = static_cast<size_t>(filing.staleSlot);
+    CInstance* moved = g_stale.back();
+    g_stale[slot] = moved;
+    moved->filing.staleSlot = filing.staleSlot;
+    g_stale.pop_back();
+    filing.stale = false;
+    filing.staleSlot = -1;
+}
+
+int64_t RegionPixel(double value)
+{
+    return static_cast<int64_t>(std::clamp(std::floor(value), REGION_LOW, REGION_HIGH));
+}
+
+} // namespace
+
+GridRegion Region_OfBox(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom), false};
+}
+
+GridRegion Region_OfInstance(CInstance* instance)
+{
+    if (instance->skeleton != nullptr)
+        return Region_Everywhere();
+    if (instance->bboxDirty)
+        instance->Compute_BoundingBox();
+    return Region_OfBox(instance->bboxLeft, instance->bboxTop, instance->bboxRight, instance->bboxBottom);
+}
+
+GridRegion Region_OfPoint(float x, float y)
+{
+    if (std::isnan(x) || std::isnan(y))
+        return Region_Everywhere();
+    int64_t px = RegionPixel(x), py = RegionPixel(y);
+    return {px - 1, py - 1, px + 1, py + 1, false};
+}
+
+GridRegion Region_OfSpan(float x1, float y1, float x2, float y2)
+{
+    if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2))
+        return Region_Everywhere();
+    return {RegionPixel(std::min(x1, x2)) - 1, RegionPixel(std::min(y1, y2)) - 1, RegionPixel(std::max(x1, x2)) + 1,
+            RegionPixel(std::max(y1, y2)) + 1, false};
+}
+
+GridRegion Region_Everywhere()
+{
+    GridRegion region;
+    region.everywhere = true;
+    return region;
+}
+
+// ---------------------------------------------------------------------------
+// CInstanceGrid
+// ---------------------------------------------------------------------------
+
+CInstanceGrid::CInstanceGrid(const SLinkedList* list) : m_list(list) {}
+
+CInstanceGrid::~CInstanceGrid() = default;
+
+void CInstanceGrid::Join(CInstance* instance)
+{
+    m_count++;
+    GridFiling& filing = instance->filing;
+    filing.gridCount++;
+    if (filing.state == GridFiling::UNFILED)
+        Broadphase_MarkStale(instance);
+    else
+        Insert(instance, filing);
+}
+
+void CInstanceGrid::Leave(CInstance* instance)
+{
+    m_count--;
+    GridFiling& filing = instance->filing;
+    if (filing.state != GridFiling::UNFILED)
+        Erase(instance, filing);
+    if (--filing.gridCount == 0) {
+        filing.state = GridFiling::UNFILED;
+        Unstale(instance);
+    }
+}
+
+void CInstanceGrid::Refile(CInstance* instance, const GridFiling& from, const GridFiling& to)
+{
+    if (from.state != GridFiling::UNFILED)
+        Erase(instance, from);
+    Insert(instance, to);
+}
+
+void CInstanceGrid::Insert(CInstance* instance, const GridFiling& filing)
+{
+    if (filing.state == GridFiling::WIDE) {
+        m_wide.push_back(instance);
+        return;
+    }
+    for (int64_t cy = filing.cellTop; cy <= filing.cellBottom; cy++)
+        for (int64_t cx = filing.cellLeft; cx <= filing.cellRight; cx++) {
+            Cell& cell = FindOrAdd(CellKey(cx, cy));
+            if (cell.items.empty())
+                m_emptyCells--;
+            cell.items.push_back(instance);
+        }
+}
+
+void CInstanceGrid::Erase(CInstance* instance, const GridFiling& filing)
+{
+    auto take = [instance](std::vector<CInstance*>& items) {
+        auto found = std::find(items.begin(), items.end(), instance);
+        if (found != items.end()) {
+            *found = items.back();
+            items.pop_back();
+        }
+    };
+    if (filing.state == GridFiling::WIDE) {
+        take(m_wide);
+        return;
+    }
+    for (int64_t cy = filing.cellTop; cy <= filing.cellBottom; cy++)
+        for (int64_t cx = filing.cellLeft; cx <= filing.cellRight; cx++) {
+            Cell* cell = Find(CellKey(cx, cy));
+            if (cell == nullptr)
+                continue;
+            take(cell->items);
+            if (cell->items.empty())
+                m_emptyCells++;
+        }
+    // Cells left empty stay for instances that come back, until they
+    // outnumber the cells in use.
+    if (m_emptyCells > m_usedCells - m_emptyCells + 64)
+        DropEmptyCells();
+}
+
+CInstanceGrid::Cell* CInstanceGrid::Find(uint64_t key)
+{
+    if (m_slots.empty())
+        return nullptr;
+    size_t mask = m_slots.size() - 1;
+    for (size_t at = SlotOf(key, mask);; at = (at + 1) & mask) {
+        int32_t index = m_slots[at];
+        if (index == 0)
+            return nullptr;
+        Cell& cell = m_cells[static_cast<size_t>(index - 1)];
+        if (cell.key == key)
+            return &cell;
+    }
+}
+
+CInstanceGrid::Cell& CInstanceGrid::FindOrAdd(uint64_t key)
+{
+    if (Cell* cell = Find(key))
+        return *cell;
+    if (static_cast<size_t>(m_usedCells + 1) * 2 > m_slots.size())
+        Rehash(std::max<size_t>(16, m_slots.size() * 2));
+    int32_t index;
+    if (!m_freeCells.empty()) {
+        index = m_freeCells.back();
+        m_freeCells.pop_back();
+    } else {
+        index = static_cast<int32_t>(m_cells.size());
+        m_cells.emplace_back();
+    }
+    Cell& cell = m_cells[static_cast<size_t>(index)];
+    cell.key = key;
+    cell.items.clear();
+    size_t mask = m_slots.size() - 1;
+    size_t at = SlotOf(key, mask);
+    while (m_slots[at] != 0)
+        at = (at + 1) & mask;
+    m_slots[at] = index + 1;
+    m_usedCells++;
+    m_emptyCells++;
+    return cell;
+}
+
+void CInstanceGrid::Rehash(size_t capacity)
+{
+    std::vector<int32_t> old;
+    old.swap(m_slots);
+    m_slots.assign(capacity, 0);
+    size_t mask = capacity - 1;
+    for (int32_t index : old) {
+        if (index == 0)
+            continue;
+        size_t at = SlotOf(m_cells[static_cast<size_t>(index - 1)].key, mask);
+        while (m_slots[at] != 0)
+            at = (at + 1) & mask;
+        m_slots[at] = index;
+    }
+}
+
+void CInstanceGrid::DropEmptyCells()
+{
+    for (int32_t& slot : m_slots) {
+        if (slot == 0)
+            continue;
+        Cell& cell = m_cells[static_cast<size_t>(slot - 1)];
+        if (cell.items.empty()) {
+            std::vector<CInstance*>().swap(cell.items);
+            m_freeCells.push_back(slot - 1);
+            slot = 0;
+            m_usedCells--;
+        }
+    }
+    m_emptyCells = 0;
+    size_t capacity = 16;
+    while (static_cast<size_t>(m_usedCells) * 2 > capacity)
+        capacity *= 2;
+    Rehash(capacity);
+}
+
+uint64_t CInstanceGrid::OrderOf(const CInstance* instance) const
+{
+    if (m_list == nullptr)
+        return instance->chainOrder;
+    for (const SLinkedNode* node = instance->listNodes; node != nullptr; node = node->nextOfInstance)
+        if (node->list == m_list)
+            return node->order;
+    return 0;
+}
+
+bool CInstanceGrid::Candidates(const GridRegion& region, uint64_t minimumOrder, std::vector<GridCandidate>* out)
+{
+    if (region.everywhere)
+        return false;
+    if (m_count == 0)
+        return true;
+    int64_t left = CellOf(region.left), right = CellOf(region.right);
+    int64_t top = CellOf(region.top), bottom = CellOf(region.bottom);
+    if ((right - left + 1) * (bottom - top + 1) > GRID_MAX_QUERY_CELLS)
+        return false;
+
+    uint64_t mark = ++g_gathering;
+    size_t start = out->size();
+    auto take = [&](CInstance* instance) {
+        if (instance->filing.gatherMark == mark)
+            return;
+        instance->filing.gatherMark = mark;
+        uint64_t order = OrderOf(instance);
+        if (order >= minimumOrder)
+            out->push_back({order, instance});
+    };
+    if (m_usedCells > m_emptyCells)
+        for (int64_t cy = top; cy <= bottom; cy++)
+            for (int64_t cx = left; cx <= right; cx++)
+                if (Cell* cell = Find(CellKey(cx, cy)))
+                    for (CInstance* instance : cell->items)
+                        take(instance);
+    for (CInstance* instance : m_wide)
+        take(instance);
+
+    auto first = out->begin() + static_cast<std::ptrdiff_t>(start);
+    auto byOrder = [](const GridCandidate& a, const GridCandidate& b) { return a.order < b.order; };
+    if (out->end() - first <= 16) {
+        // Few candidates: an insertion sort.
+        for (auto at = first; at != out->end(); ++at)
+            for (auto back = at; back != first && byOrder(*back, *(back - 1)); --back)
+                std::iter_swap(back, back - 1);
+    } else {
+        std::sort(first, out->end(), byOrder);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The stale list
+// ---------------------------------------------------------------------------
+
+void Broadphase_MarkStale(CInstance* instance)
+{
+    GridFiling& filing = instance->filing;
+    if (filing.stale || filing.gridCount == 0)
+        return;
+    filing.stale = true;
+    filing.staleSlot = static_cast<int32_t>(g_stale.size());
+    g_stale.push_back(instance);
+}
+
+void Broadphase_Refresh(CInstance* keep)
+{
+    for (CInstance* instance : g_stale) {
+        if (instance == keep)
+            continue;
+        GridFiling& filing = instance->filing;
+        filing.stale = false;
+        filing.staleSlot = -1;
+        GridFiling to = FilingOf(instance);
+        if (SamePlace(filing, to))
+            continue;
+        ForEachGrid(instance, [&](CInstanceGrid& grid) { grid.Refile(instance, filing, to); });
+        filing.state = to.state;
+        filing.cellLeft = to.cellLeft;
+        filing.cellTop = to.cellTop;
+        filing.cellRight = to.cellRight;
+        filing.cellBottom = to.cellBottom;
+    }
+    g_stale.clear();
+    if (keep != nullptr && keep->filing.stale) {
+        keep->filing.staleSlot = 0;
+        g_stale.push_back(keep);
+    }
+}
+
+size_t Broadphase_StaleCount()
+{
+    return g_stale.size();
+}
+
+namespace {
+
+std::vector<GridCandidate>& TakeScratch()
+{
+    if (g_scratchDepth == g_scratchPool.size())
+        g_scratchPool.push_back(std::make_unique<std::vector<GridCandidate>>());
+    std::vector<GridCandidate>& list = *g_scratchPool[g_scratchDepth++];
+    list.clear();
+    return list;
+}
+
+} // namespace
+
+GridScratch::GridScratch() : list(TakeScratch()) {}
+
+GridScratch::~GridScratch()
+{
+    g_scratchDepth--;
+}

@@ -1,0 +1,151 @@
+// The broadphase of the collision queries: a uniform grid beside every
+// instance sequence the queries walk (each object's own instance list, its
+// list with descendants, and the room's active chain). A grid holds exactly
+// the instances of its sequence, filed in the cells their bounding boxes
+// cover, so that a query asks only the instances near its shape and then
+// tests them in the sequence's order: the first that passes is the one the
+// plain walk would have found.
+//
+// Boxes are not re-filed when they change but when a query next needs the
+// grids: every change that marks a box for recomputation puts the instance
+// on the stale list, and Broadphase_Refresh re-files the stale instances
+// before any grid is asked. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CInstance;
+struct SLinkedList;
+
+/// log2 of a grid cell's side in pixels.
+constexpr int32_t GRID_CELL_SHIFT = 6;
+/// An instance whose box covers more cells than this is kept in its grids'
+/// list of wide instances (asked by every query) rather than in cells.
+constexpr int64_t GRID_MAX_FILED_CELLS = 64;
+/// A query region covering more cells than this is not asked of a grid:
+/// the caller walks the sequence instead.
+constexpr int64_t GRID_MAX_QUERY_CELLS = 64;
+
+/// Where an instance stands in the grids that hold it (the same cells in
+/// every one of them).
+struct GridFiling
+{
+    /// Not in any cell yet, in the cells of the range, or among the wide.
+    enum State : uint8_t
+    {
+        UNFILED,
+        CELLS,
+        WIDE,
+    };
+    int32_t cellLeft = 0, cellTop = 0, cellRight = 0, cellBottom = 0;
+    State state = UNFILED;
+    bool stale = false;      // on the stale list: to be re-filed before the next query
+    int32_t staleSlot = -1;  // its place on the stale list
+    int32_t gridCount = 0;   // grids that hold it
+    uint64_t gatherMark = 0; // the last gathering that took it (each instance once)
+};
+
+/// A region of the room in whole pixels, edges included; `everywhere` when
+/// it cannot be bounded (a coordinate that is not a number).
+struct GridRegion
+{
+    int64_t left = 0, top = 0, right = 0, bottom = 0;
+    bool everywhere = false;
+};
+
+/// The region an instance's box covers (either edge order).
+GridRegion Region_OfBox(int32_t left, int32_t top, int32_t right, int32_t bottom);
+/// The region an instance's own box covers for a test against other
+/// instances (the box recomputed first when marked dirty, as that test
+/// does); everywhere for a skeleton, whose box follows its pose.
+GridRegion Region_OfInstance(CInstance* instance);
+/// The pixels any instance holding the point must cover.
+GridRegion Region_OfPoint(float x, float y);
+/// The pixels any instance meeting the rectangle spanned by two corners
+/// (in any order) must cover.
+GridRegion Region_OfSpan(float x1, float y1, float x2, float y2);
+/// A region no grid can narrow.
+GridRegion Region_Everywhere();
+
+/// One instance found near a region and its place in the sequence.
+struct GridCandidate
+{
+    uint64_t order;
+    CInstance* instance;
+};
+
+/// The grid of one instance sequence.
+class CInstanceGrid
+{
+public:
+    /// The grid of an object instance list, or of a room chain (null).
+    explicit CInstanceGrid(const SLinkedList* list);
+    ~CInstanceGrid();
+    CInstanceGrid(const CInstanceGrid&) = delete;
+    CInstanceGrid& operator=(const CInstanceGrid&) = delete;
+
+    /// The instance joins (leaves) the sequence.
+    void Join(CInstance* instance);
+    void Leave(CInstance* instance);
+
+    /// Appends to `out`, sorted by their place in the sequence, the
+    /// instances placed at `minimumOrder` or later whose filing meets the
+    /// region (each once). False, with nothing appended, when the region is
+    /// too wide to be worth narrowing. Broadphase_Refresh must have run
+    /// since the last change of a box.
+    bool Candidates(const GridRegion& region, uint64_t minimumOrder, std::vector<GridCandidate>* out);
+    /// The instance's place in the sequence (ascending along it).
+    uint64_t OrderOf(const CInstance* instance) const;
+    /// Instances in the sequence.
+    int32_t Count() const { return m_count; }
+
+    /// Moves an instance between its old and new filing (every grid of the
+    /// instance is asked by the broadphase).
+    void Refile(CInstance* instance, const GridFiling& from, const GridFiling& to);
+
+private:
+    struct Cell
+    {
+        uint64_t key = 0;
+        std::vector<CInstance*> items;
+    };
+
+    void Insert(CInstance* instance, const GridFiling& filing);
+    void Erase(CInstance* instance, const GridFiling& filing);
+    Cell* Find(uint64_t key);
+    Cell& FindOrAdd(uint64_t key);
+    void Rehash(size_t capacity);
+    void DropEmptyCells();
+
+    const SLinkedList* m_list;
+    int32_t m_count = 0;
+    std::vector<int32_t> m_slots; // open addressing: cell index + 1, 0 when free
+    std::vector<Cell> m_cells;
+    std::vector<int32_t> m_freeCells;
+    int32_t m_usedCells = 0;  // cells in the table
+    int32_t m_emptyCells = 0; // of them, cells without instances
+    std::vector<CInstance*> m_wide;
+};
+
+/// Puts the instance on the stale list (when a grid holds it).
+void Broadphase_MarkStale(CInstance* instance);
+/// Re-files every stale instance (its box recomputed when marked dirty)
+/// but `keep`, which stays stale: the instance a query tests the others
+/// against, which no test can find, is moved there for the query only.
+void Broadphase_Refresh(CInstance* keep = nullptr);
+/// Instances on the stale list (tests).
+size_t Broadphase_StaleCount();
+
+/// A candidate list for one query, taken from a pool so that queries
+/// nested in the events of an outer one have lists of their own.
+class GridScratch
+{
+public:
+    GridScratch();
+    ~GridScratch();
+    GridScratch(const GridScratch&) = delete;
+    GridScratch& operator=(const GridScratch&) = delete;
+    std::vector<GridCandidate>& list;
+};
