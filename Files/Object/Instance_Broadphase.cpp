@@ -22,11 +22,6 @@ uint64_t g_gathering = 0;
 std::vector<std::unique_ptr<std::vector<GridCandidate>>> g_scratchPool;
 size_t g_scratchDepth = 0;
 
-uint64_t CellKey(int64_t cx, int64_t cy)
-{
-    return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
-}
-
 size_t SlotOf(uint64_t key, size_t mask)
 {
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
@@ -54,6 +49,10 @@ GridFiling FilingOf(CInstance* instance)
         return filing;
     }
     filing.state = GridFiling::CELLS;
+    filing.left = static_cast<int32_t>(box.left);
+    filing.top = static_cast<int32_t>(box.top);
+    filing.right = static_cast<int32_t>(box.right);
+    filing.bottom = static_cast<int32_t>(box.bottom);
     filing.cellLeft = static_cast<int32_t>(left);
     filing.cellTop = static_cast<int32_t>(top);
     filing.cellRight = static_cast<int32_t>(right);
@@ -61,12 +60,17 @@ GridFiling FilingOf(CInstance* instance)
     return filing;
 }
 
-bool SamePlace(const GridFiling& a, const GridFiling& b)
+bool SameCells(const GridFiling& a, const GridFiling& b)
 {
     if (a.state != b.state)
         return false;
     return a.state != GridFiling::CELLS || (a.cellLeft == b.cellLeft && a.cellTop == b.cellTop &&
                                             a.cellRight == b.cellRight && a.cellBottom == b.cellBottom);
+}
+
+bool SameBox(const GridFiling& a, const GridFiling& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 // Calls `visit` for every grid that holds the instance.
@@ -170,6 +174,18 @@ void CInstanceGrid::Leave(CInstance* instance)
 
 void CInstanceGrid::Refile(CInstance* instance, const GridFiling& from, const GridFiling& to)
 {
+    if (from.state == GridFiling::CELLS && SameCells(from, to)) {
+        // The same cells: only the boxes the entries carry change.
+        for (int64_t cy = to.cellTop; cy <= to.cellBottom; cy++)
+            for (int64_t cx = to.cellLeft; cx <= to.cellRight; cx++)
+                if (Cell* cell = Find(CellKey(cx, cy)))
+                    for (Entry& entry : cell->items)
+                        if (entry.instance == instance) {
+                            entry = {to.left, to.top, to.right, to.bottom, instance};
+                            break;
+                        }
+        return;
+    }
     if (from.state != GridFiling::UNFILED)
         Erase(instance, from);
     Insert(instance, to);
@@ -186,21 +202,18 @@ void CInstanceGrid::Insert(CInstance* instance, const GridFiling& filing)
             Cell& cell = FindOrAdd(CellKey(cx, cy));
             if (cell.items.empty())
                 m_emptyCells--;
-            cell.items.push_back(instance);
+            cell.items.push_back({filing.left, filing.top, filing.right, filing.bottom, instance});
         }
 }
 
 void CInstanceGrid::Erase(CInstance* instance, const GridFiling& filing)
 {
-    auto take = [instance](std::vector<CInstance*>& items) {
-        auto found = std::find(items.begin(), items.end(), instance);
-        if (found != items.end()) {
-            *found = items.back();
-            items.pop_back();
-        }
-    };
     if (filing.state == GridFiling::WIDE) {
-        take(m_wide);
+        auto found = std::find(m_wide.begin(), m_wide.end(), instance);
+        if (found != m_wide.end()) {
+            *found = m_wide.back();
+            m_wide.pop_back();
+        }
         return;
     }
     for (int64_t cy = filing.cellTop; cy <= filing.cellBottom; cy++)
@@ -208,8 +221,14 @@ void CInstanceGrid::Erase(CInstance* instance, const GridFiling& filing)
             Cell* cell = Find(CellKey(cx, cy));
             if (cell == nullptr)
                 continue;
-            take(cell->items);
-            if (cell->items.empty())
+            std::vector<Entry>& items = cell->items;
+            for (Entry& entry : items)
+                if (entry.instance == instance) {
+                    entry = items.back();
+                    items.pop_back();
+                    break;
+                }
+            if (items.empty())
                 m_emptyCells++;
         }
     // Cells left empty stay for instances that come back, until they
@@ -283,7 +302,7 @@ void CInstanceGrid::DropEmptyCells()
             continue;
         Cell& cell = m_cells[static_cast<size_t>(slot - 1)];
         if (cell.items.empty()) {
-            std::vector<CInstance*>().swap(cell.items);
+            std::vector<Entry>().swap(cell.items);
             m_freeCells.push_back(slot - 1);
             slot = 0;
             m_usedCells--;
@@ -306,16 +325,25 @@ uint64_t CInstanceGrid::OrderOf(const CInstance* instance) const
     return 0;
 }
 
-bool CInstanceGrid::Candidates(const GridRegion& region, uint64_t minimumOrder, std::vector<GridCandidate>* out)
+bool CInstanceGrid::CellRange(const GridRegion& region, int64_t* left, int64_t* top, int64_t* right,
+                              int64_t* bottom) const
 {
     if (region.everywhere)
         return false;
+    *left = CellOf(region.left);
+    *right = CellOf(region.right);
+    *top = CellOf(region.top);
+    *bottom = CellOf(region.bottom);
+    return (*right - *left + 1) * (*bottom - *top + 1) <= GRID_MAX_QUERY_CELLS;
+}
+
+bool CInstanceGrid::Candidates(const GridRegion& region, uint64_t minimumOrder, std::vector<GridCandidate>* out)
+{
+    int64_t left, top, right, bottom;
+    if (!CellRange(region, &left, &top, &right, &bottom))
+        return false;
     if (m_count == 0)
         return true;
-    int64_t left = CellOf(region.left), right = CellOf(region.right);
-    int64_t top = CellOf(region.top), bottom = CellOf(region.bottom);
-    if ((right - left + 1) * (bottom - top + 1) > GRID_MAX_QUERY_CELLS)
-        return false;
 
     uint64_t mark = ++g_gathering;
     size_t start = out->size();
@@ -331,8 +359,10 @@ bool CInstanceGrid::Candidates(const GridRegion& region, uint64_t minimumOrder, 
         for (int64_t cy = top; cy <= bottom; cy++)
             for (int64_t cx = left; cx <= right; cx++)
                 if (Cell* cell = Find(CellKey(cx, cy)))
-                    for (CInstance* instance : cell->items)
-                        take(instance);
+                    for (const Entry& entry : cell->items)
+                        if (entry.left <= region.right && region.left <= entry.right && entry.top <= region.bottom &&
+                            region.top <= entry.bottom)
+                            take(entry.instance);
     for (CInstance* instance : m_wide)
         take(instance);
 
@@ -372,10 +402,14 @@ void Broadphase_Refresh(CInstance* keep)
         filing.stale = false;
         filing.staleSlot = -1;
         GridFiling to = FilingOf(instance);
-        if (SamePlace(filing, to))
+        if (SameCells(filing, to) && (to.state != GridFiling::CELLS || SameBox(filing, to)))
             continue;
         ForEachGrid(instance, [&](CInstanceGrid& grid) { grid.Refile(instance, filing, to); });
         filing.state = to.state;
+        filing.left = to.left;
+        filing.top = to.top;
+        filing.right = to.right;
+        filing.bottom = to.bottom;
         filing.cellLeft = to.cellLeft;
         filing.cellTop = to.cellTop;
         filing.cellRight = to.cellRight;

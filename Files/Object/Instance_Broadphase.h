@@ -40,6 +40,7 @@ struct GridFiling
         WIDE,
     };
     int32_t cellLeft = 0, cellTop = 0, cellRight = 0, cellBottom = 0;
+    int32_t left = 0, top = 0, right = 0, bottom = 0; // the box it was filed with, edges in order
     State state = UNFILED;
     bool stale = false;      // on the stale list: to be re-filed before the next query
     int32_t staleSlot = -1;  // its place on the stale list
@@ -96,6 +97,10 @@ public:
     /// too wide to be worth narrowing. Broadphase_Refresh must have run
     /// since the last change of a box.
     bool Candidates(const GridRegion& region, uint64_t minimumOrder, std::vector<GridCandidate>* out);
+    /// Whether any instance whose filing meets the region passes `test`
+    /// (asked in no particular order, an instance perhaps more than once):
+    /// 1 yes, 0 no, -1 when the region is too wide to be worth narrowing.
+    template <typename Test> int AnyNear(const GridRegion& region, Test&& test);
     /// The instance's place in the sequence (ascending along it).
     uint64_t OrderOf(const CInstance* instance) const;
     /// Instances in the sequence.
@@ -106,14 +111,28 @@ public:
     void Refile(CInstance* instance, const GridFiling& from, const GridFiling& to);
 
 private:
+    /// The cells a region covers; false when they are too many.
+    bool CellRange(const GridRegion& region, int64_t* left, int64_t* top, int64_t* right, int64_t* bottom) const;
+
+    /// An instance in a cell with the box it was filed with, so that a
+    /// query passes over those beside its region without reading them.
+    struct Entry
+    {
+        int32_t left, top, right, bottom;
+        CInstance* instance;
+    };
     struct Cell
     {
         uint64_t key = 0;
-        std::vector<CInstance*> items;
+        std::vector<Entry> items;
     };
 
     void Insert(CInstance* instance, const GridFiling& filing);
     void Erase(CInstance* instance, const GridFiling& filing);
+    static uint64_t CellKey(int64_t cx, int64_t cy)
+    {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
+    }
     Cell* Find(uint64_t key);
     Cell& FindOrAdd(uint64_t key);
     void Rehash(size_t capacity);
@@ -128,6 +147,25 @@ private:
     int32_t m_emptyCells = 0; // of them, cells without instances
     std::vector<CInstance*> m_wide;
 };
+
+template <typename Test> int CInstanceGrid::AnyNear(const GridRegion& region, Test&& test)
+{
+    int64_t left, top, right, bottom;
+    if (!CellRange(region, &left, &top, &right, &bottom))
+        return -1;
+    if (m_usedCells > m_emptyCells)
+        for (int64_t cy = top; cy <= bottom; cy++)
+            for (int64_t cx = left; cx <= right; cx++)
+                if (Cell* cell = Find(CellKey(cx, cy)))
+                    for (const Entry& entry : cell->items)
+                        if (entry.left <= region.right && region.left <= entry.right && entry.top <= region.bottom &&
+                            region.top <= entry.bottom && test(entry.instance))
+                            return 1;
+    for (CInstance* instance : m_wide)
+        if (test(instance))
+            return 1;
+    return 0;
+}
 
 /// Puts the instance on the stale list (when a grid holds it).
 void Broadphase_MarkStale(CInstance* instance);

@@ -45,14 +45,20 @@ int32_t StepLimit(float maxDistance)
 bool MeetsAnyAt(CInstance* instance, float x, float y, bool solidOnly)
 {
     TestPlacement placement(instance, x, y);
-    CInstanceGrid* grid = CurrentRoom != nullptr ? CurrentRoom->active.Grid() : nullptr;
-    return command::FirstNear(
-               grid, Region_OfInstance(instance), [](auto& visit) { return WalkActive(visit); },
-               [&](CInstance* candidate) {
-                   return !candidate->deactivated && (!solidOnly || candidate->solid) &&
-                          instance->CollisionInstance(candidate, true);
-               },
-               instance) != nullptr;
+    auto meets = [&](CInstance* candidate) {
+        return !candidate->deactivated && (!solidOnly || candidate->solid) &&
+               instance->CollisionInstance(candidate, true);
+    };
+    if (CurrentRoom == nullptr)
+        return false;
+    // Only whether one exists is asked: the order does not matter.
+    GridRegion region = Region_OfInstance(instance);
+    CInstanceGrid* grid = CurrentRoom->active.Grid();
+    Broadphase_Refresh(instance);
+    int near = grid->AnyNear(region, meets);
+    if (near >= 0)
+        return near == 1;
+    return WalkActive(meets) != nullptr;
 }
 
 bool FreeAt(CInstance* instance, float x, float y, bool all)
