@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 /// π in single precision: the one value every degree/radian conversion uses.
 constexpr double PI_SINGLE = 3.1415927410125732;
 
@@ -22,25 +26,43 @@ constexpr double Degrees(double radians)
     return radians * 180.0 / PI_SINGLE;
 }
 
-/// The nearest whole number, a half to the even one.
+/// The nearest whole number, a half to the even one: std::nearbyint in the
+/// default rounding mode, without a call. Adding and taking away 2^52 (2^23
+/// in single precision) leaves the value rounded to a whole number; values
+/// that large are whole already, and the sign is put back so that -0.3
+/// gives -0 as nearbyint does.
 inline double RoundHalfEven(double value)
 {
-    return std::nearbyint(value);
+    constexpr double WHOLE = 4503599627370496.0; // 2^52
+    double magnitude = std::fabs(value);
+    if (!(magnitude < WHOLE))
+        return value;
+    return std::copysign((magnitude + WHOLE) - WHOLE, value);
 }
 
 inline float RoundHalfEven(float value)
 {
-    return std::nearbyint(value);
+    constexpr float WHOLE = 8388608.0f; // 2^23
+    float magnitude = std::fabs(value);
+    if (!(magnitude < WHOLE))
+        return value;
+    return std::copysign((magnitude + WHOLE) - WHOLE, value);
 }
 
 /// RoundHalfEven as a 32-bit integer; values outside the 32-bit range (NaN
 /// included) give -2147483648. How scripts' integer arguments are rounded.
 inline int32_t RoundToInt32(double value)
 {
-    double rounded = std::nearbyint(value);
+#if defined(__SSE2__)
+    // cvtsd2si rounds in the current mode and answers -2147483648 for a
+    // result that does not fit (NaN included): the rule itself.
+    return _mm_cvtsd_si32(_mm_set_sd(value));
+#else
+    double rounded = RoundHalfEven(value);
     if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
         return INT32_MIN;
     return static_cast<int32_t>(rounded);
+#endif
 }
 
 /// RoundHalfEven held to low .. high; NaN gives 0.
@@ -48,10 +70,10 @@ inline int32_t RoundClamped(double value, int32_t low, int32_t high)
 {
     if (std::isnan(value))
         return 0;
-    double rounded = std::nearbyint(value);
-    if (rounded <= low)
+    // Rounding keeps the order, so the ends can be tested first.
+    if (value <= low)
         return low;
-    if (rounded >= high)
+    if (value >= high)
         return high;
-    return static_cast<int32_t>(rounded);
+    return RoundToInt32(value);
 }

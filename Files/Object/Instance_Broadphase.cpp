@@ -7,17 +7,15 @@
 #include <cmath>
 #include <memory>
 
+bool Broadphase_Enabled = true;
+
 namespace {
 
-// Cells of 32-bit pixel coordinates.
-constexpr int64_t CELL_LOW = INT32_MIN >> GRID_CELL_SHIFT;
-constexpr int64_t CELL_HIGH = INT32_MAX >> GRID_CELL_SHIFT;
 // Pixel coordinates a query region is held to (a pixel beyond any box).
 constexpr double REGION_LOW = -2147483649.0;
 constexpr double REGION_HIGH = 2147483648.0;
 
 std::vector<CInstance*> g_stale;
-uint64_t g_gathering = 0;
 
 std::vector<std::unique_ptr<std::vector<GridCandidate>>> g_scratchPool;
 size_t g_scratchDepth = 0;
@@ -27,9 +25,11 @@ size_t SlotOf(uint64_t key, size_t mask)
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
 }
 
+// Regions and boxes lie within a few pixels of the 32-bit range, so their
+// cells need no bounds.
 int64_t CellOf(int64_t pixel)
 {
-    return std::clamp<int64_t>(pixel >> GRID_CELL_SHIFT, CELL_LOW, CELL_HIGH);
+    return pixel >> GRID_CELL_SHIFT;
 }
 
 // Where the instance's box files it (a skeleton's box follows its pose, so
@@ -126,12 +126,20 @@ GridRegion Region_OfPoint(float x, float y)
     return {px - 1, py - 1, px + 1, py + 1, false};
 }
 
+// NOTE: the shape tests compare box edges with single-precision corners,
+// where an edge is first rounded to single precision: far from the origin
+// an edge some pixels beyond a corner compares as equal to it. The region
+// reaches that far (a single-precision step of the corner, and a pixel).
 GridRegion Region_OfSpan(float x1, float y1, float x2, float y2)
 {
     if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2))
         return Region_Everywhere();
-    return {RegionPixel(std::min(x1, x2)) - 1, RegionPixel(std::min(y1, y2)) - 1, RegionPixel(std::max(x1, x2)) + 1,
-            RegionPixel(std::max(y1, y2)) + 1, false};
+    auto reach = [](float value) {
+        return static_cast<int64_t>(std::min(std::ceil(std::fabs(double{value}) * 0x1.0p-23), 4294967296.0)) + 1;
+    };
+    float left = std::min(x1, x2), top = std::min(y1, y2), right = std::max(x1, x2), bottom = std::max(y1, y2);
+    return {RegionPixel(left) - reach(left), RegionPixel(top) - reach(top), RegionPixel(right) + reach(right),
+            RegionPixel(bottom) + reach(bottom), false};
 }
 
 GridRegion Region_Everywhere()
@@ -181,7 +189,7 @@ void CInstanceGrid::Refile(CInstance* instance, const GridFiling& from, const Gr
                 if (Cell* cell = Find(CellKey(cx, cy)))
                     for (Entry& entry : cell->items)
                         if (entry.instance == instance) {
-                            entry = {to.left, to.top, to.right, to.bottom, instance};
+                            entry = {to.left, to.top, to.right, to.bottom, instance, entry.order};
                             break;
                         }
         return;
@@ -197,12 +205,13 @@ void CInstanceGrid::Insert(CInstance* instance, const GridFiling& filing)
         m_wide.push_back(instance);
         return;
     }
+    uint64_t order = m_list != nullptr ? OrderOf(instance) : 0;
     for (int64_t cy = filing.cellTop; cy <= filing.cellBottom; cy++)
         for (int64_t cx = filing.cellLeft; cx <= filing.cellRight; cx++) {
             Cell& cell = FindOrAdd(CellKey(cx, cy));
             if (cell.items.empty())
                 m_emptyCells--;
-            cell.items.push_back({filing.left, filing.top, filing.right, filing.bottom, instance});
+            cell.items.push_back({filing.left, filing.top, filing.right, filing.bottom, instance, order});
         }
 }
 
@@ -319,10 +328,12 @@ uint64_t CInstanceGrid::OrderOf(const CInstance* instance) const
 {
     if (m_list == nullptr)
         return instance->chainOrder;
+    // Its first place in the list, as a walk meets it.
+    uint64_t order = UINT64_MAX;
     for (const SLinkedNode* node = instance->listNodes; node != nullptr; node = node->nextOfInstance)
-        if (node->list == m_list)
-            return node->order;
-    return 0;
+        if (node->list == m_list && node->order < order)
+            order = node->order;
+    return order == UINT64_MAX ? 0 : order;
 }
 
 bool CInstanceGrid::CellRange(const GridRegion& region, int64_t* left, int64_t* top, int64_t* right,
@@ -345,37 +356,43 @@ bool CInstanceGrid::Candidates(const GridRegion& region, uint64_t minimumOrder, 
     if (m_count == 0)
         return true;
 
-    uint64_t mark = ++g_gathering;
     size_t start = out->size();
-    auto take = [&](CInstance* instance) {
-        if (instance->filing.gatherMark == mark)
-            return;
-        instance->filing.gatherMark = mark;
+    if (m_usedCells > m_emptyCells)
+        for (int64_t cy = top; cy <= bottom; cy++)
+            for (int64_t cx = left; cx <= right; cx++) {
+                Cell* cell = Find(CellKey(cx, cy));
+                if (cell == nullptr)
+                    continue;
+                for (const Entry& entry : cell->items) {
+                    if (entry.left > region.right || region.left > entry.right || entry.top > region.bottom ||
+                        region.top > entry.bottom)
+                        continue;
+                    uint64_t order = m_list != nullptr ? entry.order : entry.instance->chainOrder;
+                    if (order >= minimumOrder)
+                        out->push_back({order, entry.instance});
+                }
+            }
+    for (CInstance* instance : m_wide) {
         uint64_t order = OrderOf(instance);
         if (order >= minimumOrder)
             out->push_back({order, instance});
-    };
-    if (m_usedCells > m_emptyCells)
-        for (int64_t cy = top; cy <= bottom; cy++)
-            for (int64_t cx = left; cx <= right; cx++)
-                if (Cell* cell = Find(CellKey(cx, cy)))
-                    for (const Entry& entry : cell->items)
-                        if (entry.left <= region.right && region.left <= entry.right && entry.top <= region.bottom &&
-                            region.top <= entry.bottom)
-                            take(entry.instance);
-    for (CInstance* instance : m_wide)
-        take(instance);
+    }
 
+    // In order; an instance met in several cells is kept once.
+    if (out->size() - start < 2)
+        return true;
     auto first = out->begin() + static_cast<std::ptrdiff_t>(start);
     auto byOrder = [](const GridCandidate& a, const GridCandidate& b) { return a.order < b.order; };
     if (out->end() - first <= 16) {
-        // Few candidates: an insertion sort.
         for (auto at = first; at != out->end(); ++at)
             for (auto back = at; back != first && byOrder(*back, *(back - 1)); --back)
                 std::iter_swap(back, back - 1);
     } else {
         std::sort(first, out->end(), byOrder);
     }
+    out->erase(std::unique(first, out->end(),
+                           [](const GridCandidate& a, const GridCandidate& b) { return a.instance == b.instance; }),
+               out->end());
     return true;
 }
 
@@ -395,6 +412,8 @@ void Broadphase_MarkStale(CInstance* instance)
 
 void Broadphase_Refresh(CInstance* keep)
 {
+    if (g_stale.empty() || (g_stale.size() == 1 && g_stale.front() == keep))
+        return;
     for (CInstance* instance : g_stale) {
         if (instance == keep)
             continue;
@@ -427,9 +446,7 @@ size_t Broadphase_StaleCount()
     return g_stale.size();
 }
 
-namespace {
-
-std::vector<GridCandidate>& TakeScratch()
+std::vector<GridCandidate>& GridScratch::Take()
 {
     if (g_scratchDepth == g_scratchPool.size())
         g_scratchPool.push_back(std::make_unique<std::vector<GridCandidate>>());
@@ -438,11 +455,7 @@ std::vector<GridCandidate>& TakeScratch()
     return list;
 }
 
-} // namespace
-
-GridScratch::GridScratch() : list(TakeScratch()) {}
-
-GridScratch::~GridScratch()
+void GridScratch::Give()
 {
     g_scratchDepth--;
 }

@@ -39,13 +39,12 @@ struct GridFiling
         CELLS,
         WIDE,
     };
+    bool stale = false; // on the stale list: to be re-filed before the next query
+    State state = UNFILED;
+    int32_t gridCount = 0;  // grids that hold it
+    int32_t staleSlot = -1; // its place on the stale list
     int32_t cellLeft = 0, cellTop = 0, cellRight = 0, cellBottom = 0;
     int32_t left = 0, top = 0, right = 0, bottom = 0; // the box it was filed with, edges in order
-    State state = UNFILED;
-    bool stale = false;      // on the stale list: to be re-filed before the next query
-    int32_t staleSlot = -1;  // its place on the stale list
-    int32_t gridCount = 0;   // grids that hold it
-    uint64_t gatherMark = 0; // the last gathering that took it (each instance once)
 };
 
 /// A region of the room in whole pixels, edges included; `everywhere` when
@@ -114,12 +113,15 @@ private:
     /// The cells a region covers; false when they are too many.
     bool CellRange(const GridRegion& region, int64_t* left, int64_t* top, int64_t* right, int64_t* bottom) const;
 
-    /// An instance in a cell with the box it was filed with, so that a
-    /// query passes over those beside its region without reading them.
+    /// An instance in a cell with the box it was filed with and its place
+    /// in an instance list (a chain's order values change, so those are
+    /// read from the instance), so that a query passes over those beside
+    /// its region without reading them.
     struct Entry
     {
         int32_t left, top, right, bottom;
         CInstance* instance;
+        uint64_t order;
     };
     struct Cell
     {
@@ -167,6 +169,11 @@ template <typename Test> int CInstanceGrid::AnyNear(const GridRegion& region, Te
     return 0;
 }
 
+/// False makes the sequences offer no grid (SLinkedList::Grid and
+/// RoomInstanceList::Grid answer null), so that every collision query walks
+/// its sequence: the plain walk the broadphase is tested against.
+extern bool Broadphase_Enabled;
+
 /// Puts the instance on the stale list (when a grid holds it).
 void Broadphase_MarkStale(CInstance* instance);
 /// Re-files every stale instance (its box recomputed when marked dirty)
@@ -181,9 +188,13 @@ size_t Broadphase_StaleCount();
 class GridScratch
 {
 public:
-    GridScratch();
-    ~GridScratch();
+    GridScratch() : list(Take()) {}
+    ~GridScratch() { Give(); }
     GridScratch(const GridScratch&) = delete;
     GridScratch& operator=(const GridScratch&) = delete;
     std::vector<GridCandidate>& list;
+
+private:
+    static std::vector<GridCandidate>& Take();
+    static void Give();
 };

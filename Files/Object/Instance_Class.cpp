@@ -88,15 +88,13 @@ void CInstance::SetSpriteIndex(int32_t sprite)
     spriteIndex = sprite;
     // A skeleton instance comes with skeleton sprites (none exist yet).
     MarkBoxDirty();
-    int32_t frames = Sprite_Exists(sprite) ? Sprite_GetFrameCount(sprite) : 0;
+    int32_t frames = Sprite_GetFrameCount(sprite);
     if (std::trunc(imageIndex) >= static_cast<float>(frames))
         imageIndex = 0.0f;
 }
 
 int32_t CInstance::GetImageNumber() const
 {
-    if (!Sprite_Exists(spriteIndex))
-        return 0;
     return Sprite_GetFrameCount(spriteIndex);
 }
 
@@ -126,9 +124,13 @@ void CInstance::RelinkAndResort()
         formerObject->RemoveInstance(this);
         formerObject = nullptr;
     }
-    if (object != nullptr)
+    // An instance out of the active chain (deactivated, perhaps brought
+    // back in this step) stands in no object list and no active order: it
+    // joins its new object's lists when it returns to the chain.
+    bool inActiveChain = CurrentRoom == nullptr || chain == &CurrentRoom->active;
+    if (object != nullptr && inActiveChain)
         object->AddInstance(this);
-    if (!deactivated && CurrentRoom != nullptr) {
+    if (!deactivated && CurrentRoom != nullptr && inActiveChain) {
         CurrentRoom->active.Remove(this);
         CurrentRoom->active.InsertByDepth(this);
     }
@@ -248,14 +250,6 @@ void CInstance::SetMaskIndex(int32_t value)
     maskIndex = value;
 }
 
-void CInstance::SetPosition(float newX, float newY)
-{
-    if (newX != x || newY != y)
-        MarkBoxDirty();
-    x = newX;
-    y = newY;
-}
-
 void CInstance::SetPathPosition(float value)
 {
     pathPosition = Clamp01(value);
@@ -309,6 +303,8 @@ void RoomInstanceList::InsertByDepth(CInstance* instance)
 
 CInstanceGrid* RoomInstanceList::Grid()
 {
+    if (!Broadphase_Enabled)
+        return nullptr;
     if (grid == nullptr) {
         grid = std::make_unique<CInstanceGrid>(nullptr);
         for (CInstance* linked = first; linked != nullptr; linked = linked->next)

@@ -49,7 +49,8 @@ public:
     /// re-linked by UpdateActiveLists (RelinkAndResort).
     void ChangeObject(int32_t index);
     /// Leaves the former object's lists, joins the current one's and is
-    /// re-placed in the current room's active chain (unless deactivated).
+    /// re-placed in the current room's active chain (unless deactivated);
+    /// an instance out of the active chain joins no list here.
     void RelinkAndResort();
     /// Copies another instance's state (not its stamp, create/destroy flags,
     /// body, former object, hover state or chain links).
@@ -59,7 +60,14 @@ public:
     void SetImageYScale(float value);
     void SetImageAngle(float value);
     void SetMaskIndex(int32_t value);
-    void SetPosition(float newX, float newY);
+    /// Moves the instance; the box is marked dirty when it moved.
+    void SetPosition(float newX, float newY)
+    {
+        if (newX != x || newY != y)
+            MarkBoxDirty();
+        x = newX;
+        y = newY;
+    }
     void SetPathSpeed(float value) { pathSpeed = value; }
     /// Clamped to 0..1.
     void SetPathPosition(float value);
@@ -140,55 +148,61 @@ public:
     /// or a world).
     void CreatePhysicsBody(CRoom* room);
 
-    ScriptValue* slots = nullptr; // script variables by slot number (compiled game), or null
-    int32_t slotCount = 0;        // number of slots
-    bool bboxDirty = true;        // the bounding box must be recomputed before use
-    bool visible = false;
-    bool solid = false;
-    bool persistent = false;
-    bool markedForDeletion = false; // skipped everywhere; removed at the end of the pass
-    bool deactivated = false;
-    bool destroyDone = false;     // its destroy event has run
-    bool carriedOver = false;     // a persistent instance brought into the room
-    bool createDone = false;      // its create event and creation code have run
-    uint64_t creationStamp = 0;   // DispatchPassCounter at construction
-    uint64_t hoverUpdatePass = 0; // 1 + the last pass that updated the mouse hover state
-    int32_t id = 0;
-    int32_t objectIndex = 0;
+    // What every step reads of every instance comes first, so that a step
+    // walking thousands of instances touches few cache lines of each.
+    CInstance* next = nullptr; // links in the room chain it belongs to
+    CInstance* previous = nullptr;
     CObject* object = nullptr;
-    CPhysicsObject* physicsObject = nullptr;
+    ScriptValue* slots = nullptr; // script variables by slot number (compiled game), or null
     CSkeletonInstance* skeleton = nullptr;
-
+    uint64_t creationStamp = 0; // DispatchPassCounter at construction
+    float x = 0.0f, y = 0.0f;
+    float xPrevious = 0.0f, yPrevious = 0.0f;
+    float hSpeed = 0.0f, vSpeed = 0.0f;
+    float friction = 0.0f;
+    float gravity = 0.0f;
+    // Bounding box in room pixels, inclusive.
+    int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
     int32_t spriteIndex = -1;
+    int32_t maskIndex = -1; // -1: the sprite itself
     float imageIndex = 0.0f;
     float imageSpeed = 1.0f;
     float imageXScale = 1.0f;
     float imageYScale = 1.0f;
     float imageAngle = 0.0f;
+    int32_t pathIndex = -1;
+    float pathPosition = 0.0f, pathPositionPrevious = 0.0f;
+    bool bboxDirty = true;          // the bounding box must be recomputed before use
+    bool markedForDeletion = false; // skipped everywhere; removed at the end of the pass
+    bool deactivated = false;
+    bool timelineRunning = false;
+    bool precise = false;
+    bool solid = false;
+    GridFiling filing; // where the grids hold it
+
+    int32_t slotCount = 0; // number of slots
+    bool visible = false;
+    bool persistent = false;
+    bool destroyDone = false;     // its destroy event has run
+    bool carriedOver = false;     // a persistent instance brought into the room
+    bool createDone = false;      // its create event and creation code have run
+    uint64_t hoverUpdatePass = 0; // 1 + the last pass that updated the mouse hover state
+    int32_t id = 0;
+    int32_t objectIndex = 0;
+    CPhysicsObject* physicsObject = nullptr;
+
     float imageAlpha = 1.0f;
     uint32_t imageBlend = 0xFFFFFF; // 0xBBGGRR
-    int32_t maskIndex = -1;         // -1: the sprite itself
-    bool precise = false;
 
-    float x = 0.0f, y = 0.0f;
     float xStart = 0.0f, yStart = 0.0f;
-    float xPrevious = 0.0f, yPrevious = 0.0f;
     float direction = 0.0f; // degrees
     float speed = 0.0f;     // pixels per step
-    float friction = 0.0f;
     float gravityDirection = 270.0f;
-    float gravity = 0.0f;
-    float hSpeed = 0.0f, vSpeed = 0.0f;
-
-    // Bounding box in room pixels, inclusive.
-    int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
 
     int32_t alarms[INSTANCE_ALARM_COUNT] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
     CVariableList* variables = nullptr; // variables by id when no slots are declared
 
-    int32_t pathIndex = -1;
-    float pathPosition = 0.0f, pathPositionPrevious = 0.0f;
     float pathSpeed = 0.0f;
     float pathScale = 1.0f;
     float pathOrientation = 0.0f;
@@ -199,7 +213,6 @@ public:
     float timelinePrevious = 0.0f;
     float timelinePosition = 0.0f;
     float timelineSpeed = 1.0f;
-    bool timelineRunning = false;
     bool timelineLoop = false;
 
     bool outsideRoom = false;        // the outside-room event fires once per exit
@@ -207,15 +220,12 @@ public:
     CObject* formerObject = nullptr; // its object before a change in this step
     int32_t mouseHoverState = 2;     // bit 0 over, bit 1 not over, bits 2-3 changed
 
-    CInstance* next = nullptr; // links in the room chain it belongs to
-    CInstance* previous = nullptr;
     float depth = 0.0f;
     float sortedDepth = 0.0f; // its depth when last placed in the active chain
 
     RoomInstanceList* chain = nullptr; // the room chain it is linked in
     uint64_t chainOrder = 0;           // ascends along that chain
     SLinkedNode* listNodes = nullptr;  // its nodes in the objects' instance lists
-    GridFiling filing;                 // where the grids hold it
     uint8_t pendingLists = 0;          // PendingInstanceList bits: the lists naming it
 
     // What the last trigonometry of the motion gave, kept so that the same
@@ -251,7 +261,8 @@ struct RoomInstanceList
     int32_t count = 0;
     std::unique_ptr<CInstanceGrid> grid; // every linked instance, from the first Grid() on
 
-    /// The chain's grid, made (with every linked instance) when first asked.
+    /// The chain's grid, made (with every linked instance) when first asked;
+    /// null while Broadphase_Enabled is false.
     CInstanceGrid* Grid();
 
     /// Links the instance before the first one whose sorted depth is

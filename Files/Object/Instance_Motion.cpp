@@ -266,8 +266,9 @@ bool CInstance::AdvancePath()
 
 bool CInstance::StepMovement()
 {
-    ApplyFrictionGravity();
-    bool ended = AdvancePath();
+    if (friction != 0.0f || gravity != 0.0f)
+        ApplyFrictionGravity();
+    bool ended = pathIndex >= 0 && AdvancePath();
     SetPosition(static_cast<float>(double{x} + hSpeed), static_cast<float>(double{y} + vSpeed));
     return ended;
 }

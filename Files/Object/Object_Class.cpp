@@ -78,6 +78,8 @@ void SLinkedList::Append(CInstance* instance)
 
 CInstanceGrid* SLinkedList::Grid()
 {
+    if (!Broadphase_Enabled)
+        return nullptr;
     if (grid == nullptr) {
         grid = std::make_unique<CInstanceGrid>(this);
         for (SLinkedNode* node = head; node != nullptr; node = node->next)
@@ -285,7 +287,7 @@ bool CObject::HasEvent(int32_t type, int32_t number)
     return WalkAncestors(this, [&](CObject* object) { return object->GetEvent(type, number) != nullptr; });
 }
 
-bool CObject::Answers(int32_t type, int32_t number)
+bool CObject::AnswersSlowly(int32_t type, int32_t number)
 {
     if (type < 0 || type >= EVENT_TYPE_COUNT || number < 0 || number >= ANSWERS_NUMBERS)
         return HasEvent(type, number);
@@ -312,6 +314,15 @@ bool CObject::Answers(int32_t type, int32_t number)
 
 CEvent* CObject::FindEventInherited(int32_t type, int32_t number, CObject** foundIn)
 {
+    // The object's own event first, without the walk.
+    if (type >= 0 && type < EVENT_TYPE_COUNT && number >= 0 && number < eventLists[type].count) {
+        CEvent* own = eventLists[type].events[number];
+        if (own != nullptr && own->text != nullptr) {
+            if (foundIn != nullptr)
+                *foundIn = this;
+            return own;
+        }
+    }
     CEvent* found = nullptr;
     auto search = [&](int32_t searchNumber) {
         return WalkAncestors(this, [&](CObject* object) {

@@ -22,6 +22,10 @@ constexpr uint32_t OBJECT_FLAG_PERSISTENT = 0x4;
 
 struct SLinkedList;
 
+/// Advanced whenever an object's events or parent links may have changed:
+/// the Answers tables are then made again.
+extern uint64_t ObjectEventGeneration;
+
 /// A node of an instance list.
 struct SLinkedNode
 {
@@ -45,7 +49,8 @@ struct SLinkedList
     uint64_t appended = 0;               // nodes ever appended (their order)
     std::unique_ptr<CInstanceGrid> grid; // from the first Grid() on
 
-    /// The list's grid, made (with every listed instance) when first asked.
+    /// The list's grid, made (with every listed instance) when first asked;
+    /// null while Broadphase_Enabled is false.
     CInstanceGrid* Grid();
     /// Links the instance at the tail.
     void Append(CInstance* instance);
@@ -95,7 +100,13 @@ public:
     bool HasEvent(int32_t type, int32_t number);
     /// HasEvent for a type from 0 to 11 and a number from 0 to 255, from a
     /// table kept until the objects' events or parents change.
-    bool Answers(int32_t type, int32_t number);
+    bool Answers(int32_t type, int32_t number)
+    {
+        if (m_answersGeneration == ObjectEventGeneration && type >= 0 && type < EVENT_TYPE_COUNT && number >= 0 &&
+            number < ANSWERS_NUMBERS)
+            return (m_answers[type][number / 64] >> (number % 64) & 1) != 0;
+        return AnswersSlowly(type, number);
+    }
     /// The event this object runs for (type, number): its own, an
     /// ancestor's, or for collisions one declared for an ancestor of the
     /// other object. `foundIn` receives the object it was found in.
@@ -139,12 +150,10 @@ public:
     SLinkedList instancesRecursive;               // and those of every descendant
 
 private:
+    bool AnswersSlowly(int32_t type, int32_t number);
+
     /// Event numbers below this are kept in the Answers table.
     static constexpr int32_t ANSWERS_NUMBERS = 256;
     uint64_t m_answersGeneration = 0; // ObjectEventGeneration the table was made for
     uint64_t m_answers[EVENT_TYPE_COUNT][ANSWERS_NUMBERS / 64] = {};
 };
-
-/// Advanced whenever an object's events or parent links may have changed:
-/// the Answers tables are then made again.
-extern uint64_t ObjectEventGeneration;

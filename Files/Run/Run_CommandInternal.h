@@ -115,7 +115,7 @@ template <typename Visit> void VisitActiveNear(const GridRegion& region, Visit&&
         CInstanceGrid* grid = chain.Grid();
         Broadphase_Refresh();
         GridScratch scratch;
-        if (!grid->Candidates(region, from->chainOrder, &scratch.list)) {
+        if (grid == nullptr || !grid->Candidates(region, from->chainOrder, &scratch.list)) {
             for (CInstance* instance = from; instance != nullptr;) {
                 CInstance* next = instance->next;
                 visit(instance);

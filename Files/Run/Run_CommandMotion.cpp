@@ -55,7 +55,7 @@ bool MeetsAnyAt(CInstance* instance, float x, float y, bool solidOnly)
     GridRegion region = Region_OfInstance(instance);
     CInstanceGrid* grid = CurrentRoom->active.Grid();
     Broadphase_Refresh(instance);
-    int near = grid->AnyNear(region, meets);
+    int near = grid != nullptr ? grid->AnyNear(region, meets) : -1;
     if (near >= 0)
         return near == 1;
     return WalkActive(meets) != nullptr;

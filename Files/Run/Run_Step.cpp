@@ -18,6 +18,7 @@
 #include "Platform/ObjectHash.h"
 
 #include <cmath>
+#include <vector>
 
 int64_t DeltaTime = 0;
 float MouseRoomX = 0.0f, MouseRoomY = 0.0f, MousePreviousX = 0.0f, MousePreviousY = 0.0f;
@@ -100,12 +101,19 @@ void UpdateActiveLists()
     }
     if (!DepthChangeList.Empty()) {
         if (CurrentRoom != nullptr) {
+            // Only instances in the active chain are re-placed: one brought
+            // back in this step still stands in the deactivated chain (the
+            // activation below places it), one that is in no chain has no
+            // place.
+            static std::vector<CInstance*> moved;
+            moved.clear();
             for (CInstance* instance : DepthChangeList)
-                if (!instance->deactivated)
+                if (!instance->deactivated && instance->chain == &CurrentRoom->active) {
                     CurrentRoom->active.Remove(instance);
-            for (CInstance* instance : DepthChangeList)
-                if (!instance->deactivated)
-                    CurrentRoom->active.InsertByDepth(instance);
+                    moved.push_back(instance);
+                }
+            for (CInstance* instance : moved)
+                CurrentRoom->active.InsertByDepth(instance);
         }
         DepthChangeList.Clear();
     }
@@ -555,6 +563,8 @@ void CollideWithList(CInstance* i, CObject* b, uint64_t pass)
     uint64_t after = 0; // the list order of the last instance tested
     for (;;) {
         CInstanceGrid* grid = b->instances.Grid();
+        if (grid == nullptr)
+            break;
         Broadphase_Refresh();
         GridScratch scratch;
         if (!grid->Candidates(Region_OfInstance(i), after + 1, &scratch.list))
