@@ -20,7 +20,7 @@ std::vector<CInstance*> g_stale;
 std::vector<std::unique_ptr<std::vector<GridCandidate>>> g_scratchPool;
 size_t g_scratchDepth = 0;
 
-size_t SlotOf(uint64_t key, size_t mask)
+size_t HashSlot(uint64_t key, size_t mask)
 {
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
 }
@@ -180,6 +180,47 @@ void CInstanceGrid::Leave(CInstance* instance)
     }
 }
 
+int32_t* CInstanceGrid::SlotsOf(CInstance* instance) const
+{
+    if (m_list == nullptr)
+        return instance->chainCellSlots;
+    for (SLinkedNode* node = instance->listNodes; node != nullptr; node = node->nextOfInstance)
+        if (node->list == m_list)
+            return node->cellSlots;
+    return nullptr;
+}
+
+namespace {
+
+// Which of an instance's remembered entry places belongs to the cell, or
+// -1 (a wide range keeps no places).
+int32_t PlaceIndex(const GridFiling& filing, int64_t cx, int64_t cy)
+{
+    int64_t width = int64_t{filing.cellRight} - filing.cellLeft + 1;
+    int64_t index = (cy - filing.cellTop) * width + (cx - filing.cellLeft);
+    return index < GRID_KEPT_PLACES ? static_cast<int32_t>(index) : -1;
+}
+
+} // namespace
+
+CInstanceGrid::Entry* CInstanceGrid::EntryIn(Cell& cell, CInstance* instance, int32_t place)
+{
+    std::vector<Entry>& items = cell.items;
+    // The remembered place is checked, so that a stale one only costs the
+    // search.
+    int32_t* slots = place >= 0 ? SlotsOf(instance) : nullptr;
+    if (slots != nullptr && slots[place] >= 0 && static_cast<size_t>(slots[place]) < items.size() &&
+        items[static_cast<size_t>(slots[place])].instance == instance)
+        return &items[static_cast<size_t>(slots[place])];
+    for (Entry& entry : items)
+        if (entry.instance == instance) {
+            if (slots != nullptr)
+                slots[place] = static_cast<int32_t>(&entry - items.data());
+            return &entry;
+        }
+    return nullptr;
+}
+
 void CInstanceGrid::Refile(CInstance* instance, const GridFiling& from, const GridFiling& to)
 {
     if (from.state == GridFiling::CELLS && SameCells(from, to)) {
@@ -187,11 +228,8 @@ void CInstanceGrid::Refile(CInstance* instance, const GridFiling& from, const Gr
         for (int64_t cy = to.cellTop; cy <= to.cellBottom; cy++)
             for (int64_t cx = to.cellLeft; cx <= to.cellRight; cx++)
                 if (Cell* cell = Find(CellKey(cx, cy)))
-                    for (Entry& entry : cell->items)
-                        if (entry.instance == instance) {
-                            entry = {to.left, to.top, to.right, to.bottom, instance, entry.order};
-                            break;
-                        }
+                    if (Entry* entry = EntryIn(*cell, instance, PlaceIndex(to, cx, cy)))
+                        *entry = {to.left, to.top, to.right, to.bottom, instance, entry->order};
         return;
     }
     if (from.state != GridFiling::UNFILED)
@@ -206,12 +244,16 @@ void CInstanceGrid::Insert(CInstance* instance, const GridFiling& filing)
         return;
     }
     uint64_t order = m_list != nullptr ? OrderOf(instance) : 0;
+    int32_t* slots = SlotsOf(instance);
     for (int64_t cy = filing.cellTop; cy <= filing.cellBottom; cy++)
         for (int64_t cx = filing.cellLeft; cx <= filing.cellRight; cx++) {
             Cell& cell = FindOrAdd(CellKey(cx, cy));
             if (cell.items.empty())
                 m_emptyCells--;
             cell.items.push_back({filing.left, filing.top, filing.right, filing.bottom, instance, order});
+            int32_t place = PlaceIndex(filing, cx, cy);
+            if (slots != nullptr && place >= 0)
+                slots[place] = static_cast<int32_t>(cell.items.size() - 1);
         }
 }
 
@@ -231,12 +273,18 @@ void CInstanceGrid::Erase(CInstance* instance, const GridFiling& filing)
             if (cell == nullptr)
                 continue;
             std::vector<Entry>& items = cell->items;
-            for (Entry& entry : items)
-                if (entry.instance == instance) {
-                    entry = items.back();
-                    items.pop_back();
-                    break;
+            if (Entry* entry = EntryIn(*cell, instance, PlaceIndex(filing, cx, cy))) {
+                *entry = items.back();
+                items.pop_back();
+                // The entry moved into the freed place learns where it is.
+                if (entry != items.data() + items.size()) {
+                    CInstance* moved = entry->instance;
+                    int32_t place = PlaceIndex(moved->filing, cx, cy);
+                    int32_t* slots = SlotsOf(moved);
+                    if (slots != nullptr && place >= 0)
+                        slots[place] = static_cast<int32_t>(entry - items.data());
                 }
+            }
             if (items.empty())
                 m_emptyCells++;
         }
@@ -251,7 +299,7 @@ CInstanceGrid::Cell* CInstanceGrid::Find(uint64_t key)
     if (m_slots.empty())
         return nullptr;
     size_t mask = m_slots.size() - 1;
-    for (size_t at = SlotOf(key, mask);; at = (at + 1) & mask) {
+    for (size_t at = HashSlot(key, mask);; at = (at + 1) & mask) {
         int32_t index = m_slots[at];
         if (index == 0)
             return nullptr;
@@ -279,7 +327,7 @@ CInstanceGrid::Cell& CInstanceGrid::FindOrAdd(uint64_t key)
     cell.key = key;
     cell.items.clear();
     size_t mask = m_slots.size() - 1;
-    size_t at = SlotOf(key, mask);
+    size_t at = HashSlot(key, mask);
     while (m_slots[at] != 0)
         at = (at + 1) & mask;
     m_slots[at] = index + 1;
@@ -297,7 +345,7 @@ void CInstanceGrid::Rehash(size_t capacity)
     for (int32_t index : old) {
         if (index == 0)
             continue;
-        size_t at = SlotOf(m_cells[static_cast<size_t>(index - 1)].key, mask);
+        size_t at = HashSlot(m_cells[static_cast<size_t>(index - 1)].key, mask);
         while (m_slots[at] != 0)
             at = (at + 1) & mask;
         m_slots[at] = index;
@@ -322,6 +370,38 @@ void CInstanceGrid::DropEmptyCells()
     while (static_cast<size_t>(m_usedCells) * 2 > capacity)
         capacity *= 2;
     Rehash(capacity);
+}
+
+bool CInstanceGrid::Holds(CInstance* instance)
+{
+    const GridFiling& filing = instance->filing;
+    if (filing.state == GridFiling::UNFILED)
+        return filing.stale;
+    if (filing.state == GridFiling::WIDE)
+        return std::count(m_wide.begin(), m_wide.end(), instance) == 1;
+    int32_t* slots = SlotsOf(instance);
+    for (int64_t cy = filing.cellTop; cy <= filing.cellBottom; cy++)
+        for (int64_t cx = filing.cellLeft; cx <= filing.cellRight; cx++) {
+            Cell* cell = Find(CellKey(cx, cy));
+            if (cell == nullptr)
+                return false;
+            int32_t found = 0;
+            for (size_t i = 0; i < cell->items.size(); i++) {
+                const Entry& entry = cell->items[i];
+                if (entry.instance != instance)
+                    continue;
+                found++;
+                if (entry.left != filing.left || entry.top != filing.top || entry.right != filing.right ||
+                    entry.bottom != filing.bottom)
+                    return false;
+                int32_t place = PlaceIndex(filing, cx, cy);
+                if (slots != nullptr && place >= 0 && slots[place] != static_cast<int32_t>(i))
+                    return false;
+            }
+            if (found != 1)
+                return false;
+        }
+    return true;
 }
 
 uint64_t CInstanceGrid::OrderOf(const CInstance* instance) const

@@ -28,6 +28,10 @@ constexpr int64_t GRID_MAX_FILED_CELLS = 64;
 /// the caller walks the sequence instead.
 constexpr int64_t GRID_MAX_QUERY_CELLS = 64;
 
+/// The places of an instance's entries kept for its first cells (row by
+/// row), so that a moved instance finds its entries without a search.
+constexpr int32_t GRID_KEPT_PLACES = 4;
+
 /// Where an instance stands in the grids that hold it (the same cells in
 /// every one of them).
 struct GridFiling
@@ -104,6 +108,10 @@ public:
     uint64_t OrderOf(const CInstance* instance) const;
     /// Instances in the sequence.
     int32_t Count() const { return m_count; }
+    /// The grid holds the instance where its filing says, once in each
+    /// cell, with its filed box, and its remembered places are right
+    /// (tests).
+    bool Holds(CInstance* instance);
 
     /// Moves an instance between its old and new filing (every grid of the
     /// instance is asked by the broadphase).
@@ -136,6 +144,12 @@ private:
         return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
     }
     Cell* Find(uint64_t key);
+    /// Where the grid keeps the places of the instance's entries in its
+    /// first GRID_KEPT_PLACES cells (null when nowhere).
+    int32_t* SlotsOf(CInstance* instance) const;
+    /// The instance's entry in the cell, `place` the index of the cell in
+    /// its range (-1 beyond the kept places).
+    Entry* EntryIn(Cell& cell, CInstance* instance, int32_t place);
     Cell& FindOrAdd(uint64_t key);
     void Rehash(size_t capacity);
     void DropEmptyCells();

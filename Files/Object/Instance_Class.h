@@ -178,7 +178,8 @@ public:
     bool timelineRunning = false;
     bool precise = false;
     bool solid = false;
-    GridFiling filing; // where the grids hold it
+    GridFiling filing;                                           // where the grids hold it
+    int32_t chainCellSlots[GRID_KEPT_PLACES] = {-1, -1, -1, -1}; // places of its entries in the chain grid's cells
 
     int32_t slotCount = 0; // number of slots
     bool visible = false;

@@ -32,9 +32,10 @@ struct SLinkedNode
     SLinkedNode* next = nullptr;
     SLinkedNode* previous = nullptr;
     CInstance* instance = nullptr;
-    SLinkedList* list = nullptr;           // the list it belongs to
-    SLinkedNode* nextOfInstance = nullptr; // the instance's node in another list
-    uint64_t order = 0;                    // ascends along the list
+    SLinkedList* list = nullptr;                            // the list it belongs to
+    SLinkedNode* nextOfInstance = nullptr;                  // the instance's node in another list
+    uint64_t order = 0;                                     // ascends along the list
+    int32_t cellSlots[GRID_KEPT_PLACES] = {-1, -1, -1, -1}; // places of its entries in the list grid's cells
 };
 
 /// A list of instance references (the instances belong to their rooms);

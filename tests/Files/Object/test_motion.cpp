@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -360,6 +362,193 @@ TEST_F(PathFollowing, AStandingFollowerStaysPut)
         for (int step = 0; step < 4; step++) {
             EXPECT_FALSE(instance.StepMovement()) << action;
             EXPECT_NEAR(instance.x, 0, TOLERANCE) << action << " step " << step;
+        }
+    }
+}
+
+// The motion formulas as they stand without any remembered trigonometry:
+// the reference the instance's motion must match bit for bit.
+namespace reference {
+
+constexpr double PI = 3.1415927410125732;
+
+struct Motion
+{
+    float h = 0, v = 0, direction = 0, speed = 0, friction = 0, gravity = 0, gravityDirection = 270;
+};
+
+double Snap(double value)
+{
+    double whole = std::nearbyint(value);
+    return std::fabs(value - whole) < static_cast<double>(0.0001f) ? whole : value;
+}
+
+void DirectionSpeed(Motion& m)
+{
+    double h = m.h, v = m.v, degrees = 0.0;
+    if (h != 0.0) {
+        double a = std::atan2(v, h) * 180.0 / PI;
+        degrees = a <= 0.0 ? -a : 360.0 - a;
+    } else if (v > 0.0) {
+        degrees = 270.0;
+    } else if (v < 0.0) {
+        degrees = 90.0;
+    }
+    m.direction = static_cast<float>(std::fmod(Snap(degrees), 360.0));
+    m.speed = static_cast<float>(Snap(std::sqrt(h * h + v * v)));
+}
+
+void HVSpeed(Motion& m)
+{
+    double radians = m.direction * PI / 180.0;
+    m.h = static_cast<float>(Snap(m.speed * std::cos(radians)));
+    m.v = static_cast<float>(Snap(-m.speed * std::sin(radians)));
+}
+
+void SetDirection(Motion& m, float degrees)
+{
+    double value = std::fmod(static_cast<double>(degrees), 360.0);
+    if (value < 0.0)
+        value += 360.0;
+    auto stored = static_cast<float>(value);
+    if (stored >= 360.0f || stored == 0.0f)
+        stored = 0.0f;
+    m.direction = stored;
+    HVSpeed(m);
+}
+
+void AddMotion(Motion& m, float degrees, float amount)
+{
+    double radians = degrees * PI / 180.0;
+    m.h = static_cast<float>(m.h + std::cos(radians) * amount);
+    m.v = static_cast<float>(m.v - std::sin(radians) * amount);
+    DirectionSpeed(m);
+}
+
+void FrictionGravity(Motion& m)
+{
+    if (m.friction != 0.0f) {
+        float slowed = m.speed > 0.0f ? m.speed - m.friction : m.speed + m.friction;
+        if ((m.speed > 0.0f && slowed < 0.0f) || (m.speed < 0.0f && slowed > 0.0f)) {
+            m.speed = 0.0f;
+            HVSpeed(m);
+        } else if (m.speed != 0.0f && slowed != m.speed) {
+            m.speed = slowed;
+            HVSpeed(m);
+        }
+    }
+    if (m.gravity != 0.0f)
+        AddMotion(m, m.gravityDirection, m.gravity);
+}
+
+} // namespace reference
+
+uint32_t Bits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Sequences of motion changes, each applied to an instance and to the
+// reference, which must agree to the last bit after every change (the
+// instance remembers the trigonometry of repeated angles and speeds).
+TEST(Motion, SequencesMatchTheFormulasBitForBit)
+{
+    enum Kind
+    {
+        GRAVITY_STEPS, // friction and gravity, `count` steps
+        ADD,           // motion_add (a, b)
+        SET_H,
+        SET_V,
+        SET_DIRECTION,
+        SET_SPEED,
+        WRITE_SPEEDS, // hspeed and vspeed written behind the setters' back, then direction and speed from them
+    };
+    struct Change
+    {
+        Kind kind;
+        float a = 0, b = 0;
+        int count = 1;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::vector<Change>> sequences = {
+        // Falling and bouncing: the same gravity angle step after step.
+        {{SET_H, 3.3f}, {GRAVITY_STEPS, 0.1667f, 0, 60}, {SET_V, -4.0f}, {GRAVITY_STEPS, 0.1667f, 0, 60}},
+        // Gravity in other directions, changing between steps.
+        {{SET_SPEED, 2}, {GRAVITY_STEPS, 0.5f, 45, 10}, {GRAVITY_STEPS, 0.5f, 300, 10}, {GRAVITY_STEPS, 0.5f, 45, 10}},
+        // Friction down to a stop, then on again.
+        {{SET_DIRECTION, 33}, {SET_SPEED, 5}, {GRAVITY_STEPS, 0, 0, 20}, {SET_SPEED, -2}, {GRAVITY_STEPS, 0, 0, 5}},
+        // The same angle added and set again and again.
+        {{ADD, 90, 1}, {ADD, 90, 1}, {SET_DIRECTION, 90}, {SET_DIRECTION, 90}, {ADD, 90, -2}, {SET_SPEED, 3}},
+        // Speeds written behind the setters' back between recomputations.
+        {{SET_H, 1}, {WRITE_SPEEDS, 1, 0}, {WRITE_SPEEDS, 1, 0}, {WRITE_SPEEDS, 0, 1}, {SET_DIRECTION, 180}},
+        // Zeros of both signs, tiny, huge and not-a-number values.
+        {{WRITE_SPEEDS, -0.0f, 0.0f},
+         {WRITE_SPEEDS, 0.0f, -0.0f},
+         {WRITE_SPEEDS, 1e-30f, -1e-30f},
+         {ADD, 1e30f, 1e30f},
+         {SET_DIRECTION, nan},
+         {WRITE_SPEEDS, nan, 1},
+         {WRITE_SPEEDS, 1, nan},
+         {SET_SPEED, 1}},
+    };
+    for (size_t s = 0; s < sequences.size(); s++) {
+        CInstance instance;
+        reference::Motion expected;
+        int step = 0;
+        for (const Change& change : sequences[s]) {
+            for (int n = 0; n < change.count; n++, step++) {
+                switch (change.kind) {
+                case GRAVITY_STEPS:
+                    instance.friction = expected.friction = change.a == 0.0f ? 0.25f : 0.0f;
+                    instance.gravity = expected.gravity = change.a;
+                    instance.gravityDirection = expected.gravityDirection = change.b == 0.0f ? 270.0f : change.b;
+                    instance.ApplyFrictionGravity();
+                    reference::FrictionGravity(expected);
+                    break;
+                case ADD:
+                    instance.AddMotion(change.a, change.b);
+                    reference::AddMotion(expected, change.a, change.b);
+                    break;
+                case SET_H:
+                    instance.SetHSpeed(change.a);
+                    if (change.a != expected.h) {
+                        expected.h = change.a;
+                        reference::DirectionSpeed(expected);
+                    }
+                    break;
+                case SET_V:
+                    instance.SetVSpeed(change.a);
+                    if (change.a != expected.v) {
+                        expected.v = change.a;
+                        reference::DirectionSpeed(expected);
+                    }
+                    break;
+                case SET_DIRECTION:
+                    instance.SetDirection(change.a);
+                    reference::SetDirection(expected, change.a);
+                    break;
+                case SET_SPEED:
+                    instance.SetSpeed(change.a);
+                    if (change.a != expected.speed) {
+                        expected.speed = change.a;
+                        reference::HVSpeed(expected);
+                    }
+                    break;
+                case WRITE_SPEEDS:
+                    instance.hSpeed = expected.h = change.a;
+                    instance.vSpeed = expected.v = change.b;
+                    instance.UpdateDirectionSpeed();
+                    reference::DirectionSpeed(expected);
+                    break;
+                }
+                ASSERT_EQ(Bits(instance.hSpeed), Bits(expected.h)) << "sequence " << s << ", change " << step;
+                ASSERT_EQ(Bits(instance.vSpeed), Bits(expected.v)) << "sequence " << s << ", change " << step;
+                ASSERT_EQ(Bits(instance.direction), Bits(expected.direction))
+                    << "sequence " << s << ", change " << step;
+                ASSERT_EQ(Bits(instance.speed), Bits(expected.speed)) << "sequence " << s << ", change " << step;
+            }
         }
     }
 }

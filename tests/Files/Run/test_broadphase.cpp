@@ -455,17 +455,19 @@ TEST(Broadphase, QueriesAnswerAsThePlainWalkOnRandomRooms)
                     // self placed so that their edges touch or just miss.
                     other->RefreshBoundingBox();
                     self->RefreshBoundingBox();
-                    int32_t edgesX[] = {other->bboxLeft, other->bboxRight, other->bboxRight + 1, other->bboxLeft - 1};
-                    int32_t edgesY[] = {other->bboxTop, other->bboxBottom, other->bboxBottom + 1, other->bboxTop - 1};
+                    int64_t edgesX[] = {other->bboxLeft, other->bboxRight, int64_t{other->bboxRight} + 1,
+                                        int64_t{other->bboxLeft} - 1};
+                    int64_t edgesY[] = {other->bboxTop, other->bboxBottom, int64_t{other->bboxBottom} + 1,
+                                        int64_t{other->bboxTop} - 1};
                     x = static_cast<float>(edgesX[random() % 4]) + (random() % 2 == 0 ? 0.0f : 0.5f);
                     y = static_cast<float>(edgesY[random() % 4]) + (random() % 2 == 0 ? 0.0f : -0.5f);
                     x2 = static_cast<float>(edgesX[random() % 4]);
                     y2 = static_cast<float>(edgesY[random() % 4]);
                     if (random() % 2 == 0) {
-                        float dx = static_cast<float>(other->bboxLeft - self->bboxRight - 1 +
-                                                      static_cast<int32_t>(random() % 3));
-                        float dy = static_cast<float>(other->bboxTop - self->bboxBottom - 1 +
-                                                      static_cast<int32_t>(random() % 3));
+                        float dx = static_cast<float>(int64_t{other->bboxLeft} - self->bboxRight - 1 +
+                                                      static_cast<int64_t>(random() % 3));
+                        float dy = static_cast<float>(int64_t{other->bboxTop} - self->bboxBottom - 1 +
+                                                      static_cast<int64_t>(random() % 3));
                         x = self->x + dx;
                         y = self->y + (random() % 2 == 0 ? dy : 0.0f);
                     }
@@ -520,6 +522,20 @@ TEST(Broadphase, QueriesAnswerAsThePlainWalkOnRandomRooms)
             }
             if (HasFailure())
                 return;
+            // Every grid holds its instances where they stand.
+            if (round % 50 == 0) {
+                Broadphase_Refresh();
+                for (CInstance* instance = CurrentRoom->active.first; instance != nullptr; instance = instance->next) {
+                    if (CurrentRoom->active.grid != nullptr) {
+                        ASSERT_TRUE(CurrentRoom->active.grid->Holds(instance)) << what << " id " << instance->id;
+                    }
+                    for (SLinkedNode* node = instance->listNodes; node != nullptr; node = node->nextOfInstance) {
+                        if (node->list->grid != nullptr) {
+                            ASSERT_TRUE(node->list->grid->Holds(instance)) << what << " id " << instance->id;
+                        }
+                    }
+                }
+            }
         }
         // The questions found things often enough to mean something.
         EXPECT_GT(found, 1000) << "seed " << seed;
