@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_Util.h"
 #include "Files/Extension/Extension_Main.h"
+#include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_Window.h"
@@ -28,22 +29,22 @@
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Runner/Runner_Prepare.h"
 #include "Files/Script/Script_Main.h"
-#include "Files/Timeline/Timeline_Main.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_Names.h"
 #include "Host/System/System.h"
 #include "Linux/Linux_CommandLine.h"
 #include "Linux/Linux_Unpack.h"
+#include "Platform/RuntimeHooks.h"
 
 #include <cstdlib>
 #include <filesystem>
 
 RestartRequest RequestedRestart;
+bool FirstRunFlag = true;
 
 namespace {
 
-bool g_firstRun = true;
 std::string g_saveDirectory;
 std::vector<std::string> g_arguments;
 
@@ -60,17 +61,34 @@ std::string FolderName(const std::string& gameName)
     return name;
 }
 
+// Set by PostWindowQuit; the next pump of the messages ends the run.
+bool g_quitPosted = false;
+
 bool WindowPump()
 {
-    return Display_ProcessMessages();
+    bool open = Display_ProcessMessages();
+    bool quit = g_quitPosted;
+    g_quitPosted = false;
+    return open && !quit;
+}
+
+// The device layer shows why it failed in a box, but only logs it when no
+// box can be shown: a run without dialogs says it on standard error too.
+void ReportNoDevice()
+{
+    const char* text = "Failed to create the graphics device.";
+    if (RunSettings.HeadlessNoDialogs)
+        Runner_ShowStartError(text);
+    else
+        Runner_NoteStartError(text);
 }
 
 void InstallFrameServices()
 {
-    FrameServices.startFrame = Start_Frame;
-    FrameServices.endFrame = End_Frame;
-    FrameServices.resetDevice = GR_ResetDevice;
+    Graphics_InstallServices();
     Run_SetMessagePump(WindowPump);
+    g_quitPosted = false;
+    RuntimeHooks.postWindowQuit = [] { g_quitPosted = true; };
 }
 
 } // namespace
@@ -114,28 +132,34 @@ bool InitRunner()
     Path_InitTable();
     ObjectChangeList.Clear();
     DepthChangeList.Clear();
+    Window_ClearViewPorts();
     InstallFrameServices();
     ProcessMessages();
     return true;
 }
 
-void StartupSequence()
+bool StartupSequence()
 {
     DebugConsole->Output("\n***************************************\n*     Quor Games Runner v%d.%d(%d)[r%d]    *\n"
                          "***************************************\t \n",
                          99999, 99998, 99997, 99996);
     DebugConsole->Output("RunnerLoadGame: %s\n", RunSettings.GameFilePath.c_str());
     if (!RunnerLoadGame())
-        return;
+        return false;
     DebugConsole->Output("Get Resolution\n");
-    if (!ScanGameHeader(GameData))
-        return;
+    if (!ScanGameHeader(GameData)) {
+        std::string message = "Cannot load the game data: " + GameData_LoadError();
+        Runner_ShowStartError(message.c_str());
+        return false;
+    }
     GetSaveDirectory();
     DebugConsole->Output("Create Window\n");
     Display_CreateWindow(GameHeader.windowWidth, GameHeader.windowHeight);
     DebugConsole->Output("Init Graphics\n");
-    if (!StartGraphics())
-        return;
+    if (!StartGraphics()) {
+        ReportNoDevice();
+        return false;
+    }
     DebugConsole->Output("IO Init\n");
     IO_Init();
     DebugConsole->Output("Process Messages\n");
@@ -150,7 +174,7 @@ void StartupSequence()
     DebugConsole->Output("Create Load Form\n");
     DebugConsole->Output("Create Error Form\n");
     DebugConsole->Output("Do The Work\n");
-    PrepareGame();
+    return PrepareGame();
 }
 
 bool PrepareGame()
@@ -196,9 +220,7 @@ void ShutdownRunner()
     FreeVariables();
     Extension_FreeInitCode();
     Extension_Free();
-    TimeLine_Free();
-    Path_FreeAll();
-    UnloadGameData();
+    UnloadGameData(); // with the paths and time lines, which point into it
     Option_Free();
     GR_Shutdown();
     Display_DestroyWindow();
@@ -236,36 +258,47 @@ int Runner_Main(const std::vector<std::string>& arguments)
     UnpackAtPaths(System_ProgramFolder());
 
     std::vector<std::string> runArguments = arguments;
+    int exitCode = 0;
     for (;;) {
         std::string defaultGame = Runner_DefaultGameFile();
         if (!defaultGame.empty())
             RunSettings.GameFilePath = defaultGame;
-        ParseCommandLine(runArguments);
+        std::string problem;
+        if (!ParseCommandLine(runArguments, &problem)) {
+            Runner_ShowStartError(problem.c_str());
+            DebugConsole->Output("The game did not start: %s\n", problem.c_str());
+            return START_FAILURE_EXIT_CODE;
+        }
         if (!RunSettings.GameFilePath.empty()) {
             std::error_code ignored;
             std::filesystem::path full = std::filesystem::absolute(RunSettings.GameFilePath, ignored);
             if (!full.empty())
                 RunSettings.GameFilePath = full.lexically_normal().string();
         }
+        Runner_ClearStartError();
         if (!InitRunner())
             return 0;
-        StartupSequence();
+        // A run that cannot start has said why; it ends like any other,
+        // and only the exit code tells it apart.
+        bool started = StartupSequence();
         Display_BringToFront();
-        while (RunFlag) {
-            IO_CopyTouchSlots();
-            RunFrame();
-            ProcessMessages();
-        }
+        if (started)
+            EnterMainLoop();
+        else
+            DebugConsole->Output("The game did not start: %s\n", Runner_StartError().c_str());
+        exitCode = started ? 0 : START_FAILURE_EXIT_CODE;
         EndGame();
         EndRun();
         ShutdownRunner();
         std::vector<std::string> next;
         bool restart = PrepareRestart(&next);
         RunSettings.GameFilePath.clear();
-        g_firstRun = false;
+        FirstRunFlag = false;
         if (!restart)
             break;
         runArguments = next;
     }
-    return 0;
+    // A run ended by a fatal error (or by any error, with AllErrorsFatal)
+    // is not a success either.
+    return FatalErrorSeen ? FATAL_ERROR_EXIT_CODE : exitCode;
 }

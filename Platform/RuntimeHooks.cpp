@@ -1,7 +1,5 @@
 #include "Platform/RuntimeHooks.h"
 
-#include "Files/Option/Option_Main.h"
-
 RuntimeHooksRecord RuntimeHooks;
 
 void PostWindowQuit()
@@ -41,9 +39,7 @@ void Hook_DebuggerPauseLoop(const char* errorText)
 
 bool Hook_AllErrorsFatal()
 {
-    if (RuntimeHooks.allErrorsFatal != nullptr)
-        return RuntimeHooks.allErrorsFatal();
-    return GameOptions.AllErrorsFatal;
+    return RuntimeHooks.allErrorsFatal != nullptr && RuntimeHooks.allErrorsFatal();
 }
 
 void Hook_ClearEffects()

@@ -198,22 +198,27 @@ int64_t ArgAsInt64(const ScriptValue* args, int index)
     }
 }
 
-void* ArgAsPointer(const ScriptValue* args, int index)
+ScriptHandle ArgAsPointer(const ScriptValue* args, int index)
 {
     const ScriptValue& arg = args[index];
     switch (arg.Kind()) {
     case VALUE_REAL:
-        return reinterpret_cast<void*>(static_cast<intptr_t>(TruncateToInt64(arg.real)));
+        return static_cast<ScriptHandle>(static_cast<uint32_t>(TruncateToInt64(arg.real)));
     case VALUE_INT64:
-        return reinterpret_cast<void*>(static_cast<intptr_t>(arg.i64));
+        return static_cast<ScriptHandle>(static_cast<uint32_t>(arg.i64));
     case VALUE_INT32:
-        return reinterpret_cast<void*>(static_cast<intptr_t>(arg.i32));
+        return arg.i32;
     case VALUE_PTR:
-        return arg.ptr;
+        return arg.handle;
     default:
         ReportArgumentKind(index, "Number or Pointer");
-        return reinterpret_cast<void*>(static_cast<intptr_t>(-1));
+        return HANDLE_INVALID;
     }
+}
+
+void* ArgAsHandle(const ScriptValue* args, int index, HandleKind kind)
+{
+    return Handle_Get(ArgAsPointer(args, index), kind);
 }
 
 const char* ArgAsString(const ScriptValue* args, int index)

@@ -81,7 +81,16 @@ extern const char* CurrentBuiltinName;
 double ArgAsReal(const ScriptValue* args, int index);
 int32_t ArgAsInt32(const ScriptValue* args, int index);
 int64_t ArgAsInt64(const ScriptValue* args, int index);
-/// Numbers and pointers; any other kind reports and answers -1.
-void* ArgAsPointer(const ScriptValue* args, int index);
+/// The argument as a 32-bit pointer value: a Real truncated, an Int64's
+/// low 32 bits, an Int32 or a Pointer as it is; any other kind reports and
+/// answers HANDLE_INVALID (-1). The answer is a number, never an address:
+/// what it names is found through Handle_Get (or ArgAsHandle), or, where a
+/// built-in also takes ids, by comparing it with them.
+ScriptHandle ArgAsPointer(const ScriptValue* args, int index);
+/// The target of the live handle of `kind` that the argument holds (read
+/// as ArgAsPointer reads it, reporting the same wrong kinds); null for
+/// anything else: a made-up number, a freed handle, a handle of another
+/// kind. The built-in reports the refusal in its own words.
+void* ArgAsHandle(const ScriptValue* args, int index, HandleKind kind);
 /// Only a String passes (its text, null allowed); otherwise null.
 const char* ArgAsString(const ScriptValue* args, int index);

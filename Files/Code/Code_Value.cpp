@@ -22,6 +22,17 @@ constexpr double INT64_LIMIT = 9223372036854775808.0; // 2^63
 // A number needs at most this many characters ("%.2f" of the largest double).
 constexpr size_t NUMBER_TEXT_MAX = 400;
 
+// The text of a Pointer value: its 32 bits as the C library's "%p" writes a
+// pointer ("(nil)" for the null pointer). A handle is not an address, so it
+// is written from its number.
+void PointerText(ScriptHandle handle, char* text, size_t size)
+{
+    if (handle == HANDLE_NULL)
+        std::snprintf(text, size, "(nil)");
+    else
+        std::snprintf(text, size, "0x%" PRIx32, static_cast<uint32_t>(handle));
+}
+
 } // namespace
 
 int64_t TruncateToInt64(double value)
@@ -184,13 +195,9 @@ double ValueToReal(const ScriptValue& value)
             RunError("%s conversion results in loss of data", CurrentBuiltinName);
         return converted;
     }
-    case VALUE_PTR: {
-        auto bits = reinterpret_cast<uintptr_t>(value.ptr);
-        double converted = static_cast<double>(bits);
-        if (converted >= 18446744073709551616.0 || static_cast<uintptr_t>(converted) != bits)
-            RunError("%s conversion results in loss of data", CurrentBuiltinName);
-        return converted;
-    }
+    case VALUE_PTR:
+        // A handle fits 32 bits: the double always holds it exactly.
+        return value.handle;
     default:
         RunError("%s argument incorrect type", CurrentBuiltinName);
         return 0.0;
@@ -209,36 +216,35 @@ int64_t ValueToInt64(const ScriptValue& value)
     case VALUE_INT32:
         return value.i32;
     case VALUE_PTR:
-        return static_cast<int64_t>(reinterpret_cast<intptr_t>(value.ptr));
+        return value.handle;
     default:
         RunError("%s argument incorrect type", CurrentBuiltinName);
         return 0;
     }
 }
 
-void* ValueToPointer(const ScriptValue& value)
+ScriptHandle ValueToPointer(const ScriptValue& value)
 {
-    intptr_t bits = 0;
+    uint64_t bits = 0;
     switch (value.Kind()) {
     case VALUE_REAL:
-        bits = static_cast<intptr_t>(TruncateToInt64(value.real));
+        bits = static_cast<uint64_t>(TruncateToInt64(value.real));
         break;
     case VALUE_STRING:
-        bits = value.str != nullptr ? static_cast<intptr_t>(std::strtoull(value.str, nullptr, 16)) : 0;
+        bits = value.str != nullptr ? std::strtoull(value.str, nullptr, 16) : 0;
         break;
     case VALUE_INT64:
-        bits = static_cast<intptr_t>(value.i64);
+        bits = static_cast<uint64_t>(value.i64);
         break;
     case VALUE_INT32:
-        bits = value.i32;
-        break;
+        return value.i32;
     case VALUE_PTR:
-        return value.ptr;
+        return value.handle;
     default:
         RunError("%s argument incorrect type", CurrentBuiltinName);
-        return nullptr;
+        return HANDLE_NULL;
     }
-    return reinterpret_cast<void*>(bits);
+    return static_cast<ScriptHandle>(static_cast<uint32_t>(bits));
 }
 
 void AppendToBuffer(TextBuffer* buffer, const char* text)
@@ -304,7 +310,7 @@ void ValueToText(TextBuffer* buffer, const ScriptValue& value)
         AppendToBuffer(buffer, "undefined");
         break;
     case VALUE_PTR:
-        std::snprintf(number, sizeof number, "%p", value.ptr);
+        PointerText(value.handle, number, sizeof number);
         AppendToBuffer(buffer, number);
         break;
     default:
@@ -321,6 +327,7 @@ void TextBuffer_Free(TextBuffer* buffer)
 void PrintScriptValue(tagIConsole* console, const ScriptValue& value)
 {
     constexpr int32_t DUMP_LIMIT = 30;
+    char number[NUMBER_TEXT_MAX];
     // The whole kind word decides: a marked value prints nothing.
     switch (value.kind) {
     case VALUE_REAL:
@@ -363,7 +370,8 @@ void PrintScriptValue(tagIConsole* console, const ScriptValue& value)
         console->Output("undefined");
         break;
     case VALUE_PTR:
-        console->Output("%p", value.ptr);
+        PointerText(value.handle, number, sizeof number);
+        console->Output("%s", number);
         break;
     default:
         break;
@@ -390,7 +398,7 @@ bool ValueEquals(const ScriptValue& a, const ScriptValue& b)
     case VALUE_INT32:
         return a.i32 == b.i32;
     case VALUE_PTR:
-        return a.ptr == b.ptr;
+        return a.handle == b.handle;
     default:
         return false;
     }

@@ -8,6 +8,8 @@
 // (Code_Array.h).
 #pragma once
 
+#include "Platform/HandleTable.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -24,7 +26,7 @@ enum ValueKind : uint32_t
     VALUE_INT64 = 3,     // signed 64-bit integer
     VALUE_INT32 = 4,     // signed 32-bit integer (low half of the payload)
     VALUE_UNDEFINED = 5, // no payload
-    VALUE_PTR = 6,       // untyped pointer
+    VALUE_PTR = 6,       // Pointer: a handle (Platform/HandleTable.h), never an address
 };
 
 constexpr uint32_t VALUE_KIND_MASK = 0x00ffffff;
@@ -42,7 +44,7 @@ struct ScriptValue
         ScriptArray* arr;
         int64_t i64 = 0;
         int32_t i32;
-        void* ptr;
+        ScriptHandle handle; // Pointer values (low half of the payload)
     };
     uint32_t reserved = 0;           // carried by whole-value copies, never read
     uint32_t kind = VALUE_UNDEFINED; // ValueKind in the low 24 bits, marks on top
@@ -103,10 +105,13 @@ inline ScriptValue MakeInt64(int64_t value)
     return v;
 }
 
-inline ScriptValue MakePointer(void* value)
+/// A Pointer value holding a handle (or HANDLE_NULL, HANDLE_INVALID, or any
+/// number a script made: it names nothing until Handle_Get accepts it).
+inline ScriptValue MakePointer(ScriptHandle handle)
 {
     ScriptValue v;
-    v.ptr = value;
+    v.i64 = 0;
+    v.handle = handle;
     v.kind = VALUE_PTR;
     return v;
 }
@@ -159,7 +164,11 @@ double ValueToReal(const ScriptValue& value);
 /// negative one, never undefined behaviour.
 int64_t TruncateToInt64(double value);
 int64_t ValueToInt64(const ScriptValue& value);
-void* ValueToPointer(const ScriptValue& value);
+/// The conversion of the built-in ptr: the low 32 bits of a number (a Real
+/// truncated), of a String read as hexadecimal, or of a Pointer. The answer
+/// is a handle value, not an address: a made-up number names nothing until
+/// Handle_Get accepts it.
+ScriptHandle ValueToPointer(const ScriptValue& value);
 
 // ---------------------------------------------------------------------------
 // Text forms

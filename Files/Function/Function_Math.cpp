@@ -760,5 +760,5 @@ void F_Int64(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue*
 
 void F_Ptr(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    *result = MakePointer(argc >= 1 ? ValueToPointer(args[0]) : nullptr);
+    *result = MakePointer(argc >= 1 ? ValueToPointer(args[0]) : HANDLE_NULL);
 }

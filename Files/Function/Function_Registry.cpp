@@ -1,8 +1,8 @@
 #include "Files/Function/Function_Registry.h"
 
 #include "Files/Code/Code_Console.h"
-#include "Files/Function/Registry/Registry_PiecesOneTwo.h"
-#include "Files/Function/Registry/Registry_PiecesThreeFour.h"
+#include "Files/Function/Registry/Registry_DataAndServices.h"
+#include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 
 void InitKVLFunctions()
 {
@@ -88,7 +88,7 @@ void F_Placeholder_NullString(ScriptValue* result, CInstance*, CInstance*, int, 
 
 void F_Placeholder_NullPointer(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
 {
-    *result = MakePointer(nullptr);
+    *result = MakePointer(HANDLE_NULL);
 }
 
 void F_Placeholder_Int64MinusOne(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)

@@ -1,6 +1,7 @@
 #include "Files/Object/Object_Main.h"
 
 #include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
@@ -64,6 +65,7 @@ bool Object_Load(const GameDataView& data, uint32_t offset, uint32_t length, int
     uint32_t count = 0;
     if (length < 4 || !data.ReadList(offset, &count) || 4 + static_cast<size_t>(count) * 4 > length)
         return false;
+    Code_Constant_SetAssetFind(ASSET_OBJECT, Object_Find);
     if (ObjectHash == nullptr)
         Object_Init();
     ObjectCount = static_cast<int32_t>(count);
@@ -88,6 +90,7 @@ bool Object_Load(const GameDataView& data, uint32_t offset, uint32_t length, int
 
 int32_t Object_Add()
 {
+    Code_Constant_SetAssetFind(ASSET_OBJECT, Object_Find);
     if (ObjectHash == nullptr)
         Object_Init();
     int32_t index = ObjectCount++;

@@ -15,7 +15,9 @@ constexpr int32_t OBJECT_EVENT_NUMBER_MAX = 99999;
 extern uint32_t ObjectSpriteMarker;
 
 /// Reads the OBJT chunk body at `offset` (`length` bytes) of a game data of
-/// format version `formatVersion`. False for a malformed chunk.
+/// format version `formatVersion`. False for a malformed chunk. From the
+/// first load (or object_add) on, object names count as constants
+/// (Code_Constant_Resolve).
 bool Object_Load(const GameDataView& data, uint32_t offset, uint32_t length, int32_t formatVersion);
 /// object_add: a new object named "__newobject<index>" at the next index.
 int32_t Object_Add();

@@ -4,6 +4,7 @@
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Runner_Reader.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RuntimeHooks.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -265,10 +266,16 @@ void ReadConstants(GameDataReader& body, size_t countAt)
     }
 }
 
+bool AllErrorsFatal()
+{
+    return GameOptions.AllErrorsFatal;
+}
+
 } // namespace
 
 void Option_Init()
 {
+    RuntimeHooks.allErrorsFatal = AllErrorsFatal;
     GameOptions.FullScreen = false;
     GameOptions.ShowCursor = true;
     GameOptions.Scale = 100;

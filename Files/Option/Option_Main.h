@@ -58,7 +58,8 @@ struct GameOptionsRecord
 extern GameOptionsRecord GameOptions;
 
 /// Gives every option its default before the chunks are read (the options
-/// marked "not reset" keep their values); also sets RunSettings.ShowErrors.
+/// marked "not reset" keep their values); also sets RunSettings.ShowErrors
+/// and makes the error path read AllErrorsFatal (RuntimeHooks).
 void Option_Init();
 
 /// What Option_Load made of a chunk.

@@ -1,5 +1,6 @@
 #include "Files/Path/Path_Main.h"
 
+#include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Runner/Runner_GameData.h"
@@ -39,6 +40,7 @@ int32_t AppendNewPath()
 
 void Path_InitTable()
 {
+    Code_Constant_SetAssetFind(ASSET_PATH, Path_Find);
     g_paths.clear();
 }
 

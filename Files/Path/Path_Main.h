@@ -8,7 +8,8 @@
 class CPath;
 class GameDataView;
 
-/// Empties the table (start-up).
+/// Empties the table and makes path names count as constants
+/// (Code_Constant_Resolve); at start-up.
 void Path_InitTable();
 /// Deletes every path and name; no slot is left (each game-data load, and
 /// unloading).

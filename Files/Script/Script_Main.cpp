@@ -1,6 +1,7 @@
 #include "Files/Script/Script_Main.h"
 
 #include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Object.h"
@@ -80,6 +81,7 @@ const char* CScript::GetSource() const
 
 void Script_Init()
 {
+    Code_Constant_SetAssetFind(ASSET_SCRIPT, Script_Find);
     Script_Free();
 }
 

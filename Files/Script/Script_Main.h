@@ -42,7 +42,8 @@ public:
     const char* name = nullptr; // inside the game data
 };
 
-/// Empties the script table.
+/// Empties the script table (each game-data load); script names count as
+/// constants from then on (Code_Constant_Resolve).
 void Script_Init();
 /// Reads the SCPT chunk body at `offset` (`length` bytes). False for a
 /// malformed chunk.

@@ -47,7 +47,7 @@ int32_t DS_CompareValues(const ScriptValue& a, const ScriptValue& b)
         return order < 0 ? -1 : (order > 0 ? 1 : 0);
     }
     if (a.kind == VALUE_PTR && b.kind == VALUE_PTR)
-        return a.ptr == b.ptr ? 0 : 1;
+        return a.handle == b.handle ? 0 : 1;
     if (a.kind == VALUE_REAL)
         return -1;
     return 1;

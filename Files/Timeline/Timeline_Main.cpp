@@ -1,5 +1,6 @@
 #include "Files/Timeline/Timeline_Main.h"
 
+#include "Files/Code/Code_Constant.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Timeline/Timeline_Class.h"
@@ -31,6 +32,7 @@ TimeLineSlot* SlotAt(int32_t index)
 
 void TimeLine_Init()
 {
+    Code_Constant_SetAssetFind(ASSET_TIMELINE, TimeLine_Find);
     g_timelines.clear();
 }
 

@@ -9,7 +9,8 @@ class CTimeLine;
 class GameDataView;
 
 /// Deletes every timeline and name and starts an empty table (each
-/// game-data load).
+/// game-data load); timeline names count as constants from then on
+/// (Code_Constant_Resolve).
 void TimeLine_Init();
 /// Reads the TMLN chunk body at `offset` (`length` bytes): one slot per
 /// entry offset, an empty slot for offset 0. False for a malformed chunk,

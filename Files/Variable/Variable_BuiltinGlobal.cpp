@@ -150,14 +150,14 @@ bool GV_DebugMode(CInstance*, int32_t, ScriptValue* out)
 bool GV_PointerInvalid(CInstance*, int32_t, ScriptValue* out)
 {
     ReleaseValue(out);
-    *out = MakePointer(reinterpret_cast<void*>(static_cast<intptr_t>(-1)));
+    *out = MakePointer(HANDLE_INVALID);
     return true;
 }
 
 bool GV_PointerNull(CInstance*, int32_t, ScriptValue* out)
 {
     ReleaseValue(out);
-    *out = MakePointer(nullptr);
+    *out = MakePointer(HANDLE_NULL);
     return true;
 }
 

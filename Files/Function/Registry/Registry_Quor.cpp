@@ -8,7 +8,7 @@
 // Names with the maker's prefix are aliases of the plain names: each pair must
 // keep one routine. device_mouse_x_to_gui and device_mouse_y_to_gui appear
 // twice (0, then 1 argument) on purpose: the ids of both rows are bound.
-#include "Files/Function/Registry/Registry_PiecesThreeFour.h"
+#include "Files/Function/Registry/Registry_DataAndServices.h"
 
 #include "Files/Function/Function_Registry.h"
 

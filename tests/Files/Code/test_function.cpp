@@ -170,7 +170,7 @@ TEST_F(BuiltinTable, CallOfAnUnresolvedIdIsRefusedWithAReport)
 TEST(ArgumentReaders, ConversionsByKind)
 {
     test::RunErrorCapture errors;
-    ScriptValue args[] = {MakeReal(-2.7), MakeInt32(-5), MakeInt64((1LL << 40) + 3), MakePointer(nullptr)};
+    ScriptValue args[] = {MakeReal(-2.7), MakeInt32(-5), MakeInt64((1LL << 40) + 3), MakePointer(HANDLE_NULL)};
     EXPECT_EQ(ArgAsReal(args, 0), -2.7);
     EXPECT_EQ(ArgAsInt32(args, 0), -2);
     EXPECT_EQ(ArgAsInt64(args, 0), -2);
@@ -178,8 +178,9 @@ TEST(ArgumentReaders, ConversionsByKind)
     EXPECT_EQ(ArgAsInt64(args, 1), -5);
     EXPECT_EQ(ArgAsInt32(args, 2), 3) << "the low 32 bits";
     EXPECT_EQ(ArgAsReal(args, 2), static_cast<double>((1LL << 40) + 3));
-    EXPECT_EQ(ArgAsPointer(args, 3), nullptr);
-    EXPECT_EQ(reinterpret_cast<intptr_t>(ArgAsPointer(args, 1)), -5);
+    EXPECT_EQ(ArgAsPointer(args, 3), HANDLE_NULL);
+    EXPECT_EQ(ArgAsPointer(args, 1), -5);
+    EXPECT_EQ(ArgAsPointer(args, 2), 3) << "the low 32 bits";
     EXPECT_FALSE(errors.Saw("ERROR"));
 }
 
@@ -187,7 +188,7 @@ TEST(ArgumentReaders, WrongKindsReportWithNameAndPosition)
 {
     test::RunErrorCapture errors;
     CurrentBuiltinName = "string_length";
-    ScriptValue args[] = {MakeReal(1), MakeUndefined(), MakePointer(nullptr)};
+    ScriptValue args[] = {MakeReal(1), MakeUndefined(), MakePointer(HANDLE_NULL)};
     args[0] = MakeString("text");
 
     struct Case
@@ -199,7 +200,7 @@ TEST(ArgumentReaders, WrongKindsReportWithNameAndPosition)
         {[&] { return ArgAsReal(args, 0) == 0.0; }, "string_length argument 1 incorrect type expecting a Number"},
         {[&] { return ArgAsInt32(args, 1) == 0; }, "string_length argument 2 incorrect type expecting a Number"},
         {[&] { return ArgAsInt64(args, 2) == 0; }, "string_length argument 3 incorrect type expecting a Number"},
-        {[&] { return reinterpret_cast<intptr_t>(ArgAsPointer(args, 0)) == -1; },
+        {[&] { return ArgAsPointer(args, 0) == HANDLE_INVALID; },
          "string_length argument 1 incorrect type expecting a Number or Pointer"},
         {[&] { return ArgAsString(args, 1) == nullptr; }, "string_length argument 2 incorrect type expecting a String"},
     };

@@ -1,5 +1,6 @@
 #include "Files/Code/Code_Util.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_State.h"
 #include "Platform/MemoryManager.h"
 
@@ -216,6 +217,24 @@ TEST(BoundedStrLen, StopsAtTheFirstZeroOrTheBound)
 TEST(PlatformQueries, VertexDataNeedsNoConversion)
 {
     EXPECT_FALSE(NeedsVertexConversion());
+}
+
+int g_pumps = 0;
+
+// The wait is the frame loop's: window messages are pumped while it waits,
+// so a quit that arrives meanwhile ends the run.
+TEST(CommonWait, PumpsMessagesAsTheFrameLoopWaits)
+{
+    g_pumps = 0;
+    Run_SetMessagePump([] {
+        g_pumps++;
+        return false;
+    });
+    RunFlag = true;
+    Common_Wait(3000);
+    EXPECT_GE(g_pumps, 1);
+    EXPECT_FALSE(RunFlag) << "the quit seen while waiting";
+    Run_SetMessagePump(nullptr);
 }
 
 // ---------------------------------------------------------------------------

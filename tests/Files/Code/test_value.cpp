@@ -44,7 +44,7 @@ TEST(ScriptValue, IsSixteenBytesAndStartsUndefined)
     ScriptValue value;
     EXPECT_EQ(sizeof value, 16u);
     EXPECT_EQ(value.kind, VALUE_UNDEFINED);
-    EXPECT_EQ(value.ptr, nullptr);
+    EXPECT_EQ(value.i64, 0);
 }
 
 TEST(ScriptValue, TextForms)
@@ -60,7 +60,8 @@ TEST(ScriptValue, TextForms)
         {MakeReal(-7.0), "-7"},         {MakeReal(1e15), "1000000000000000"},
         {MakeReal(NAN), "NaN"},         {MakeReal(INFINITY), "inf"},
         {MakeInt32(-12), "-12"},        {MakeInt64(1LL << 40), "1099511627776"},
-        {MakeUndefined(), "undefined"},
+        {MakeUndefined(), "undefined"}, {MakePointer(HANDLE_NULL), "(nil)"},
+        {MakePointer(0xff), "0xff"},    {MakePointer(HANDLE_INVALID), "0xffffffff"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TextOf(c.value), c.text) << "expected " << c.text;
@@ -295,7 +296,7 @@ TEST(ScriptValue, Conversions)
     ReleaseValue(&number);
 
     ScriptValue hex = MakeString("ff");
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(ValueToPointer(hex)), 0xffu);
+    EXPECT_EQ(ValueToPointer(hex), 0xff);
     ReleaseValue(&hex);
 
     ScriptValue nullText = MakeString(nullptr);
@@ -307,7 +308,7 @@ TEST(ScriptValue, Conversions)
     EXPECT_EQ(ValueToInt64(MakeReal(1e300)), INT64_MIN);
     EXPECT_EQ(ValueToInt64(MakeInt32(-3)), -3);
     EXPECT_EQ(ValueToReal(MakeInt32(-3)), -3.0);
-    EXPECT_EQ(reinterpret_cast<intptr_t>(ValueToPointer(MakeReal(4096.7))), 4096);
+    EXPECT_EQ(ValueToPointer(MakeReal(4096.7)), 4096);
     EXPECT_FALSE(errors.Saw("ERROR"));
 }
 

@@ -81,13 +81,12 @@ TEST(ValueForm, NullStringIsWrittenAsByteFour)
 // Every word but 0, 1 and 2 (the marks included) writes the word alone.
 TEST(ValueForm, OtherKindWordsWriteOnlyTheWord)
 {
-    int anchor = 0;
     ScriptValue markedMap = MakeReal(12);
     markedMap.kind |= VALUE_MARK_MAP;
     ScriptValue markedList = MakeReal(3);
     markedList.kind |= VALUE_MARK_LIST;
-    const ScriptValue values[] = {MakeInt32(7), MakeInt64(1LL << 40), MakeUndefined(), MakePointer(&anchor), markedMap,
-                                  markedList};
+    const ScriptValue values[] = {
+        MakeInt32(7), MakeInt64(1LL << 40), MakeUndefined(), MakePointer(HANDLE_BASE + 7), markedMap, markedList};
     for (const ScriptValue& value : values) {
         SCOPED_TRACE(testing::Message() << "kind word " << std::hex << value.kind);
         std::vector<uint8_t> bytes;

@@ -60,7 +60,7 @@ TEST(TypeTests, CompareTheWholeKindWord)
         {F_IsReal, marked, 0},        {F_IsString, S("a"), 1},
         {F_IsString, R(1), 0},        {F_IsInt32, MakeInt32(1), 1},
         {F_IsInt64, MakeInt64(1), 1}, {F_IsUndefined, MakeUndefined(), 1},
-        {F_IsUndefined, R(0), 0},     {F_IsPtr, MakePointer(nullptr), 1},
+        {F_IsUndefined, R(0), 0},     {F_IsPtr, MakePointer(HANDLE_NULL), 1},
         {F_IsVec3, vec3, 1},          {F_IsMatrix, vec3, 0},
         {F_IsVec4, R(1), 0},
     };

@@ -414,7 +414,7 @@ TEST(MathBuiltins, ConversionsWriteWholeNumbersWithoutDecimals)
     EXPECT_EQ(wide.Value().i64, -3);
     test::Result pointer = CallRoutine(F_Ptr, {S("ff")});
     ASSERT_EQ(pointer.Kind(), VALUE_PTR);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(pointer.Value().ptr), 0xffu);
+    EXPECT_EQ(pointer.Value().handle, 0xff);
 
     char* text = ValueToString(MakeReal(1e15));
     EXPECT_STREQ(text, "1000000000000000");

@@ -5,6 +5,7 @@
 
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_State.h"
 #include "TestSupport.h"
 

@@ -9,43 +9,11 @@
 
 #include <algorithm>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-// Runs a program with arguments and extra environment entries; answers its
-// exit status (-1 when it could not run or was killed).
-int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment = {})
-{
-    std::vector<char*> argv;
-    std::vector<std::string> all = {program};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    for (std::string& argument : all)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; e++)
-        env.emplace_back(*e);
-    env.insert(env.end(), environment.begin(), environment.end());
-    env.emplace_back("DISPLAY=");
-    std::vector<char*> envp;
-    for (std::string& entry : env)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -71,9 +39,9 @@ TEST(Programs, TheRunnerTracesItsStartUp)
     test::TempDir dir;
     WriteFile(dir.File("game.win"), game.Build());
 
-    int status =
-        RunProgram(RUNNER_PROGRAM, {"-headless", "-game", dir.File("game.win"), "-debugoutput", dir.File("debug.txt")});
-    EXPECT_EQ(status, 0);
+    int status = test::RunProgram(RUNNER_PROGRAM,
+                                  {"-headless", "-game", dir.File("game.win"), "-debugoutput", dir.File("debug.txt")});
+    EXPECT_EQ(status, 1) << "a game that cannot be prepared does not start";
     std::vector<std::string> trace = Lines(test::ReadFile(dir.File("debug.txt")));
     const std::vector<std::string> expectedStart = {
         "",
@@ -115,8 +83,8 @@ TEST(Programs, TheGameEndsAndTheProcessExitsWithZero)
 {
     test::TempDir dir;
     WriteFile(dir.File("game.win"), runtest::BuildGame());
-    int status = RunProgram(FIXTURE_PROGRAM, {"-headless", "-game", dir.File("game.win")},
-                            {"RUN_FIXTURE_LOG=" + dir.File("log.txt")});
+    int status = test::RunProgram(FIXTURE_PROGRAM, {"-headless", "-game", dir.File("game.win")},
+                                  {"RUN_FIXTURE_LOG=" + dir.File("log.txt")});
     EXPECT_EQ(status, 0);
     EXPECT_EQ(Lines(test::ReadFile(dir.File("log.txt"))), runtest::ExpectedLog());
 }
@@ -124,7 +92,7 @@ TEST(Programs, TheGameEndsAndTheProcessExitsWithZero)
 TEST(Programs, AMissingGameFileEndsWithCodeOne)
 {
     test::TempDir dir;
-    int status = RunProgram(RUNNER_PROGRAM, {"-headless", "-game", dir.File("missing.win")});
+    int status = test::RunProgram(RUNNER_PROGRAM, {"-headless", "-game", dir.File("missing.win")});
     EXPECT_EQ(status, 1);
 }
 

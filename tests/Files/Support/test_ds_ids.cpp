@@ -149,7 +149,6 @@ ScriptValue Marked(double real, uint32_t mark)
 
 TEST_F(DsTest, CompareValuesTable)
 {
-    int here = 0, there = 0;
     struct Case
     {
         const char* what;
@@ -174,8 +173,8 @@ TEST_F(DsTest, CompareValuesTable)
         {"prefix is smaller", MakeString("ab"), MakeString("abc"), -1},
         {"bytes are unsigned", MakeString("\xC3\xA9"), MakeString("z"), 1},
         {"null text", MakeString(nullptr), MakeString(""), 1},
-        {"equal pointers", MakePointer(&here), MakePointer(&here), 0},
-        {"other pointers", MakePointer(&here), MakePointer(&there), 1},
+        {"equal pointers", MakePointer(HANDLE_BASE + 1), MakePointer(HANDLE_BASE + 1), 0},
+        {"other pointers", MakePointer(HANDLE_BASE + 1), MakePointer(HANDLE_BASE + 2), 1},
         {"marked real never equal", Marked(3, NestedListMark), MakeReal(3), 1},
         {"real before marked real", MakeReal(3), Marked(3, NestedMapMark), -1},
         {"int32 never equal", MakeInt32(5), MakeInt32(5), 1},

@@ -94,10 +94,10 @@ TEST_F(GlobalBuiltins, ConstantsExposedAsVariables)
 {
     ScriptValue invalid = test::ReadVariable(nullptr, "pointer_invalid");
     EXPECT_EQ(invalid.Kind(), VALUE_PTR);
-    EXPECT_EQ(reinterpret_cast<intptr_t>(invalid.ptr), -1);
+    EXPECT_EQ(invalid.handle, HANDLE_INVALID);
     ScriptValue null = test::ReadVariable(nullptr, "pointer_null");
     EXPECT_EQ(null.Kind(), VALUE_PTR);
-    EXPECT_EQ(null.ptr, nullptr);
+    EXPECT_EQ(null.handle, HANDLE_NULL);
     EXPECT_EQ(test::ReadVariable(nullptr, "undefined").Kind(), VALUE_UNDEFINED);
     EXPECT_EQ(ReadReal(nullptr, "secure_mode"), 0.0);
     EXPECT_EQ(ReadReal(nullptr, "webgl_enabled"), 1.0);
