@@ -35,6 +35,7 @@
 #include "Files/Runner/Writer/Writer_Object.h"
 #include "Files/Runner/Writer/Writer_Room.h"
 #include "Files/Sprite/Sprite_Services.h"
+#include "Host/Window/Window_Host.h"
 
 #include <algorithm>
 #include <chrono>
@@ -111,9 +112,12 @@ struct Block
     int32_t x, y;
 };
 
-struct Position
+// A mover's final place: its position, and whether its box (in the
+// engine's whole pixels) reaches into the ring of blocks round the room.
+struct Final
 {
     float x, y;
+    bool outside;
 };
 
 std::vector<Block> g_blocks;
@@ -359,6 +363,9 @@ int main(int argc, char** argv)
     g_engineMotion = mode == "events";
 
     PrepareHeap(count);
+    // Headless, as the runner's headless games: the step's input pass asks
+    // the fake display for the cursor instead of looking for a desktop.
+    HostDisplay_UseHeadless(HostDisplayMode{1920, 1080, 32, 60});
     BoxSprites sprites;
     Sprite_SetTable(&sprites);
     BuildLevel();
@@ -396,20 +403,22 @@ int main(int argc, char** argv)
 
     Summary f = Summarise(times);
     auto destroyStart = std::chrono::steady_clock::now();
-    std::vector<Position> finals;
-    for (CInstance* mover : movers)
-        finals.push_back({mover->x, mover->y});
+    std::vector<Final> finals;
+    for (CInstance* mover : movers) {
+        mover->RefreshBoundingBox();
+        bool outside = mover->bboxLeft < TILE || mover->bboxTop < TILE || mover->bboxRight >= ROOM_WIDTH - TILE ||
+                       mover->bboxBottom >= ROOM_HEIGHT - TILE;
+        finals.push_back({mover->x, mover->y, outside});
+    }
     for (CInstance* mover : movers)
         InstanceDestroy(mover);
     CurrentRoom->DeleteMarkedInstances();
     double destroyMs = MillisecondsSince(destroyStart);
     double checksum = 0.0;
     int32_t outside = 0;
-    for (const Position& mover : finals) {
+    for (const Final& mover : finals) {
         checksum += double{mover.x} + mover.y;
-        if (mover.x < TILE || mover.y < TILE || mover.x + MOVER_SIZE > ROOM_WIDTH - TILE ||
-            mover.y + MOVER_SIZE > ROOM_HEIGHT - TILE)
-            outside++;
+        outside += mover.outside ? 1 : 0;
     }
     std::printf("RESULT bench=world scene=objects mode=%s n=%d steps=%d create_ms=%.4f "
                 "destroy_ms=%.4f ms_med=%.4f ms_min=%.4f ms_max=%.4f ms_p10=%.4f ms_p90=%.4f ms_mean=%.4f "

@@ -1,15 +1,16 @@
-// The broadphase of the collision queries: a uniform grid beside every
-// instance sequence the queries walk (each object's own instance list, its
-// list with descendants, and the room's active chain). A grid holds exactly
-// the instances of its sequence, filed in the cells their bounding boxes
-// cover, so that a query asks only the instances near its shape and then
-// tests them in the sequence's order: the first that passes is the one the
-// plain walk would have found.
+// The broadphase of the collision queries: a uniform grid beside each
+// instance sequence the queries walk (an object's own instance list, its
+// list with descendants, a room's active chain), made when a query first
+// asks for it. A grid holds exactly the instances of its sequence, filed
+// with their bounding boxes in the cells the boxes cover, so that a query
+// looks only at the instances near its shape and then tests them in the
+// sequence's order: the first that passes is the one the plain walk of the
+// sequence would have found.
 //
 // Boxes are not re-filed when they change but when a query next needs the
 // grids: every change that marks a box for recomputation puts the instance
 // on the stale list, and Broadphase_Refresh re-files the stale instances
-// before any grid is asked. Main thread only.
+// before a grid is asked. Main thread only.
 #pragma once
 
 #include <cstddef>
