@@ -221,7 +221,7 @@ ScriptValue* MoverStepPlace(CInstance* self, CInstance*, ScriptValue* result, in
 ScriptValue* MoverCollision(CInstance* self, CInstance*, ScriptValue* result, int, ScriptValue**)
 {
     Command_Bounce(self, false, false);
-    self->SetSpeed(static_cast<float>(self->speed * RESTITUTION));
+    self->SetSpeed(static_cast<float>(self->GetSpeed() * RESTITUTION));
     return result;
 }
 

@@ -160,8 +160,11 @@ void CInstance::CopyFrom(const CInstance& source, bool joinObjectLists)
     yStart = source.yStart;
     xPrevious = source.xPrevious;
     yPrevious = source.yPrevious;
-    direction = source.direction;
-    speed = source.speed;
+    m_direction = source.m_direction;
+    m_speed = source.m_speed;
+    m_polarPending = source.m_polarPending;
+    m_polarHSpeed = source.m_polarHSpeed;
+    m_polarVSpeed = source.m_polarVSpeed;
     friction = source.friction;
     gravityDirection = source.gravityDirection;
     gravity = source.gravity;

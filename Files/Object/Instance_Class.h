@@ -113,7 +113,23 @@ public:
     /// marked for deletion).
     bool CollisionInstance(CInstance* other, bool precise);
 
-    /// Direction and speed from hspeed and vspeed.
+    /// Direction (degrees) and speed (pixels a step). After a change of
+    /// hspeed or vspeed they are worked out from the new speeds when first
+    /// asked for: gravity, which changes the speeds every step, needs no
+    /// trigonometry until something reads the direction or the speed.
+    float GetDirection()
+    {
+        if (m_polarPending)
+            SettlePolar();
+        return m_direction;
+    }
+    float GetSpeed()
+    {
+        if (m_polarPending)
+            SettlePolar();
+        return m_speed;
+    }
+    /// Direction and speed follow hspeed and vspeed as they stand now.
     void UpdateDirectionSpeed();
     /// hspeed and vspeed from direction and speed.
     void UpdateHVSpeed();
@@ -196,8 +212,6 @@ public:
     uint32_t imageBlend = 0xFFFFFF; // 0xBBGGRR
 
     float xStart = 0.0f, yStart = 0.0f;
-    float direction = 0.0f; // degrees
-    float speed = 0.0f;     // pixels per step
     float gravityDirection = 270.0f;
 
     int32_t alarms[INSTANCE_ALARM_COUNT] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
@@ -239,12 +253,19 @@ public:
     };
     MotionMemo addedMotion;     // the angle of the last added motion (gravity)
     MotionMemo directionMotion; // the direction hspeed and vspeed were last taken from
-    struct PolarMemo
-    {
-        float hSpeed = 0.0f, vSpeed = 0.0f, direction = 0.0f, speed = 0.0f;
-        bool valid = false;
-    };
-    PolarMemo polar; // the speeds direction and speed were last taken from, and what they gave
+
+private:
+    /// Works out the direction and speed from the speeds they are due to
+    /// follow.
+    void SettlePolar();
+
+    float m_direction = 0.0f; // degrees
+    float m_speed = 0.0f;     // pixels per step
+    // While pending, direction and speed are due to follow these speeds
+    // (hspeed and vspeed as they stood at their last change through the
+    // setters), whatever is written to the fields since.
+    bool m_polarPending = false;
+    float m_polarHSpeed = 0.0f, m_polarVSpeed = 0.0f;
 };
 
 /// A chain of instances linked through their own next and previous fields:

@@ -59,17 +59,21 @@ void CosineSine(CInstance::MotionMemo* memo, float degrees, double* cosine, doub
 
 } // namespace
 
-// NOTE: direction and speed are what they would be worked out to again when
-// the speeds, direction and speed all stand where the last computation
-// left them; only then is the work skipped.
 void CInstance::UpdateDirectionSpeed()
 {
     MarkBoxDirty();
-    if (polar.valid && SameBits(polar.hSpeed, hSpeed) && SameBits(polar.vSpeed, vSpeed) &&
-        SameBits(polar.direction, direction) && SameBits(polar.speed, speed))
-        return;
-    double h = hSpeed;
-    double v = vSpeed;
+    m_polarHSpeed = hSpeed;
+    m_polarVSpeed = vSpeed;
+    m_polarPending = true;
+}
+
+// NOTE: worked out from the speeds recorded at the last change, so that
+// the answer is the one an immediate computation would have given, even
+// when the speed fields were written directly since.
+void CInstance::SettlePolar()
+{
+    double h = m_polarHSpeed;
+    double v = m_polarVSpeed;
     double degrees = 0.0;
     if (h != 0.0) {
         // Screen y grows downwards: a motion up the screen is 90 degrees.
@@ -80,17 +84,19 @@ void CInstance::UpdateDirectionSpeed()
     } else if (v < 0.0) {
         degrees = 90.0;
     }
-    direction = static_cast<float>(std::fmod(Snap(degrees), 360.0));
-    speed = static_cast<float>(Snap(std::sqrt(h * h + v * v)));
-    polar = {hSpeed, vSpeed, direction, speed, true};
+    m_direction = static_cast<float>(std::fmod(Snap(degrees), 360.0));
+    m_speed = static_cast<float>(Snap(std::sqrt(h * h + v * v)));
+    m_polarPending = false;
 }
 
 void CInstance::UpdateHVSpeed()
 {
+    if (m_polarPending)
+        SettlePolar();
     double c, s;
-    CosineSine(&directionMotion, direction, &c, &s);
-    hSpeed = static_cast<float>(Snap(speed * c));
-    vSpeed = static_cast<float>(Snap(-speed * s));
+    CosineSine(&directionMotion, m_direction, &c, &s);
+    hSpeed = static_cast<float>(Snap(m_speed * c));
+    vSpeed = static_cast<float>(Snap(-m_speed * s));
     MarkBoxDirty();
 }
 
@@ -107,15 +113,18 @@ void CInstance::SetDirection(float degrees)
     // becomes 0.
     if (stored >= 360.0f || stored == 0.0f)
         stored = 0.0f;
-    direction = stored;
+    // The speed it is combined with is the one due before.
+    if (m_polarPending)
+        SettlePolar();
+    m_direction = stored;
     UpdateHVSpeed();
 }
 
 void CInstance::SetSpeed(float value)
 {
-    if (value == speed)
+    if (value == GetSpeed())
         return;
-    speed = value;
+    m_speed = value;
     UpdateHVSpeed();
 }
 
@@ -147,12 +156,13 @@ void CInstance::AddMotion(float degrees, float amount)
 void CInstance::ApplyFrictionGravity()
 {
     if (friction != 0.0f) {
+        float speed = GetSpeed();
         float slowed = speed > 0.0f ? speed - friction : speed + friction;
         if ((speed > 0.0f && slowed < 0.0f) || (speed < 0.0f && slowed > 0.0f)) {
-            speed = 0.0f;
+            m_speed = 0.0f;
             UpdateHVSpeed();
         } else if (speed != 0.0f && slowed != speed) {
-            speed = slowed;
+            m_speed = slowed;
             UpdateHVSpeed();
         }
     }
@@ -256,8 +266,8 @@ bool CInstance::AdvancePath()
     // then drop to 0: the path, not the speeds, moves the instance.
     SetHSpeed(targetX - x);
     SetVSpeed(targetY - y);
-    if (speed != 0.0f) {
-        speed = 0.0f;
+    if (GetSpeed() != 0.0f) {
+        m_speed = 0.0f;
         UpdateHVSpeed();
     }
     SetPosition(targetX, targetY);

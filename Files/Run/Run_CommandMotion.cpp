@@ -287,8 +287,8 @@ void Command_Bounce(CInstance* instance, bool precise, bool all)
         return;
     }
 
-    double d0 = 10.0 * RoundHalfEven(instance->direction / 10.0);
-    double s = instance->speed;
+    double d0 = 10.0 * RoundHalfEven(instance->GetDirection() / 10.0);
+    double s = instance->GetSpeed();
     auto blocked = [&](double degrees) {
         double radians = Radians(degrees);
         return !FreeAt(instance, static_cast<float>(x + std::cos(radians) * s),
