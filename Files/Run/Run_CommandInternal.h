@@ -75,6 +75,24 @@ CInstance* FirstNear(CInstanceGrid* grid, const GridRegion& region, Walk&& walk,
     return walk(test);
 }
 
+/// The grid of the sequence a target other than an id names: the active
+/// chain for -3, else the object's instances with its descendants' (null
+/// without a grid or such an object).
+inline CInstanceGrid* TargetGrid(int32_t target)
+{
+    if (target == TARGET_ALL)
+        return CurrentRoom != nullptr ? CurrentRoom->active.Grid() : nullptr;
+    CObject* object = Object_Get(target);
+    return object != nullptr ? object->instancesRecursive.Grid() : nullptr;
+}
+
+/// Walks the sequence a target other than an id names, in its order, until
+/// `visit` answers true (see WalkActive and WalkObject).
+template <typename Visit> CInstance* WalkTarget(int32_t target, Visit&& visit)
+{
+    return target == TARGET_ALL ? WalkActive(visit) : WalkObject(target, visit);
+}
+
 /// The first usable instance of the target that passes `test`, a test that
 /// fails for every instance whose box lies wholly outside `region` (and
 /// for `tester`, see FirstNear): -3
@@ -85,19 +103,30 @@ template <typename Test>
 CInstance* FirstOfTarget(int32_t target, const GridRegion& region, Test&& test, CInstance* tester = nullptr)
 {
     auto usableAndPasses = [&](CInstance* instance) { return Usable(instance) && test(instance); };
-    if (target == TARGET_ALL) {
-        CInstanceGrid* grid = CurrentRoom != nullptr ? CurrentRoom->active.Grid() : nullptr;
-        return FirstNear(
-            grid, region, [](auto& visit) { return WalkActive(visit); }, usableAndPasses, tester);
-    }
     if (target >= TARGET_INSTANCE_BASE) {
         CInstance* instance = Instance_Find(target);
         return instance != nullptr && usableAndPasses(instance) ? instance : nullptr;
     }
-    CObject* object = Object_Get(target);
-    CInstanceGrid* grid = object != nullptr ? object->instancesRecursive.Grid() : nullptr;
     return FirstNear(
-        grid, region, [target](auto& visit) { return WalkObject(target, visit); }, usableAndPasses, tester);
+        TargetGrid(target), region, [target](auto& visit) { return WalkTarget(target, visit); }, usableAndPasses,
+        tester);
+}
+
+/// Whether FirstOfTarget would find an instance, asked of the grid in no
+/// particular order: for the queries that answer only yes or no.
+template <typename Test>
+bool AnyOfTarget(int32_t target, const GridRegion& region, Test&& test, CInstance* tester = nullptr)
+{
+    auto usableAndPasses = [&](CInstance* instance) { return Usable(instance) && test(instance); };
+    if (target < TARGET_INSTANCE_BASE) {
+        if (CInstanceGrid* grid = TargetGrid(target)) {
+            Broadphase_Refresh(tester);
+            int near = grid->AnyNear(region, usableAndPasses);
+            if (near >= 0)
+                return near == 1;
+        }
+    }
+    return FirstOfTarget(target, region, test, tester) != nullptr;
 }
 
 /// Visits, in the active chain's order, the instances for which `visit`

@@ -144,7 +144,12 @@ bool Command_PlaceEmpty(CInstance* instance, float x, float y)
 
 bool Command_PlaceMeeting(CInstance* instance, int32_t target, float x, float y)
 {
-    return Command_InstancePlace(instance, x, y, target) != nullptr;
+    if (instance == nullptr)
+        return false;
+    TestPlacement placement(instance, x, y);
+    return command::AnyOfTarget(
+        target, Region_OfInstance(instance), [&](CInstance* other) { return instance->CollisionInstance(other, true); },
+        instance);
 }
 
 bool Command_PlaceSnapped(const CInstance* instance, float hSnap, float vSnap)
@@ -157,7 +162,8 @@ bool Command_PlaceSnapped(const CInstance* instance, float hSnap, float vSnap)
 
 bool Command_PositionMeeting(float x, float y, int32_t target)
 {
-    return Command_InstancePosition(x, y, target) != nullptr;
+    return command::AnyOfTarget(target, Region_OfPoint(x, y),
+                                [&](CInstance* instance) { return instance->CollisionPoint(x, y, true); });
 }
 
 bool PlaceFree(CInstance* instance, float x, float y)

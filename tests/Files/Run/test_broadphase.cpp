@@ -497,6 +497,8 @@ TEST(Broadphase, QueriesAnswerAsThePlainWalkOnRandomRooms)
             case 2:
                 ExpectSameAnswer([&] { return Id(Command_InstancePosition(x, y, target)); }, what + " position",
                                  &found);
+                ExpectSameAnswer([&] { return Command_PositionMeeting(x, y, target); }, what + " position meeting",
+                                 &found);
                 break;
             case 3:
                 ExpectSameAnswer([&] { return Id(Command_CollisionPoint(self, x, y, target, precise, notMe)); },
@@ -625,10 +627,14 @@ TEST(Broadphase, MovedInstancesAreFoundWhereTheyStandNow)
     // place.
     Command_DeactivateObject(nullptr, nullptr, wall->id);
     EXPECT_EQ(Command_InstancePosition(1000.0f, -1000.0f, TARGET_ALL), nullptr);
+    EXPECT_FALSE(Command_PositionMeeting(1000.0f, -1000.0f, TARGET_ALL));
+    EXPECT_FALSE(Command_PlaceMeeting(mover, WALL, 1000.0f, -1000.0f));
     UpdateActiveLists();
     Command_ActivateObject(nullptr, nullptr, wall->id);
     UpdateActiveLists();
     EXPECT_EQ(Command_InstancePosition(1000.0f, -1000.0f, TARGET_ALL), wall);
+    EXPECT_TRUE(Command_PositionMeeting(1000.0f, -1000.0f, TARGET_ALL));
+    EXPECT_TRUE(Command_PlaceMeeting(mover, WALL, 1000.0f, -1000.0f));
     Command_Destroy(wall);
     EXPECT_EQ(Command_InstancePosition(1000.0f, -1000.0f, TARGET_ALL), nullptr);
     CurrentRoom->DeleteMarkedInstances();
