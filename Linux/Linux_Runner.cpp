@@ -1,5 +1,6 @@
 #include "Linux/Linux_Runner.h"
 
+#include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant.h"
@@ -8,9 +9,13 @@
 #include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_Util.h"
 #include "Files/Extension/Extension_Main.h"
+#include "Files/Graphics/Draw_State.h"
+#include "Files/Graphics/Graphics_Splash.h"
+#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
+#include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Event_Dispatch.h"
@@ -126,6 +131,7 @@ bool InitRunner()
 {
     Timer_Init();
     IO_ClearTouchSlots();
+    GR_Draw_Init();
     Code_Constant_Init();
     RunGlobals_Init();
     RegisterBuiltinVariables();
@@ -165,6 +171,19 @@ bool StartupSequence()
     DebugConsole->Output("Process Messages\n");
     ProcessMessages();
     DebugConsole->Output("Splash!\n");
+    if (!RunSettings.HeadlessNoSplash && SplashExists()) {
+        const bool interpolation = GR_GetTextureInterpolation();
+        GR_SetTextureInterpolation(true);
+        for (int32_t pass = 0; pass < 5; ++pass) {
+            Start_Frame();
+            GR_Draw_Clear(0xff000000);
+            DrawSplash(pass);
+            End_Frame(true);
+            ProcessMessages();
+        }
+        GR_SetTextureInterpolation(interpolation);
+        DrawSplash(-1);
+    }
     DebugConsole->Output("Start Frame\n");
     Start_Frame();
     DebugConsole->Output("Part Create Textures\n");
@@ -222,8 +241,12 @@ void ShutdownRunner()
     Extension_Free();
     UnloadGameData(); // with the paths and time lines, which point into it
     Option_Free();
+    GR_Texture_Shutdown();
     GR_Shutdown();
     Display_DestroyWindow();
+    // Scripts' buffers die with the engine, after every module that may
+    // hold one.
+    Buffer_FreeAll();
 }
 
 bool PrepareRestart(std::vector<std::string>* nextArguments)

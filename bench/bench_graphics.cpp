@@ -1,6 +1,11 @@
 // Batches of textured quads drawn through the device layer into a 640x480
-// back buffer, then the frame read back, on the headless context; and the
-// same quads through the engine's primitive batch, frame by frame.
+// back buffer, then the frame read back, on the headless context; the same
+// quads through the engine's primitive batch, frame by frame; and what
+// sprites and the draw_* built-ins do: texture-page entries drawn scaled
+// and turned, and filled circles.
+#include "Files/Graphics/Draw_State.h"
+#include "Files/Graphics/Texture_Quads.h"
+#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
@@ -190,5 +195,77 @@ BENCHMARK(BM_BatchTexturedQuads)
     ->Args({10000, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
+
+// A headless 640x480 engine device for the drawing layers; false when no
+// context can be made.
+bool StartEngineDevice()
+{
+    RunSettings.Headless = true;
+    RunSettings.HeadlessNoEcho = true;
+    HostDisplay_UseHeadless(HostDisplayMode{1920, 1080, 32, 60});
+    WindowGameSettings.width = 640;
+    WindowGameSettings.height = 480;
+    Display_CreateWindow(640, 480);
+    return MainWindow.window && GR_D3D_Init(MainWindow.window, 640, 480, 0);
+}
+
+void StopEngineDevice()
+{
+    GR_Texture_Shutdown();
+    GR_Shutdown();
+    Display_DestroyWindow();
+}
+
+// Sprite drawing: n texture-page entries of 32x32 from one 256x256 page per
+// frame, each scaled and turned (GR_TPE_DrawExt, as draw_sprite_ext).
+void BM_TexturePageEntries(benchmark::State& state)
+{
+    const auto quads = static_cast<int32_t>(state.range(0));
+    if (!StartEngineDevice()) {
+        state.SkipWithError("no headless OpenGL context");
+        return;
+    }
+    std::vector<uint32_t> page(256 * 256, 0xFF8040C0u);
+    const int32_t id = GR_Texture_CreateFromBits(256, 256, reinterpret_cast<const uint8_t*>(page.data()),
+                                                 static_cast<uint32_t>(page.size() * 4));
+    std::vector<TPE> entries(64);
+    for (int32_t i = 0; i < 64; ++i) {
+        const int32_t values[TPE::FIELD_COUNT] = {(i % 8) * 32, (i / 8) * 32, 32, 32, 0, 0, 32, 32, 32, 32, id};
+        for (int32_t f = 0; f < TPE::FIELD_COUNT; ++f)
+            entries[i].Set(static_cast<TPE::Field>(f), values[f]);
+    }
+    for (auto _ : state) {
+        Start_Frame();
+        for (int32_t q = 0; q < quads; ++q) {
+            const auto x = static_cast<float>((q * 37) % 608), y = static_cast<float>((q * 53) % 448);
+            GR_TPE_DrawExt(&entries[q % 64], 16, 16, x, y, 1.5f, 0.75f, 0.01f * static_cast<float>(q % 628), 0xFFFFFF,
+                           1.0f);
+        }
+        End_Frame(false);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * quads);
+    StopEngineDevice();
+}
+BENCHMARK(BM_TexturePageEntries)->Arg(10000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// draw_circle: n filled circles of radius 8 at precision 24 per frame.
+void BM_FilledCircles(benchmark::State& state)
+{
+    const auto circles = static_cast<int32_t>(state.range(0));
+    if (!StartEngineDevice()) {
+        state.SkipWithError("no headless OpenGL context");
+        return;
+    }
+    GR_Draw_Init();
+    for (auto _ : state) {
+        Start_Frame();
+        for (int32_t c = 0; c < circles; ++c)
+            GR_Draw_Circle(static_cast<float>((c * 37) % 624), static_cast<float>((c * 53) % 464), 8.0f, 0);
+        End_Frame(false);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * circles);
+    StopEngineDevice();
+}
+BENCHMARK(BM_FilledCircles)->Arg(1000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace

@@ -3,14 +3,17 @@
 #include "Files/Graphics/Window_Glue.h"
 
 #include "Files/Code/Code_Console.h"
+#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
+#include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Step.h"
+#include "Files/Runner/Runner_Texture.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RuntimeHooks.h"
 
@@ -314,4 +317,7 @@ void Graphics_InstallServices()
     StepServices.windowActive = WindowActive;
     RuntimeHooks.leaveFullscreen = Display_LeaveFullscreen;
     RuntimeHooks.windowCaption = Window_GetCaption;
+    // The game data's texture pages become texture-table slots as they load.
+    Texture_SetPageLoader(GR_Texture_LoadPage);
+    Image_InstallDecoder();
 }

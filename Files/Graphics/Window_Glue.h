@@ -127,5 +127,6 @@ int32_t Window_ViewMouseGetY(int32_t n);
 // Start-up
 
 /// Installs the renderer's routines in the frame loop's, the step's and
-/// the runtime's service slots.
+/// the runtime's service slots, and the loader of the game data's texture
+/// pages and the image decoder of texture records.
 void Graphics_InstallServices();

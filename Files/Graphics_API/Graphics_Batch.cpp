@@ -33,6 +33,7 @@ struct VertexPoolRecord
 };
 
 VertexPoolRecord g_pool;
+std::vector<BatchReservation>* g_capture = nullptr;
 
 // The texture of a batch just flushed: no record has this address.
 const CTexture* const NO_TEXTURE = reinterpret_cast<const CTexture*>(&g_pool);
@@ -251,6 +252,12 @@ void* GR_Batch_Reserve(int32_t type, CTexture* texture, int32_t format, int32_t 
 {
     PrimitiveBatchRecord& b = PrimitiveBatch;
     const auto count = static_cast<uint32_t>(std::max(n, 0));
+    if (g_capture != nullptr) {
+        BatchReservation& r = g_capture->emplace_back();
+        r = {type, texture, format, static_cast<int32_t>(count), {}};
+        r.bytes.resize(static_cast<size_t>(count) * std::max<uint32_t>(GR_VertexStride(LayoutOf(format)), 1));
+        return r.bytes.data();
+    }
     // The three built-in kinds are asked for by their sizes, so they can
     // continue a batch; a user format handle never equals a size.
     const bool continues = b.texture == texture && b.type == type && static_cast<int32_t>(b.stride) == format &&
@@ -282,8 +289,20 @@ void* GR_Batch_Reserve(int32_t type, CTexture* texture, int32_t format, int32_t 
     return result;
 }
 
+void GR_Batch_Capture(std::vector<BatchReservation>* capture)
+{
+    GraphicsFlush();
+    g_capture = capture;
+}
+
 void GR_Batch_Unreserve(int32_t n)
 {
+    if (g_capture != nullptr && !g_capture->empty() && n > 0) {
+        BatchReservation& last = g_capture->back();
+        last.count -= std::min(n, last.count);
+        last.bytes.resize(static_cast<size_t>(last.count) * GR_VertexStride(LayoutOf(last.format)));
+        return;
+    }
     DeviceVertexBuffer* buffer = PrimitiveBatch.buffer;
     if (buffer == nullptr || n <= 0)
         return;

@@ -14,6 +14,7 @@
 #include "Host/Graphics/Gfx_Device.h"
 
 #include <cstdint>
+#include <vector>
 
 struct CTexture;
 
@@ -108,6 +109,20 @@ void GR_Batch_Draw(int32_t type, uint32_t n, DeviceVertexBuffer* buffer);
 void GR_Batch_NewFrame();
 /// A texture that goes away is no longer the batch's.
 void GR_Batch_ForgetTexture(const CTexture* texture);
+
+/// One reservation as a capture keeps it: its vertices' bytes as written.
+struct BatchReservation
+{
+    int32_t type = 0;
+    const CTexture* texture = nullptr;
+    int32_t format = 0;
+    int32_t count = 0;
+    std::vector<uint8_t> bytes;
+};
+/// While a capture is set, every reservation goes into it instead of the
+/// batch and nothing is drawn (the drawing layers' vertices are read there);
+/// null ends it.
+void GR_Batch_Capture(std::vector<BatchReservation>* capture);
 
 /// Bytes per vertex of a format (layout bits or a user handle).
 uint32_t GR_VertexStride(int32_t format);

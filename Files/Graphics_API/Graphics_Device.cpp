@@ -2,11 +2,13 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 
 #include "Files/Code/Code_Console.h"
+#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Display.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Graphics_Window.h"
@@ -42,6 +44,12 @@ void Call(void (*service)())
         service();
 }
 
+int32_t CreateTextureFromPixels(int32_t width, int32_t height, const uint8_t* bits)
+{
+    const uint64_t bytes = static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0)) * 4;
+    return GR_Texture_CreateFromBits(width, height, bits, static_cast<uint32_t>(bytes));
+}
+
 bool PendingSizeSet()
 {
     return WindowPendingResize.width != -1 || WindowPendingResize.height != -1;
@@ -59,7 +67,12 @@ DeviceServicesRecord DeviceServices_Defaults()
     services.setViewport = GR_SetViewport;
     services.setupView = GR_SetupView;
     services.setScreenSize = GR_SetScreenSize;
+    services.clearTextureTable = GR_Texture_ResetTable;
+    services.createTextureFromBits = CreateTextureFromPixels;
+    services.textureRecord = GR_Texture_GetRecord;
+    services.freeTexture = GR_Texture_Free;
     services.popAllTargets = GR_D3D_PopAllTargets;
+    services.freeAllSurfaces = Surface_FreeAll;
     services.freeVertexBuffers = GR_FreeVertexBuffers;
     services.showMessageBox = ShowMessageBox;
     return services;

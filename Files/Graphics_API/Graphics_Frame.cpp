@@ -1,10 +1,13 @@
 // The frame cycle, clears and the screen size.
 #include "Files/Graphics_API/Graphics_Frame.h"
 
+#include "Files/Graphics/Draw_State.h"
+#include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Graphics_Window.h"
@@ -92,6 +95,8 @@ void ManualClear(uint32_t argb, float depth, uint32_t flags)
         GR_MarkViewChanged();
     }
     GR_Projection.halfPixel = true;
+    DrawState.offsetX = 1.0f;
+    DrawState.offsetY = 1.0f;
 }
 
 } // namespace
@@ -149,6 +154,8 @@ void GR_D3D_EndFrame()
     GraphicsFlush();
     GR_Batch_NewFrame();
     GR_D3D_PopAllTargets();
+    // The device's targets are the back buffer again: so are the surfaces'.
+    Surface_ForgetTargets();
 }
 
 bool GR_D3D_Present()
@@ -195,7 +202,7 @@ void GR_D3D_Clear(uint32_t colour, float depth, uint32_t stencil, uint32_t flags
         return;
     GraphicsFlush();
     // Script colours are 0xAABBGGRR; the device takes 0xAARRGGBB.
-    const uint32_t argb = (colour & 0xFF00FF00) | ((colour & 0xFF) << 16) | ((colour >> 16) & 0xFF);
+    const uint32_t argb = GR_ToARGBByte(colour, colour >> 24);
     if (!DeviceSettings.manualClears) {
         device->Clear(flags & 7, argb, depth, stencil);
         return;

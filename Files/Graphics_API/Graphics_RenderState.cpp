@@ -3,6 +3,7 @@
 
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
@@ -484,7 +485,7 @@ void GR_3D_SetFog(bool on, uint32_t colour, int32_t start, int32_t end)
 {
     Render3DSettings.fogOn = on;
     // The script colour 0xBBGGRR as an opaque device colour 0xAARRGGBB.
-    Render3DSettings.fogColour = 0xFF000000u | ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+    Render3DSettings.fogColour = GR_ToARGBByte(colour, 0xFF);
     Render3DSettings.fogStart = static_cast<float>(start);
     Render3DSettings.fogEnd = static_cast<float>(end);
     if (!on) {

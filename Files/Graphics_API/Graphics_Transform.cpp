@@ -1,6 +1,7 @@
 // Matrices, the device transform, the viewport and the view set-up.
 #include "Files/Graphics_API/Graphics_Transform.h"
 
+#include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
@@ -256,8 +257,13 @@ void GR_D3D_SetMatrix(int32_t slot, const Matrix& matrix)
     Matrix_Multiply(TransformMatrices[MATRIX_WORLD_VIEW_PROJECTION], TransformMatrices[MATRIX_WORLD_VIEW],
                     TransformMatrices[MATRIX_PROJECTION]);
     device->SetTransform(DeviceSlot(slot), stored.m);
-    if (slot == MATRIX_PROJECTION)
+    if (slot == MATRIX_PROJECTION) {
         GR_3D_ApplyFogRange();
+        // Every projection puts whole coordinates plus this offset on pixel
+        // centres.
+        DrawState.offsetX = 1.0f;
+        DrawState.offsetY = 1.0f;
+    }
 }
 
 void GR_SetWorldIdentity()

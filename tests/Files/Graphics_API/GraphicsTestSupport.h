@@ -23,6 +23,9 @@ extern std::vector<std::string> ServiceCalls;
 /// (keeping the default clear, viewport and screen size behind them).
 void RecordServices();
 
+/// One pixel of the back buffer (0xAARRGGBB).
+uint32_t BackBufferPixel(int x, int y);
+
 class HeadlessRun : public testing::Test
 {
 protected:
