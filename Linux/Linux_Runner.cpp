@@ -17,6 +17,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Path/Path_Main.h"
+#include "Files/Physics/Physics_Services.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Room.h"
@@ -121,6 +122,7 @@ bool InitRunner()
     RunGlobals_Init();
     RegisterBuiltinVariables();
     Path_InitTable();
+    Physics_Init();
     ObjectChangeList.Clear();
     DepthChangeList.Clear();
     InstallFrameServices();

@@ -40,6 +40,7 @@ CInstance::~CInstance()
 {
     if (object != nullptr)
         object->RemoveInstance(this);
+    FreePhysicsBody();
     delete variables;
     for (int32_t i = 0; i < slotCount; i++)
         ReleaseValue(&slots[i]);
@@ -98,7 +99,7 @@ void CInstance::ChangeObject(int32_t index)
     persistent = (object->flags & OBJECT_FLAG_PERSISTENT) != 0;
     SetSpriteIndex(object->sprite);
     DepthChangeList.Add(this);
-    // Bodies belong to a room's physics world; without one there is none.
+    RebuildPhysicsBody(CurrentRoom);
     bboxDirty = true;
 }
 

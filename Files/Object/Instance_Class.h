@@ -124,6 +124,10 @@ public:
     /// object's physics settings (nothing without object physics, a sprite
     /// or a world).
     void CreatePhysicsBody(CRoom* room);
+    /// Deletes the instance's physics object with its body, if it has one.
+    void FreePhysicsBody();
+    /// A body made anew for the instance's current object and state.
+    void RebuildPhysicsBody(CRoom* room);
 
     ScriptValue* slots = nullptr; // script variables by slot number (compiled game), or null
     int32_t slotCount = 0;        // number of slots
