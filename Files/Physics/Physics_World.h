@@ -126,7 +126,8 @@ public:
     bool GetCollisionPoint(const CInstance* instance, int32_t n, float* x, float* y) const;
     /// The world normal of the manifold holding point n (a unit vector).
     bool GetCollisionNormal(const CInstance* instance, int32_t n, float* x, float* y) const;
-    const PhysicsContactStack& Contacts() const { return m_contacts; }
+    /// The pending records (pushed by RecordContact during the steps).
+    PhysicsContactStack& Contacts() { return m_contacts; }
 
     // -----------------------------------------------------------------------
     // Collision categories (Physics_Category.cpp)

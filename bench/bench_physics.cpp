@@ -1,0 +1,312 @@
+// The physics bench: the peer's `physics` scene played by the engine.
+//
+//   bench_physics N [WARM] [STEPS]
+//
+// N dynamic 16x16 px boxes (density 1, friction 0.5, restitution 0.1)
+// dropped from a seeded grid into a static 1280x768 container (floor and
+// two walls, friction 0.2), gravity 600 px/s², 32 px a metre, a room of
+// speed 60 whose world steps at 60 Hz with 8 iterations. The boxes have
+// (empty) collision events with boxes and walls, as a game needs for its
+// instances to collide at all, so every touching pair is recorded and
+// dispatched as a pair of collision events each step.
+//
+// Each timed step is one whole DoAStep; the world's part of it (the
+// physics world update: library steps, copying bodies back to instances,
+// contact dispatch) is timed on its own, and so is the library's step
+// inside it (b2World::Step, from the library's profile). Prints one RESULT
+// line of key=value pairs in the peer's form: ms_med and its spread are the
+// world update's; lib_ms_med the library step's; engine_share is the
+// engine's part of the world update beyond b2World::Step (sum over the
+// timed steps); step_ms_med the whole game step's.
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Object.h"
+#include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Object/Instance_Main.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Physics/Physics_Object.h"
+#include "Files/Physics/Physics_Services.h"
+#include "Files/Physics/Physics_World.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Command.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_Step.h"
+#include "Files/Runner/Runner_GameData.h"
+#include "Files/Runner/Writer/Writer_Container.h"
+#include "Files/Runner/Writer/Writer_Object.h"
+#include "Files/Runner/Writer/Writer_Room.h"
+#include "Files/Sprite/Sprite_Services.h"
+
+#include <box2d/b2_world.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int32_t ROOM_WIDTH = 1280, ROOM_HEIGHT = 768, ROOM_SPEED = 60;
+constexpr float PIXELS_PER_METRE = 32.0f, GRAVITY = 600.0f;
+constexpr int32_t ITERATIONS = 8;
+constexpr int32_t COLUMNS = 60;
+constexpr uint64_t SEED = 4321;
+
+constexpr int32_t OBJ_WALL = 0, OBJ_BOX = 1;
+constexpr int32_t SPRITE = 0;
+
+// One 16x16 sprite, origin in the middle.
+class BoxSprites final : public ISpriteTable
+{
+public:
+    bool GetMaskInfo(int32_t sprite, SpriteMaskInfo* info) override
+    {
+        if (sprite != SPRITE)
+            return false;
+        *info =
+            SpriteMaskInfo{.left = 0, .top = 0, .right = 15, .bottom = 15, .originX = 8, .originY = 8, .frameCount = 1};
+        return true;
+    }
+};
+
+// splitmix64, for the jitter of the boxes' places.
+class Generator
+{
+public:
+    explicit Generator(uint64_t seed) : m_state(seed) {}
+    double Next()
+    {
+        uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        return static_cast<double>(z >> 11) * 0x1.0p-53;
+    }
+
+private:
+    uint64_t m_state;
+};
+
+ScriptValue* Empty(CInstance*, CInstance*, ScriptValue* result, int, ScriptValue**)
+{
+    return result;
+}
+
+CompiledScriptEntry g_routines[] = {{"kvl_Object_obj_box_Collision", Empty}};
+
+std::vector<uint8_t> g_file;
+
+// The body of a chunk of the written container.
+bool FindChunk(const std::vector<uint8_t>& file, const char* tag, uint32_t* offset, uint32_t* length)
+{
+    size_t at = 8;
+    while (at + 8 <= file.size()) {
+        uint32_t size;
+        std::memcpy(&size, file.data() + at + 4, 4);
+        if (std::memcmp(file.data() + at, tag, 4) == 0) {
+            *offset = static_cast<uint32_t>(at + 8);
+            *length = size;
+            return true;
+        }
+        at += 8 + static_cast<size_t>(size);
+    }
+    return false;
+}
+
+writer::ObjectRecord Box(const char* name, float density, float friction, float restitution)
+{
+    writer::ObjectRecord object;
+    object.name = name;
+    object.sprite = SPRITE;
+    object.usesPhysics = true;
+    object.shape = 1;
+    object.density = density;
+    object.friction = friction;
+    object.restitution = restitution;
+    object.linearDamping = 0.0f;
+    object.angularDamping = 0.0f;
+    object.awake = true;
+    object.shapePoints = {{-8, -8}, {8, -8}, {8, 8}, {-8, 8}};
+    return object;
+}
+
+// The objects and the physics room with its walls, loaded and entered.
+bool LoadGame()
+{
+    std::vector<writer::ObjectRecord> objects = {Box("obj_wall", 0.0f, 0.2f, 0.0f), Box("obj_box", 1.0f, 0.5f, 0.1f)};
+    objects[OBJ_BOX].events = {{4, OBJ_BOX, 0, ""}, {4, OBJ_WALL, 0, ""}};
+    std::vector<writer::RoomRecord> rooms(1);
+    writer::RoomRecord& room = rooms[0];
+    room.name = "room_physics";
+    room.width = ROOM_WIDTH;
+    room.height = ROOM_HEIGHT;
+    room.speed = ROOM_SPEED;
+    room.physicsWorld = true;
+    room.gravityX = 0.0f;
+    room.gravityY = 0.0f; // set exactly below: the room keeps whole numbers
+    room.pixelsToMetres = 1.0f / PIXELS_PER_METRE;
+    // The walls of the peer's scene: 16-px boxes stretched by their scales.
+    room.instances = {{.x = 640, .y = 760, .object = OBJ_WALL, .id = 100001, .xScale = 80.0f},
+                      {.x = 8, .y = 384, .object = OBJ_WALL, .id = 100002, .yScale = 48.0f},
+                      {.x = 1272, .y = 384, .object = OBJ_WALL, .id = 100003, .yScale = 48.0f}};
+
+    writer::Container container;
+    writer::WriteObjects(container, objects);
+    writer::WriteRooms(container, rooms);
+    g_file = container.Finish();
+
+    CompiledCodeMode = true;
+    Descriptor.compiledRoutines = g_routines;
+    Descriptor.compiledEntryCount = 1;
+    LastInstanceId = 200000;
+
+    GameDataView view(g_file.data(), g_file.size());
+    uint32_t offset = 0, length = 0;
+    if (!FindChunk(g_file, "OBJT", &offset, &length) || !Object_Load(view, offset, length, 14))
+        return false;
+    if (!FindChunk(g_file, "ROOM", &offset, &length) || !Room_Load(view, offset, length, 14))
+        return false;
+    int32_t order = 0;
+    Room_SetOrder(&order, 1);
+    Object_Lists_Build();
+    Run_ResetRooms(Room_Count());
+    StartRoom(0, true);
+    if (CurrentRoom == nullptr || CurrentRoom->world == nullptr)
+        return false;
+    CurrentRoom->world->SetGravity(0.0f, GRAVITY / PIXELS_PER_METRE);
+    CurrentRoom->world->iterations = ITERATIONS;
+    return true;
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The world update of the step being timed, and the library's part of it.
+void (*g_update)(int32_t, bool) = nullptr;
+double g_updateMs = 0.0;
+double g_libraryMs = 0.0;
+
+void LibraryStepped(void*, float)
+{
+    g_libraryMs += CurrentRoom->world->World()->GetProfile().step;
+}
+
+void TimedUpdate(int32_t roomSpeed, bool anyPath)
+{
+    auto start = std::chrono::steady_clock::now();
+    g_update(roomSpeed, anyPath);
+    g_updateMs += MillisecondsSince(start);
+}
+
+struct Summary
+{
+    double median, p10, p90, min, max, mean, sum;
+};
+
+// The peer's quantiles: the sorted sample at floor(p n + 0.5), from 1.
+Summary Summarise(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    auto n = static_cast<int64_t>(samples.size());
+    auto quantile = [&](double p) {
+        auto at = static_cast<int64_t>(std::floor(p * static_cast<double>(n) + 0.5));
+        return samples[static_cast<size_t>(std::clamp<int64_t>(at, 1, n) - 1)];
+    };
+    double sum = 0.0;
+    for (double sample : samples)
+        sum += sample;
+    return {quantile(0.5),
+            quantile(0.1),
+            quantile(0.9),
+            samples.front(),
+            samples.back(),
+            sum / static_cast<double>(n),
+            sum};
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: bench_physics N [WARM] [STEPS]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return Usage();
+    int32_t count = std::atoi(argv[1]);
+    int32_t warm = argc > 2 ? std::atoi(argv[2]) : 60;
+    int32_t steps = argc > 3 ? std::atoi(argv[3]) : 300;
+    if (count <= 0 || steps <= 0 || warm < 0)
+        return Usage();
+
+    BoxSprites sprites;
+    Sprite_SetTable(&sprites);
+    Physics_Init();
+    if (!LoadGame()) {
+        std::fprintf(stderr, "bench_physics: the bench game did not load\n");
+        return 1;
+    }
+
+    Generator random(SEED);
+    std::vector<CInstance*> boxes;
+    boxes.reserve(static_cast<size_t>(count));
+    auto createStart = std::chrono::steady_clock::now();
+    for (int32_t i = 0; i < count; i++) {
+        int32_t column = i % COLUMNS, row = i / COLUMNS;
+        auto x = static_cast<float>(40 + column * 20 + random.Next() * 2);
+        auto y = static_cast<float>(700 - row * 20 - random.Next() * 2);
+        boxes.push_back(Command_Create(OBJ_BOX, x, y));
+    }
+    double createMs = MillisecondsSince(createStart);
+    CPhysicsWorld* world = CurrentRoom->world;
+    std::printf("INFO bodies=%d build=%s\n", world->World()->GetBodyCount(),
+#ifdef NDEBUG
+                "release"
+#else
+                "debug"
+#endif
+    );
+
+    g_update = StepServices.physicsWorldUpdate;
+    StepServices.physicsWorldUpdate = TimedUpdate;
+    world->SetStepObserver(LibraryStepped, nullptr);
+    for (int32_t s = 0; s < warm; s++)
+        DoAStep();
+    std::vector<double> updates, libraries, wholeSteps;
+    for (int32_t s = 0; s < steps; s++) {
+        g_updateMs = g_libraryMs = 0.0;
+        auto start = std::chrono::steady_clock::now();
+        DoAStep();
+        wholeSteps.push_back(MillisecondsSince(start));
+        updates.push_back(g_updateMs);
+        libraries.push_back(g_libraryMs);
+    }
+
+    Summary update = Summarise(updates);
+    Summary library = Summarise(libraries);
+    Summary whole = Summarise(wholeSteps);
+    double checksum = 0.0;
+    int32_t awake = 0;
+    for (const CInstance* box : boxes) {
+        checksum += box->x * 0.001 + box->y * 0.000001;
+        awake += box->physicsObject != nullptr && box->physicsObject->body->IsAwake() ? 1 : 0;
+    }
+    std::printf("RESULT bench=physics n=%d steps=%d create_ms=%.4f ms_med=%.4f ms_min=%.4f ms_max=%.4f ms_p10=%.4f "
+                "ms_p90=%.4f ms_mean=%.4f lib_ms_med=%.4f engine_share=%.4f step_ms_med=%.4f contacts=%d awake=%d "
+                "checksum=%.6f\n",
+                count, steps, createMs, update.median, update.min, update.max, update.p10, update.p90, update.mean,
+                library.median, (update.sum - library.sum) / update.sum, whole.median,
+                world->World()->GetContactCount(), awake, checksum);
+    std::fflush(stdout);
+    // The process ends here: the world is left to the operating system.
+    std::_Exit(0);
+}
