@@ -1,6 +1,6 @@
 // The physics bench: the peer's `physics` scene played by the engine.
 //
-//   bench_physics N [WARM] [STEPS]
+//   bench_physics N [WARM] [STEPS] [engine|library|library-8-3]
 //
 // N dynamic 16x16 px boxes (density 1, friction 0.5, restitution 0.1)
 // dropped from a seeded grid into a static 1280x768 container (floor and
@@ -18,6 +18,13 @@
 // world update's; lib_ms_med the library step's; engine_share is the
 // engine's part of the world update beyond b2World::Step (sum over the
 // timed steps); step_ms_med the whole game step's.
+//
+// MODE `library` plays the same scene on a bare b2World of the same library
+// with the engine's iteration counts (8 and 8) and nothing of the engine:
+// the floor the engine stands on. MODE `library-8-3` steps it as the peer
+// steps its world, with 8 velocity and 3 position iterations (the engine
+// has one count for both).
+
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Object.h"
 #include "Files/Object/Event_Dispatch.h"
@@ -38,6 +45,8 @@
 #include "Files/Runner/Writer/Writer_Room.h"
 #include "Files/Sprite/Sprite_Services.h"
 
+#include <box2d/b2_fixture.h>
+#include <box2d/b2_polygon_shape.h>
 #include <box2d/b2_world.h>
 
 #include <algorithm>
@@ -46,6 +55,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -230,9 +240,72 @@ Summary Summarise(std::vector<double> samples)
             sum};
 }
 
+// The boxes' places: a grid of 60 columns, jittered by up to 2 pixels.
+std::vector<b2Vec2> Places(int32_t count)
+{
+    Generator random(SEED);
+    std::vector<b2Vec2> places;
+    for (int32_t i = 0; i < count; i++) {
+        int32_t column = i % COLUMNS, row = i / COLUMNS;
+        auto x = static_cast<float>(40 + column * 20 + random.Next() * 2);
+        auto y = static_cast<float>(700 - row * 20 - random.Next() * 2);
+        places.push_back(b2Vec2(x, y));
+    }
+    return places;
+}
+
+int RunLibrary(int32_t count, int32_t warm, int32_t steps, int32_t positionIterations)
+{
+    b2World world(b2Vec2(0.0f, GRAVITY / PIXELS_PER_METRE));
+    auto wall = [&](float x, float y, float width, float height) {
+        b2BodyDef def;
+        def.position.Set(x / PIXELS_PER_METRE, y / PIXELS_PER_METRE);
+        b2PolygonShape shape;
+        shape.SetAsBox(width / 2 / PIXELS_PER_METRE, height / 2 / PIXELS_PER_METRE);
+        world.CreateBody(&def)->CreateFixture(&shape, 0.0f);
+    };
+    wall(640, 760, 1280, 16);
+    wall(8, 384, 16, 768);
+    wall(1272, 384, 16, 768);
+    std::vector<b2Body*> boxes;
+    for (const b2Vec2& place : Places(count)) {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.position.Set(place.x / PIXELS_PER_METRE, place.y / PIXELS_PER_METRE);
+        b2PolygonShape shape;
+        shape.SetAsBox(8 / PIXELS_PER_METRE, 8 / PIXELS_PER_METRE);
+        b2FixtureDef fixture;
+        fixture.shape = &shape;
+        fixture.density = 1.0f;
+        fixture.friction = 0.5f;
+        fixture.restitution = 0.1f;
+        b2Body* body = world.CreateBody(&def);
+        body->CreateFixture(&fixture);
+        boxes.push_back(body);
+    }
+    for (int32_t s = 0; s < warm; s++)
+        world.Step(1.0f / ROOM_SPEED, ITERATIONS, positionIterations);
+    std::vector<double> times;
+    for (int32_t s = 0; s < steps; s++) {
+        auto start = std::chrono::steady_clock::now();
+        world.Step(1.0f / ROOM_SPEED, ITERATIONS, positionIterations);
+        times.push_back(MillisecondsSince(start));
+    }
+    Summary step = Summarise(times);
+    int32_t awake = 0;
+    for (const b2Body* body : boxes)
+        awake += body->IsAwake() ? 1 : 0;
+    std::printf("RESULT bench=physics mode=library-%d-%d n=%d steps=%d ms_med=%.4f ms_min=%.4f ms_max=%.4f ms_p10=%.4f "
+                "ms_p90=%.4f ms_mean=%.4f contacts=%d awake=%d\n",
+                ITERATIONS, positionIterations, count, steps, step.median, step.min, step.max, step.p10, step.p90,
+                step.mean, world.GetContactCount(), awake);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: bench_physics N [WARM] [STEPS]\n");
+    std::fprintf(stderr, "usage: bench_physics N [WARM] [STEPS] [engine|library|library-8-3]\n");
     return 2;
 }
 
@@ -245,8 +318,11 @@ int main(int argc, char** argv)
     int32_t count = std::atoi(argv[1]);
     int32_t warm = argc > 2 ? std::atoi(argv[2]) : 60;
     int32_t steps = argc > 3 ? std::atoi(argv[3]) : 300;
-    if (count <= 0 || steps <= 0 || warm < 0)
+    std::string mode = argc > 4 ? argv[4] : "engine";
+    if (count <= 0 || steps <= 0 || warm < 0 || (mode != "engine" && mode != "library" && mode != "library-8-3"))
         return Usage();
+    if (mode != "engine")
+        return RunLibrary(count, warm, steps, mode == "library" ? ITERATIONS : 3);
 
     BoxSprites sprites;
     Sprite_SetTable(&sprites);
@@ -256,16 +332,12 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    Generator random(SEED);
+    std::vector<b2Vec2> places = Places(count);
     std::vector<CInstance*> boxes;
     boxes.reserve(static_cast<size_t>(count));
     auto createStart = std::chrono::steady_clock::now();
-    for (int32_t i = 0; i < count; i++) {
-        int32_t column = i % COLUMNS, row = i / COLUMNS;
-        auto x = static_cast<float>(40 + column * 20 + random.Next() * 2);
-        auto y = static_cast<float>(700 - row * 20 - random.Next() * 2);
-        boxes.push_back(Command_Create(OBJ_BOX, x, y));
-    }
+    for (const b2Vec2& place : places)
+        boxes.push_back(Command_Create(OBJ_BOX, place.x, place.y));
     double createMs = MillisecondsSince(createStart);
     CPhysicsWorld* world = CurrentRoom->world;
     std::printf("INFO bodies=%d build=%s\n", world->World()->GetBodyCount(),
