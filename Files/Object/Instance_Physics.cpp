@@ -3,6 +3,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Physics/Physics_Object.h"
+#include "Files/Physics/Physics_World.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Platform/ObjectHash.h"
@@ -78,7 +79,8 @@ void CInstance::CreatePhysicsBody(CRoom* room)
         room->world == nullptr)
         return;
     PhysicsBodyRequest request;
-    if (Instance_BuildPhysicsBody(*this, *object, room->pixelsToMetres, &request) && InstancePhysicsBinder != nullptr)
+    // The world's scale, which physics_world_create may have changed.
+    if (Instance_BuildPhysicsBody(*this, *object, room->world->scale, &request) && InstancePhysicsBinder != nullptr)
         InstancePhysicsBinder(room, this, request);
 }
 
