@@ -39,6 +39,7 @@
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Step.h"
+#include "Files/Runner/Runner_Chunks.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Writer/Writer_Container.h"
 #include "Files/Runner/Writer/Writer_Object.h"
@@ -110,23 +111,6 @@ CompiledScriptEntry g_routines[] = {{"kvl_Object_obj_box_Collision", Empty}};
 
 std::vector<uint8_t> g_file;
 
-// The body of a chunk of the written container.
-bool FindChunk(const std::vector<uint8_t>& file, const char* tag, uint32_t* offset, uint32_t* length)
-{
-    size_t at = 8;
-    while (at + 8 <= file.size()) {
-        uint32_t size;
-        std::memcpy(&size, file.data() + at + 4, 4);
-        if (std::memcmp(file.data() + at, tag, 4) == 0) {
-            *offset = static_cast<uint32_t>(at + 8);
-            *length = size;
-            return true;
-        }
-        at += 8 + static_cast<size_t>(size);
-    }
-    return false;
-}
-
 writer::ObjectRecord Box(const char* name, float density, float friction, float restitution)
 {
     writer::ObjectRecord object;
@@ -175,10 +159,17 @@ bool LoadGame()
     LastInstanceId = 200000;
 
     GameDataView view(g_file.data(), g_file.size());
-    uint32_t offset = 0, length = 0;
-    if (!FindChunk(g_file, "OBJT", &offset, &length) || !Object_Load(view, offset, length, 14))
+    std::vector<GameDataChunk> chunks;
+    if (!GameData_ListChunks(view, &chunks))
         return false;
-    if (!FindChunk(g_file, "ROOM", &offset, &length) || !Room_Load(view, offset, length, 14))
+    bool objectsRead = false, roomsRead = false;
+    for (const GameDataChunk& chunk : chunks) {
+        if (std::strcmp(chunk.tag, "OBJT") == 0)
+            objectsRead = Object_Load(view, chunk.offset, chunk.length, 14);
+        else if (std::strcmp(chunk.tag, "ROOM") == 0)
+            roomsRead = Room_Load(view, chunk.offset, chunk.length, 14);
+    }
+    if (!objectsRead || !roomsRead)
         return false;
     int32_t order = 0;
     Room_SetOrder(&order, 1);

@@ -186,16 +186,14 @@ int32_t CPhysicsWorld::GetCollisionPointCount(const CInstance* instance) const
     return count;
 }
 
-namespace {
-
-// The manifold holding point n of the record, and n within it.
-const PhysicsContactManifold* FindPoint(const PhysicsContactRecord& record, int32_t n, int32_t* within)
+const PhysicsContactManifold* CPhysicsWorld::CollisionManifold(const CInstance* instance, int32_t n,
+                                                               int32_t* within) const
 {
-    if (n < 0)
+    if (n < 0 || GetCollisionPointCount(instance) == 0)
         return nullptr;
     int32_t before = 0;
-    for (int32_t i = 0; i < record.manifoldCount; i++) {
-        const PhysicsContactManifold& manifold = record.manifolds[i];
+    for (int32_t i = 0; i < m_current.manifoldCount; i++) {
+        const PhysicsContactManifold& manifold = m_current.manifolds[i];
         if (before + manifold.pointCount > n) {
             *within = n - before;
             return &manifold;
@@ -205,14 +203,10 @@ const PhysicsContactManifold* FindPoint(const PhysicsContactRecord& record, int3
     return nullptr;
 }
 
-} // namespace
-
 bool CPhysicsWorld::GetCollisionPoint(const CInstance* instance, int32_t n, float* x, float* y) const
 {
-    if (GetCollisionPointCount(instance) == 0)
-        return false;
     int32_t within = 0;
-    const PhysicsContactManifold* manifold = FindPoint(m_current, n, &within);
+    const PhysicsContactManifold* manifold = CollisionManifold(instance, n, &within);
     if (manifold == nullptr)
         return false;
     auto inverse = static_cast<float>(1.0 / scale);
@@ -223,10 +217,8 @@ bool CPhysicsWorld::GetCollisionPoint(const CInstance* instance, int32_t n, floa
 
 bool CPhysicsWorld::GetCollisionNormal(const CInstance* instance, int32_t n, float* x, float* y) const
 {
-    if (GetCollisionPointCount(instance) == 0)
-        return false;
     int32_t within = 0;
-    const PhysicsContactManifold* manifold = FindPoint(m_current, n, &within);
+    const PhysicsContactManifold* manifold = CollisionManifold(instance, n, &within);
     if (manifold == nullptr)
         return false;
     *x = manifold->normalX;

@@ -167,6 +167,10 @@ private:
 
     void Init();
     void SetFiltersStale() { m_filtersStale = true; }
+    // The manifold of the collision being dispatched that holds its point
+    // n, and n within it; null when the instance may not ask or n is out
+    // of range.
+    const PhysicsContactManifold* CollisionManifold(const CInstance* instance, int32_t n, int32_t* within) const;
 
     PhysicsContactStack m_contacts;
     // The collision whose events are running, with its two instances as

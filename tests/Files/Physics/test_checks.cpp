@@ -52,7 +52,7 @@ TEST(PhysicsChecksDeathTest, PolygonVerdictsMatchTheLibrary)
         nine.push_back(b2Vec2(std::cos(0.6f * static_cast<float>(i)), std::sin(0.6f * static_cast<float>(i))));
     cases.push_back(nine);
     // Points on a coarse grid near the welding distance meet every rule.
-    std::mt19937 random(76);
+    std::mt19937 random(20240611);
     std::uniform_int_distribution<int> coordinate(0, 3);
     std::uniform_int_distribution<int> count(3, 8);
     for (int round = 0; round < 24; round++) {
