@@ -21,7 +21,8 @@
 //
 // MODE `library` plays the same scene on a bare b2World of the same library
 // with the engine's iteration counts (8 and 8) and nothing of the engine:
-// the floor the engine stands on. MODE `library-8-3` steps it as the peer
+// the floor the engine stands on. Its bodies are made as the engine makes
+// them, so both play the very same steps and print the same checksum. MODE `library-8-3` steps it as the peer
 // steps its world, with 8 velocity and 3 position iterations (the engine
 // has one count for both).
 
@@ -245,51 +246,66 @@ std::vector<b2Vec2> Places(int32_t count)
     return places;
 }
 
+// A box shape as an instance of the bench's objects gets it: the four
+// corners in the object's order, wrapped by b2PolygonShape::Set.
+b2PolygonShape Corners(float halfWidth, float halfHeight)
+{
+    const b2Vec2 corners[4] = {
+        {-halfWidth, -halfHeight}, {halfWidth, -halfHeight}, {halfWidth, halfHeight}, {-halfWidth, halfHeight}};
+    b2PolygonShape shape;
+    shape.Set(corners, 4);
+    return shape;
+}
+
 int RunLibrary(int32_t count, int32_t warm, int32_t steps, int32_t positionIterations)
 {
+    // Built as the engine builds the scene, body for body, so that with the
+    // engine's iteration counts both play the same steps (their checksums
+    // agree).
     b2World world(b2Vec2(0.0f, GRAVITY / PIXELS_PER_METRE));
-    auto wall = [&](float x, float y, float width, float height) {
+    auto body = [&](b2BodyType type, float x, float y, float halfWidth, float halfHeight, float density, float friction,
+                    float restitution) {
         b2BodyDef def;
+        def.type = type;
         def.position.Set(x / PIXELS_PER_METRE, y / PIXELS_PER_METRE);
-        b2PolygonShape shape;
-        shape.SetAsBox(width / 2 / PIXELS_PER_METRE, height / 2 / PIXELS_PER_METRE);
-        world.CreateBody(&def)->CreateFixture(&shape, 0.0f);
-    };
-    wall(640, 760, 1280, 16);
-    wall(8, 384, 16, 768);
-    wall(1272, 384, 16, 768);
-    std::vector<b2Body*> boxes;
-    for (const b2Vec2& place : Places(count)) {
-        b2BodyDef def;
-        def.type = b2_dynamicBody;
-        def.position.Set(place.x / PIXELS_PER_METRE, place.y / PIXELS_PER_METRE);
-        b2PolygonShape shape;
-        shape.SetAsBox(8 / PIXELS_PER_METRE, 8 / PIXELS_PER_METRE);
+        def.angle = -0.0f; // an instance's image_angle of 0, turned round
+        b2PolygonShape shape = Corners(halfWidth / PIXELS_PER_METRE, halfHeight / PIXELS_PER_METRE);
         b2FixtureDef fixture;
         fixture.shape = &shape;
-        fixture.density = 1.0f;
-        fixture.friction = 0.5f;
-        fixture.restitution = 0.1f;
-        b2Body* body = world.CreateBody(&def);
-        body->CreateFixture(&fixture);
-        boxes.push_back(body);
-    }
+        fixture.density = density;
+        fixture.friction = friction;
+        fixture.restitution = restitution;
+        b2Body* made = world.CreateBody(&def);
+        made->CreateFixture(&fixture);
+        return made;
+    };
+    body(b2_staticBody, 640, 760, 640, 8, 0.0f, 0.2f, 0.0f);
+    body(b2_staticBody, 8, 384, 8, 384, 0.0f, 0.2f, 0.0f);
+    body(b2_staticBody, 1272, 384, 8, 384, 0.0f, 0.2f, 0.0f);
+    std::vector<b2Body*> boxes;
+    for (const b2Vec2& place : Places(count))
+        boxes.push_back(body(b2_dynamicBody, place.x, place.y, 8, 8, 1.0f, 0.5f, 0.1f));
+    const auto timeStep = static_cast<float>(1.0 / ROOM_SPEED); // as the world update computes it
     for (int32_t s = 0; s < warm; s++)
-        world.Step(1.0f / ROOM_SPEED, ITERATIONS, positionIterations);
+        world.Step(timeStep, ITERATIONS, positionIterations);
     std::vector<double> times;
     for (int32_t s = 0; s < steps; s++) {
         auto start = std::chrono::steady_clock::now();
-        world.Step(1.0f / ROOM_SPEED, ITERATIONS, positionIterations);
+        world.Step(timeStep, ITERATIONS, positionIterations);
         times.push_back(MillisecondsSince(start));
     }
     Summary step = Summarise(times);
     int32_t awake = 0;
-    for (const b2Body* body : boxes)
-        awake += body->IsAwake() ? 1 : 0;
+    double checksum = 0.0;
+    for (const b2Body* box : boxes) {
+        awake += box->IsAwake() ? 1 : 0;
+        checksum +=
+            box->GetPosition().x * PIXELS_PER_METRE * 0.001 + box->GetPosition().y * PIXELS_PER_METRE * 0.000001;
+    }
     std::printf("RESULT bench=physics mode=library-%d-%d n=%d steps=%d ms_med=%.4f ms_min=%.4f ms_max=%.4f ms_p10=%.4f "
-                "ms_p90=%.4f ms_mean=%.4f contacts=%d awake=%d\n",
+                "ms_p90=%.4f ms_mean=%.4f contacts=%d awake=%d checksum=%.6f\n",
                 ITERATIONS, positionIterations, count, steps, step.median, step.min, step.max, step.p10, step.p90,
-                step.mean, world.GetContactCount(), awake);
+                step.mean, world.GetContactCount(), awake, checksum);
     std::fflush(stdout);
     std::_Exit(0);
 }
