@@ -24,6 +24,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Path/Path_Main.h"
+#include "Files/Physics/Physics_Services.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Room.h"
@@ -137,6 +138,7 @@ bool InitRunner()
     RunGlobals_Init();
     RegisterBuiltinVariables();
     Path_InitTable();
+    Physics_Init();
     ObjectChangeList.Clear();
     DepthChangeList.Clear();
     Window_ClearViewPorts();

@@ -58,6 +58,7 @@ CInstance::~CInstance()
         DepthChangeList.Remove(this);
         ActivationChangeList.Remove(this);
     }
+    FreePhysicsBody();
     delete variables;
     for (int32_t i = 0; i < slotCount; i++)
         ReleaseValue(&slots[i]);
@@ -114,7 +115,7 @@ void CInstance::ChangeObject(int32_t index)
     persistent = (object->flags & OBJECT_FLAG_PERSISTENT) != 0;
     SetSpriteIndex(object->sprite);
     DepthChangeList.Add(this);
-    // Bodies belong to a room's physics world; without one there is none.
+    RebuildPhysicsBody(CurrentRoom);
     MarkBoxDirty();
 }
 

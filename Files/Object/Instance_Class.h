@@ -163,6 +163,10 @@ public:
     /// object's physics settings (nothing without object physics, a sprite
     /// or a world).
     void CreatePhysicsBody(CRoom* room);
+    /// Deletes the instance's physics object with its body, if it has one.
+    void FreePhysicsBody();
+    /// A body made anew for the instance's current object and state.
+    void RebuildPhysicsBody(CRoom* room);
 
     // What every step reads of every instance comes first, so that a step
     // walking thousands of instances touches few cache lines of each.

@@ -2,6 +2,8 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Physics/Physics_Object.h"
+#include "Files/Physics/Physics_World.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Platform/ObjectHash.h"
@@ -77,6 +79,21 @@ void CInstance::CreatePhysicsBody(CRoom* room)
         room->world == nullptr)
         return;
     PhysicsBodyRequest request;
-    if (Instance_BuildPhysicsBody(*this, *object, room->pixelsToMetres, &request) && InstancePhysicsBinder != nullptr)
+    // The world's scale, which physics_world_create may have changed.
+    if (Instance_BuildPhysicsBody(*this, *object, room->world->scale, &request) && InstancePhysicsBinder != nullptr)
         InstancePhysicsBinder(room, this, request);
+}
+
+void CInstance::FreePhysicsBody()
+{
+    // The object destroys its body in the world it was made in (nothing
+    // when that world has gone first).
+    delete physicsObject;
+    physicsObject = nullptr;
+}
+
+void CInstance::RebuildPhysicsBody(CRoom* room)
+{
+    FreePhysicsBody();
+    CreatePhysicsBody(room);
 }

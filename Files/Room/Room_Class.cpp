@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Object.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Physics/Physics_World.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Platform/Hash.h"
 #include "Platform/MemoryManager.h"
@@ -209,7 +210,6 @@ void RoomRecord_WriteTile(uint8_t* record, const RoomTileRecord& r)
 
 CRoom::~CRoom()
 {
-    // The physics world would be deleted here; rooms have none yet.
     FreeRecords();
     FreeMemory(creationCodeText);
     creationCodeText = nullptr;
@@ -227,6 +227,9 @@ void CRoom::FreeRecords()
 
 void CRoom::Clear()
 {
+    // The world lets go of the bodies of its instances, wherever they are.
+    delete world;
+    world = nullptr;
     lastFoundTile = -1;
     SetCaption(nullptr);
     speed = 30;
@@ -317,7 +320,10 @@ bool CRoom::LoadFromChunk(const GameDataView& data, uint32_t entry, int32_t form
         // Gravity is kept as integers, truncated.
         gravityX = static_cast<int32_t>(gx);
         gravityY = static_cast<int32_t>(gy);
-        // A physics room's world comes with the physics subsystem.
+        if (physicsWorld) {
+            world = new CPhysicsWorld(pixelsToMetres, speed);
+            world->SetGravity(static_cast<float>(gravityX), static_cast<float>(gravityY));
+        }
     }
 
     uint32_t count = 0;
@@ -408,6 +414,8 @@ void CRoom::CopyFrom(const CRoom& source, bool createInstances)
     gravityX = source.gravityX;
     gravityY = source.gravityY;
     pixelsToMetres = source.pixelsToMetres;
+    if (source.world != nullptr)
+        world = new CPhysicsWorld(*source.world);
     for (int i = 0; i < ROOM_BACKGROUND_COUNT; i++)
         backgrounds[i] = source.backgrounds[i];
     viewsEnabled = source.viewsEnabled;
@@ -443,6 +451,7 @@ void CRoom::CopyFrom(const CRoom& source, bool createInstances)
             instance->imageBlend = record.colour & 0xFFFFFF;
             instance->imageAlpha = static_cast<float>(record.colour >> 24) / 255.0f;
             instance->SetImageAngle(record.angle);
+            instance->CreatePhysicsBody(this);
             active.InsertByDepth(instance);
             InstanceHash.Insert(instance->id, instance);
             newInstanceIds[newInstanceCount++] = instance->id;
@@ -513,7 +522,6 @@ void CRoom::SetCaption(const char* text)
 CInstance* CRoom::CreateInstance(float x, float y, int32_t objectIndex)
 {
     auto* instance = new CInstance(x, y, ++LastInstanceId, objectIndex, true);
-    // Its physics body would be made here in a physics room.
     active.InsertByDepth(instance);
     InstanceHash.Insert(instance->id, instance);
     return instance;

@@ -170,6 +170,7 @@ CInstance* Command_Copy(CInstance* source, bool performCreate)
     int32_t id = copy->id;
     copy->CopyFrom(*source, true);
     copy->id = id;
+    copy->CreatePhysicsBody(CurrentRoom);
     DepthChangeList.Add(copy);
     if (performCreate) {
         PerformEventInstance(copy, copy, EVENT_CREATE, 0);

@@ -108,7 +108,7 @@ void StartRoom(int32_t index, bool firstRoom)
             CurrentRoom->active.InsertByDepth(instance);
             InstanceHash.Insert(instance->id, instance);
         }
-        // Its physics body would be rebuilt here in a physics room.
+        instance->RebuildPhysicsBody(CurrentRoom);
         instance->carriedOver = true;
     }
     g_carried.clear();

@@ -331,7 +331,9 @@ protected:
     }
     void TearDown() override
     {
+        // Stand-ins, not objects the room and instance could delete.
         room.world = nullptr;
+        self.physicsObject = nullptr;
         CurrentRoom = nullptr;
     }
 

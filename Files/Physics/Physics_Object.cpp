@@ -1,0 +1,223 @@
+#include "Files/Physics/Physics_Object.h"
+
+#include "Files/Function/Function_Math.h"
+#include "Files/Physics/Physics_Assert.h"
+#include "Files/Physics/Physics_World.h"
+
+#include <box2d/b2_fixture.h>
+#include <box2d/b2_world.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float PI_F = static_cast<float>(PI_SINGLE);
+
+bool ValidDensity(float density)
+{
+    return Physics_Require(std::isfinite(density) && density >= 0.0f, "b2IsValid(density) && density >= 0.0f");
+}
+
+} // namespace
+
+CPhysicsObject::CPhysicsObject(CPhysicsWorld* ownerWorld, b2Body* ownBody, int32_t slot, float x, float y)
+    : body(ownBody), world(ownerWorld), offsetX(x), offsetY(y), categorySlot(slot)
+{
+    previousX = body->GetPosition().x;
+    previousY = body->GetPosition().y;
+}
+
+CPhysicsObject::~CPhysicsObject()
+{
+    // The library takes the body's joints and fixtures with it and tells
+    // the world's destruction listener about each.
+    if (world != nullptr)
+        world->DestroyBody(this);
+    m_fixtures.clear();
+}
+
+void CPhysicsObject::Detach()
+{
+    body = nullptr;
+    world = nullptr;
+    m_fixtures.clear();
+}
+
+int32_t CPhysicsObject::AddFixture(b2Fixture* fixture)
+{
+    int32_t id = fixtureCount++;
+    if (fixture != nullptr && fixture->GetBody() == body)
+        m_fixtures.emplace_back(id, fixture);
+    return id;
+}
+
+b2Fixture* CPhysicsObject::FindFixture(int32_t id) const
+{
+    for (const auto& [fixtureId, fixture] : m_fixtures) {
+        if (fixtureId == id)
+            return fixture;
+    }
+    return nullptr;
+}
+
+bool CPhysicsObject::RemoveFixture(int32_t id)
+{
+    auto found =
+        std::find_if(m_fixtures.begin(), m_fixtures.end(), [id](const auto& entry) { return entry.first == id; });
+    if (found == m_fixtures.end() || body == nullptr)
+        return false;
+    b2Fixture* fixture = found->second;
+    PhysicsMassChange change{.removed = fixture, .fixedRotation = body->IsFixedRotation()};
+    if (!Physics_RequireUnlocked(body->GetWorld()) || !Physics_RequireMassReset(body, body->GetType(), change))
+        return false;
+    world->ClearFixtureFromContacts(fixture);
+    world->ReleaseFilter(fixture);
+    body->DestroyFixture(fixture);
+    m_fixtures.erase(found);
+    return true;
+}
+
+void CPhysicsObject::SetPosition(float x, float y)
+{
+    if (body == nullptr || !Physics_RequireUnlocked(body->GetWorld()) ||
+        !Physics_Require(std::isfinite(x) && std::isfinite(y), "position.IsValid()"))
+        return;
+    body->SetTransform(b2Vec2(x, y), body->GetAngle());
+    body->SetAwake(true);
+}
+
+void CPhysicsObject::SetRotation(float degrees)
+{
+    SetAngle(degrees * PI_F / 180.0f);
+}
+
+void CPhysicsObject::SetAngle(float radians)
+{
+    if (body == nullptr || !Physics_RequireUnlocked(body->GetWorld()) ||
+        !Physics_Require(std::isfinite(radians), "b2IsValid(angle)"))
+        return;
+    body->SetTransform(body->GetPosition(), radians);
+    body->SetAwake(true);
+}
+
+void CPhysicsObject::SetLinearVelocity(float vx, float vy)
+{
+    if (body == nullptr)
+        return;
+    if (vx * vx + vy * vy > 0.0f && body->GetType() == b2_staticBody) {
+        if (!Physics_RequireUnlocked(body->GetWorld()))
+            return;
+        body->SetType(b2_kinematicBody);
+    }
+    // The library keeps a static body still and wakes a moving one.
+    body->SetLinearVelocity(b2Vec2(vx, vy));
+    body->SetAwake(true);
+}
+
+void CPhysicsObject::SetAngularVelocity(float degreesPerSecond)
+{
+    SetAngularVelocityRadians(degreesPerSecond * PI_F / 180.0f);
+}
+
+void CPhysicsObject::SetAngularVelocityRadians(float radiansPerSecond)
+{
+    if (body == nullptr)
+        return;
+    body->SetAngularVelocity(radiansPerSecond);
+    body->SetAwake(true);
+}
+
+// The library's own forms act on dynamic bodies only and wake them.
+void CPhysicsObject::ApplyForce(float pointX, float pointY, float forceX, float forceY)
+{
+    if (body != nullptr)
+        body->ApplyForce(b2Vec2(forceX, forceY), b2Vec2(pointX, pointY), true);
+}
+
+void CPhysicsObject::ApplyImpulse(float pointX, float pointY, float impulseX, float impulseY)
+{
+    if (body != nullptr)
+        body->ApplyLinearImpulse(b2Vec2(impulseX, impulseY), b2Vec2(pointX, pointY), true);
+}
+
+void CPhysicsObject::ApplyLocalForce(float pointX, float pointY, float forceX, float forceY)
+{
+    if (body != nullptr)
+        body->ApplyForce(body->GetWorldVector(b2Vec2(forceX, forceY)), body->GetWorldPoint(b2Vec2(pointX, pointY)),
+                         true);
+}
+
+void CPhysicsObject::ApplyLocalImpulse(float pointX, float pointY, float impulseX, float impulseY)
+{
+    if (body != nullptr)
+        body->ApplyLinearImpulse(body->GetWorldVector(b2Vec2(impulseX, impulseY)),
+                                 body->GetWorldPoint(b2Vec2(pointX, pointY)), true);
+}
+
+void CPhysicsObject::ApplyTorque(float torque)
+{
+    if (body != nullptr)
+        body->ApplyTorque(torque, true);
+}
+
+void CPhysicsObject::ApplyAngularImpulse(float impulse)
+{
+    if (body != nullptr)
+        body->ApplyAngularImpulse(impulse, true);
+}
+
+void CPhysicsObject::SetMassData(float mass, float centreX, float centreY, float inertia)
+{
+    if (body == nullptr)
+        return;
+    b2MassData data;
+    data.mass = mass;
+    data.center.Set(centreX, centreY);
+    data.I = inertia;
+    if (!Physics_RequireUnlocked(body->GetWorld()) || !Physics_RequireMassData(body, data))
+        return;
+    body->SetMassData(&data);
+}
+
+float CPhysicsObject::GetFriction(int32_t id) const
+{
+    const b2Fixture* fixture = FindFixture(id);
+    return fixture != nullptr ? fixture->GetFriction() : 0.0f;
+}
+
+float CPhysicsObject::GetDensity(int32_t id) const
+{
+    const b2Fixture* fixture = FindFixture(id);
+    return fixture != nullptr ? fixture->GetDensity() : 0.0f;
+}
+
+float CPhysicsObject::GetRestitution(int32_t id) const
+{
+    const b2Fixture* fixture = FindFixture(id);
+    return fixture != nullptr ? fixture->GetRestitution() : 0.0f;
+}
+
+void CPhysicsObject::SetFriction(int32_t id, float value)
+{
+    if (b2Fixture* fixture = FindFixture(id))
+        fixture->SetFriction(value);
+}
+
+void CPhysicsObject::SetRestitution(int32_t id, float value)
+{
+    if (b2Fixture* fixture = FindFixture(id))
+        fixture->SetRestitution(value);
+}
+
+void CPhysicsObject::SetDensity(int32_t id, float value)
+{
+    b2Fixture* fixture = FindFixture(id);
+    if (fixture == nullptr || !ValidDensity(value))
+        return;
+    PhysicsMassChange change{.changed = fixture, .changedDensity = value, .fixedRotation = body->IsFixedRotation()};
+    if (!Physics_RequireMassReset(body, body->GetType(), change))
+        return;
+    fixture->SetDensity(value);
+    body->ResetMassData();
+}

@@ -1,0 +1,7 @@
+// Start-up of the physics subsystem: fills the seams through which the
+// rest of the engine reaches the rooms' worlds.
+#pragma once
+
+/// Installs the assertion reporter, the binding of instances' bodies, the
+/// world step of the game step and the phy_ variables' services.
+void Physics_Init();
