@@ -22,19 +22,25 @@ struct SpriteSlot
     std::string name;
 };
 
-std::vector<SpriteSlot> g_sprites;
+// Lives for the whole process: never destroyed, so no exit-time destructor
+// frees a sprite's textures into a texture table that is already gone.
+std::vector<SpriteSlot>& Slots()
+{
+    static auto* slots = new std::vector<SpriteSlot>();
+    return *slots;
+}
 
 SpriteSlot* SlotAt(int32_t index)
 {
-    if (index < 0 || static_cast<size_t>(index) >= g_sprites.size())
+    if (index < 0 || static_cast<size_t>(index) >= Slots().size())
         return nullptr;
-    return &g_sprites[static_cast<size_t>(index)];
+    return &Slots()[static_cast<size_t>(index)];
 }
 
 // Gives the sprite of a slot its index and the slot's name.
 void Name(int32_t index)
 {
-    SpriteSlot& slot = g_sprites[static_cast<size_t>(index)];
+    SpriteSlot& slot = Slots()[static_cast<size_t>(index)];
     slot.sprite->index = index;
     slot.sprite->name = slot.name;
 }
@@ -42,8 +48,8 @@ void Name(int32_t index)
 // Appends a slot named "__newsprite<index>" holding a new cleared sprite.
 int32_t AppendNewSprite()
 {
-    const auto index = static_cast<int32_t>(g_sprites.size());
-    g_sprites.push_back({std::make_unique<CSprite>(), "__newsprite" + std::to_string(index)});
+    const auto index = static_cast<int32_t>(Slots().size());
+    Slots().push_back({std::make_unique<CSprite>(), "__newsprite" + std::to_string(index)});
     Name(index);
     return index;
 }
@@ -161,16 +167,16 @@ bool Sprite_Load(const GameDataView& data, uint32_t offset, uint32_t length)
             return GameData_Fail("sprite %u lies outside the data", i);
         loaded[i] = {std::move(sprite), name != nullptr ? name : ""};
     }
-    g_sprites = std::move(loaded);
-    for (size_t i = 0; i < g_sprites.size(); ++i)
-        if (g_sprites[i].sprite != nullptr)
+    Slots() = std::move(loaded);
+    for (size_t i = 0; i < Slots().size(); ++i)
+        if (Slots()[i].sprite != nullptr)
             Name(static_cast<int32_t>(i));
     return true;
 }
 
 void Sprite_InitTextures()
 {
-    for (SpriteSlot& slot : g_sprites) {
+    for (SpriteSlot& slot : Slots()) {
         if (slot.sprite == nullptr)
             continue;
         slot.sprite->InitTextures();
@@ -180,7 +186,7 @@ void Sprite_InitTextures()
 
 void Sprite_Shutdown()
 {
-    for (SpriteSlot& slot : g_sprites) {
+    for (SpriteSlot& slot : Slots()) {
         slot.name.clear();
         if (slot.sprite != nullptr)
             slot.sprite->FreeTextures();
@@ -190,8 +196,8 @@ void Sprite_Shutdown()
 
 void Sprite_DeleteAll()
 {
-    g_sprites.clear();
-    g_sprites.shrink_to_fit();
+    Slots().clear();
+    Slots().shrink_to_fit();
 }
 
 void Sprite_ShutdownHook() {}
@@ -201,7 +207,7 @@ void Sprite_ShutdownHook() {}
 
 int32_t Sprite_Count()
 {
-    return static_cast<int32_t>(g_sprites.size());
+    return static_cast<int32_t>(Slots().size());
 }
 
 CSprite* Sprite_Get(int32_t index)
@@ -220,8 +226,8 @@ int32_t Sprite_Find(const char* name)
 {
     if (name == nullptr)
         return -1;
-    for (size_t i = 0; i < g_sprites.size(); ++i)
-        if (g_sprites[i].sprite != nullptr && g_sprites[i].name == name)
+    for (size_t i = 0; i < Slots().size(); ++i)
+        if (Slots()[i].sprite != nullptr && Slots()[i].name == name)
             return static_cast<int32_t>(i);
     return -1;
 }
@@ -240,7 +246,7 @@ int32_t Sprite_Duplicate(int32_t index)
     if (source == nullptr)
         return -1;
     const int32_t copyIndex = AppendNewSprite();
-    CSprite& copy = *g_sprites[static_cast<size_t>(copyIndex)].sprite;
+    CSprite& copy = *Slots()[static_cast<size_t>(copyIndex)].sprite;
     // NOTE: the source's pointer stays valid: the slots hold their sprites
     // by pointer, and only the slot array moved.
     copy.Copy(*source);

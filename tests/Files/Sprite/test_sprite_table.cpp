@@ -25,6 +25,7 @@ using spritetest::MaskOf;
 class SpriteTable : public testing::Test
 {
 protected:
+    void SetUp() override { Sprite_Clear(); } // as every load starts
     void TearDown() override { Sprite_Clear(); }
 
     // Writes the entries and sprites and reads the SPRT chunk.
@@ -276,10 +277,7 @@ TEST_F(SpriteTable, NamesFindSpritesExactly)
     EXPECT_STREQ(Sprite_GetName(1), "spr_demon");
     EXPECT_STREQ(Sprite_GetName(7), "<undefined>");
 
-    // Sprite names are constants of the scripts, once the table is cleared
-    // for a load.
-    Sprite_Clear();
-    ASSERT_TRUE(Load({Record("spr_player"), Record("spr_demon")}));
+    // Sprite names are constants of the scripts.
     ScriptValue value;
     ASSERT_TRUE(Code_Constant_Resolve("spr_demon", &value));
     EXPECT_EQ(value.real, 1.0);
