@@ -51,12 +51,13 @@ int32_t Sprite_Find(const char* name);
 /// its index.
 int32_t Sprite_AddEmpty();
 /// Appends a copy of a sprite (named as above); a copy of game-data frames
-/// reads them back into bitmaps of its own. -1 when the sprite does not
-/// exist.
+/// reads them back into bitmaps of its own and keeps the source's masks.
+/// -1 when the sprite does not exist.
 int32_t Sprite_Duplicate(int32_t index);
 /// Copies the source sprite into the destination slot (an empty slot gets
-/// a new sprite); the destination keeps its index and name. False unless
-/// both indexes lie in the table and the source holds a sprite.
+/// a new sprite); the destination keeps its index and name. A sprite
+/// assigned to itself stays as it is. False unless both indexes lie in the
+/// table and the source holds a sprite.
 bool Sprite_Assign(int32_t destination, int32_t source);
 /// Deletes the sprite and its name, leaving the slot empty. False when the
 /// sprite does not exist.
