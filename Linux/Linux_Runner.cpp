@@ -36,6 +36,7 @@
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Runner/Runner_Prepare.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_Names.h"
@@ -238,6 +239,8 @@ void ShutdownRunner()
     Run_FreeWorkingCopies();
     Object_Lists_Free();
     Object_Free();
+    Sprite_ShutdownHook();
+    Sprite_Shutdown();
     Script_Shutdown();
     Code_FreeAll();
     FreeVariables();

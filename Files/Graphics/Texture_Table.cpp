@@ -1,6 +1,7 @@
 // The texture table and the texture-page entry handles.
 #include "Files/Graphics/Texture_Table.h"
 
+#include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 
@@ -109,6 +110,15 @@ int32_t GR_Texture_CreateFromBits(int32_t width, int32_t height, const uint8_t* 
         record = GR_D3D_CreateTextureFromImage(data, byteCount, &info, TEXTURE_FORMAT_A8R8G8B8);
     }
     return Fill(record, width, height, Reciprocal(info.width), Reciprocal(info.height));
+}
+
+int32_t GR_Texture_CreateFromBitmap(const CBitmap32* bitmap)
+{
+    if (bitmap == nullptr || !bitmap->IsValid())
+        return -1;
+    return GR_Texture_CreateFromBits(bitmap->GetWidth(), bitmap->GetHeight(),
+                                     reinterpret_cast<const uint8_t*>(bitmap->GetPixels()),
+                                     static_cast<uint32_t>(bitmap->GetByteSize()));
 }
 
 int32_t GR_Texture_CreateFromAlpha8(int32_t width, int32_t height, const uint8_t* alpha)

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class CBitmap32;
 struct CTexture;
 
 /// One slot.
@@ -40,6 +41,9 @@ int32_t GR_Texture_AddRecord(CTexture* record, int32_t width, int32_t height);
 /// From 32-bit pixels (0xAARRGGBB words) when byteCount = width x height
 /// x 4, else from encoded image data.
 int32_t GR_Texture_CreateFromBits(int32_t width, int32_t height, const uint8_t* data, uint32_t byteCount);
+/// From a bitmap's 32-bit pixels; -1 (no slot) for no bitmap or an
+/// invalid one.
+int32_t GR_Texture_CreateFromBitmap(const CBitmap32* bitmap);
 /// White pixels whose alpha is the map's byte (rows of width bytes); -1
 /// (and no slot kept) when the upload fails.
 int32_t GR_Texture_CreateFromAlpha8(int32_t width, int32_t height, const uint8_t* alpha);

@@ -16,6 +16,7 @@
 #include "Files/Runner/Runner_Header.h"
 #include "Files/Runner/Runner_Texture.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Timeline/Timeline_Main.h"
 #include "Platform/ObjectHash.h"
 
@@ -72,7 +73,7 @@ const ChunkDispatchRow DISPATCH[] = {
     {"OBJT", ReadObjectChunk},
     {"FONT", nullptr}, // Font_Load
     {"SCPT", Script_Load},
-    {"SPRT", nullptr}, // Sprite_Load
+    {"SPRT", Sprite_Load},
 };
 
 // The tables emptied before the chunks are read, in this order. Null
@@ -83,9 +84,9 @@ struct TableReset
     void (*reset)();
 };
 const TableReset TABLE_RESETS[] = {
-    {"Sound_Clear", nullptr},         {"Sprite_Clear", nullptr},     {"Background_Clear", nullptr},
-    {"Path_FreeAll", Path_FreeAll},   {"Script_Init", Script_Init},  {"Font_Init", nullptr},
-    {"TimeLine_Init", TimeLine_Init}, {"Object_Init", ResetObjects}, {"Room_Init", Room_Init},
+    {"Sound_Clear", nullptr},         {"Sprite_Clear", Sprite_Clear}, {"Background_Clear", nullptr},
+    {"Path_FreeAll", Path_FreeAll},   {"Script_Init", Script_Init},   {"Font_Init", nullptr},
+    {"TimeLine_Init", TimeLine_Init}, {"Object_Init", ResetObjects},  {"Room_Init", Room_Init},
     {"Option_Init", Option_Init},
 };
 

@@ -13,6 +13,7 @@
 #include "Files/Runner/Runner_Header.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Timeline/Timeline_Main.h"
 
 namespace {
@@ -87,10 +88,11 @@ bool StartGraphics()
     DebugConsole->Output("GR_D3D_Init()\n");
     if (!GR_D3D_Init(MainWindow.window, GameHeader.windowWidth, GameHeader.windowHeight, Runner_DeviceOptions()))
         return false;
-    // NOTE: each resource table makes its textures here once the sprite,
+    // NOTE: each resource table makes its textures here once the
     // background and font modules exist.
     DebugConsole->Output("Background_InitTextures()\n");
     DebugConsole->Output("Sprite_InitTextures()\n");
+    Sprite_InitTextures();
     DebugConsole->Output("Font_InitTextures()\n");
     return true;
 }

@@ -1,11 +1,12 @@
 #include "Files/Sprite/Sprite_Services.h"
 
-// The base table knows no sprite. The sprite module installs the real one
-// at start-up; until then instances draw nothing and have no frames.
+#include "Files/Sprite/Sprite_Main.h"
+
+// The base table knows no sprite; stand-ins derive from it. The world asks
+// the sprite table of Sprite_Main unless a stand-in is installed.
 
 namespace {
 
-ISpriteTable g_emptyTable;
 ISpriteTable* g_table = nullptr;
 
 } // namespace
@@ -97,7 +98,7 @@ void Sprite_SetTable(ISpriteTable* table)
 
 ISpriteTable& Sprite_Table()
 {
-    return g_table != nullptr ? *g_table : g_emptyTable;
+    return g_table != nullptr ? *g_table : Sprite_MainTable();
 }
 
 bool Sprite_GetMaskInfo(int32_t index, SpriteMaskInfo* info)

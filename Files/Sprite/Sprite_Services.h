@@ -2,10 +2,10 @@
 // frames and collision facts, and the precise tests (per-pixel masks and
 // skeleton bounding polygons) that the instance collision tests hand over.
 //
-// The answers come from one installed table. The sprite module installs
-// its own; while none is installed no sprite exists, so instances have no
-// frames and collide only through their bounding boxes where the tests
-// allow it.
+// The answers come from the sprite table (Sprite_Main.h), or from a
+// stand-in installed in its place (tests). Before the game data is loaded
+// the table is empty: no sprite exists, so instances have no frames and
+// collide only through their bounding boxes where the tests allow it.
 #pragma once
 
 #include <cstdint>
@@ -92,10 +92,11 @@ public:
                                          const SpritePose& spritePose);
 };
 
-/// Installs the sprite table the world asks (null: none, no sprite exists).
-/// The caller keeps it alive while it is installed.
+/// Installs a stand-in for the sprite table the world asks (null: the
+/// sprite module's own table again). The caller keeps it alive while it is
+/// installed.
 void Sprite_SetTable(ISpriteTable* table);
-/// The installed table, or the empty one.
+/// The installed stand-in, or the sprite module's table.
 ISpriteTable& Sprite_Table();
 
 bool Sprite_Exists(int32_t index);

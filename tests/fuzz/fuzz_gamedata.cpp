@@ -17,6 +17,7 @@
 #include "Files/Runner/Runner_Chunks.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Host/Dialogs/Dialogs.h"
 
 #include <cstddef>
@@ -75,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Everything the load made goes, so that each input starts afresh
     // (and the fuzzer's leak check has nothing left over to look into).
+    Sprite_Clear(); // its sprites point into the data
     UnloadGameData();
     Room_Free();
     Object_Lists_Free();

@@ -13,7 +13,9 @@ std::vector<uint8_t> GameBuilder::Build(std::string* error) const
         WriteObjects(container, objects, header.formatVersion);
     WriteRooms(container, rooms, compiledCode, header.formatVersion);
     container.Chunk("DAFL");
-    WriteTexturePageEntries(container, texturePageEntries);
+    std::vector<Label> pageEntries = WriteTexturePageEntries(container, texturePageEntries);
+    if (!sprites.empty())
+        WriteSprites(container, sprites, pageEntries);
     WriteCode(container, code);
     WriteTexturePages(container, texturePages);
     for (const auto& write : extraChunks)

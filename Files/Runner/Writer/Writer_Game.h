@@ -16,6 +16,7 @@
 #include "Files/Runner/Writer/Writer_Options.h"
 #include "Files/Runner/Writer/Writer_Room.h"
 #include "Files/Runner/Writer/Writer_Script.h"
+#include "Files/Runner/Writer/Writer_Sprite.h"
 #include "Files/Runner/Writer/Writer_Texture.h"
 
 #include <cstdint>
@@ -36,6 +37,8 @@ public:
     std::vector<CodeEntryRecord> code; // empty: CODE, VARI and FUNC of length 0
     std::vector<TexturePageEntryRecord> texturePageEntries;
     std::vector<TexturePageRecord> texturePages;
+    /// Empty: no SPRT chunk. Frames name texturePageEntries by index.
+    std::vector<SpriteRecord> sprites;
     std::vector<ObjectRecord> objects;
     /// Code is given by code-entry index (a compiled game) rather than text.
     bool compiledCode = true;

@@ -1,0 +1,76 @@
+#include "Files/Runner/Writer/Writer_Sprite.h"
+
+namespace writer {
+
+std::vector<uint8_t> PackMask(const std::vector<uint8_t>& mask, int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    const size_t rowBytes = (static_cast<size_t>(width) + 7) / 8;
+    std::vector<uint8_t> packed(rowBytes * static_cast<size_t>(height), 0);
+    for (int32_t y = 0; y < height; y++) {
+        for (int32_t x = 0; x < width; x++) {
+            size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+            if (at < mask.size() && mask[at] != 0)
+                packed[static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x / 8)] |=
+                    static_cast<uint8_t>(0x80 >> (x % 8));
+        }
+    }
+    return packed;
+}
+
+void WriteSprites(Container& container, const std::vector<SpriteRecord>& sprites, const std::vector<Label>& pageEntries)
+{
+    ChunkBody& body = container.Chunk("SPRT");
+    std::vector<Label> labels;
+    for (const SpriteRecord& sprite : sprites)
+        labels.push_back(sprite.present ? container.NewLabel() : Label{});
+    body.RefList(labels);
+    for (size_t i = 0; i < sprites.size(); i++) {
+        const SpriteRecord& sprite = sprites[i];
+        if (!sprite.present)
+            continue;
+        body.Bind(labels[i]);
+        body.String(sprite.name);
+        body.I32(sprite.width);
+        body.I32(sprite.height);
+        // NOTE: the box is stored left, right, bottom, top.
+        body.I32(sprite.bboxLeft);
+        body.I32(sprite.bboxRight);
+        body.I32(sprite.bboxBottom);
+        body.I32(sprite.bboxTop);
+        body.U32(sprite.transparent ? 1 : 0);
+        body.U32(sprite.smooth ? 1 : 0);
+        body.U32(sprite.preload ? 1 : 0);
+        body.I32(sprite.bboxMode);
+        body.U32(sprite.precise ? 1 : 0);
+        body.I32(sprite.originX);
+        body.I32(sprite.originY);
+        if (sprite.special != 0) {
+            body.I32(-1);
+            body.U32(0); // not read
+            body.I32(sprite.special);
+            body.U32(0); // not read
+            body.Bytes(sprite.block.data(), sprite.block.size());
+            body.Align(4);
+            continue;
+        }
+        body.I32(static_cast<int32_t>(sprite.frames.size()));
+        for (int32_t frame : sprite.frames) {
+            if (frame < 0)
+                body.Null();
+            else if (static_cast<size_t>(frame) < pageEntries.size())
+                body.Ref(pageEntries[static_cast<size_t>(frame)]);
+            else
+                body.Ref(Label{}); // unbound: the file fails to finish
+        }
+        body.U32(static_cast<uint32_t>(sprite.masks.size()));
+        for (const std::vector<uint8_t>& mask : sprite.masks) {
+            std::vector<uint8_t> packed = PackMask(mask, sprite.width, sprite.height);
+            body.Bytes(packed.data(), packed.size());
+        }
+        body.Align(4);
+    }
+}
+
+} // namespace writer

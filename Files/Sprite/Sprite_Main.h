@@ -1,0 +1,64 @@
+// The sprite table: every sprite of the game by index, with its name. A
+// sprite's index is the number scripts use for it. The game data's sprites
+// come from the SPRT chunk; scripts add, duplicate and create more at run
+// time. Slots are only appended: a deleted sprite leaves an empty slot
+// whose index no addition reuses (an assignment may fill it again).
+//
+// This table is the one the world asks (Sprite_Table(), Sprite_Services.h)
+// unless a stand-in is installed with Sprite_SetTable. Sprite_Exists,
+// Sprite_GetFrameCount and Sprite_GetMaskInfo are the queries of
+// Sprite_Services.h.
+#pragma once
+
+#include <cstdint>
+
+class CSprite;
+class GameDataView;
+class ISpriteTable;
+
+/// The sprite module's own table, as the world sees it.
+ISpriteTable& Sprite_MainTable();
+
+/// Deletes every sprite and name; count 0. Before the game data's chunks
+/// are read. Also makes sprite names count as constants and gives the
+/// instance variables their sprite sizes.
+void Sprite_Clear();
+/// The SPRT chunk reader: a count of record offsets, a slot per offset (an
+/// empty slot for 0). False, with the table left empty, when a record or
+/// its name does not lie inside the data.
+[[nodiscard]] bool Sprite_Load(const GameDataView& data, uint32_t offset, uint32_t length);
+/// Makes every sprite's textures and local page entries (graphics start).
+void Sprite_InitTextures();
+/// Frees names, textures and sprites (the runner stops).
+void Sprite_Shutdown();
+/// Deletes every sprite; count 0.
+void Sprite_DeleteAll();
+/// The runner's shutdown hook; nothing to do.
+void Sprite_ShutdownHook();
+
+/// Number of slots.
+int32_t Sprite_Count();
+/// The sprite of a slot, null for an empty slot or an index outside the
+/// table.
+CSprite* Sprite_Get(int32_t index);
+/// The name, or "<undefined>" when the sprite does not exist.
+const char* Sprite_GetName(int32_t index);
+/// The lowest index holding a sprite with exactly this name (case counts);
+/// -1 when none.
+int32_t Sprite_Find(const char* name);
+
+/// Appends a slot with a new cleared sprite named "__newsprite<index>";
+/// its index.
+int32_t Sprite_AddEmpty();
+/// Appends a copy of a sprite (named as above); a copy of game-data frames
+/// reads them back into bitmaps of its own and keeps the source's masks.
+/// -1 when the sprite does not exist.
+int32_t Sprite_Duplicate(int32_t index);
+/// Copies the source sprite into the destination slot (an empty slot gets
+/// a new sprite); the destination keeps its index and name. A sprite
+/// assigned to itself stays as it is. False unless both indexes lie in the
+/// table and the source holds a sprite.
+bool Sprite_Assign(int32_t destination, int32_t source);
+/// Deletes the sprite and its name, leaving the slot empty. False when the
+/// sprite does not exist.
+bool Sprite_Delete(int32_t index);
