@@ -127,6 +127,7 @@ protected:
 
 TEST_F(ShaderBuiltins, WrongCallsAreReportedAndChangeNothing)
 {
+    Load({}); // a chunk of count 0, as the game's own
     Array empty(0);
     const struct
     {
@@ -190,8 +191,11 @@ TEST_F(ShaderBuiltins, WrongCallsAreReportedAndChangeNothing)
 
 TEST_F(ShaderBuiltins, ChoosingAndResettingAShader)
 {
-    Load({writer::ShaderRecord::Compiled("sh_tint", VERTEX, FRAGMENT)});
+    writer::ShaderRecord noFragment = writer::ShaderRecord::Compiled("sh_half", VERTEX, "");
+    noFragment.sources[5].reset();
+    Load({writer::ShaderRecord::Compiled("sh_tint", VERTEX, FRAGMENT), noFragment});
     EXPECT_EQ(CallRoutine(F_ShaderIsCompiled, {R(0.7)}).Real(), 1.0);
+    EXPECT_EQ(CallRoutine(F_ShaderIsCompiled, {R(1)}).Real(), 0.0);
     EXPECT_EQ(CallRoutine(F_ShadersAreSupported, {}).Real(), 1.0);
     EXPECT_EQ(CallRoutine(F_ShaderSet, {R(0.9)}).Real(), -1.0) << "the id is truncated";
     EXPECT_EQ(CurrentShader, Shader_Get(0));
