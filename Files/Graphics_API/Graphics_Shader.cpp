@@ -55,8 +55,8 @@ void ReportShaderError(const CShader& shader, bool fragment, const char* text)
     ErrorContext = saved;
 }
 
-// Reads one record at `entry`; null (after nothing else) when it does not
-// lie inside the data.
+// Reads one record at `entry`; null when any of it (its texts and blocks
+// included) does not lie inside the data.
 std::unique_ptr<CShader> ReadRecord(const GameDataView& data, uint32_t entry)
 {
     GameDataReader record = GameDataReader::Record(data, entry);

@@ -68,9 +68,8 @@ constexpr int32_t SHADER_TARGET_COUNT = 4;
 constexpr int32_t SHADER_COMPILED_TARGET = 2;
 
 /// One shader of the game data. Texts are borrowed from the game data.
-class CShader
+struct CShader
 {
-public:
     int32_t index = -1;
     const char* name = nullptr;
     int32_t type = 0; // the record's type word without bit 31; 1 transposes square matrices
