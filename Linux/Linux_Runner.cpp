@@ -1,6 +1,8 @@
 #include "Linux/Linux_Runner.h"
 
+#include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Compiler.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
@@ -227,6 +229,7 @@ void ShutdownRunner()
     Code_Constant_Free();
     FreeBuiltins();
     FreeScriptArguments();
+    Code_Phase4_Free();
     Code_Variable_Free();
     Room_Free();
     Instance_FreeAll();
@@ -243,6 +246,9 @@ void ShutdownRunner()
     GR_Texture_Shutdown();
     GR_Shutdown();
     Display_DestroyWindow();
+    // Scripts' buffers die with the engine, after every module that may
+    // hold one.
+    Buffer_FreeAll();
 }
 
 bool PrepareRestart(std::vector<std::string>* nextArguments)

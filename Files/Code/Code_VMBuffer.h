@@ -1,24 +1,40 @@
-// The word buffer the engine's script compiler emits byte code into: a
-// growable array of little-endian 32-bit words, each instruction a header
-// word followed by the operand words of its operand type.
+// Blocks of byte code: the block a code object runs (over the game data or
+// made by the compiler), and the word buffer the engine's script compiler
+// emits byte code into: a growable array of little-endian 32-bit words,
+// each instruction a header word followed by the operand words of its
+// operand type.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 
-/// Base of the compiler's buffers.
+/// A block of byte code or of a debug map, as a code object holds it:
+/// `length` bytes of words. A block over the game data's words does not
+/// own them; one the compiler made (a VMWriteBuffer) owns its block.
 class VMBuffer
 {
 public:
-    virtual ~VMBuffer() = default;
+    VMBuffer() = default;
+    VMBuffer(uint8_t* words, int32_t length, bool owned) : length(length), words(words), m_owned(owned) {}
+    virtual ~VMBuffer();
+    VMBuffer(const VMBuffer&) = delete;
+    VMBuffer& operator=(const VMBuffer&) = delete;
+
+    int32_t length = 0; // bytes
+    uint8_t* words = nullptr;
+
+protected:
+    bool m_owned = false;
 };
 
+/// The buffer the compiler writes into; handed to a code object as its
+/// VMBuffer once written (its length always counts the bytes written).
 class VMWriteBuffer final : public VMBuffer
 {
 public:
     /// A buffer with room for `capacity` bytes (none for 0 or less).
     explicit VMWriteBuffer(int32_t capacity);
-    ~VMWriteBuffer() override;
+    ~VMWriteBuffer() override = default;
     VMWriteBuffer(const VMWriteBuffer&) = delete;
     VMWriteBuffer& operator=(const VMWriteBuffer&) = delete;
 
@@ -43,14 +59,12 @@ public:
     /// Capacity in bytes.
     int32_t Capacity() const { return m_capacity; }
     /// Start of the block (null while the capacity is 0).
-    const uint8_t* Data() const { return m_start; }
+    const uint8_t* Data() const { return words; }
     /// Bytes written so far.
-    int32_t Size() const { return static_cast<int32_t>(m_write - m_start); }
+    int32_t Size() const { return length; }
 
 private:
     void WriteWord(uint32_t word);
 
     int32_t m_capacity = 0;
-    uint8_t* m_start = nullptr;
-    uint8_t* m_write = nullptr;
 };

@@ -102,7 +102,9 @@ void ReadOptionsFile(const std::string& gamePath)
         DebugConsole->Output("!!!!No INI File %s\n", path.c_str());
         return;
     }
-    OptionsIni = OptionsIni_Parse(std::string(text->begin(), text->end()));
+    std::string contents(text->begin(), text->end());
+    DebugConsole->Output("%s file contents: %s\n", path.c_str(), contents.c_str());
+    OptionsIni = OptionsIni_FromText(contents);
     OptionsIni.present = true;
     OptionsIni.path = path;
     // NOTE: the input layer reads its on-screen buttons from the

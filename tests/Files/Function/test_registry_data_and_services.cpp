@@ -403,8 +403,8 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         {"ds_map_secure_load", F_Placeholder_MinusOne},
         {"date_get_year", F_Placeholder_MinusOne},
         {"external_define3", F_Placeholder_MinusOne},
-        {"buffer_create", F_Placeholder_MinusOne},
-        {"buffer_delete", F_Placeholder_Zero},
+        {"buffer_save_async", F_Placeholder_MinusOne},
+        {"buffer_async_group_option", F_Placeholder_Zero},
         {"audio_play_sound", F_Placeholder_MinusOne},
         {"physics_joint_weld_create", F_Placeholder_MinusOne},
         {"physics_particle_group_get_x", F_Placeholder_MinusOne},
@@ -418,24 +418,21 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         {"win8_search_disable", F_Placeholder_Zero},
         // Texts: an empty text, or a String without text where the
         // built-in answers that when it cannot work.
-        {"ini_close", F_Placeholder_EmptyString},
+        {"json_encode", F_Placeholder_EmptyString},
         {"filename_ext", F_Placeholder_EmptyString},
         {"gamepad_get_description", F_Placeholder_EmptyString},
         {"network_resolve", F_Placeholder_EmptyString},
         {"steam_file_read", F_Placeholder_EmptyString},
         {"openfeint_accept_challenge", F_Placeholder_EmptyString},
-        {"buffer_md5", F_Placeholder_NullString},
         {"clipboard_get_text", F_Placeholder_NullString},
         {"audio_get_name", F_Placeholder_NullString},
-        {"md5_file", F_Placeholder_NullString},
         {"gravemakerLoad", F_Placeholder_NullString},
         {"qrg_player_launch_args", F_Placeholder_NullString},
-        {"buffer_get_address", F_Placeholder_NullPointer},
         {"window_handle", F_Placeholder_NullPointer},
         {"steam_get_user_steam_id", F_Placeholder_Int64MinusOne},
         {"steam_ugc_create_query_all", F_Placeholder_Int64MinusOne},
         // Built-ins without a result.
-        {"ini_write_real", F_Placeholder_None},
+        {"buffer_async_group_begin", F_Placeholder_None},
         {"event_user", F_Placeholder_None},
         {"physics_world_gravity", F_Placeholder_None},
         {"qrg_player_run", F_Placeholder_None},
@@ -451,15 +448,15 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
     ScriptValue minusOne = Call("http_get");
     EXPECT_EQ(minusOne.Kind(), VALUE_REAL);
     EXPECT_EQ(minusOne.real, -1.0);
-    ScriptValue zero = Call("buffer_delete");
+    ScriptValue zero = Call("buffer_async_group_option");
     EXPECT_EQ(zero.Kind(), VALUE_REAL);
     EXPECT_EQ(zero.real, 0.0);
-    ScriptValue empty = Call("ini_close");
+    ScriptValue empty = Call("json_encode");
     ASSERT_EQ(empty.Kind(), VALUE_STRING);
     ASSERT_NE(empty.str, nullptr);
     EXPECT_STREQ(empty.str, "");
     ReleaseValue(&empty);
-    ScriptValue noText = Call("buffer_md5");
+    ScriptValue noText = Call("clipboard_get_text");
     EXPECT_EQ(noText.Kind(), VALUE_STRING);
     EXPECT_EQ(noText.str, nullptr);
     ScriptValue noAddress = Call("window_handle");
@@ -468,7 +465,7 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
     ScriptValue int64 = Call("steam_get_user_steam_id");
     EXPECT_EQ(int64.Kind(), VALUE_INT64);
     EXPECT_EQ(int64.i64, -1);
-    EXPECT_EQ(Call("ini_write_real").Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(Call("buffer_async_group_begin").Kind(), VALUE_UNDEFINED);
 }
 
 TEST_F(ServiceRegistryTest, WrittenRoutinesCalledWithoutArgumentsAnswerNeutrally)

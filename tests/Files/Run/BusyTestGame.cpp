@@ -93,7 +93,7 @@ uint64_t HashOfTheState()
         hash.Add(instance->depth);
         for (float value :
              {instance->x, instance->y, instance->xPrevious, instance->yPrevious, instance->xStart, instance->yStart,
-              instance->hSpeed, instance->vSpeed, instance->speed, instance->direction, instance->imageIndex})
+              instance->hSpeed, instance->vSpeed, instance->GetSpeed(), instance->GetDirection(), instance->imageIndex})
             hash.Add(value);
         for (int32_t alarm : instance->alarms)
             hash.Add(alarm);
@@ -161,10 +161,10 @@ template <int N> ScriptValue* Routine(CInstance* self, CInstance* other, ScriptV
         Slot(self, SLOT_BUMPS) += 1;
         Slot(self, SLOT_TAG) = Slot(other, SLOT_TAG);
         Global(GLOBAL_COLLISIONS) += 1;
-        self->SetDirection(self->direction + 180.0f);
+        self->SetDirection(self->GetDirection() + 180.0f);
         break;
     case MOVER_HITS_BLOCK:
-        self->SetDirection(self->direction + 90.0f + static_cast<float>(Random_Real(90.0)));
+        self->SetDirection(self->GetDirection() + 90.0f + static_cast<float>(Random_Real(90.0)));
         break;
     case MOVER_OUTSIDE:
         Global(GLOBAL_LEFT) += 1;

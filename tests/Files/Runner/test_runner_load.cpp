@@ -1,6 +1,7 @@
 // Finding the game data, the files beside it, and the prepare chain.
 #include "Files/Code/Code_Value.h"
 #include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/IO/IO_Ini.h"
 #include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_Header.h"
 #include "Files/Runner/Runner_OptionsIni.h"
@@ -242,19 +243,20 @@ TEST(RunnerLoadGame, TheOptionsFileTurnsDebuggingAndTracingOn)
     }
 }
 
-TEST(OptionsIni, ParsesSectionsKeysQuotesAndComments)
+TEST(OptionsIni, ReadsSectionsKeysQuotesAndCommentsAsAnIniFile)
 {
-    OptionsIniRecord ini = OptionsIni_Parse("ignored=1\n"
-                                            "[IO_VIRTUAL_BUTTONS]\n"
-                                            "NUM_BUTTONS=2 # two\n"
-                                            "TEXTURE = 'pad.png'   \n"
-                                            "; comment=3\n"
-                                            "EMPTY=\n"
-                                            "X=\"  10  \" trailing\n"
-                                            "X=11\n"
-                                            "[unclosed\n"
-                                            "LOST=1\n");
-    ASSERT_EQ(ini.sections.size(), 1u);
+    OptionsIniRecord ini = OptionsIni_FromText("ignored=1\n"
+                                               "[IO_VIRTUAL_BUTTONS]\n"
+                                               "NUM_BUTTONS=2 # two\n"
+                                               "TEXTURE = 'pad.png'   \n"
+                                               "; comment=3\n"
+                                               "EMPTY=\n"
+                                               "X=\"  10  \" trailing\n"
+                                               "X=11\n"
+                                               "[unclosed\n"
+                                               "LOST=1\n");
+    ASSERT_NE(ini.file, nullptr);
+    EXPECT_FALSE(ini.file->HasSection("unclosed"));
     EXPECT_EQ(OptionsIni_Find(ini, "IO_VIRTUAL_BUTTONS", "ignored"), nullptr);
     EXPECT_STREQ(OptionsIni_Find(ini, "IO_VIRTUAL_BUTTONS", "NUM_BUTTONS"), "2");
     EXPECT_STREQ(OptionsIni_Find(ini, "IO_VIRTUAL_BUTTONS", "TEXTURE"), "pad.png");
@@ -263,7 +265,9 @@ TEST(OptionsIni, ParsesSectionsKeysQuotesAndComments)
     EXPECT_STREQ(OptionsIni_Find(ini, "IO_VIRTUAL_BUTTONS", "X"), "11") << "the last one counts";
     EXPECT_EQ(OptionsIni_ReadInt(ini, "IO_VIRTUAL_BUTTONS", "NUM_BUTTONS", -1), 2);
     EXPECT_EQ(OptionsIni_ReadInt(ini, "IO_VIRTUAL_BUTTONS", "LOST", -1), -1);
-    EXPECT_EQ(OptionsIni_Parse("[A]\nK=\"  v  \"\n").sections[0].keys[0].value, "  v") << "inside quotes too";
+    OptionsIniRecord quoted = OptionsIni_FromText("[A]\nK=\"  v  \"\n");
+    EXPECT_STREQ(OptionsIni_Find(quoted, "A", "K"), "  v") << "inside quotes too";
+    EXPECT_EQ(OptionsIni_Find(OptionsIniRecord{}, "A", "K"), nullptr) << "no file, no keys";
 }
 
 TEST(RunnerLoadGame, ReadsTheDebugInformationFileBesideTheGameFile)

@@ -95,17 +95,16 @@ TEST_F(TimeLineTable, MomentsKeepTheirCodeText)
 
 TEST_F(TimeLineTable, PrepareStopsAtTheFirstMomentThatFailsToCompile)
 {
-    // Code text needs the script compiler, which this engine does not
-    // carry: the first moment with text fails, reported with its timeline
-    // and step.
-    Write({Record("tl_empty", {{1, 0, "", false}}), Record("tl_text", {{4, 0, "x = 1"}, {8, 0, "y = 2"}})});
+    // The moment at step 4 compiles; the one at step 8 does not and is
+    // reported with its timeline and step.
+    Write({Record("tl_empty", {{1, 0, "", false}}), Record("tl_text", {{4, 0, "x = 1"}, {8, 0, "y = #"}})});
     ASSERT_TRUE(Load());
     test::RunErrorCapture errors;
     EXPECT_FALSE(TimeLine_Prepare());
     EXPECT_TRUE(errors.Saw("COMPILATION ERROR in code action")) << errors.Reported();
     EXPECT_EQ(CurrentEvent.object, 1);
     EXPECT_EQ(CurrentEvent.type, EVENT_TIMELINE);
-    EXPECT_EQ(CurrentEvent.number, 4);
+    EXPECT_EQ(CurrentEvent.number, 8);
 }
 
 TEST_F(TimeLineTable, MalformedChunksFail)
