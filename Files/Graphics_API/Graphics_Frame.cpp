@@ -7,6 +7,7 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
@@ -43,6 +44,10 @@ void ManualClear(uint32_t argb, float depth, uint32_t flags)
     GR_D3D_GetMatrix(MATRIX_VIEW, view);
     GR_D3D_GetMatrix(MATRIX_PROJECTION, projection);
     RenderStateCache.SaveState();
+    // The clear is drawn without a shader.
+    CShader* savedShader = PendingShader;
+    Shader_SetPending(nullptr);
+    Shader_ApplyPending();
 
     RenderStateCache.SetRenderState(RENDER_ZENABLE, 1);
     RenderStateCache.SetRenderState(RENDER_ZFUNC, GFX_CMP_ALWAYS);
@@ -94,6 +99,8 @@ void ManualClear(uint32_t argb, float depth, uint32_t flags)
         GR_D3D_SetMatrix(slots[i], *saved[i]);
         GR_MarkViewChanged();
     }
+    Shader_SetPending(savedShader);
+    Shader_ApplyPending();
     GR_Projection.halfPixel = true;
     DrawState.offsetX = 1.0f;
     DrawState.offsetY = 1.0f;

@@ -5,6 +5,7 @@
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Graphics_Shader.h"
 
 #include <cmath>
 
@@ -264,6 +265,8 @@ void GR_D3D_SetMatrix(int32_t slot, const Matrix& matrix)
         DrawState.offsetX = 1.0f;
         DrawState.offsetY = 1.0f;
     }
+    // A current shader sees the matrices as they change (kv_Matrices).
+    Shader_UploadMatrices();
 }
 
 void GR_SetWorldIdentity()

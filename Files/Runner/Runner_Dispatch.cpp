@@ -5,6 +5,7 @@
 
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Main.h"
@@ -68,7 +69,7 @@ const ChunkDispatchRow DISPATCH[] = {
     {"EXTN", Extension_Load},
     {"AUDO", nullptr, nullptr, true},    // Audio_WAVs; legacy: Wave_Init
     {"AGRP", nullptr, Chunk_Skip, true}, // AudioGroup_Load; legacy: nothing
-    {"SHDR", nullptr},                   // Shader_Load
+    {"SHDR", Shader_Load},
     {"TXTR", LoadTexturePages},
     {"OBJT", ReadObjectChunk},
     {"FONT", nullptr}, // Font_Load

@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_Util.h"
+#include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_State.h"
@@ -311,6 +312,7 @@ void UnloadGameData()
 {
     Path_FreeAll();
     TimeLine_Free();
+    Shader_Clear(); // the shaders' names and sources are texts of the data
     UseData(nullptr, 0);
     Descriptor = GameDescriptor{};
     DebugInfo = DebugInfoRecord{};

@@ -288,7 +288,10 @@ GfxResult CGfxDevice::Create(IGfxContext* context, const GfxPresentParams& param
     if (s.program == 0)
         return GFX_ERR_NOT_AVAILABLE;
     glUseProgram(s.program);
+    s.usedProgram = s.program;
     glUniform1i(s.uniforms.texture0, 0);
+    s.registers[0].floats.assign(static_cast<size_t>(GFX_VERTEX_FLOAT_REGISTERS) * 4, 0.0f);
+    s.registers[1].floats.assign(static_cast<size_t>(GFX_PIXEL_FLOAT_REGISTERS) * 4, 0.0f);
 
     glGenVertexArrays(1, &s.vertexArray);
     glBindVertexArray(s.vertexArray);
@@ -345,6 +348,9 @@ CGfxDevice::~CGfxDevice()
         s.backDepth.reset();
         s.textures = {};
         s.stream.reset();
+        glUseProgram(0);
+        s.vertexShader.reset();
+        s.pixelShader.reset();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &s.drawFramebuffer);
         glDeleteFramebuffers(1, &s.readFramebuffer);

@@ -16,13 +16,20 @@
 // - Clear covers the current viewport only, whatever the write masks.
 // - One shader stands in for the fixed-function pipeline: texture times
 //   vertex colour (or texture alone), alpha test, fog and eight lights.
+// - A game's own shaders (compiled by Gfx_CompileShader) replace it while a
+//   vertex and a pixel shader are both set. Their constants live in
+//   register files of the device, one set per stage, as they did on the old
+//   device: values stay in the registers when shaders change, and every
+//   shader reads the registers its constants are laid over.
 //
 // All calls are made on the thread that created the device.
 #pragma once
 
+#include "Host/Graphics/Gfx_ShaderCompiler.h"
 #include "Host/Graphics/Gfx_Types.h"
 
 #include <memory>
+#include <string>
 
 class IGfxContext;
 
@@ -35,7 +42,11 @@ struct GfxSurface;
 /// Vertex storage with a CPU copy; locked, written, unlocked, drawn.
 struct GfxVertexBuffer;
 
+/// A vertex or pixel shader made from compiled code.
+struct GfxShader;
+
 using GfxTextureRef = std::shared_ptr<GfxTexture>;
+using GfxShaderRef = std::shared_ptr<GfxShader>;
 using GfxSurfaceRef = std::shared_ptr<GfxSurface>;
 using GfxVertexBufferRef = std::shared_ptr<GfxVertexBuffer>;
 
@@ -167,6 +178,36 @@ public:
     void SetLight(int index, const GfxLight& light);
     void LightEnable(int index, bool on);
     void SetMaterial(const GfxMaterial& material);
+
+    //------------------------------------------------------------------
+    // Shaders
+
+    /// A shader of the code's stage. Fails with GFX_ERR_INVALID_CALL (the
+    /// GL compiler's log in `log` when given) when the code does not
+    /// compile here.
+    GfxResult CreateShader(const GfxShaderCode& code, GfxShaderRef& shader, std::string* log = nullptr);
+    /// The shaders drawing uses; with either of them null the
+    /// fixed-function shader draws.
+    void SetVertexShader(const GfxShaderRef& shader);
+    void SetPixelShader(const GfxShaderRef& shader);
+    GfxShaderRef GetVertexShader() const;
+    GfxShaderRef GetPixelShader() const;
+    /// Links the pair as drawing would; fails with GFX_ERR_INVALID_CALL (the
+    /// linker's log in `log` when given) when they do not work together.
+    /// Drawing with a pair that does not link draws nothing.
+    GfxResult ValidateShaders(const GfxShaderRef& vertex, const GfxShaderRef& pixel, std::string* log = nullptr);
+    /// Writes `count` registers from `start` of a stage's float (four floats
+    /// each), integer (four integers each) or boolean (one each) register
+    /// file. Fails, writing nothing, when they do not all lie in the file.
+    GfxResult SetShaderConstantF(GfxShaderStage stage, uint32_t start, const float* data, uint32_t count);
+    GfxResult SetShaderConstantI(GfxShaderStage stage, uint32_t start, const int32_t* data, uint32_t count);
+    GfxResult SetShaderConstantB(GfxShaderStage stage, uint32_t start, const int32_t* data, uint32_t count);
+    /// Reads registers back, with the same checks.
+    GfxResult GetShaderConstantF(GfxShaderStage stage, uint32_t start, float* data, uint32_t count) const;
+    GfxResult GetShaderConstantI(GfxShaderStage stage, uint32_t start, int32_t* data, uint32_t count) const;
+    GfxResult GetShaderConstantB(GfxShaderStage stage, uint32_t start, int32_t* data, uint32_t count) const;
+    /// The texture bound to a stage (0-7), null when none is.
+    GfxTextureRef GetTexture(int stage) const;
 
     //------------------------------------------------------------------
     // Drawing

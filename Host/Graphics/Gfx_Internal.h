@@ -82,6 +82,38 @@ struct GfxVertexBuffer
     uint32_t lockSize = 0;
 };
 
+/// A vertex and a pixel shader linked together, with where their constants
+/// and the device's own values go.
+struct GfxProgram
+{
+    std::weak_ptr<GfxShader> vertex; // the pixel shader holds the program
+    GLuint name = 0;                 // 0 when the pair did not link
+    std::string log;                 // the linker's log when it failed
+    GLint pixelOffset = -1, alphaFunc = -1, alphaRef = -1;
+    std::vector<GLint> locations[2]; // per constant of each stage's code
+    uint64_t uploaded[2] = {0, 0};   // register-file versions last sent
+};
+
+struct GfxShader
+{
+    ~GfxShader();
+    std::shared_ptr<GfxOwner> owner;
+    GLuint name = 0;
+    uint64_t serial = 0;
+    GfxShaderCode code;
+    // A pixel shader keeps the programs made with it, one per vertex shader.
+    std::vector<std::unique_ptr<GfxProgram>> programs;
+};
+
+/// The constant registers of one stage.
+struct GfxRegisterFile
+{
+    std::vector<float> floats; // four per register
+    std::array<int32_t, GFX_INT_REGISTERS * 4> ints{};
+    std::array<int32_t, GFX_BOOL_REGISTERS> bools{};
+    uint64_t version = 1; // moves on with every write
+};
+
 /// Uniform locations of the fixed-function shader.
 struct GfxShaderUniforms
 {
@@ -162,11 +194,20 @@ struct GfxDeviceState
     GLuint program = 0;
     GfxShaderUniforms uniforms;
 
+    // A game's shaders and the registers their constants read.
+    GfxShaderRef vertexShader, pixelShader;
+    GfxRegisterFile registers[2];
+    GLuint usedProgram = 0; // the program made current last
+
     // Implemented in Gfx_Device.cpp.
     GfxResult CreateBackBuffer();
     bool BindDrawTargets();
     void AttachSurface(GLenum framebufferTarget, GLenum attachment, const GfxSurface* surface);
     void ApplyDefaultStates();
+    // Implemented in Gfx_Program.cpp.
+    GfxProgram* FindProgram(const GfxShaderRef& vertex, const GfxShaderRef& pixel);
+    void UseProgram(GLuint name);
+    void UploadShaderConstants(GfxProgram& program);
     // Implemented in Gfx_Pipeline.cpp.
     void ApplyRenderState(int state, uint32_t value);
     void ApplySamplerState(int stage);

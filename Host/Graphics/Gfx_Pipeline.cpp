@@ -330,7 +330,16 @@ GfxResult GfxDeviceState::Draw(GfxPrimitive type, GLuint buffer, uint64_t serial
         return GFX_ERR_INVALID_CALL;
     if (!BindDrawTargets())
         return GFX_ERR_INVALID_CALL;
-    UploadUniforms();
+    if (vertexShader && pixelShader) {
+        GfxProgram* user = FindProgram(vertexShader, pixelShader);
+        if (user->name == 0)
+            return GFX_ERR_INVALID_CALL; // a pair that does not link draws nothing
+        UseProgram(user->name);
+        UploadShaderConstants(*user);
+    } else {
+        UseProgram(program);
+        UploadUniforms();
+    }
 
     // Vertex 0 of the stream as a whole vertex index when it can be, so the
     // attribute set-up survives from one batch to the next.

@@ -3,6 +3,7 @@
 // hostile shapes the loader must refuse (records shared between slots,
 // window sizes and room orders no game can have).
 #include "Files/Runner/Writer/Writer_Game.h"
+#include "Files/Runner/Writer/Writer_Shader.h"
 #include "tests/Files/Runner/HostileGames.h"
 
 #include <climits>
@@ -68,6 +69,17 @@ GameBuilder Everything()
     RoomRecord missing;
     missing.present = false;
     game.rooms = {room, missing};
+    game.extraChunks.push_back([](Container& container) {
+        ShaderRecord plain =
+            ShaderRecord::Compiled("sh_tint", "float4 main(float4 p : POSITION) : POSITION { return p; }",
+                                   "float4 tint; float4 main() : COLOR0 { return tint; }");
+        plain.attributes = {"in_Position", "in_Colour"};
+        ShaderRecord extended = ShaderRecord::Compiled("sh_blocks", "v", "");
+        extended.layoutVersion = 2;
+        extended.precompiled[1] = {1, 2, 3};
+        extended.extraData[0] = {4, 5};
+        WriteShaders(container, {plain, std::nullopt, extended});
+    });
     return game;
 }
 

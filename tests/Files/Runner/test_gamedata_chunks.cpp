@@ -3,11 +3,13 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Runner/Runner_Code.h"
 #include "Files/Runner/Runner_Header.h"
 #include "Files/Runner/Writer/Writer_Game.h"
+#include "Files/Runner/Writer/Writer_Shader.h"
 #include "Files/Variable/Variable_Names.h"
 #include "RunnerTestSupport.h"
 
@@ -88,6 +90,38 @@ TEST(GameDataLoad, ChunksWithoutAReaderArePassedOverAndLoggedOnce)
         EXPECT_TRUE(game.Logged("Process Chunk: " + tag + "   4\n")) << "the second copy is walked too";
     }
     EXPECT_FALSE(game.Logged("Chunk ROOM not read")) << "rooms have their reader";
+}
+
+TEST(GameDataLoad, TheShaderChunkIsReadAndItsShadersAreNamedAssets)
+{
+    writer::GameBuilder builder;
+    builder.extraChunks.push_back([](writer::Container& c) {
+        writer::WriteShaders(c, {writer::ShaderRecord::Compiled("sh_glow", "v", "f"), std::nullopt,
+                                 writer::ShaderRecord::Compiled("sh_blur", "v", "f")});
+    });
+    {
+        LoadedGame game(Build(builder));
+        ASSERT_TRUE(game.LoadAll()) << GameData_LoadError();
+        ASSERT_EQ(Shader_Count(), 2);
+        ScriptValue index = MakeReal(-1);
+        ASSERT_TRUE(Code_Constant_Resolve("sh_blur", &index));
+        EXPECT_EQ(index.real, 1.0);
+        // The loader runs before graphics start here: nothing compiles.
+        ASSERT_TRUE(Shader_Get(0)->errorText);
+        EXPECT_EQ(*Shader_Get(0)->errorText, "D3DXCompile failed - result\n");
+    }
+    EXPECT_EQ(Shader_Count(), 0) << "the shaders go with the data their texts live in";
+
+    // A record outside the data fails the load.
+    writer::GameBuilder damaged;
+    damaged.extraChunks.push_back([](writer::Container& c) {
+        writer::ChunkBody& body = c.Chunk("SHDR");
+        body.U32(1);
+        body.U32(0x7FFFFFF0);
+    });
+    LoadedGame game(Build(damaged));
+    EXPECT_FALSE(game.LoadAll());
+    EXPECT_NE(GameData_LoadError().find("shader record 0"), std::string::npos) << GameData_LoadError();
 }
 
 TEST(GameDataLoad, TheRoomOrderStandsWhereTheHeaderVersionKeepsIt)
