@@ -190,7 +190,7 @@ HttpHostOutcome ReadAddress(Transfer& transfer, const char* url)
 }
 
 // The request headers: ours first, each left out when the script's lines
-// name it, then the script's lines as they are.
+// name it, then the script's lines as they are, but for Content-Length.
 bool BuildHeaders(Transfer& transfer, const HttpHostRequest& request, bool sendsBody)
 {
     std::vector<std::string> lines = HeaderLines(request.headerText);
@@ -209,8 +209,12 @@ bool BuildHeaders(Transfer& transfer, const HttpHostRequest& request, bool sends
     }
     if (!Names(lines, "Expect"))
         ok = ok && transfer.AddHeader("Expect:");
+    // The body's length is always the length of what is sent: a line that
+    // says otherwise would leave the server waiting for bytes that never
+    // come, or reading the next request as part of this one.
     for (const std::string& line : lines)
-        ok = ok && transfer.AddHeader(line.c_str());
+        if (!SameName(HeaderName(line), "Content-Length"))
+            ok = ok && transfer.AddHeader(line.c_str());
     return ok;
 }
 

@@ -32,7 +32,8 @@ struct HttpHostRequest
     bool acceptAny = false;       // send "Accept: */*"; otherwise no Accept header
     bool formContentType = false; // send "Content-Type: application/x-www-form-urlencoded"
     /// Request header lines separated by CR and LF (empty lines are
-    /// skipped); these replace the headers above that they name.
+    /// skipped); these replace the headers above that they name. A
+    /// Content-Length line is left out: the length sent is the body's.
     const char* headerText = nullptr;
     /// The body, sent when `bodyLength` is above 0 (always with POST).
     const uint8_t* body = nullptr;

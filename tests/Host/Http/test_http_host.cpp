@@ -130,7 +130,7 @@ TEST_F(HttpHost, APostSendsItsBodyFormEncodedAndAcceptsAnything)
     EXPECT_FALSE(sent.Has("Expect"));
 }
 
-TEST_F(HttpHost, AnyMethodGoesOutWithTheScriptsHeaderLinesInPlaceOfOurs)
+TEST_F(HttpHost, AnyMethodGoesOutWithTheScriptsHeaderLinesInPlaceOfOursButTheBodysOwnLength)
 {
     server.Route("/item", HttpTestServer::Fixed(200, "stored"));
     RecordingSink sink;
@@ -140,7 +140,8 @@ TEST_F(HttpHost, AnyMethodGoesOutWithTheScriptsHeaderLinesInPlaceOfOurs)
     request.url = url.c_str();
     request.method = "PUT";
     request.acceptAny = true;
-    request.headerText = "Content-Type: application/json\r\nX-Token: abc\r\n\r\nCache-Control: max-age=5\r\n";
+    request.headerText =
+        "Content-Type: application/json\r\nX-Token: abc\r\n\r\nCache-Control: max-age=5\r\nContent-Length: 999\r\n";
     request.body = reinterpret_cast<const uint8_t*>(body.data());
     request.bodyLength = static_cast<int32_t>(body.size());
     EXPECT_EQ(HttpHost_Perform(request, sink).stage, HTTP_HOST_OK);
@@ -152,6 +153,7 @@ TEST_F(HttpHost, AnyMethodGoesOutWithTheScriptsHeaderLinesInPlaceOfOurs)
     EXPECT_EQ(sent.Header("X-Token"), "abc");
     EXPECT_EQ(sent.Header("Cache-Control"), "max-age=5");
     EXPECT_EQ(sent.Header("Pragma"), "no-cache");
+    EXPECT_EQ(sent.Header("Content-Length"), std::to_string(body.size())) << "the length is what is sent";
     int cacheLines = 0;
     for (const auto& header : sent.headers)
         cacheLines += header.first == "Cache-Control" ? 1 : 0;
