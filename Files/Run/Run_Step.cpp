@@ -496,6 +496,11 @@ void HandleAsync()
         StepServices.handleAsync();
 }
 
+void HandleAsyncEvent(int32_t subtype)
+{
+    RaiseListed(EVENT_OTHER, subtype);
+}
+
 void HandleCollision()
 {
     for (int32_t p = 0; p < CollisionPairCount; p++) {
