@@ -18,6 +18,7 @@
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/IO/IO_Async.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Main.h"
@@ -144,6 +145,7 @@ bool InitRunner()
     DepthChangeList.Clear();
     Window_ClearViewPorts();
     InstallFrameServices();
+    AsyncRequests_Install();
     ProcessMessages();
     return true;
 }
@@ -251,6 +253,9 @@ void ShutdownRunner()
     GR_Texture_Shutdown();
     GR_Shutdown();
     Display_DestroyWindow();
+    // Requests still under way end without their events: their workers are
+    // stopped, then the records go with what they hold (buffers included).
+    AsyncRequests_Shutdown();
     // Scripts' buffers die with the engine, after every module that may
     // hold one.
     Buffer_FreeAll();

@@ -590,6 +590,11 @@ void CollideWithList(CInstance* i, CObject* b, uint64_t pass)
 
 } // namespace
 
+void HandleAsyncEvent(int32_t subtype)
+{
+    RaiseListed(EVENT_OTHER, subtype);
+}
+
 void HandleCollision()
 {
     for (int32_t p = 0; p < CollisionPairCount; p++) {

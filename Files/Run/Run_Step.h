@@ -30,6 +30,10 @@ void HandleMouse();
 void HandleOther();
 void HandleAsync();
 void HandleCollision();
+/// Raises the asynchronous event `subtype` (other event 60 and up) for
+/// every instance whose object has it, passing over instances made during
+/// the pass; runs also while a room change is pending.
+void HandleAsyncEvent(int32_t subtype);
 
 /// What the step needs of subsystems that come later; null entries do
 /// nothing (or answer as stated).

@@ -7,6 +7,7 @@
 #include "Files/Function/Registry/Registry_DataAndServices.h"
 
 #include "Files/Function/Function_File.h"
+#include "Files/Function/Function_Http.h"
 #include "Files/Function/Function_Ini.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/Function/Function_RegistryStore.h"
@@ -16,10 +17,10 @@ namespace {
 // 83 rows.
 const BuiltinRow FILE_BUILTINS[] = {
     // HTTP requests
-    {"http_get", F_Placeholder_MinusOne, 1},
-    {"http_get_file", F_Placeholder_MinusOne, 2},
-    {"http_post_string", F_Placeholder_MinusOne, 2},
-    {"http_request", F_Placeholder_MinusOne, 4},
+    {"http_get", F_HttpGet, 1},
+    {"http_get_file", F_HttpGetFile, 2},
+    {"http_post_string", F_HttpPostString, 2},
+    {"http_request", F_HttpRequest, 4},
 
     // Binary and text file handles
     {"file_bin_open", F_Placeholder_MinusOne, 2},

@@ -395,7 +395,6 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         BuiltinRoutine placeholder;
     };
     const Case cases[] = {
-        {"http_get", F_Placeholder_MinusOne},
         {"file_text_open_read", F_Placeholder_MinusOne},
         {"file_copy", F_Placeholder_MinusOne},
         {"json_decode", F_Placeholder_MinusOne},
