@@ -29,6 +29,7 @@
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Runner/Runner_Prepare.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sound/Sound_Hardware.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_Names.h"
@@ -134,6 +135,7 @@ bool InitRunner()
     DepthChangeList.Clear();
     Window_ClearViewPorts();
     InstallFrameServices();
+    Sound_StartupHook();
     ProcessMessages();
     return true;
 }
@@ -202,6 +204,7 @@ bool PrepareGame()
 void EndRun()
 {
     IO_Shutdown();
+    Sound_Quit();
 }
 
 void ShutdownRunner()
@@ -222,6 +225,7 @@ void ShutdownRunner()
     Extension_Free();
     UnloadGameData(); // with the paths and time lines, which point into it
     Option_Free();
+    Sound_Shutdown();
     GR_Shutdown();
     Display_DestroyWindow();
 }
