@@ -31,6 +31,45 @@ bool ReadChunkList(const GameDataView& data, uint32_t offset, uint32_t length, u
     return length >= 4 && data.ReadList(offset, count) && 4 + size_t{*count} * 4 <= length;
 }
 
+// Binds (or with `bind` false only checks) the entries of an AUDO body for
+// the asset sounds of `group`; false when the body, or an entry one of
+// those sounds names, lies outside the data.
+bool BindEntries(const GameDataView& data, uint32_t offset, uint32_t length, int32_t group, bool bind)
+{
+    uint32_t count = 0;
+    if (!ReadChunkList(data, offset, length, &count))
+        return false;
+
+    for (AudioSoundSlot& slot : AudioEngine.sounds) {
+        CAudioSound* sound = slot.sound.get();
+        if (sound == nullptr)
+            continue;
+        int32_t soundGroup = AudioEngine.groups.empty() ? 0 : sound->audioGroup;
+        if (bind)
+            sound->audioGroup = soundGroup;
+        if (soundGroup != group)
+            continue;
+        const uint8_t* bytes = nullptr;
+        uint32_t size = 0;
+        // A sound whose index lies beyond the entries has no data.
+        if (sound->audoIndex >= 0 && static_cast<uint32_t>(sound->audoIndex) < count) {
+            uint32_t entry = 0;
+            data.ReadU32(offset + 4 + size_t{static_cast<uint32_t>(sound->audoIndex)} * 4, &entry);
+            if (entry != 0) {
+                // The bytes an entry claims must lie inside the data.
+                if (!data.ReadU32(entry, &size) || !data.Contains(size_t{entry} + 4, size))
+                    return false;
+                bytes = data.Base() + entry + 4;
+            }
+        }
+        if (bind) {
+            sound->data = bytes;
+            sound->dataSize = bytes != nullptr ? size : 0;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool CAudioSound::LoadFromChunk(const GameDataView& view, uint32_t entry)
@@ -119,34 +158,12 @@ bool AudioGroup_Load(const GameDataView& data, uint32_t offset, uint32_t length)
 bool Audio_WAVs(const GameDataView& data, uint32_t offset, uint32_t length, int32_t group)
 {
     DebugConsole->Output("Audio_WAVs()\n");
-    uint32_t count = 0;
-    if (!ReadChunkList(data, offset, length, &count))
-        return false;
+    return BindEntries(data, offset, length, group, true);
+}
 
-    for (AudioSoundSlot& slot : AudioEngine.sounds) {
-        CAudioSound* sound = slot.sound.get();
-        if (sound == nullptr)
-            continue;
-        if (AudioEngine.groups.empty())
-            sound->audioGroup = 0;
-        if (sound->audioGroup != group)
-            continue;
-        sound->data = nullptr;
-        sound->dataSize = 0;
-        // A sound whose index lies beyond the entries has no data.
-        if (sound->audoIndex < 0 || static_cast<uint32_t>(sound->audoIndex) >= count)
-            continue;
-        uint32_t entry = 0, size = 0;
-        data.ReadU32(offset + 4 + size_t{static_cast<uint32_t>(sound->audoIndex)} * 4, &entry);
-        if (entry == 0)
-            continue;
-        // The bytes an entry claims must lie inside the data that holds it.
-        if (!data.ReadU32(entry, &size) || !data.Contains(size_t{entry} + 4, size))
-            return false;
-        sound->data = data.Base() + entry + 4;
-        sound->dataSize = size;
-    }
-    return true;
+bool Audio_EntriesInside(const GameDataView& data, uint32_t offset, uint32_t length, int32_t group)
+{
+    return BindEntries(data, offset, length, group, false);
 }
 
 void Audio_Prepare()

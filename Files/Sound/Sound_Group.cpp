@@ -18,6 +18,7 @@
 #include "Files/Sound/Sound_Internal.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Host/Audio/Audio_Host.h"
+#include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RuntimeHooks.h"
 
@@ -137,9 +138,9 @@ bool LoadAudioGroup(int32_t g)
     // The chunk, and every entry the group's sounds name, must lie inside
     // the file.
     if (size < GROUP_FILE_HEADER || std::memcmp(file + 8, "AUDO", 4) != 0 || chunkLength == 0 ||
-        !view.Contains(GROUP_FILE_HEADER, chunkLength) || !Audio_WAVs(view, GROUP_FILE_HEADER, chunkLength, g)) {
+        !view.Contains(GROUP_FILE_HEADER, chunkLength) ||
+        !Audio_EntriesInside(view, GROUP_FILE_HEADER, chunkLength, g)) {
         DebugConsole->Output("Format error loading %s\n", name);
-        ReleaseGroupSounds(group);
         FreeMemory(file);
         return false;
     }
@@ -149,6 +150,8 @@ bool LoadAudioGroup(int32_t g)
     SetState(group, AUDIO_GROUP_LOADING);
     group->preparedCount = 0;
     group->progress = 0;
+    bool bound = Audio_WAVs(view, GROUP_FILE_HEADER, chunkLength, g);
+    ENGINE_ASSERT(bound); // the entries were checked above
     if (group->loader == nullptr)
         group->loader = std::make_unique<EngineThread>();
     group->loader->WaitForExit(); // the thread of an earlier load has ended

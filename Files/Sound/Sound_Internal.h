@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class GameDataView;
 class SoundHardware;
 
 /// An asset sound and its name (both absent for an empty slot).
@@ -51,6 +52,9 @@ float Audio_EmitterGain(const CAudioVoice* voice);
 /// Takes the played buffers off the voice's source; a play queue reports
 /// each of them (with `shutdown` while the voice is being freed).
 void Audio_UnqueueProcessed(CAudioVoice* voice, int32_t soundId, bool shutdown);
+/// Audio_WAVs without binding or logging: true when the body and every
+/// entry that a sound of `group` names lie inside the data.
+bool Audio_EntriesInside(const GameDataView& data, uint32_t offset, uint32_t length, int32_t group);
 /// Ends the groups' loader threads and empties their sound lists, then
 /// frees the asset sounds (the groups stay).
 void Audio_ReleaseSounds();

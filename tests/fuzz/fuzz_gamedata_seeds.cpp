@@ -3,6 +3,7 @@
 // hostile shapes the loader must refuse (records shared between slots,
 // window sizes and room orders no game can have).
 #include "Files/Runner/Writer/Writer_Game.h"
+#include "Files/Runner/Writer/Writer_Sound.h"
 #include "tests/Files/Runner/HostileGames.h"
 
 #include <climits>
@@ -51,6 +52,12 @@ GameBuilder Everything()
     RoomRecord missing;
     missing.present = false;
     game.rooms = {room, missing};
+    game.extraChunks.push_back([](Container& container) {
+        WriteSounds(container, {SoundRecord{.name = "snd_a", .fileName = "snd_a.wav", .audioIndex = 1}, std::nullopt,
+                                SoundRecord{.name = "snd_b", .kind = 102, .group = 1, .audioIndex = 0}});
+        WriteAudioGroups(container, {"audiogroup_default", "music"});
+        WriteAudio(container, {std::nullopt, WaveFile({0, 100, -100, 0}, 1, 22050)});
+    });
     return game;
 }
 
