@@ -67,8 +67,6 @@ void Sound_StartupHook()
     Code_Constant_SetAssetFind(ASSET_AUDIO, Audio_Find);
 }
 
-void Sound_GameLoadHook() {}
-
 void Sound_InitSystem()
 {
     if (g_device == nullptr)

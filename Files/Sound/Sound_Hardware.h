@@ -3,9 +3,9 @@
 // before the step, and closes at the end of a run.
 //
 // The engine's older sound layer (sound resources played on slots of four
-// sources, and media-player music) is not part of this program: its table
-// stays empty, so what it would prepare, tick and free is nothing. The
-// device it owns, which the audio engine plays through, is here.
+// sources, and media-player music) keeps no sounds here: its table stays
+// empty, so what it would prepare, tick and free is nothing. The device it
+// owns, which the audio engine plays through, is here.
 #pragma once
 
 /// The sound device. One exists from the prepare chain to the end of the
@@ -35,8 +35,6 @@ void SoundHardware_CheckError();
 /// Start-up: installs the frame's sound services (the tick and the stop of
 /// every sound at game end) and the asset-name lookup of the sounds.
 void Sound_StartupHook();
-/// Called when the game data is loaded: nothing to do.
-void Sound_GameLoadHook();
 /// Makes the device and starts it, then starts the audio engine on it.
 void Sound_InitSystem();
 /// Prepares the older layer's sounds (there are none); answers true.

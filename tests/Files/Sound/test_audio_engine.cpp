@@ -2,6 +2,8 @@
 // made here, written into SOND and AUDO, read, decoded and played, come out
 // as their own samples; gain, stops, pauses and start offsets change what
 // is heard.
+#include "Files/Sound/Sound_Internal.h"
+
 #include "SoundTestSupport.h"
 
 namespace {
@@ -184,6 +186,43 @@ TEST_F(AudioEngineTest, APlayAtAPlaceIsHeardThroughTheDistanceModel)
     int32_t voice = Audio_PlaySoundAt(0, 0.0f, 0.0f, 400.0f, 100.0f, 100000.0f, 1.0f, false, 1.0f);
     EXPECT_GT(voice, AUDIO_VOICE_BASE);
     EXPECT_NEAR(Loudest(Render(2000)), 0.5 * 100.0 / 400.0, 0.01);
+}
+
+TEST_F(AudioEngineTest, ASoundOnAnEmitterTakesItsGainAndLeavesItWhenFreed)
+{
+    AudioEngine.emitters.push_back(std::make_unique<CAudioEmitter>());
+    CAudioEmitter* emitter = AudioEngine.emitters.back().get();
+    EXPECT_EQ(Audio_PlaySound(0, 0, false, 1.0f), -1) << "an emitter that is not active";
+    EXPECT_NE(consoles.debug.text.find("Audio_PlaySound Attempting to play sound on inactive emitter 0\n"),
+              std::string::npos);
+
+    emitter->active = true;
+    emitter->gain = 0.5f;
+    emitter->falloffReference = 1.0f;
+    int32_t voice = Audio_PlaySound(0, 0, true, 1.0f);
+    ASSERT_GT(voice, AUDIO_VOICE_BASE);
+    ASSERT_EQ(emitter->voices.size(), 1u);
+    CAudioVoice* held = emitter->voices[0];
+    EXPECT_EQ(held->emitter, emitter);
+    EXPECT_NEAR(Loudest(Render(2000)), 0.25, 1e-3) << "sound gain times emitter gain";
+
+    Audio_StopAll(true);
+    EXPECT_EQ(emitter->voices[0], nullptr) << "a freed voice leaves its emitter";
+    EXPECT_EQ(held->emitter, nullptr);
+    AudioEngine.emitters.clear();
+}
+
+// Voice ids rise for the whole process: a new run of the engine goes on
+// counting.
+TEST_F(AudioEngineTest, VoiceIdsKeepRisingAcrossARestart)
+{
+    int32_t before = Audio_PlaySimpleSound(0, 1.0f, false);
+    Audio_StopAll(true);
+    Sound_Quit();
+    Sound_Shutdown();
+    ASSERT_TRUE(Read({.sounds = {SoundRecord{.name = "again"}}, .files = {writer::WaveFile(ramp, 1, 22050)}}));
+    Start();
+    EXPECT_EQ(Audio_PlaySimpleSound(0, 1.0f, false), before + 1);
 }
 
 } // namespace
