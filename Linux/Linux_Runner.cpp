@@ -193,8 +193,6 @@ bool PrepareGame()
     DebugConsole->Output("Run_Start\n");
     // Subsystems this build plays without answer through their empty
     // services: say which, once per run.
-    if (FrameServices.soundTick == nullptr)
-        DebugConsole->Output("Sound: no audio engine; the game plays silent\n");
     if (StepServices.pollNetwork == nullptr)
         DebugConsole->Output("Networking: no sockets; network events never come\n");
     Run_Start();
