@@ -1,5 +1,6 @@
 #include "Linux/Linux_Runner.h"
 
+#include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant.h"
@@ -226,6 +227,9 @@ void ShutdownRunner()
     Sound_Shutdown();
     GR_Shutdown();
     Display_DestroyWindow();
+    // Scripts' buffers die with the engine, after every module that may
+    // hold one.
+    Buffer_FreeAll();
 }
 
 bool PrepareRestart(std::vector<std::string>* nextArguments)

@@ -13,7 +13,11 @@ namespace {
 
 constexpr int32_t FIRST_CAPACITY = 32;
 
-std::vector<std::unique_ptr<IBuffer>> g_entries;
+// Never destroyed: a buffer still held when the process ends is left to
+// the system, since freeing it then would reach the handle table and the
+// memory manager after their own end. The runner frees the pool at its
+// shutdown (Buffer_FreeAll).
+std::vector<std::unique_ptr<IBuffer>>& g_entries = *new std::vector<std::unique_ptr<IBuffer>>();
 // No entry below this one is free: the search for the lowest free id
 // starts here, so a run of creations does not walk the table each time.
 int32_t g_lowestMaybeFree = 0;

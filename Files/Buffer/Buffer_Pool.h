@@ -42,7 +42,8 @@ int32_t Buffer_CreateFromMemory(void* memory, int32_t size, bool owns);
 /// for engine users that own their id. An id without a buffer does nothing.
 void Buffer_Free(int32_t id);
 
-/// Destroys every buffer; the table keeps its size (shutdown, tests).
+/// Destroys every buffer; the table keeps its size. The runner's shutdown
+/// calls it last, once every engine user of a buffer has stopped.
 void Buffer_FreeAll();
 
 /// Entries the table holds (0 before the first id).

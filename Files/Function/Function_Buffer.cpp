@@ -35,7 +35,7 @@ constexpr auto ANY_KIND = static_cast<ValueKind>(VALUE_KIND_MASK);
 
 // The largest alignment a script may ask for (requests above 512 come out
 // as smaller alignments).
-constexpr double ALIGNMENT_REQUEST_MAX = 1024;
+constexpr int32_t ALIGNMENT_REQUEST_MAX = 1024;
 
 void Report(const char* text)
 {
@@ -83,13 +83,10 @@ bool ValueSuitsType(int32_t type, const ScriptValue& value)
     return value.kind == (text ? VALUE_STRING : VALUE_REAL);
 }
 
-// A String value without text: what the digests answer when they fail.
+// A String value without text: what a failed call answers.
 ScriptValue NullString()
 {
-    ScriptValue value;
-    value.str = nullptr;
-    value.kind = VALUE_STRING;
-    return value;
+    return MakeString(nullptr);
 }
 
 // The shared end of buffer_load and buffer_base64_decode: an empty buffer
@@ -134,11 +131,12 @@ void F_BufferCreate(ScriptValue* result, CInstance*, CInstance*, int argc, Scrip
         Report("buffer_create: Illegal size");
         return;
     }
-    if (!(args[2].real >= 1 && args[2].real <= ALIGNMENT_REQUEST_MAX)) {
+    int32_t alignment = Int(args[2]);
+    if (alignment < 1 || alignment > ALIGNMENT_REQUEST_MAX) {
         Report("buffer_create: Illegal alignment size");
         return;
     }
-    int32_t id = Buffer_Create(Int(args[0]), Int(args[1]), Int(args[2]));
+    int32_t id = Buffer_Create(Int(args[0]), Int(args[1]), alignment);
     if (id >= 0)
         *result = MakeReal(id);
 }

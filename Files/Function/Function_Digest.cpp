@@ -22,12 +22,10 @@ const char* OnlyText(int argc, const ScriptValue* args)
     return argc == 1 && args[0].kind == VALUE_STRING ? args[0].str : nullptr;
 }
 
+// A String value without text: what a failed call answers.
 ScriptValue NullString()
 {
-    ScriptValue value;
-    value.str = nullptr;
-    value.kind = VALUE_STRING;
-    return value;
+    return MakeString(nullptr);
 }
 
 // One digest, MD5 or SHA-1, fed in pieces and written as hex text.

@@ -178,6 +178,7 @@ TEST_F(BufferBuiltins, AnUnknownBufferTypeIsFatal)
 TEST_F(BufferBuiltins, CreateTakesTheAlignmentRequestAsTheBufferDoes)
 {
     EXPECT_EQ(Buffer_Get(Create(8, BUFFER_FIXED, 1024))->GetAlignment(), 1) << "1024 is accepted and gives 1";
+    EXPECT_EQ(Buffer_Get(Create(8, BUFFER_FIXED, 1024.9))->GetAlignment(), 1) << "the request is truncated first";
     EXPECT_EQ(Buffer_Get(Create(8, BUFFER_FIXED, 200))->GetAlignment(), 256);
     EXPECT_EQ(Buffer_Get(Create(8.9, BUFFER_FIXED, 1))->GetSize(), 8) << "sizes are truncated";
     EXPECT_FALSE(errors.Saw("Illegal"));

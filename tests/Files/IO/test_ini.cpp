@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -142,6 +143,29 @@ TEST(IniWrite, ValuesNeverBreakTheFile)
     EXPECT_EQ(Lookup(*again, "s", "lines"), "a  [evil]  k=1");
     EXPECT_FALSE(again->HasSection("evil"));
     delete again;
+}
+
+// Whatever a text holds, the ini read from it and written out reads back
+// as the same ini. Each reading turns the order over, so the text written
+// after two more readings is the first one again, byte for byte.
+TEST(IniWrite, AnyTextWrittenOutReadsBackTheSame)
+{
+    const char alphabet[] = "[]=;#\"' \t\r\nab\xEF\xBB\xBF";
+    std::mt19937 random(20261214);
+    auto readAndWrite = [](const std::string& text) {
+        IniFile* ini = IniFile::OpenFromBytes(text.data(), text.size());
+        std::string written = TextOf(ini);
+        delete ini;
+        return written;
+    };
+    for (int round = 0; round < 3000; round++) {
+        std::string text;
+        for (size_t length = random() % 60; length > 0; length--)
+            text += alphabet[random() % (sizeof alphabet - 1)];
+        SCOPED_TRACE(testing::PrintToString(text));
+        std::string written = readAndWrite(text);
+        EXPECT_EQ(readAndWrite(readAndWrite(written)), written);
+    }
 }
 
 class IniFiles : public testing::Test
