@@ -38,6 +38,7 @@
 #include "Files/Runner/Runner_Prepare.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Sound/Sound_Hardware.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_Names.h"
@@ -146,6 +147,7 @@ bool InitRunner()
     Window_ClearViewPorts();
     InstallFrameServices();
     AsyncRequests_Install();
+    Sound_StartupHook();
     ProcessMessages();
     return true;
 }
@@ -216,8 +218,6 @@ bool PrepareGame()
     DebugConsole->Output("Run_Start\n");
     // Subsystems this build plays without answer through their empty
     // services: say which, once per run.
-    if (FrameServices.soundTick == nullptr)
-        DebugConsole->Output("Sound: no audio engine; the game plays silent\n");
     if (StepServices.pollNetwork == nullptr)
         DebugConsole->Output("Networking: no sockets; network events never come\n");
     Run_Start();
@@ -227,6 +227,7 @@ bool PrepareGame()
 void EndRun()
 {
     IO_Shutdown();
+    Sound_Quit();
 }
 
 void ShutdownRunner()
@@ -251,6 +252,7 @@ void ShutdownRunner()
     UnloadGameData(); // with the paths and time lines, which point into it
     Option_Free();
     GR_Texture_Shutdown();
+    Sound_Shutdown();
     GR_Shutdown();
     Display_DestroyWindow();
     // Requests still under way end without their events: their workers are

@@ -18,6 +18,8 @@
 #include "Files/Runner/Runner_Texture.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Sound/Sound_Audio.h"
+#include "Files/Sound/Sound_Hardware.h"
 #include "Files/Timeline/Timeline_Main.h"
 #include "Platform/ObjectHash.h"
 
@@ -38,6 +40,12 @@ bool ReadRoomChunk(const GameDataView& data, uint32_t offset, uint32_t length)
     return Room_Load(data, offset, length, GameHeader.formatVersion);
 }
 
+// The game data's AUDO chunk holds the bytes of the default group (0).
+bool ReadAudioChunk(const GameDataView& data, uint32_t offset, uint32_t length)
+{
+    return Audio_WAVs(data, offset, length, 0);
+}
+
 // A new object table; the objects of the previous load are freed first.
 void ResetObjects()
 {
@@ -53,8 +61,8 @@ const ChunkDispatchRow DISPATCH[] = {
     {"GENL", ReadLegacyGeneralChunk},
     {"GEN8", ReadGeneralChunk},
     {"FUNC", FUNC_Load},
-    {"BGND", nullptr},                // Background_Load
-    {"SOND", nullptr, nullptr, true}, // Audio_Load; legacy: Sound_Init
+    {"BGND", nullptr},                   // Background_Load
+    {"SOND", Audio_Load, nullptr, true}, // legacy: Sound_Init
     {"CODE", CODE_Scan},
     {"TPAG", Texture_ReadPageEntries},
     {"STRG", Chunk_Skip}, // taken by the header scan
@@ -67,8 +75,8 @@ const ChunkDispatchRow DISPATCH[] = {
     {"TMLN", TimeLine_Load},
     {"OPTN", ReadOptionsChunk},
     {"EXTN", Extension_Load},
-    {"AUDO", nullptr, nullptr, true},    // Audio_WAVs; legacy: Wave_Init
-    {"AGRP", nullptr, Chunk_Skip, true}, // AudioGroup_Load; legacy: nothing
+    {"AUDO", ReadAudioChunk, nullptr, true},     // legacy: Wave_Init
+    {"AGRP", AudioGroup_Load, Chunk_Skip, true}, // legacy: nothing
     {"SHDR", Shader_Load},
     {"TXTR", LoadTexturePages},
     {"OBJT", ReadObjectChunk},
@@ -85,7 +93,7 @@ struct TableReset
     void (*reset)();
 };
 const TableReset TABLE_RESETS[] = {
-    {"Sound_Clear", nullptr},         {"Sprite_Clear", Sprite_Clear}, {"Background_Clear", nullptr},
+    {"Sound_Clear", Sound_Clear},     {"Sprite_Clear", Sprite_Clear}, {"Background_Clear", nullptr},
     {"Path_FreeAll", Path_FreeAll},   {"Script_Init", Script_Init},   {"Font_Init", nullptr},
     {"TimeLine_Init", TimeLine_Init}, {"Object_Init", ResetObjects},  {"Room_Init", Room_Init},
     {"Option_Init", Option_Init},

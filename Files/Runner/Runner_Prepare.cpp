@@ -14,6 +14,7 @@
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Sound/Sound_Hardware.h"
 #include "Files/Timeline/Timeline_Main.h"
 
 namespace {
@@ -39,7 +40,7 @@ const PrepareStep PREPARE_STEPS[] = {
     {"Object_Prepare() \n", Object_Prepare, "Failed to compile the actions in the objects."},
     {"Room_Prepare() \n", Room_Prepare, "Failed to compile the creation code of the rooms."},
     // Sound_InitSystem, then Sound_Prepare; Audio_Prepare follows a success.
-    {"Sound_Prepare() \n", nullptr, "Failed to prepare the sounds."},
+    {"Sound_Prepare() \n", Sound_PrepareStep, "Failed to prepare the sounds."},
 };
 
 // Display-mode codes of the options.

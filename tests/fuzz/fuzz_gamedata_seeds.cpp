@@ -4,6 +4,7 @@
 // window sizes and room orders no game can have).
 #include "Files/Runner/Writer/Writer_Game.h"
 #include "Files/Runner/Writer/Writer_Shader.h"
+#include "Files/Runner/Writer/Writer_Sound.h"
 #include "tests/Files/Runner/HostileGames.h"
 
 #include <climits>
@@ -79,6 +80,10 @@ GameBuilder Everything()
         extended.precompiled[1] = {1, 2, 3};
         extended.extraData[0] = {4, 5};
         WriteShaders(container, {plain, std::nullopt, extended});
+        WriteSounds(container, {SoundRecord{.name = "snd_a", .fileName = "snd_a.wav", .audioIndex = 1}, std::nullopt,
+                                SoundRecord{.name = "snd_b", .kind = 102, .group = 1, .audioIndex = 0}});
+        WriteAudioGroups(container, {"audiogroup_default", "music"});
+        WriteAudio(container, {std::nullopt, WaveFile({0, 100, -100, 0}, 1, 22050)});
     });
     return game;
 }

@@ -296,6 +296,7 @@ TEST(PrepareResources, RunsTheChainInOrderAndDefinesTheOptionsConstants)
     writer::GameBuilder builder;
     builder.options.constants = {{"VersionMajor", "2"}, {"MY_CONSTANT", "12"}};
     LoadedGame game(builder.Build());
+    RunSettings.NoAudio = true; // the sound step opens no device here
     ASSERT_TRUE(game.LoadAll()) << GameData_LoadError();
     game.consoles.debug.text.clear();
     ASSERT_TRUE(PrepareResources());

@@ -1,0 +1,123 @@
+// The sound device, the sound module's life cycle and the frame's sound
+// step.
+#include "Files/Sound/Sound_Hardware.h"
+
+#include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Constant.h"
+#include "Files/Run/Run_Frame.h"
+#include "Files/Run/Run_State.h"
+#include "Files/Sound/Sound_Audio.h"
+#include "Host/Audio/Audio_Host.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<SoundHardware> g_device;
+
+void StopAllAtGameEnd()
+{
+    Audio_StopAll(true);
+}
+
+} // namespace
+
+void SoundHardware::Init()
+{
+    if (RunSettings.NoAudio)
+        return;
+    m_initialised = true;
+    HostAudioRequest request;
+    request.output = RunSettings.Headless ? HostAudioOutput::Silent : HostAudioOutput::Device;
+    HostAudioOpenResult result = HostAudio_Open(request);
+    if (!result.open)
+        DebugConsole->Output("AUDIO: no sound device (%s); the game plays silent\n", result.problem.c_str());
+    else if (!result.problem.empty())
+        DebugConsole->Output("AUDIO: %s; sounds play silently\n", result.problem.c_str());
+    SoundHardware_CheckError();
+}
+
+void SoundHardware::Quit()
+{
+    if (!m_initialised)
+        return;
+    Audio_Quit();
+    HostAudio_Close();
+    m_initialised = false;
+}
+
+void SoundHardware::Tick()
+{
+    if (RunSettings.NoAudio)
+        return;
+    Audio_CheckError("SoundHardware::Tick");
+}
+
+void SoundHardware_CheckError()
+{
+    int32_t error = HostAudio_TakeError();
+    if (error != 0)
+        DebugConsole->Output("AL Error : %08x(%d)\n", static_cast<uint32_t>(error), error);
+}
+
+void Sound_StartupHook()
+{
+    FrameServices.soundTick = SoundTick;
+    FrameServices.stopAllSounds = StopAllAtGameEnd;
+    Code_Constant_SetAssetFind(ASSET_AUDIO, Audio_Find);
+}
+
+void Sound_InitSystem()
+{
+    if (g_device == nullptr)
+        g_device = std::make_unique<SoundHardware>();
+    g_device->masterVolume = 1.0f;
+    g_device->Init();
+    Audio_Init(g_device.get());
+}
+
+bool Sound_Prepare()
+{
+    return true;
+}
+
+bool Sound_PrepareStep()
+{
+    Sound_InitSystem();
+    if (!Sound_Prepare())
+        return false;
+    Audio_Prepare();
+    return true;
+}
+
+void Sound_Clear()
+{
+    Audio_StopAll(true);
+    Audio_FreeSounds();
+}
+
+void SoundTick()
+{
+    if (RunSettings.NoAudio)
+        return;
+    if (g_device != nullptr)
+        g_device->Tick();
+    Audio_Tick();
+}
+
+void Sound_Quit()
+{
+    if (g_device != nullptr)
+        g_device->Quit();
+}
+
+void Sound_Shutdown()
+{
+    Audio_FreeSounds();
+    g_device.reset();
+}
+
+SoundHardware* Sound_Device()
+{
+    return g_device.get();
+}

@@ -1,0 +1,34 @@
+// What the audio engine needs of the stream player, which decodes Ogg
+// Vorbis sounds while they play on worker threads. The player installs its
+// routines here; until then streamed sounds do not play, probing learns
+// nothing, and Ogg data is never decoded whole.
+#pragma once
+
+#include <cstdint>
+
+struct CAudioSound;
+
+struct AudioStreamServicesRecord
+{
+    /// Readies the player for `channels` sources with `threads` workers.
+    void (*init)(int32_t threads, int32_t channels) = nullptr;
+    /// Stops every channel and ends the workers.
+    void (*shutdown)() = nullptr;
+    /// Starts the sound on the channel of source `sourceIndex` from
+    /// `startOffset` seconds (sync group -1: none). -1 when it cannot.
+    int32_t (*play)(int32_t sourceIndex, CAudioSound* sound, bool loop, float startOffset, int32_t syncGroup) = nullptr;
+    /// Asks the channel of the source to stop (it confirms by going idle).
+    void (*stop)(int32_t sourceIndex) = nullptr;
+    void (*pause)(int32_t sourceIndex) = nullptr;
+    void (*resume)(int32_t sourceIndex) = nullptr;
+    /// Moves the channel of the source to `seconds`.
+    void (*seek)(int32_t sourceIndex, float seconds) = nullptr;
+    /// Reads the sound's length, sample rate, channels and total samples.
+    void (*probe)(CAudioSound* sound) = nullptr;
+    /// The channel playing on the source: how many buffers it has played
+    /// and where it started (seconds). False when no channel plays there.
+    bool (*position)(int32_t sourceIndex, int32_t* buffersPlayed, float* startPosition) = nullptr;
+    /// Decodes the sound's compressed data whole into its AL buffer.
+    void (*decompress)(CAudioSound* sound) = nullptr;
+};
+extern AudioStreamServicesRecord AudioStreamServices;

@@ -1,0 +1,481 @@
+#include "Host/Audio/Audio_Host.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <AL/alut.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+ALCdevice* g_device = nullptr;
+ALCcontext* g_context = nullptr;
+HostAudioOutput g_output = HostAudioOutput::Silent;
+int32_t g_channels = 1;
+bool g_decoderReady = false;
+
+// Tests force every open to a loopback of this format (channels 0: not).
+int32_t g_forcedFrequency = 0;
+int32_t g_forcedChannels = 0;
+
+LPALCRENDERSAMPLESSOFT g_renderSamples = nullptr;
+
+// The decoder keeps its error in one global; each decode and the reading of
+// its error are one step under this lock.
+std::mutex g_decoderMutex;
+
+// The silent output's mixer: renders what is due by the clock, about every
+// 10 ms, and throws the samples away.
+std::atomic<bool> g_mixerStop{false};
+
+// A program that ends with the silent output still open stops its mixer
+// on the way out (a running std::thread may not be destroyed).
+struct MixerThread
+{
+    std::thread thread;
+    ~MixerThread() { Stop(); }
+    void Stop()
+    {
+        if (thread.joinable()) {
+            g_mixerStop.store(true);
+            thread.join();
+        }
+    }
+};
+MixerThread g_mixer;
+
+constexpr int32_t MIXER_PERIOD_MS = 10;
+constexpr int64_t MIXER_MAX_FRAMES = 4096;
+
+void MixSilently(int32_t frequency)
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start = Clock::now();
+    int64_t mixed = 0;
+    std::vector<float> scratch(static_cast<size_t>(MIXER_MAX_FRAMES) * static_cast<size_t>(g_channels));
+    while (!g_mixerStop.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(MIXER_PERIOD_MS));
+        auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+        int64_t target = elapsed * frequency / 1000000;
+        // After a long stall the mix catches up at most one second.
+        mixed = std::max(mixed, target - frequency);
+        while (mixed < target) {
+            auto frames = static_cast<ALCsizei>(std::min(target - mixed, MIXER_MAX_FRAMES));
+            g_renderSamples(g_device, scratch.data(), frames);
+            mixed += frames;
+        }
+    }
+}
+
+bool OpenLoopback(int32_t frequency, int32_t channels, std::string* problem)
+{
+    auto openLoopback =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    g_renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (openLoopback == nullptr || g_renderSamples == nullptr) {
+        *problem = "the OpenAL library has no loopback device";
+        return false;
+    }
+    g_device = openLoopback(nullptr);
+    if (g_device == nullptr) {
+        *problem = "the loopback device cannot be opened";
+        return false;
+    }
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY,
+                                 frequency,
+                                 0};
+    g_context = alcCreateContext(g_device, attributes);
+    if (g_context == nullptr) {
+        alcCloseDevice(g_device);
+        g_device = nullptr;
+        *problem = "the loopback device takes no context of that format";
+        return false;
+    }
+    g_channels = channels == 2 ? 2 : 1;
+    return true;
+}
+
+bool OpenSystemDevice(std::string* problem)
+{
+    g_device = alcOpenDevice(nullptr);
+    if (g_device == nullptr) {
+        *problem = "no playback device can be opened";
+        return false;
+    }
+    g_context = alcCreateContext(g_device, nullptr);
+    if (g_context == nullptr) {
+        alcCloseDevice(g_device);
+        g_device = nullptr;
+        *problem = "the playback device takes no context";
+        return false;
+    }
+    return true;
+}
+
+ALenum SourceFloatParam(HostSourceFloat what)
+{
+    switch (what) {
+    case HostSourceFloat::Gain:
+        return AL_GAIN;
+    case HostSourceFloat::Pitch:
+        return AL_PITCH;
+    case HostSourceFloat::MaxDistance:
+        return AL_MAX_DISTANCE;
+    case HostSourceFloat::ReferenceDistance:
+        return AL_REFERENCE_DISTANCE;
+    case HostSourceFloat::RolloffFactor:
+        return AL_ROLLOFF_FACTOR;
+    case HostSourceFloat::SecOffset:
+        return AL_SEC_OFFSET;
+    }
+    return AL_NONE;
+}
+
+ALenum VectorParam(HostSourceVector what)
+{
+    return what == HostSourceVector::Position ? AL_POSITION : AL_VELOCITY;
+}
+
+ALenum SourceIntParam(HostSourceInt what)
+{
+    switch (what) {
+    case HostSourceInt::Buffer:
+        return AL_BUFFER;
+    case HostSourceInt::Looping:
+        return AL_LOOPING;
+    case HostSourceInt::Relative:
+        return AL_SOURCE_RELATIVE;
+    case HostSourceInt::State:
+        return AL_SOURCE_STATE;
+    case HostSourceInt::BuffersQueued:
+        return AL_BUFFERS_QUEUED;
+    case HostSourceInt::BuffersProcessed:
+        return AL_BUFFERS_PROCESSED;
+    case HostSourceInt::SampleOffset:
+        return AL_SAMPLE_OFFSET;
+    }
+    return AL_NONE;
+}
+
+HostSourceState StateOf(ALint state)
+{
+    switch (state) {
+    case AL_PLAYING:
+        return HOST_SOURCE_PLAYING;
+    case AL_PAUSED:
+        return HOST_SOURCE_PAUSED;
+    case AL_STOPPED:
+        return HOST_SOURCE_STOPPED;
+    default:
+        return HOST_SOURCE_INITIAL;
+    }
+}
+
+uint32_t ReadU32(const uint8_t* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+// True when a RIFF WAVE image's chunks, up to and with its data chunk, lie
+// inside the image.
+//
+// NOTE: the decoder checks each read from a file image against the image's
+// whole length rather than against what is left of it, so a chunk that
+// claims more bytes than follow it is read past the end of the image. We
+// walk the chunks as the decoder does and refuse such an image before it
+// sees it; images that are not RIFF WAVE are refused too.
+bool WaveImageInBounds(const uint8_t* image, size_t size)
+{
+    if (size < 12 || std::memcmp(image, "RIFF", 4) != 0 || std::memcmp(image + 8, "WAVE", 4) != 0)
+        return false;
+    size_t at = 12;
+    for (;;) {
+        if (size - at < 8)
+            return false;
+        bool data = std::memcmp(image + at, "data", 4) == 0;
+        size_t length = ReadU32(image + at + 4);
+        at += 8;
+        if (length > size - at)
+            return false;
+        if (data)
+            return true;
+        at += length;
+    }
+}
+
+const ALenum DISTANCE_MODELS[] = {
+    AL_NONE,
+    AL_INVERSE_DISTANCE,
+    AL_INVERSE_DISTANCE_CLAMPED,
+    AL_LINEAR_DISTANCE,
+    AL_LINEAR_DISTANCE_CLAMPED,
+    AL_EXPONENT_DISTANCE,
+    AL_EXPONENT_DISTANCE_CLAMPED,
+};
+
+} // namespace
+
+HostAudioOpenResult HostAudio_Open(const HostAudioRequest& request)
+{
+    HostAudioOpenResult result;
+    if (g_context != nullptr) {
+        result.open = true;
+        result.output = g_output;
+        return result;
+    }
+    HostAudioRequest wanted = request;
+    if (g_forcedChannels != 0)
+        wanted = {.output = HostAudioOutput::Loopback, .frequency = g_forcedFrequency, .channels = g_forcedChannels};
+
+    bool open = false;
+    if (wanted.output == HostAudioOutput::Device) {
+        open = OpenSystemDevice(&result.problem);
+        g_output = HostAudioOutput::Device;
+    }
+    if (!open) {
+        HostAudioOutput output =
+            wanted.output == HostAudioOutput::Loopback ? HostAudioOutput::Loopback : HostAudioOutput::Silent;
+        std::string problem;
+        open = OpenLoopback(wanted.frequency, wanted.channels, &problem);
+        if (!open && result.problem.empty())
+            result.problem = problem;
+        g_output = output;
+    }
+    if (!open)
+        return result;
+
+    alcMakeContextCurrent(g_context);
+    if (alutInitWithoutContext(nullptr, nullptr) == AL_TRUE) {
+        g_decoderReady = true;
+    } else {
+        std::string problem = std::string("the WAV decoder does not start: ") + alutGetErrorString(alutGetError());
+        result.problem = result.problem.empty() ? problem : result.problem + "; " + problem;
+    }
+    if (g_output == HostAudioOutput::Silent) {
+        g_mixerStop.store(false);
+        try {
+            g_mixer.thread = std::thread(MixSilently, wanted.frequency);
+        } catch (const std::system_error&) {
+            // Sounds then never advance: every voice keeps playing.
+            result.problem += result.problem.empty() ? "" : "; ";
+            result.problem += "the silent output has no mixing thread";
+        }
+    }
+    result.open = true;
+    result.output = g_output;
+    return result;
+}
+
+void HostAudio_ForceLoopback(int32_t frequency, int32_t channels)
+{
+    g_forcedFrequency = frequency;
+    g_forcedChannels = channels;
+}
+
+void HostAudio_Close()
+{
+    g_mixer.Stop();
+    if (g_decoderReady) {
+        std::lock_guard<std::mutex> lock(g_decoderMutex);
+        alutExit();
+        g_decoderReady = false;
+    }
+    if (g_context != nullptr) {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(g_context);
+        g_context = nullptr;
+    }
+    if (g_device != nullptr) {
+        alcCloseDevice(g_device);
+        g_device = nullptr;
+    }
+}
+
+bool HostAudio_IsOpen()
+{
+    return g_context != nullptr;
+}
+
+bool HostAudio_Render(float* samples, int32_t frames)
+{
+    if (g_context == nullptr || g_output != HostAudioOutput::Loopback || frames < 0)
+        return false;
+    g_renderSamples(g_device, samples, frames);
+    return true;
+}
+
+int32_t HostAudio_TakeError()
+{
+    if (g_context == nullptr)
+        return 0;
+    return alGetError();
+}
+
+void HostAudio_GenSources(int32_t count, uint32_t* names)
+{
+    if (g_context != nullptr && count > 0)
+        alGenSources(count, names);
+}
+
+void HostAudio_DeleteSources(int32_t count, const uint32_t* names)
+{
+    if (g_context != nullptr && count > 0)
+        alDeleteSources(count, names);
+}
+
+void HostAudio_SourceSetFloat(uint32_t source, HostSourceFloat what, float value)
+{
+    if (g_context != nullptr)
+        alSourcef(source, SourceFloatParam(what), value);
+}
+
+float HostAudio_SourceGetFloat(uint32_t source, HostSourceFloat what)
+{
+    ALfloat value = 0.0f;
+    if (g_context != nullptr)
+        alGetSourcef(source, SourceFloatParam(what), &value);
+    return value;
+}
+
+void HostAudio_SourceSetVector(uint32_t source, HostSourceVector what, float x, float y, float z)
+{
+    if (g_context != nullptr)
+        alSource3f(source, VectorParam(what), x, y, z);
+}
+
+void HostAudio_SourceSetInt(uint32_t source, HostSourceInt what, int32_t value)
+{
+    if (g_context != nullptr)
+        alSourcei(source, SourceIntParam(what), value);
+}
+
+int32_t HostAudio_SourceGetInt(uint32_t source, HostSourceInt what)
+{
+    ALint value = 0;
+    if (g_context == nullptr)
+        return what == HostSourceInt::State ? HOST_SOURCE_INITIAL : 0;
+    alGetSourcei(source, SourceIntParam(what), &value);
+    return what == HostSourceInt::State ? StateOf(value) : value;
+}
+
+void HostAudio_SourcePlay(uint32_t source)
+{
+    if (g_context != nullptr)
+        alSourcePlay(source);
+}
+
+void HostAudio_SourceStop(uint32_t source)
+{
+    if (g_context != nullptr)
+        alSourceStop(source);
+}
+
+void HostAudio_SourcePause(uint32_t source)
+{
+    if (g_context != nullptr)
+        alSourcePause(source);
+}
+
+int32_t HostAudio_SourceUnqueueBuffers(uint32_t source, int32_t count, uint32_t* buffers)
+{
+    if (g_context == nullptr || count <= 0)
+        return 0;
+    alSourceUnqueueBuffers(source, count, buffers);
+    return count;
+}
+
+uint32_t HostAudio_CreateBufferFromFileImage(const void* data, size_t size, std::string* problem)
+{
+    std::lock_guard<std::mutex> lock(g_decoderMutex);
+    if (!g_decoderReady) {
+        if (problem != nullptr)
+            *problem = "no sound device";
+        return 0;
+    }
+    if (size > static_cast<size_t>(INT32_MAX)) {
+        if (problem != nullptr)
+            *problem = "the file image is too large";
+        return 0;
+    }
+    if (!WaveImageInBounds(static_cast<const uint8_t*>(data), size)) {
+        if (problem != nullptr)
+            *problem = "not a whole RIFF WAVE file: its chunks run past its end";
+        return 0;
+    }
+    alutGetError(); // nothing of an earlier call may be taken for ours
+    ALuint buffer = alutCreateBufferFromFileImage(data, static_cast<ALsizei>(size));
+    ALenum error = alutGetError();
+    if (error != ALUT_ERROR_NO_ERROR || buffer == AL_NONE) {
+        if (problem != nullptr)
+            *problem = alutGetErrorString(error);
+        return 0;
+    }
+    return buffer;
+}
+
+void HostAudio_DeleteBuffer(uint32_t buffer)
+{
+    if (g_context != nullptr && buffer != 0)
+        alDeleteBuffers(1, &buffer);
+}
+
+HostBufferInfo HostAudio_GetBufferInfo(uint32_t buffer)
+{
+    HostBufferInfo info;
+    if (g_context == nullptr)
+        return info;
+    alGetBufferi(buffer, AL_SIZE, &info.size);
+    alGetBufferi(buffer, AL_BITS, &info.bits);
+    alGetBufferi(buffer, AL_CHANNELS, &info.channels);
+    alGetBufferi(buffer, AL_FREQUENCY, &info.frequency);
+    return info;
+}
+
+void HostAudio_ListenerSetVector(HostSourceVector what, float x, float y, float z)
+{
+    if (g_context != nullptr)
+        alListener3f(VectorParam(what), x, y, z);
+}
+
+void HostAudio_ListenerSetOrientation(const float orientation[6])
+{
+    if (g_context != nullptr)
+        alListenerfv(AL_ORIENTATION, orientation);
+}
+
+void HostAudio_ListenerSetGain(float gain)
+{
+    if (g_context != nullptr)
+        alListenerf(AL_GAIN, gain);
+}
+
+void HostAudio_SetDistanceModel(HostDistanceModel model)
+{
+    if (g_context != nullptr && model >= HOST_DISTANCE_NONE && model <= HOST_DISTANCE_EXPONENT_CLAMPED)
+        alDistanceModel(DISTANCE_MODELS[model]);
+}
+
+HostDistanceModel HostAudio_GetDistanceModel()
+{
+    if (g_context == nullptr)
+        return HOST_DISTANCE_INVERSE;
+    ALint model = alGetInteger(AL_DISTANCE_MODEL);
+    for (int32_t i = 0; i <= HOST_DISTANCE_EXPONENT_CLAMPED; i++) {
+        if (DISTANCE_MODELS[i] == model)
+            return static_cast<HostDistanceModel>(i);
+    }
+    return HOST_DISTANCE_INVERSE;
+}
