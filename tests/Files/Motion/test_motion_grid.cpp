@@ -271,6 +271,29 @@ TEST_F(Grids, AMazeRouteStepsFromCellToFreeNeighbourCell)
     ExpectOnlyFreeOrForbidden(maze);
 }
 
+TEST_F(Grids, AWideFrontGrowsTheQueueWithoutLosingItsOrder)
+{
+    // From the middle of a free 1101 x 1101 grid of 1-pixel cells the
+    // flood's front grows to over 4,000 cells, past the queue's first size,
+    // while the queue has wrapped round its ring.
+    CGrid open{0, 0, 1101, 1101, 1, 1};
+    ASSERT_TRUE(open.FindPath(&path, 550, 550, 0, 0, DIAGONAL));
+    std::vector<std::pair<float, float>> expected{{550, 550}};
+    for (float k = 549; k >= 1; k--)
+        expected.emplace_back(k, k);
+    expected.emplace_back(0, 0);
+    EXPECT_EQ(Points(path), expected);
+
+    ASSERT_TRUE(open.FindPath(&path, 550, 550, 0, 0, STRAIGHT));
+    expected.assign({{550, 550}});
+    for (float v = 549; v >= 0; v--)
+        expected.emplace_back(550, v);
+    for (float h = 549; h >= 1; h--)
+        expected.emplace_back(h, 0);
+    expected.emplace_back(0, 0);
+    EXPECT_EQ(Points(path), expected);
+}
+
 TEST_F(Grids, DrawingFillsEveryCellRedWhenForbiddenElseGreen)
 {
     DrawState = DrawStateRecord{};
