@@ -18,50 +18,8 @@ constexpr float ROUTE_SPEED = 100.0f;
 // Entries the search queue takes at its first push.
 constexpr size_t QUEUE_FIRST_CAPACITY = 4096;
 
-// The queue of cell indexes every search uses: a ring whose capacity is a
-// power of two, doubled (keeping the order) whenever it is full. It keeps
-// its storage for the whole run, so searches after the first allocate
-// nothing.
-class CellQueue
-{
-public:
-    void Clear()
-    {
-        m_head = 0;
-        m_count = 0;
-    }
-    bool Empty() const { return m_count == 0; }
-    void Push(int32_t cell)
-    {
-        if (m_count == m_ring.size())
-            Grow();
-        m_ring[(m_head + m_count) & (m_ring.size() - 1)] = cell;
-        m_count++;
-    }
-    int32_t Pop()
-    {
-        int32_t cell = m_ring[m_head];
-        m_head = (m_head + 1) & (m_ring.size() - 1);
-        m_count--;
-        return cell;
-    }
-
-private:
-    void Grow()
-    {
-        std::vector<int32_t> larger(m_ring.empty() ? QUEUE_FIRST_CAPACITY : m_ring.size() * 2);
-        for (size_t i = 0; i < m_count; i++)
-            larger[i] = m_ring[(m_head + i) & (m_ring.size() - 1)];
-        m_ring.swap(larger);
-        m_head = 0;
-    }
-
-    std::vector<int32_t> m_ring;
-    size_t m_head = 0;
-    size_t m_count = 0;
-};
-
-CellQueue g_queue;
+// The queue every search uses; it lives for the whole run.
+CGridQueue g_queue;
 // The route of the latest search, goal first; kept for its storage.
 std::vector<PathPoint> g_route;
 // The grid table: a grid's id is its slot.
@@ -75,6 +33,15 @@ int64_t CellAlong(int64_t coordinate, int32_t origin, int32_t cellSize)
 }
 
 } // namespace
+
+void CGridQueue::Grow()
+{
+    std::vector<int32_t> larger(m_ring.empty() ? QUEUE_FIRST_CAPACITY : m_ring.size() * 2);
+    for (size_t i = 0; i < m_count; i++)
+        larger[i] = m_ring[(m_head + i) & (m_ring.size() - 1)];
+    m_ring.swap(larger);
+    m_head = 0;
+}
 
 // ---------------------------------------------------------------------------
 // CGrid

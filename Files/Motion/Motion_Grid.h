@@ -9,6 +9,7 @@
 // queue serves every grid, so searches are not re-entrant.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,47 @@ constexpr int32_t GRID_CELL_FORBIDDEN = -1;
 /// Colours of the cells drawn by CGrid::Draw (0xBBGGRR).
 constexpr uint32_t GRID_COLOUR_FORBIDDEN = 255;
 constexpr uint32_t GRID_COLOUR_FREE = 32768;
+
+/// A first-in first-out queue of cell indexes: a ring whose capacity is a
+/// power of two, taking 4096 entries at its first push and doubling
+/// (keeping the order) whenever it is full. It keeps its storage when
+/// emptied, so the searches that share one allocate only while their
+/// fronts outgrow every earlier one.
+class CGridQueue
+{
+public:
+    /// Empties the queue; the storage stays.
+    void Clear()
+    {
+        m_head = 0;
+        m_count = 0;
+    }
+    bool Empty() const { return m_count == 0; }
+    size_t Count() const { return m_count; }
+    size_t Capacity() const { return m_ring.size(); }
+    void Push(int32_t cell)
+    {
+        if (m_count == m_ring.size())
+            Grow();
+        m_ring[(m_head + m_count) & (m_ring.size() - 1)] = cell;
+        m_count++;
+    }
+    /// The oldest entry, taken out; the queue must not be empty.
+    int32_t Pop()
+    {
+        int32_t cell = m_ring[m_head];
+        m_head = (m_head + 1) & (m_ring.size() - 1);
+        m_count--;
+        return cell;
+    }
+
+private:
+    void Grow();
+
+    std::vector<int32_t> m_ring;
+    size_t m_head = 0;
+    size_t m_count = 0;
+};
 
 class CGrid
 {

@@ -271,6 +271,44 @@ TEST_F(Grids, AMazeRouteStepsFromCellToFreeNeighbourCell)
     ExpectOnlyFreeOrForbidden(maze);
 }
 
+TEST(GridQueue, GrowsByDoublingFromAWrappedRingInOrder)
+{
+    CGridQueue queue;
+    EXPECT_EQ(queue.Capacity(), 0u) << "no storage before the first push";
+    int32_t pushed = 0, popped = 0;
+    // Keep about 3,000 entries while going round the ring, then fill it
+    // past 4,096 twice, taking some out between the pushes: every entry
+    // comes out in the order it went in.
+    auto push = [&](int32_t n) {
+        for (int32_t i = 0; i < n; i++)
+            queue.Push(pushed++);
+    };
+    auto pop = [&](int32_t n) {
+        for (int32_t i = 0; i < n; i++)
+            ASSERT_EQ(queue.Pop(), popped++);
+    };
+    push(3000);
+    EXPECT_EQ(queue.Capacity(), 4096u);
+    for (int32_t round = 0; round < 5; round++) {
+        pop(1000);
+        push(1000);
+    }
+    EXPECT_EQ(queue.Capacity(), 4096u) << "wrapped, not grown";
+    push(1097);
+    EXPECT_EQ(queue.Capacity(), 8192u);
+    pop(10);
+    push(4200);
+    EXPECT_EQ(queue.Capacity(), 16384u);
+    EXPECT_EQ(queue.Count(), size_t(pushed - popped));
+    pop(pushed - popped);
+    EXPECT_TRUE(queue.Empty());
+
+    queue.Clear();
+    push(5);
+    pop(5);
+    EXPECT_EQ(queue.Capacity(), 16384u) << "the storage stays";
+}
+
 TEST_F(Grids, AWideFrontGrowsTheQueueWithoutLosingItsOrder)
 {
     // From the middle of a free 1101 x 1101 grid of 1-pixel cells the
