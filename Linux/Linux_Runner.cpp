@@ -20,6 +20,7 @@
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/IO/IO_Async.h"
 #include "Files/IO/IO_Input.h"
+#include "Files/Motion/Motion_Grid.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Main.h"
@@ -237,6 +238,7 @@ void ShutdownRunner()
     FreeScriptArguments();
     Code_Phase4_Free();
     Code_Variable_Free();
+    Motion_Grid_FreeAll();
     Room_Free();
     Instance_FreeAll();
     Run_FreeWorkingCopies();

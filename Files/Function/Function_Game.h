@@ -1,7 +1,9 @@
 // The "Game.." built-ins of instances, rooms, the game, motion and
-// collision. Each reads its arguments and calls one command of
-// Files/Run/Run_Command.h or Run_CommandMotion.h; the registration table
-// is Registry/Registry_Game.cpp.
+// collision, motion planning and motion-planning grids. Each reads its
+// arguments and calls one command of Files/Run/Run_Command.h,
+// Run_CommandMotion.h or Run_CommandPlanning.h, or of the grid module
+// Files/Motion/Motion_Grid.h; the registration table is
+// Registry/Registry_Game.cpp.
 //
 // Arguments are read as numbers without a kind check (see
 // Function_GameInternal.h). Built-ins that act on the calling instance do
@@ -90,5 +92,32 @@ GAME_BUILTIN(F_PointInCircle);
 GAME_BUILTIN(F_RectangleInRectangle);
 GAME_BUILTIN(F_RectangleInTriangle);
 GAME_BUILTIN(F_RectangleInCircle);
+
+// Motion planning and path starts (Function_GamePlanning.cpp)
+GAME_BUILTIN(F_MpLinearStep);
+GAME_BUILTIN(F_MpLinearStepObject);
+GAME_BUILTIN(F_MpPotentialStep);
+GAME_BUILTIN(F_MpPotentialStepObject);
+GAME_BUILTIN(F_MpPotentialSettings);
+GAME_BUILTIN(F_MpLinearPath);
+GAME_BUILTIN(F_MpLinearPathObject);
+GAME_BUILTIN(F_MpPotentialPath);
+GAME_BUILTIN(F_MpPotentialPathObject);
+GAME_BUILTIN(F_PathStart);
+GAME_BUILTIN(F_PathEnd);
+
+// Motion-planning grids (Function_GameGrid.cpp)
+GAME_BUILTIN(F_MpGridCreate);
+GAME_BUILTIN(F_MpGridDestroy);
+GAME_BUILTIN(F_MpGridClearAll);
+GAME_BUILTIN(F_MpGridClearCell);
+GAME_BUILTIN(F_MpGridClearRectangle);
+GAME_BUILTIN(F_MpGridAddCell);
+GAME_BUILTIN(F_MpGridGetCell);
+GAME_BUILTIN(F_MpGridAddRectangle);
+GAME_BUILTIN(F_MpGridAddInstances);
+GAME_BUILTIN(F_MpGridPath);
+GAME_BUILTIN(F_MpGridDraw);
+GAME_BUILTIN(F_MpGridToDsGrid);
 
 #undef GAME_BUILTIN

@@ -84,6 +84,14 @@ void CPath::Clear()
     Recompute();
 }
 
+void CPath::SetRoute(std::span<const PathPoint> points)
+{
+    m_kind = PATH_KIND_STRAIGHT;
+    m_closed = false;
+    m_points.assign(points.begin(), points.end());
+    Recompute();
+}
+
 int32_t CPath::AddPoint(float x, float y, float speed)
 {
     int32_t index = GetNumber();

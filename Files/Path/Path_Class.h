@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class GameDataView;
@@ -52,6 +53,12 @@ public:
     void Assign(const CPath& other);
     /// Drops every point.
     void Clear();
+    /// Makes the path straight and open with exactly `points` as its control
+    /// points, in one recomputation: the same path as Clear, SetKind(0),
+    /// SetClosed(false) and AddPoint for each point, without their repeated
+    /// work. The storage is kept, so a route no longer than an earlier one
+    /// allocates nothing.
+    void SetRoute(std::span<const PathPoint> points);
 
     /// Appends a control point; answers its index.
     int32_t AddPoint(float x, float y, float speed);
