@@ -18,7 +18,9 @@
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/IO/IO_FileHandles.h"
 #include "Files/IO/IO_Input.h"
+#include "Files/IO/IO_Program.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Main.h"
@@ -132,6 +134,7 @@ bool InitRunner()
 {
     Timer_Init();
     IO_ClearTouchSlots();
+    CreateTempFolder();
     GR_Draw_Init();
     Code_Constant_Init();
     RunGlobals_Init();
@@ -236,11 +239,16 @@ void ShutdownRunner()
     Run_FreeWorkingCopies();
     Object_Lists_Free();
     Object_Free();
+    DeleteTempFolder();
     Script_Shutdown();
     Code_FreeAll();
     FreeVariables();
     Extension_FreeInitCode();
     Extension_Free();
+    // Files still open are written back, text files too: a run that ends
+    // loses none of what its scripts wrote.
+    CloseAllTextFiles();
+    CloseAllBinaryFiles();
     UnloadGameData(); // with the paths and time lines, which point into it
     Option_Free();
     GR_Texture_Shutdown();
