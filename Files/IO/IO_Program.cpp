@@ -1,6 +1,7 @@
 #include "Files/IO/IO_Program.h"
 
 #include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Error.h"
 #include "Files/IO/IO_LoadSave.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Variable/Variable_Builtin.h"
@@ -85,6 +86,12 @@ void CreateTempFolder()
     g_tempFolder = folder;
     g_tempFolderMade = !folder.empty();
     BuiltinVariableServices.tempFolder = GetTempFolder;
+    // A run ended by a fatal error leaves no folder behind either.
+    static bool hooked = false;
+    if (!hooked) {
+        AddFatalExitHook(DeleteTempFolder);
+        hooked = true;
+    }
 }
 
 void DeleteTempFolder()

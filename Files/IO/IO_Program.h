@@ -28,7 +28,7 @@ bool ShellOpen(const char* file, const char* parameters, const std::string& fold
 /// Makes the run's temporary folder, "kv_ttt_" and six random characters,
 /// readable by this user only, under $TMPDIR (or /tmp when that is unset or
 /// unusable), and lets temp_directory read it. Logs and leaves no folder
-/// when none can be made.
+/// when none can be made. A fatal-error exit deletes it too.
 void CreateTempFolder();
 /// Deletes the run's temporary folder with everything in it, following no
 /// link inside it.
