@@ -78,6 +78,18 @@ TEST_F(FileBuiltins, FilesAreFoundInBothFoldersButChangedOnlyInTheSaveFolder)
     EXPECT_EQ(Real(F_FileExists, {S("save.txt")}), 1);
     EXPECT_EQ(Real(F_FileExists, {S("none.txt")}), 0);
     EXPECT_EQ(Real(F_FileExists, {R(1)}), 0);
+    // Names are UTF-8 all the way to the file system.
+    Write(roots.game + "donn\xC3\xA9"
+                       "es/\xC3\xA9t\xC3\xA9.txt",
+          "u");
+    EXPECT_EQ(Real(F_FileExists, {S("donn\xC3\xA9"
+                                    "es\\\xC3\xA9t\xC3\xA9.txt")}),
+              1);
+    EXPECT_EQ(Real(F_FileCopy, {S("donn\xC3\xA9"
+                                  "es/\xC3\xA9t\xC3\xA9.txt"),
+                                S("\xE2\x82\xAC.txt")}),
+              0);
+    EXPECT_EQ(test::ReadFile(roots.save + "\xE2\x82\xAC.txt"), "u");
 
     EXPECT_EQ(Real(F_FileDelete, {S("game.txt")}), 0);
     EXPECT_TRUE(fs::exists(roots.game + "game.txt"));
