@@ -19,7 +19,9 @@
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/IO/IO_Async.h"
+#include "Files/IO/IO_FileHandles.h"
 #include "Files/IO/IO_Input.h"
+#include "Files/IO/IO_Program.h"
 #include "Files/Motion/Motion_Grid.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Main.h"
@@ -38,8 +40,8 @@
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Runner/Runner_Prepare.h"
 #include "Files/Script/Script_Main.h"
-#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Sound/Sound_Hardware.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_Names.h"
@@ -137,6 +139,7 @@ bool InitRunner()
 {
     Timer_Init();
     IO_ClearTouchSlots();
+    CreateTempFolder();
     GR_Draw_Init();
     Code_Constant_Init();
     RunGlobals_Init();
@@ -246,11 +249,16 @@ void ShutdownRunner()
     Object_Free();
     Sprite_ShutdownHook();
     Sprite_Shutdown();
+    DeleteTempFolder();
     Script_Shutdown();
     Code_FreeAll();
     FreeVariables();
     Extension_FreeInitCode();
     Extension_Free();
+    // Files still open are written back, text files too: a run that ends
+    // loses none of what its scripts wrote.
+    CloseAllTextFiles();
+    CloseAllBinaryFiles();
     UnloadGameData(); // with the paths and time lines, which point into it
     Option_Free();
     GR_Texture_Shutdown();

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -203,6 +204,15 @@ bool CanOpenFile(const std::string& path)
     bool regular = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
     close(descriptor);
     return regular;
+}
+
+std::string FindReadPath(const char* name, size_t room)
+{
+    if (ExistsInSaveArea(name))
+        return MapSavePath(name, room);
+    if (ExistsInBundle(name))
+        return MapBundlePath(name, room);
+    return std::string();
 }
 
 bool ExistsInBundle(const char* name)
@@ -415,18 +425,125 @@ bool CreateDirectoryRecursive(const char* path)
     return CreateDirectoryUtf8(folder.c_str()) || DirectoryExists(folder.c_str());
 }
 
+namespace {
+
+// How deep DeleteEntryTree descends: each level keeps a folder open.
+constexpr int MAX_DELETE_DEPTH = 256;
+
+int OpenFolderNoFollow(int parent, const char* name)
+{
+    return openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool DeleteEntryTree(int parent, const char* name, int depth);
+
+// Deletes everything inside the open folder, and closes it.
+bool EmptyFolder(int folder, int depth)
+{
+    // A folder we may not change is opened up first, as a read-only file
+    // would be on a system that forbids deleting those.
+    struct stat info;
+    if (fstat(folder, &info) == 0 && (info.st_mode & (S_IWUSR | S_IXUSR)) != (S_IWUSR | S_IXUSR))
+        fchmod(folder, (info.st_mode & 07777) | S_IRWXU);
+    DIR* listing = fdopendir(folder);
+    if (listing == nullptr) {
+        close(folder);
+        return false;
+    }
+    // The names are gathered first: the listing is not changed under it.
+    std::vector<std::string> names;
+    errno = 0;
+    while (dirent* entry = readdir(listing))
+        if (!IsDotEntry(entry->d_name))
+            names.emplace_back(entry->d_name);
+    bool listed = errno == 0;
+    bool emptied = listed;
+    for (const std::string& entryName : names)
+        emptied = DeleteEntryTree(dirfd(listing), entryName.c_str(), depth + 1) && emptied;
+    closedir(listing);
+    return emptied;
+}
+
+// Deletes the entry `name` of the open folder `parent`: a folder with
+// everything in it, anything else (a link included) by itself.
+bool DeleteEntryTree(int parent, const char* name, int depth)
+{
+    struct stat info;
+    if (fstatat(parent, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!S_ISDIR(info.st_mode))
+        return unlinkat(parent, name, 0) == 0;
+    if (depth > MAX_DELETE_DEPTH)
+        return false;
+    int folder = OpenFolderNoFollow(parent, name);
+    if (folder < 0 || !EmptyFolder(folder, depth))
+        return false;
+    return unlinkat(parent, name, AT_REMOVEDIR) == 0;
+}
+
+// Deletes the folder `name` of the open folder `parent` (closed here): only
+// a real folder, never a link to one.
+bool DeleteFolderIn(int parent, const std::string& name)
+{
+    struct stat info;
+    bool folder = fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+    bool deleted = folder && DeleteEntryTree(parent, name.c_str(), 0);
+    close(parent);
+    return deleted;
+}
+
+} // namespace
+
 bool DeleteDirectoryTree(const char* path)
 {
     // Only a full path below the top of the tree: a refused mapping (the
     // empty path) or a relative name never stands for the current folder,
     // and nothing ever empties the whole file system.
-    if (path == nullptr || path[0] != '/' || fs::path(path).lexically_normal() == "/")
+    if (path == nullptr || path[0] != '/')
         return false;
-    std::error_code error;
-    if (!fs::is_directory(fs::symlink_status(path, error)))
+    fs::path normal = fs::path(path).lexically_normal();
+    if (normal.filename().empty())
+        normal = normal.parent_path(); // "a/b/" names b
+    std::string name = normal.filename().string();
+    if (normal == "/" || name.empty() || IsDotEntry(name.c_str()))
         return false;
-    fs::remove_all(path, error);
-    return !error;
+    // The folders above it are the caller's choice and may be links; the
+    // folder itself and everything in it are never followed.
+    int parent = open(normal.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return false;
+    return DeleteFolderIn(parent, name);
+}
+
+bool DeleteSaveAreaFolder(const char* name)
+{
+    std::string mapped = MapSavePath(name);
+    while (mapped.size() > 1 && mapped.back() == '/')
+        mapped.pop_back();
+    std::string root = AsRoot(GetSaveDirectory());
+    if (mapped.empty() || root.empty())
+        return false;
+    if (mapped.size() + 1 == root.size() && root.compare(0, mapped.size(), mapped) == 0)
+        return false; // the save folder itself stays
+    if (mapped.compare(0, root.size(), root) != 0)
+        return DeleteDirectoryTree(mapped.c_str());
+
+    // Walk down from the save folder part by part, following no link.
+    std::vector<std::string> parts;
+    for (const fs::path& part : fs::path(mapped.substr(root.size())))
+        if (!part.empty())
+            parts.push_back(part.string());
+    if (parts.empty())
+        return false;
+    int folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (size_t i = 0; i + 1 < parts.size() && folder >= 0; i++) {
+        int inner = OpenFolderNoFollow(folder, parts[i].c_str());
+        close(folder);
+        folder = inner;
+    }
+    if (folder < 0)
+        return false;
+    return DeleteFolderIn(folder, parts.back());
 }
 
 bool DeleteDirectoryByName(const char* name)
@@ -452,7 +569,9 @@ uint32_t FileAttributesOf(const char* path)
     if (path == nullptr || lstat(path, &info) != 0)
         return 0;
     uint32_t bits = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_FOLDER : FILE_ATTRIBUTE_ARCHIVE;
-    if (access(path, W_OK) != 0)
+    // Read-only is a property of the file, as the attribute is, not of who
+    // asks: no one may write it.
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         bits |= FILE_ATTRIBUTE_READONLY;
     std::string name = FilenameName(path);
     if (!name.empty() && name[0] == '.' && !IsDotEntry(name.c_str()))

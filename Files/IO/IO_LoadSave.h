@@ -63,6 +63,11 @@ std::string MapBundlePath(const char* name, size_t room = PATH_ROOM);
 /// console, when writing there is refused.
 std::string MapSavePath(const char* name, size_t room = PATH_ROOM);
 
+/// Where to read a file a script names: the save-area mapping when the
+/// file is there, else the game folder's mapping when it is there; empty
+/// when it is in neither.
+std::string FindReadPath(const char* name, size_t room = PATH_ROOM);
+
 /// `CanOpenFile` of the mapped name.
 bool ExistsInBundle(const char* name);
 bool ExistsInSaveArea(const char* name);
@@ -110,17 +115,27 @@ bool CreateDirectoryUtf8(const char* name);
 /// Creates the folder and every missing parent; true when it exists after.
 bool CreateDirectoryRecursive(const char* path);
 /// Deletes the folder with everything in it. Links are removed, never
-/// followed. Only full paths are taken, never "/" itself: an empty path (a
-/// refused mapping) or a relative one deletes nothing. False when something
-/// could not be deleted.
+/// followed: a path whose last part is a link deletes nothing, and a link
+/// inside the folder goes without what it points at. Folders without write
+/// permission are opened up to empty them. Only full paths are taken, never
+/// "/" itself: an empty path (a refused mapping) or a relative one deletes
+/// nothing. False when something could not be deleted.
 bool DeleteDirectoryTree(const char* path);
 bool DeleteDirectoryByName(const char* name);
+/// Deletes the folder a script names, mapped with MapSavePath, with
+/// everything in it. Inside the save folder the path is walked from the
+/// save folder without following any link, so no link leads the deletion
+/// out of it; the save folder itself is never deleted. A whitelisted path
+/// outside it goes as DeleteDirectoryTree takes it. An empty or refused
+/// name deletes nothing. False when nothing or not everything was deleted.
+bool DeleteSaveAreaFolder(const char* name);
 bool IsDotEntry(const char* name);
 /// The process's current folder.
 std::string GetWorkingFolder();
 
-/// Attribute bits, masked with 0x37: 0x01 read-only, 0x02 hidden (a name
-/// beginning with '.'), 0x10 folder, 0x20 file. 0 when the path is missing.
+/// Attribute bits, masked with 0x37: 0x01 read-only (nobody has write
+/// permission), 0x02 hidden (a name beginning with '.'), 0x10 folder, 0x20
+/// any other entry. A link is not followed. 0 when the path is missing.
 constexpr uint32_t FILE_ATTRIBUTE_READONLY = 0x01;
 constexpr uint32_t FILE_ATTRIBUTE_HIDDEN = 0x02;
 constexpr uint32_t FILE_ATTRIBUTE_SYSTEM = 0x04;

@@ -17,9 +17,9 @@
 #include "Files/Runner/Runner_Header.h"
 #include "Files/Runner/Runner_Texture.h"
 #include "Files/Script/Script_Main.h"
-#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Sound/Sound_Audio.h"
 #include "Files/Sound/Sound_Hardware.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Timeline/Timeline_Main.h"
 #include "Platform/ObjectHash.h"
 

@@ -1,11 +1,17 @@
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Function/Function_FileHandles.h"
+#include "Files/IO/IO_Program.h"
 #include "Files/Run/Run_State.h"
 #include "Linux/Linux_Runner.h"
 
+#include "TestSupport.h"
+#include "tests/Files/Function/BuiltinTestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -85,6 +91,26 @@ TEST(Shutdown, ScriptBuffersDieWithTheEngine)
     ShutdownRunner();
     EXPECT_EQ(Buffer_Get(id), nullptr);
     EXPECT_EQ(Buffer_AllocId(), 0);
+}
+
+// The run's temporary folder exists from the start of the modules to their
+// shutdown, and files a script left open are written, not lost.
+TEST(Shutdown, OpenFilesAreWrittenAndTheTemporaryFolderGoes)
+{
+    test::FileRoots roots;
+    InitRunner();
+    ASSERT_NE(GetTempFolder(), nullptr);
+    std::string temp = GetTempFolder();
+    EXPECT_TRUE(std::filesystem::is_directory(temp));
+    test::Result id = test::CallRoutine(F_FileTextOpenWrite, {test::S("left_open.txt")});
+    test::CallRoutine(F_FileTextWriteString, {test::R(id.Real()), test::S("kept\n")});
+    test::Result binary = test::CallRoutine(F_FileBinOpen, {test::S("left_open.bin"), test::R(1)});
+    test::CallRoutine(F_FileBinWriteByte, {test::R(binary.Real()), test::R(66)});
+
+    ShutdownRunner();
+    EXPECT_FALSE(std::filesystem::exists(temp));
+    EXPECT_EQ(test::ReadFile(roots.save + "left_open.txt"), "kept\r\n");
+    EXPECT_EQ(test::ReadFile(roots.save + "left_open.bin"), "B");
 }
 
 } // namespace

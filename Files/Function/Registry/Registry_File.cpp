@@ -7,10 +7,13 @@
 #include "Files/Function/Registry/Registry_DataAndServices.h"
 
 #include "Files/Function/Function_File.h"
+#include "Files/Function/Function_FileHandles.h"
 #include "Files/Function/Function_Http.h"
 #include "Files/Function/Function_Ini.h"
+#include "Files/Function/Function_Program.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/Function/Function_RegistryStore.h"
+#include "Files/IO/IO_FileHandles.h"
 
 namespace {
 
@@ -23,40 +26,40 @@ const BuiltinRow FILE_BUILTINS[] = {
     {"http_request", F_HttpRequest, 4},
 
     // Binary and text file handles
-    {"file_bin_open", F_Placeholder_MinusOne, 2},
-    {"file_bin_rewrite", F_Placeholder_None, 1},
-    {"file_bin_close", F_Placeholder_None, 1},
-    {"file_bin_seek", F_Placeholder_None, 2},
-    {"file_bin_size", F_Placeholder_Zero, 1},
-    {"file_bin_position", F_Placeholder_Zero, 1},
-    {"file_bin_read_byte", F_Placeholder_Zero, 1},
-    {"file_bin_write_byte", F_Placeholder_None, 2},
-    {"file_text_open_from_string", F_Placeholder_MinusOne, 1},
-    {"file_text_open_read", F_Placeholder_MinusOne, 1},
-    {"file_text_open_write", F_Placeholder_MinusOne, 1},
-    {"file_text_open_append", F_Placeholder_MinusOne, 1},
-    {"file_text_close", F_Placeholder_None, 1},
-    {"file_text_read_string", F_Placeholder_EmptyString, 1},
-    {"file_text_read_real", F_Placeholder_Zero, 1},
-    {"file_text_readln", F_Placeholder_EmptyString, 1},
-    {"file_text_eof", F_Placeholder_Zero, 1},
-    {"file_text_eoln", F_Placeholder_Zero, 1},
-    {"file_text_write_string", F_Placeholder_None, 2},
-    {"file_text_write_real", F_Placeholder_None, 2},
-    {"file_text_writeln", F_Placeholder_None, 1},
+    {"file_bin_open", F_FileBinOpen, 2},
+    {"file_bin_rewrite", F_FileBinRewrite, 1},
+    {"file_bin_close", F_FileBinClose, 1},
+    {"file_bin_seek", F_FileBinSeek, 2},
+    {"file_bin_size", F_FileBinSize, 1},
+    {"file_bin_position", F_FileBinPosition, 1},
+    {"file_bin_read_byte", F_FileBinReadByte, 1},
+    {"file_bin_write_byte", F_FileBinWriteByte, 2},
+    {"file_text_open_from_string", F_FileTextOpenFromString, 1},
+    {"file_text_open_read", F_FileTextOpenRead, 1},
+    {"file_text_open_write", F_FileTextOpenWrite, 1},
+    {"file_text_open_append", F_FileTextOpenAppend, 1},
+    {"file_text_close", F_FileTextClose, 1},
+    {"file_text_read_string", F_FileTextReadString, 1},
+    {"file_text_read_real", F_FileTextReadReal, 1},
+    {"file_text_readln", F_FileTextReadln, 1},
+    {"file_text_eof", F_FileTextEof, 1},
+    {"file_text_eoln", F_FileTextEoln, 1},
+    {"file_text_write_string", F_FileTextWriteString, 2},
+    {"file_text_write_real", F_FileTextWriteReal, 2},
+    {"file_text_writeln", F_FileTextWriteln, 1},
 
     // The single legacy text file
-    {"file_open_read", F_Placeholder_None, 1},
-    {"file_open_write", F_Placeholder_None, 1},
-    {"file_open_append", F_Placeholder_None, 1},
-    {"file_close", F_Placeholder_None, 0},
-    {"file_read_string", F_Placeholder_EmptyString, 0},
-    {"file_read_real", F_Placeholder_Zero, 0},
-    {"file_readln", F_Placeholder_EmptyString, 0},
-    {"file_eof", F_Placeholder_Zero, 0},
-    {"file_write_string", F_Placeholder_None, 1},
-    {"file_write_real", F_Placeholder_None, 1},
-    {"file_writeln", F_Placeholder_None, 0},
+    {"file_open_read", F_FileOpenRead, 1},
+    {"file_open_write", F_FileOpenWrite, 1},
+    {"file_open_append", F_FileOpenAppend, 1},
+    {"file_close", F_FileClose, 0},
+    {"file_read_string", F_FileReadString, 0},
+    {"file_read_real", F_FileReadReal, 0},
+    {"file_readln", F_FileReadln, 0},
+    {"file_eof", F_FileEof, 0},
+    {"file_write_string", F_FileWriteString, 1},
+    {"file_write_real", F_FileWriteReal, 1},
+    {"file_writeln", F_FileWriteln, 0},
 
     // Ini files
     {"ini_open", F_IniOpen, 1},
@@ -76,31 +79,31 @@ const BuiltinRow FILE_BUILTINS[] = {
     {"json_decode", F_Placeholder_MinusOne, 1},
 
     // Files, folders and file names
-    {"file_exists", F_Placeholder_Zero, 1},
-    {"file_delete", F_Placeholder_Zero, 1},
-    {"file_rename", F_Placeholder_Zero, 2},
-    {"file_copy", F_Placeholder_MinusOne, 2},
-    {"directory_exists", F_Placeholder_Zero, 1},
-    {"directory_create", F_Placeholder_Zero, 1},
-    {"directory_destroy", F_Placeholder_None, 1},
-    {"file_find_first", F_Placeholder_EmptyString, 2},
-    {"file_find_next", F_Placeholder_EmptyString, 0},
-    {"file_find_close", F_Placeholder_None, 0},
-    {"file_attributes", F_Placeholder_Zero, 2},
-    {"filename_name", F_Placeholder_EmptyString, 1},
-    {"filename_path", F_Placeholder_EmptyString, 1},
-    {"filename_dir", F_Placeholder_EmptyString, 1},
-    {"filename_drive", F_Placeholder_EmptyString, 1},
-    {"filename_ext", F_Placeholder_EmptyString, 1},
-    {"filename_change_ext", F_Placeholder_EmptyString, 2},
+    {"file_exists", F_FileExists, 1},
+    {"file_delete", F_FileDelete, 1},
+    {"file_rename", F_FileRename, 2},
+    {"file_copy", F_FileCopy, 2},
+    {"directory_exists", F_DirectoryExists, 1},
+    {"directory_create", F_DirectoryCreate, 1},
+    {"directory_destroy", F_DirectoryDestroy, 1},
+    {"file_find_first", F_FileFindFirst, 2},
+    {"file_find_next", F_FileFindNext, 0},
+    {"file_find_close", F_FileFindClose, 0},
+    {"file_attributes", F_FileAttributes, 2},
+    {"filename_name", F_FilenameName, 1},
+    {"filename_path", F_FilenamePath, 1},
+    {"filename_dir", F_FilenameDir, 1},
+    {"filename_drive", F_FilenameDrive, 1},
+    {"filename_ext", F_FilenameExt, 1},
+    {"filename_change_ext", F_FilenameChangeExt, 2},
     {"zip_unzip", F_ZipUnzip, 2},
 
     // Programs, environment and parameters
-    {"execute_program", F_Placeholder_Zero, 3},
-    {"execute_shell", F_Placeholder_Zero, 2},
-    {"environment_get_variable", F_Placeholder_EmptyString, 1},
-    {"parameter_count", F_Placeholder_Zero, 0},
-    {"parameter_string", F_Placeholder_EmptyString, 1},
+    {"execute_program", F_ExecuteProgram, 3},
+    {"execute_shell", F_ExecuteShell, 2},
+    {"environment_get_variable", F_EnvironmentGetVariable, 1},
+    {"parameter_count", F_ParameterCount, 0},
+    {"parameter_string", F_ParameterString, 1},
 
     // Registry store (kept in memory)
     {"registry_write_string", F_RegistryWriteString, 2},
@@ -120,5 +123,9 @@ const BuiltinRow FILE_BUILTINS[] = {
 
 void RegisterFileBuiltins()
 {
+    // A new run starts with every file handle free; what an earlier run
+    // left open is written back first, not lost.
+    CloseAllBinaryFiles();
+    CloseAllTextFiles();
     RegisterBuiltinRows(FILE_BUILTINS);
 }

@@ -395,8 +395,6 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         BuiltinRoutine placeholder;
     };
     const Case cases[] = {
-        {"file_text_open_read", F_Placeholder_MinusOne},
-        {"file_copy", F_Placeholder_MinusOne},
         {"json_decode", F_Placeholder_MinusOne},
         {"joystick_pov", F_Placeholder_MinusOne},
         {"ds_map_secure_load", F_Placeholder_MinusOne},
@@ -418,7 +416,6 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         // Texts: an empty text, or a String without text where the
         // built-in answers that when it cannot work.
         {"json_encode", F_Placeholder_EmptyString},
-        {"filename_ext", F_Placeholder_EmptyString},
         {"gamepad_get_description", F_Placeholder_EmptyString},
         {"network_resolve", F_Placeholder_EmptyString},
         {"steam_file_read", F_Placeholder_EmptyString},
