@@ -288,27 +288,29 @@ bool ShowErrorDialog(const char* text, bool ignoreAllowed)
     return Dialogs_Host()->ShowCodeErrorDialog(record) == CODE_ERROR_ABORT;
 }
 
-void RunError(const char* format, ...)
+void ReportFatalError(const char* message)
 {
     if (Debug_WatchEvaluating) {
         ErrorPending = true;
         return;
     }
-
-    char message[RUN_ERROR_MAX + 1];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
-    va_end(args);
-
     ReportError(message, true);
-
     // A game started by another one ends normally, back to its caller.
     if (ReturnOnExit) {
         PendingRoom = PENDING_ROOM_END_GAME;
         return;
     }
     ExitAfterFatalError(FATAL_ERROR_EXIT_CODE);
+}
+
+void RunError(const char* format, ...)
+{
+    char message[RUN_ERROR_MAX + 1];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    ReportFatalError(message);
 }
 
 void AddFatalExitHook(FatalExitHook hook)

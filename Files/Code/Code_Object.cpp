@@ -34,12 +34,6 @@ void Unlink(CCode* code)
 
 } // namespace
 
-VMBuffer::~VMBuffer()
-{
-    if (m_owned)
-        FreeMemory(words);
-}
-
 CCode::CCode(const char* source, bool expression)
     : kind(expression ? CODE_KIND_EXPRESSION : CODE_KIND_STATEMENTS), text(DuplicateString(source)), madeFromText(true)
 {}

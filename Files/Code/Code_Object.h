@@ -5,6 +5,7 @@
 // routine or a block of byte code.
 #pragma once
 
+#include "Files/Code/Code_VMBuffer.h"
 #include "Files/Code/Code_Value.h"
 
 #include <cstdint>
@@ -16,23 +17,6 @@ struct ParseNode;
 constexpr int32_t CODE_KIND_STATEMENTS = 1;
 constexpr int32_t CODE_KIND_EXPRESSION = 2;
 constexpr int32_t CODE_KIND_CONSTANT = 3;
-
-/// A block of byte code or debug information: words over the game data
-/// (not owned) or made by the code generator (owned).
-class VMBuffer
-{
-public:
-    VMBuffer(uint8_t* words, int32_t length, bool owned) : length(length), words(words), m_owned(owned) {}
-    ~VMBuffer();
-    VMBuffer(const VMBuffer&) = delete;
-    VMBuffer& operator=(const VMBuffer&) = delete;
-
-    int32_t length; // bytes
-    uint8_t* words;
-
-private:
-    bool m_owned;
-};
 
 /// One entry of the game data's code table (filled when the CODE chunk is
 /// read): its name and byte code, which live in the game data.

@@ -1,27 +1,37 @@
 #include "Files/Code/Code_VMBuffer.h"
 
+#include "Files/Code/Code_VMVerify.h"
 #include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
 
-VMWriteBuffer::VMWriteBuffer(int32_t capacity)
+VMBuffer::~VMBuffer()
 {
-    if (capacity > 0) {
-        m_start = static_cast<uint8_t*>(MEM_ALLOC_NOZERO(static_cast<size_t>(capacity)));
-        m_capacity = capacity;
-    }
-    m_write = m_start;
+    VM_FreeBlockInfo(info);
+    if (m_owned)
+        FreeMemory(words);
 }
 
-VMWriteBuffer::~VMWriteBuffer()
+void VMBuffer::ForgetVerdict()
 {
-    FreeMemory(m_start);
+    VM_FreeBlockInfo(info);
+    info = nullptr;
+    verdict = 0;
+}
+
+VMWriteBuffer::VMWriteBuffer(int32_t capacity)
+{
+    m_owned = true;
+    if (capacity > 0) {
+        words = static_cast<uint8_t*>(MEM_ALLOC_NOZERO(static_cast<size_t>(capacity)));
+        m_capacity = capacity;
+    }
 }
 
 void VMWriteBuffer::Reserve(int32_t bytes)
 {
-    int64_t used = m_write - m_start;
+    int64_t used = length;
     int64_t capacity = m_capacity;
     if (capacity - used >= bytes)
         return;
@@ -35,27 +45,29 @@ void VMWriteBuffer::Reserve(int32_t bytes)
 
     auto* grown = static_cast<uint8_t*>(MEM_ALLOC_NOZERO(static_cast<size_t>(capacity)));
     if (used > 0)
-        std::memcpy(grown, m_start, static_cast<size_t>(used));
-    FreeMemory(m_start);
-    m_start = grown;
-    m_write = grown + used;
+        std::memcpy(grown, words, static_cast<size_t>(used));
+    FreeMemory(words);
+    words = grown;
     m_capacity = static_cast<int32_t>(capacity);
 }
 
 void VMWriteBuffer::WriteWord(uint32_t word)
 {
     // Little-endian whatever the host.
-    m_write[0] = static_cast<uint8_t>(word);
-    m_write[1] = static_cast<uint8_t>(word >> 8);
-    m_write[2] = static_cast<uint8_t>(word >> 16);
-    m_write[3] = static_cast<uint8_t>(word >> 24);
-    m_write += 4;
+    uint8_t* at = words + length;
+    at[0] = static_cast<uint8_t>(word);
+    at[1] = static_cast<uint8_t>(word >> 8);
+    at[2] = static_cast<uint8_t>(word >> 16);
+    at[3] = static_cast<uint8_t>(word >> 24);
+    length += 4;
 }
 
-void VMWriteBuffer::WriteWords(std::initializer_list<uint32_t> words)
+void VMWriteBuffer::WriteWords(std::initializer_list<uint32_t> list)
 {
-    Reserve(static_cast<int32_t>(words.size() * 4));
-    for (uint32_t word : words)
+    Reserve(static_cast<int32_t>(list.size() * 4));
+    if (verdict != 0)
+        ForgetVerdict();
+    for (uint32_t word : list)
         WriteWord(word);
 }
 

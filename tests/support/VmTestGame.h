@@ -1,0 +1,52 @@
+// A small byte-code game for the machine's tests, fuzz target and
+// benchmarks: code entries assembled from text and scripts that run them,
+// written with the game-data writer and loaded as the loader loads them
+// (the code table and the script table; scripts bind their byte code).
+#pragma once
+
+#include "Files/Runner/Writer/Writer_Extension.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace test {
+
+class VmTestGame
+{
+public:
+    VmTestGame() = default;
+    /// Forgets the scripts and the code table.
+    ~VmTestGame();
+    VmTestGame(const VmTestGame&) = delete;
+    VmTestGame& operator=(const VmTestGame&) = delete;
+
+    /// Adds a code entry assembled from `source` (test::Assemble); answers
+    /// its index, or -1 with `error` set.
+    int32_t AddCode(const std::string& name, const std::string& source, std::string* error = nullptr);
+    /// Adds a code entry of raw words; answers its index.
+    int32_t AddCodeWords(const std::string& name, const std::vector<uint32_t>& words);
+    /// Adds script `name` running code entry `code`; answers its function
+    /// id (100,000 plus its index).
+    int32_t AddScript(const std::string& name, int32_t code);
+
+    /// Writes and loads the game. False (with `error` set) when it fails.
+    bool Load(std::string* error = nullptr);
+
+    /// Extension packages, loaded and prepared with the game when given.
+    std::vector<std::optional<writer::ExtensionPackageRecord>> extensions;
+
+private:
+    struct Entry
+    {
+        std::string name;
+        std::vector<uint32_t> words;
+    };
+    std::vector<Entry> m_code;
+    std::vector<std::pair<std::string, int32_t>> m_scripts;
+    std::vector<uint8_t> m_file;
+    bool m_loaded = false;
+};
+
+} // namespace test
