@@ -9,6 +9,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Object.h"
+#include "Files/Code/Code_VMDebug.h"
 #include "Files/Code/Code_VMInternal.h"
 #include "Files/Code/Code_VMVerify.h"
 #include "Files/Extension/Extension_Main.h"
@@ -22,11 +23,13 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
 VmContext* CurrentVmContext = nullptr;
 VmDebugHooksRecord VmDebugHooks;
+bool VmListCodeSwitch = false;
 
 // The handler table, by the low five bits of the opcode (defined below the
 // handlers).
@@ -59,6 +62,14 @@ std::vector<uint8_t*>& SpareStacks()
 {
     static auto* blocks = new std::vector<uint8_t*>;
     return *blocks;
+}
+
+// Releases a value that owns something (most values own nothing).
+inline void ReleaseOwned(ScriptValue* value)
+{
+    ValueKind kind = value->Kind();
+    if (kind == VALUE_STRING || kind == VALUE_ARRAY)
+        ReleaseValue(value);
 }
 
 uint8_t* StackEnd(const VmContext* ctx)
@@ -201,8 +212,9 @@ void ReleaseLeftovers(VmContext* ctx, uint8_t* sp, uint8_t* bottom, int32_t offs
 
 // Leaves a nested script: the caller comes back from the frame, the
 // callee's locals and argument registers go, and `value` takes the place
-// of the call's arguments and frame. Answers the new stack pointer.
-uint8_t* ReturnToCaller(VmContext* ctx, const ScriptValue& value)
+// of the call's arguments and frame (an array it owned at `from` names its
+// new place). Answers the new stack pointer.
+uint8_t* ReturnToCaller(VmContext* ctx, const ScriptValue& value, const uint8_t* from = nullptr)
 {
     uint8_t* frame = ctx->framePointer;
     VmFrameHead record = VmLoad<VmFrameHead>(frame);
@@ -217,22 +229,24 @@ uint8_t* ReturnToCaller(VmContext* ctx, const ScriptValue& value)
     ctx->name = record.name;
     ctx->reserved = record.reserved;
     ctx->framePointer = StackEnd(ctx) - record.frameDistance;
-    ctx->locals->Clear();
+    if (ctx->locals->Count() > 0)
+        ctx->locals->Clear();
     g_localsInUse--;
     ctx->locals = record.locals;
     ctx->code = record.codeBlock->words;
     ctx->codeLength = record.codeBlock->length;
     ArgumentCount = record.argumentCount;
 
-    const uint8_t* saved = frame + sizeof(VmFrameHead);
-    for (int i = 0; i < VM_MAX_CALL_ARGUMENTS; i++) {
-        ReleaseValue(&ArgumentRegisters[i]);
-        VmMoveValue(reinterpret_cast<uint8_t*>(&ArgumentRegisters[i]), saved + i * sizeof(ScriptValue));
-    }
+    for (ScriptValue& reg : ArgumentRegisters)
+        ReleaseOwned(&reg);
+    // The caller's registers go back where they were taken from, so an
+    // array they own names its owner rightly again.
+    std::memcpy(static_cast<void*>(ArgumentRegisters), frame + sizeof(VmFrameHead), sizeof ArgumentRegisters);
 
     uint8_t* slot = frame + VM_FRAME_SIZE - sizeof(ScriptValue);
     VmStoreValue(slot, value);
-    if (value.Kind() == VALUE_ARRAY && value.arr != nullptr && value.arr->owner == &value)
+    if (from != nullptr && value.Kind() == VALUE_ARRAY && value.arr != nullptr &&
+        value.arr->owner == reinterpret_cast<const ScriptValue*>(from))
         value.arr->owner = reinterpret_cast<ScriptValue*>(slot);
     return slot;
 }
@@ -285,15 +299,16 @@ uint8_t* EnterScript(uint8_t* sp, VmContext* ctx, CCode* code, int argc, int ski
 
     // The caller's registers, then the arguments moved in (the registers
     // take over what they own) and the rest Real 0.
-    uint8_t saved[VM_MAX_CALL_ARGUMENTS * sizeof(ScriptValue)];
+    // The registers are kept in the frame as raw bytes and come back to the
+    // same place, so arrays they own keep naming their owner.
+    uint8_t saved[sizeof ArgumentRegisters];
     std::memcpy(saved, static_cast<const void*>(ArgumentRegisters), sizeof saved);
     int passed = argc - skip;
-    for (int i = 0; i < VM_MAX_CALL_ARGUMENTS; i++) {
-        if (i < passed)
-            VmMoveValue(reinterpret_cast<uint8_t*>(&ArgumentRegisters[i]), sp + (skip + i) * sizeof(ScriptValue));
-        else
-            ArgumentRegisters[i] = MakeReal(0.0);
-    }
+    VmMoveValues(reinterpret_cast<uint8_t*>(ArgumentRegisters), sp + skip * sizeof(ScriptValue), passed);
+    // Real 0 is all zero bytes.
+    static_assert(VALUE_REAL == 0);
+    std::memset(static_cast<void*>(ArgumentRegisters + passed), 0,
+                static_cast<size_t>(VM_MAX_CALL_ARGUMENTS - passed) * sizeof(ScriptValue));
 
     uint8_t* frame = sp + argumentBytes - VM_FRAME_SIZE;
     VmFrameHead record;
@@ -309,8 +324,7 @@ uint8_t* EnterScript(uint8_t* sp, VmContext* ctx, CCode* code, int argc, int ski
     record.name = ctx->name;
     record.locals = ctx->locals;
     VmStore(frame, record);
-    for (int i = 0; i < VM_MAX_CALL_ARGUMENTS; i++)
-        VmMoveValue(frame + sizeof(VmFrameHead) + i * sizeof(ScriptValue), saved + i * sizeof(ScriptValue));
+    std::memcpy(frame + sizeof(VmFrameHead), saved, sizeof saved);
 
     ctx->pc = 0;
     ctx->codeBlock = block;
@@ -385,9 +399,10 @@ uint8_t* DoReturn(uint32_t word, uint8_t* sp, const uint8_t*, VmContext* ctx)
     uint32_t type = VM_Type1(word);
     ScriptValue value = MakeReal(0.0);
     EntryToValue(static_cast<uint8_t>(type), sp, &value);
-    size_t keep = type <= VM_TYPE_STRING ? 1 : 0;
-    ReleaseLeftovers(ctx, sp, ctx->framePointer, ctx->instructionOffset, keep);
-    return ReturnToCaller(ctx, value);
+    // Usually the result is all the script left on the stack.
+    if (sp + VmStackSize(type) != ctx->framePointer)
+        ReleaseLeftovers(ctx, sp, ctx->framePointer, ctx->instructionOffset, type <= VM_TYPE_STRING ? 1 : 0);
+    return ReturnToCaller(ctx, value, sp);
 }
 
 uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VmContext* ctx)
@@ -486,6 +501,21 @@ const VmHandler VM_HANDLERS[VM_SLOT_COUNT] = {
     DoOr,  DoXor,    DoNeg,        DoNot,         DoShl,  DoShr,       DoSet,     DoSet,    DoSet,  DoSet,     DoSet,
     DoSet, DoBranch, DoBranchTrue, DoBranchFalse, DoCall, DoWithBegin, DoWithEnd, DoReturn, DoExit, DoDiscard,
 };
+
+void VmMoveValues(uint8_t* to, const uint8_t* from, int count)
+{
+    // One value at a time, each checked as it passes (the places may
+    // overlap only when `to` lies below `from`).
+    for (int i = 0; i < count; i++) {
+        const uint8_t* old = from + static_cast<size_t>(i) * sizeof(ScriptValue);
+        uint8_t* at = to + static_cast<size_t>(i) * sizeof(ScriptValue);
+        ScriptValue value = VmLoadValue(old);
+        VmStoreValue(at, value);
+        if (value.Kind() == VALUE_ARRAY && value.arr != nullptr &&
+            value.arr->owner == reinterpret_cast<const ScriptValue*>(old))
+            value.arr->owner = reinterpret_cast<ScriptValue*>(at);
+    }
+}
 
 void VmMoveValue(uint8_t* to, const uint8_t* from)
 {
@@ -665,6 +695,8 @@ void VmExecute(const char* name, CInstance* self, CInstance* other, VMBuffer* co
         DebugConsole->Output("script = %s\n", name != nullptr ? name : "");
     if (code == nullptr)
         return;
+    if (VmListCodeSwitch)
+        VM_ListCode(code, DebugConsole);
     if (g_runDepth >= VM_MAX_NESTED_RUNS) {
         ShowStackOverflow(name);
         return;

@@ -86,6 +86,10 @@ constexpr int32_t VM_MAX_NESTED_RUNS = 256;
 /// reads the running code and its frames through it.
 extern VmContext* CurrentVmContext;
 
+/// When set, every block is listed on the DebugConsole before it runs. Off;
+/// no option sets it.
+extern bool VmListCodeSwitch;
+
 /// Start-up of the machine: the counters and the with-instance list.
 void VmInit();
 

@@ -47,6 +47,8 @@ inline void VmStoreValue(uint8_t* at, const ScriptValue& value)
 /// Moves a whole value from `from` to `to` as raw bytes; an array that
 /// named the old place as its owner names the new one.
 void VmMoveValue(uint8_t* to, const uint8_t* from);
+/// VmMoveValue over `count` values lying back to back.
+void VmMoveValues(uint8_t* to, const uint8_t* from, int count);
 
 /// The with-record of a with-loop (VM_WITH_RECORD_SIZE bytes on the stack).
 struct VmWithRecord

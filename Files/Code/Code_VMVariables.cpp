@@ -9,6 +9,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_List.h"
@@ -75,6 +76,28 @@ void ReportIndexError(VmContext* ctx, const char* which, int32_t instance, int32
             e.column, e.rowCount, e.rowLength, instance, Code_Variable_GetName(id), id, index);
 }
 
+// The register a built-in variable argument0 .. argument15 reads, or -1.
+// The ids are looked up again whenever the built-in variable table
+// changes size.
+int32_t ArgumentRegisterOf(int32_t id)
+{
+    static int32_t ids[SCRIPT_ARGUMENT_COUNT];
+    static int32_t lookedUpAt = -1;
+    if (lookedUpAt != BuiltinVariable_Count()) {
+        lookedUpAt = BuiltinVariable_Count();
+        char name[32];
+        for (int i = 0; i < SCRIPT_ARGUMENT_COUNT; i++) {
+            std::snprintf(name, sizeof name, "argument%d", i);
+            ids[i] = BuiltinVariable_Find(name);
+        }
+    }
+    // They are registered one after another.
+    int32_t register_ = id - ids[0];
+    if (ids[0] >= 0 && register_ >= 0 && register_ < SCRIPT_ARGUMENT_COUNT && ids[register_] == id)
+        return register_;
+    return -1;
+}
+
 uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VmContext* ctx)
 {
     uint32_t reference = VmLoad<uint32_t>(operand);
@@ -87,8 +110,17 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VmCont
     VariableNoInstance = false;
     ArrayIndexError.failed = false;
     bool ok = false;
+    int32_t argument = -1;
     switch (instance) {
     case CODE_SELF:
+        // A script reading its arguments: the registers themselves, as
+        // their built-in variables read them.
+        if (id < VARIABLE_ID_BUILTIN_LIMIT && index == ARRAY_NO_INDEX && ctx->self != nullptr &&
+            (argument = ArgumentRegisterOf(id)) >= 0) {
+            ShareValue(&value, ArgumentRegisters[argument]);
+            ok = true;
+            break;
+        }
         ok = ctx->self != nullptr && GetVariable(ctx->self, id, index, &value);
         break;
     case CODE_OTHER:
@@ -142,6 +174,21 @@ uint8_t* PushText(uint8_t* sp, const char* text)
     sp -= sizeof(char*);
     VmStore<char*>(sp, DuplicateString(text));
     return sp;
+}
+
+// A whole text stored into a variable list: the list takes the stacked text
+// itself, where a store would copy it and the copy's source be freed.
+// True when it stored.
+bool MoveTextInto(CVariableList* list, int32_t id, int32_t index, ScriptValue* value)
+{
+    if (list == nullptr || index != ARRAY_NO_INDEX || value->Kind() != VALUE_STRING)
+        return false;
+    ArrayIndexError.failed = false;
+    VariableNode* node = list->FindOrAdd(id);
+    ReleaseValue(&node->value);
+    node->value = *value;
+    *value = ScriptValue{};
+    return true;
 }
 
 // pop with T1 = .e: the top value of type T2 moves L bytes further down
@@ -319,13 +366,16 @@ uint8_t* Pop(uint32_t word, uint8_t* sp, const uint8_t* operand, VmContext* ctx)
             ok = ctx->self != nullptr && SetVariable(ctx->self, id, index, &value);
         break;
     case CODE_LOCAL:
-        ctx->locals->SetValue(id, index, &value);
+        if (!MoveTextInto(ctx->locals, id, index, &value))
+            ctx->locals->SetValue(id, index, &value);
         break;
     case CODE_LOCAL_OR_SELF:
-        if (ctx->locals->Exists(id))
-            ctx->locals->SetValue(id, index, &value);
-        else if (ctx->self != nullptr)
+        if (ctx->locals->Exists(id)) {
+            if (!MoveTextInto(ctx->locals, id, index, &value))
+                ctx->locals->SetValue(id, index, &value);
+        } else if (ctx->self != nullptr) {
             ok = SetVariable(ctx->self, id, index, &value);
+        }
         break;
     default:
         if (instance < 0) {

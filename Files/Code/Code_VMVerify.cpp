@@ -405,11 +405,14 @@ bool Verifier::Step(int32_t offset, int32_t state, VmBlockInfo* info)
     case VM_OP_SNE:
     case VM_OP_SGE:
     case VM_OP_SGT: {
+        // The operands are read before any error is reported, so they
+        // must be there even where the pair always ends in an error.
+        if (!TakeType(offset, &state, t1) || !TakeType(offset, &state, t2))
+            return false;
         uint32_t result = VM_OperatorResultType(opcode, t2, t1);
         if (result == VM_TYPE_NONE)
             return true; // an execution error at run time
-        if (!Take(offset, &state, static_cast<uint8_t>(t1)) || !Take(offset, &state, static_cast<uint8_t>(t2)) ||
-            !Put(offset, &state, static_cast<uint8_t>(result)))
+        if (!Put(offset, &state, static_cast<uint8_t>(result)))
             return false;
         return Reach(offset, next, state);
     }

@@ -15,7 +15,8 @@
 //
 // Instructions that always end in a fatal error at run time (a conversion
 // between types that have none, an operator over a pair it does not
-// define, a malformed pop) are accepted, and the path stops there.
+// define, a malformed pop) are accepted, and the path stops there; what
+// they read before they report must still be on the stack.
 #pragma once
 
 #include <cstdint>

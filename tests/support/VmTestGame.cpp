@@ -54,8 +54,19 @@ int32_t VmTestGame::AddCode(const std::string& name, const std::string& source, 
 
 int32_t VmTestGame::AddCodeWords(const std::string& name, const std::vector<uint32_t>& words)
 {
-    m_code.push_back({name, words});
+    m_code.push_back({name, words, "", {}});
     return static_cast<int32_t>(m_code.size() - 1);
+}
+
+void VmTestGame::SetDebug(int32_t code, const std::string& source, const std::vector<std::pair<int32_t, int32_t>>& map)
+{
+    Entry& entry = m_code[static_cast<size_t>(code)];
+    entry.source = source;
+    entry.debugMap.clear();
+    for (const auto& [offset, position] : map) {
+        entry.debugMap.push_back(offset);
+        entry.debugMap.push_back(position);
+    }
 }
 
 int32_t VmTestGame::AddScript(const std::string& name, int32_t code)
@@ -93,6 +104,15 @@ bool VmTestGame::Load(std::string* error)
         if (error != nullptr)
             *error = "the code table did not load";
         return false;
+    }
+    // Sources and debug maps, as the debug-information file gives them.
+    for (size_t i = 0; i < m_code.size(); i++) {
+        Entry& entry = m_code[i];
+        if (entry.debugMap.empty())
+            continue;
+        GameCode.entries[i].sourceText = entry.source.c_str();
+        GameCode.entries[i].debugInfo = reinterpret_cast<uint8_t*>(entry.debugMap.data());
+        GameCode.entries[i].debugWords = static_cast<int32_t>(entry.debugMap.size());
     }
     if (!extensions.empty() && (!FindBody(m_file, "EXTN", &offset, &length) || !Extension_Load(view, offset, length) ||
                                 !Extension_Prepare())) {

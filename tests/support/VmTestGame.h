@@ -27,6 +27,10 @@ public:
     int32_t AddCode(const std::string& name, const std::string& source, std::string* error = nullptr);
     /// Adds a code entry of raw words; answers its index.
     int32_t AddCodeWords(const std::string& name, const std::vector<uint32_t>& words);
+    /// Gives code entry `code` a source text and a debug map ({code offset,
+    /// source position} pairs), as a game-data file with debug information
+    /// does.
+    void SetDebug(int32_t code, const std::string& source, const std::vector<std::pair<int32_t, int32_t>>& map);
     /// Adds script `name` running code entry `code`; answers its function
     /// id (100,000 plus its index).
     int32_t AddScript(const std::string& name, int32_t code);
@@ -42,6 +46,8 @@ private:
     {
         std::string name;
         std::vector<uint32_t> words;
+        std::string source;
+        std::vector<int32_t> debugMap; // code offset, source position, ...
     };
     std::vector<Entry> m_code;
     std::vector<std::pair<std::string, int32_t>> m_scripts;

@@ -13,6 +13,8 @@ namespace test {
 int32_t VmFixture::recordId = -1;
 int32_t VmFixture::newArrayId = -1;
 int32_t VmFixture::stackSizeId = -1;
+int32_t VmFixture::int32Id = -1;
+int32_t VmFixture::undefinedId = -1;
 std::vector<VmRecord> VmFixture::records;
 std::vector<std::string> VmFixture::frameNames;
 
@@ -48,6 +50,16 @@ void F_VmStackSize(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue
     *result = MakeReal(ctx != nullptr ? ctx->stackSize : 0);
 }
 
+void F_VmInt32(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    *result = MakeInt32(argc > 0 && args[0].Kind() == VALUE_REAL ? static_cast<int32_t>(args[0].real) : 0);
+}
+
+void F_VmUndefined(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
+{
+    *result = MakeUndefined();
+}
+
 } // namespace
 
 void VmFixture::SetUp()
@@ -58,6 +70,8 @@ void VmFixture::SetUp()
     recordId = RegisterBuiltin("vm_record", F_VmRecord, -1, 0) - 1;
     newArrayId = RegisterBuiltin("vm_new_array", F_VmNewArray, 0, 0) - 1;
     stackSizeId = RegisterBuiltin("vm_stack_size", F_VmStackSize, 0, 0) - 1;
+    int32Id = RegisterBuiltin("vm_int32", F_VmInt32, 1, 0) - 1;
+    undefinedId = RegisterBuiltin("vm_undefined", F_VmUndefined, 0, 0) - 1;
     records.clear();
     frameNames.clear();
     world.AddObject(0);

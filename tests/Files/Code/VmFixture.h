@@ -34,6 +34,8 @@ public:
     static int32_t recordId;    // vm_record(value): records, answers Real 0
     static int32_t newArrayId;  // vm_new_array(): an array [1, 2] held only by the result
     static int32_t stackSizeId; // vm_stack_size(): the running context's stack size and frame names
+    static int32_t int32Id;     // vm_int32(n): n as an Int32 value
+    static int32_t undefinedId; // vm_undefined(): an Undefined value
     static std::vector<VmRecord> records;
     static std::vector<std::string> frameNames; // what vm_stack_size saw, innermost first
 

@@ -139,6 +139,18 @@ TEST_F(VmFixture, ExitAndTheEndOfANestedScriptAnswerRealZero)
     EXPECT_EQ(RunReal("push.e 3\nexit\npush.e 4\n"), 3);
 }
 
+TEST_F(VmFixture, AnArrayReturnedFromAScriptKeepsOneOwner)
+{
+    test::VmTestGame game;
+    int32_t makes = game.AddScript("makes", game.AddCode("gml_Script_makes", "call vm_new_array, 0\nret.v\n"));
+    ASSERT_TRUE(game.Load());
+    Run("call " + std::to_string(makes) + ", 0\npop.v.v global.kept\n", self);
+    ScriptValue* kept = &GlobalVariables->FindOrAdd(Code_Variable_GetId("kept"))->value;
+    ASSERT_EQ(kept->Kind(), VALUE_ARRAY);
+    EXPECT_EQ(kept->arr->count, 1) << "the stack's copies were all given up";
+    EXPECT_EQ(kept->arr->rows[0].length, 2);
+}
+
 TEST_F(VmFixture, FunctionIdsNameScriptsScriptExecuteAndExtensions)
 {
     test::VmTestGame game;

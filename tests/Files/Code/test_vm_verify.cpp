@@ -60,6 +60,9 @@ TEST_F(VmFixture, MalformedBlocksAreRefused)
         {"popenv without a with-record", words("push.e 1\npopenv 0\n"), 4, "no with-record"},
         {"a with-record read as a value", words("push.e -1\npushenv n\npopz.v\nn:\npopenv 0\n"), 8, "read as kind 5"},
         {"ret of the wrong kind", words("push.e 1\nret.v\n"), 4, "another kind"},
+        // An operator reads its operands before it reports a pair it does
+        // not define (found by fuzzing).
+        {"an undefined pair without its operands", {0x0745F601}, 0, "stack is empty"},
         {"a block that is not whole words", {}, 0, "whole number of words"},
     };
     for (const Refused& c : cases) {
