@@ -31,19 +31,12 @@ VmContext* CurrentVmContext = nullptr;
 VmDebugHooksRecord VmDebugHooks;
 bool VmListCodeSwitch = false;
 
-// The handler table, by the low five bits of the opcode (defined below the
-// handlers).
-extern const VmHandler VM_HANDLERS[VM_SLOT_COUNT];
-
 namespace {
 
 constexpr size_t VM_ERROR_MAX = 1023;
-/// Every 4,096th branch empties the message queue.
-constexpr uint32_t BRANCH_PUMP_MASK = 0xFFF;
 constexpr char STACK_OVERFLOW_CAPTION[] = "Stack overflow...";
 constexpr size_t MAX_SPARE_STACKS = 4;
 
-uint32_t g_branchCount = 0;
 int32_t g_runDepth = 0;
 
 // The pools live for the whole process: they are never destroyed, so that
@@ -70,6 +63,32 @@ inline void ReleaseOwned(ScriptValue* value)
     ValueKind kind = value->Kind();
     if (kind == VALUE_STRING || kind == VALUE_ARRAY)
         ReleaseValue(value);
+}
+
+// Releases what the first `count` argument registers own.
+void ReleaseRegisters(int32_t count)
+{
+    for (int32_t i = 0; i < count; i++)
+        ReleaseOwned(&ArgumentRegisters[i]);
+}
+
+// Copies `count` registers as raw bytes (from or to the value stack).
+inline void CopyRegisters(void* to, const void* from, int32_t count)
+{
+    auto* target = static_cast<uint8_t*>(to);
+    const auto* source = static_cast<const uint8_t*>(from);
+    for (int32_t i = 0; i < count; i++)
+        std::memcpy(target + static_cast<size_t>(i) * sizeof(ScriptValue),
+                    source + static_cast<size_t>(i) * sizeof(ScriptValue), sizeof(ScriptValue));
+}
+
+// Makes the argument registers from `first` up to (not including) `end`
+// Real 0, which is all zero bytes.
+inline void ZeroRegisters(int32_t first, int32_t end)
+{
+    static_assert(VALUE_REAL == 0);
+    for (int32_t i = first; i < end; i++)
+        std::memset(static_cast<void*>(&ArgumentRegisters[i]), 0, sizeof(ScriptValue));
 }
 
 uint8_t* StackEnd(const VmContext* ctx)
@@ -110,38 +129,50 @@ void ShowStackOverflow(const char* name)
 }
 
 // Makes room for `need` more bytes below the stack pointer plus the
-// headroom, growing the block (doubling it, the entries keeping their
-// distance from its end). False when the block would pass VM_STACK_MAX.
-bool EnsureStack(VmContext* ctx, uint8_t** sp, int64_t need)
+// headroom, growing the stack in steps of VM_STACK_INITIAL bytes, the
+// entries keeping their distance from its end. The stack lies at the top of
+// its memory block; a step moves the base down inside the block while the
+// block has room, else the stack moves to a block twice as big, so that a
+// deep recursion copies its stack a few times only. The verifier knows how
+// deep each code block goes, so this is asked once per run and per script
+// call, not per instruction. False when the stack would pass VM_STACK_MAX.
+bool GrowStack(VmContext* ctx, uint8_t** sp, int64_t need)
 {
-    int64_t free = *sp - ctx->stackBase;
-    if (free >= need + VM_STACK_HEADROOM)
-        return true;
-    int64_t used = StackEnd(ctx) - *sp;
+    uint8_t* end = StackEnd(ctx);
+    int64_t used = end - *sp;
     int64_t size = ctx->stackSize;
     while (size - used < need + VM_STACK_HEADROOM)
-        size *= 2;
+        size += VM_STACK_INITIAL;
     if (size > VM_STACK_MAX)
         return false;
 
-    auto* block = static_cast<uint8_t*>(MEM_ALLOC_NOZERO(static_cast<size_t>(size)));
-    uint8_t* end = block + size;
-    std::memcpy(end - used, *sp, static_cast<size_t>(used));
-    int64_t frameDistance = StackEnd(ctx) - ctx->framePointer;
-    GiveStackBlock(ctx->stackBase, ctx->stackSize);
-    ctx->stackBase = block;
+    int64_t capacity = end - ctx->stackMemory;
+    if (size > capacity) {
+        capacity = std::min<int64_t>(std::max(size, 2 * capacity), VM_STACK_MAX);
+        auto* block = static_cast<uint8_t*>(MEM_ALLOC_NOZERO(static_cast<size_t>(capacity)));
+        uint8_t* newEnd = block + capacity;
+        std::memcpy(newEnd - used, *sp, static_cast<size_t>(used));
+        int64_t frameDistance = end - ctx->framePointer;
+        GiveStackBlock(ctx->stackMemory, static_cast<int32_t>(end - ctx->stackMemory));
+        ctx->stackMemory = block;
+        ctx->framePointer = newEnd - frameDistance;
+        *sp = newEnd - used;
+        end = newEnd;
+    }
     ctx->stackSize = static_cast<int32_t>(size);
-    ctx->framePointer = end - frameDistance;
-    *sp = end - used;
+    ctx->stackBase = end - size;
     return true;
+}
+
+inline bool EnsureStack(VmContext* ctx, uint8_t** sp, int64_t need)
+{
+    return *sp - ctx->stackBase >= need + VM_STACK_HEADROOM || GrowStack(ctx, sp, need);
 }
 
 // The block's verdict, verifying it on its first run. A refused block is
 // reported (VmError) and answers false.
-bool EnsureVerified(VmContext* ctx, VMBuffer* block, const char* name)
+bool Verify(VmContext* ctx, VMBuffer* block, const char* name)
 {
-    if (block->verdict > 0)
-        return true;
     VmVerifyError error;
     if (block->verdict == 0) {
         auto* info = new VmBlockInfo;
@@ -158,6 +189,11 @@ bool EnsureVerified(VmContext* ctx, VMBuffer* block, const char* name)
     VmError(ctx, "Byte code of %s refused at offset 0x%x: %s", name != nullptr ? name : "<unknown>", error.offset,
             error.reason.c_str());
     return false;
+}
+
+inline bool EnsureVerified(VmContext* ctx, VMBuffer* block, const char* name)
+{
+    return block->verdict > 0 || Verify(ctx, block, name);
 }
 
 // The value a stack entry of kind `kind` gives as a result (the conversion
@@ -217,31 +253,36 @@ void ReleaseLeftovers(VmContext* ctx, uint8_t* sp, uint8_t* bottom, int32_t offs
 uint8_t* ReturnToCaller(VmContext* ctx, const ScriptValue& value, const uint8_t* from = nullptr)
 {
     uint8_t* frame = ctx->framePointer;
-    VmFrameHead record = VmLoad<VmFrameHead>(frame);
-
     ctx->callDepth--;
-    ctx->self = record.self;
-    ctx->other = record.other;
-    ctx->pc = record.returnPc;
-    ctx->codeBlock = record.codeBlock;
-    ctx->debugMap = record.debugMap;
-    ctx->source = record.source;
-    ctx->name = record.name;
-    ctx->reserved = record.reserved;
-    ctx->framePointer = StackEnd(ctx) - record.frameDistance;
+    ctx->self = VmLoad<CInstance*>(frame + offsetof(VmFrameHead, self));
+    ctx->other = VmLoad<CInstance*>(frame + offsetof(VmFrameHead, other));
+    ctx->pc = VmLoad<int32_t>(frame + offsetof(VmFrameHead, returnPc));
+    ctx->codeBlock = VmLoad<VMBuffer*>(frame + offsetof(VmFrameHead, codeBlock));
+    ctx->debugMap = VmLoad<VMBuffer*>(frame + offsetof(VmFrameHead, debugMap));
+    ctx->source = VmLoad<const char*>(frame + offsetof(VmFrameHead, source));
+    ctx->name = VmLoad<const char*>(frame + offsetof(VmFrameHead, name));
+    ctx->reserved = VmLoad<uint32_t>(frame + offsetof(VmFrameHead, reserved));
+    ctx->framePointer = StackEnd(ctx) - VmLoad<int32_t>(frame + offsetof(VmFrameHead, frameDistance));
     if (ctx->locals->Count() > 0)
         ctx->locals->Clear();
     g_localsInUse--;
-    ctx->locals = record.locals;
-    ctx->code = record.codeBlock->words;
-    ctx->codeLength = record.codeBlock->length;
-    ArgumentCount = record.argumentCount;
+    ctx->locals = VmLoad<CVariableList*>(frame + offsetof(VmFrameHead, locals));
+    ctx->code = ctx->codeBlock->words;
+    ctx->codeLength = ctx->codeBlock->length;
+    ArgumentCount = VmLoad<int32_t>(frame + offsetof(VmFrameHead, argumentCount));
 
-    for (ScriptValue& reg : ArgumentRegisters)
-        ReleaseOwned(&reg);
-    // The caller's registers go back where they were taken from, so an
-    // array they own names its owner rightly again.
-    std::memcpy(static_cast<void*>(ArgumentRegisters), frame + sizeof(VmFrameHead), sizeof ArgumentRegisters);
+    // The callee's registers are released and the caller's come back where
+    // they were taken from, so an array they own names its owner rightly
+    // again; a debugger may have stored into any register.
+    bool debugging = VmDebuggerAttached();
+    int32_t used = debugging ? VM_MAX_CALL_ARGUMENTS : ctx->registersUsed;
+    if (ctx->registersMayOwn || debugging)
+        ReleaseRegisters(used);
+    int32_t saved = VmLoad<int32_t>(frame + offsetof(VmFrameHead, registersUsed));
+    CopyRegisters(ArgumentRegisters, frame + sizeof(VmFrameHead), saved);
+    ZeroRegisters(saved, used);
+    ctx->registersUsed = saved;
+    ctx->registersMayOwn = VmLoad<int32_t>(frame + offsetof(VmFrameHead, registersMayOwn)) != 0;
 
     uint8_t* slot = frame + VM_FRAME_SIZE - sizeof(ScriptValue);
     VmStoreValue(slot, value);
@@ -297,34 +338,47 @@ uint8_t* EnterScript(uint8_t* sp, VmContext* ctx, CCode* code, int argc, int ski
     if (RunSettings.TraceMode)
         DebugConsole->Output("script call = %s\n", code->name != nullptr ? code->name : "");
 
-    // The caller's registers, then the arguments moved in (the registers
-    // take over what they own) and the rest Real 0.
-    // The registers are kept in the frame as raw bytes and come back to the
-    // same place, so arrays they own keep naming their owner.
-    uint8_t saved[sizeof ArgumentRegisters];
-    std::memcpy(saved, static_cast<const void*>(ArgumentRegisters), sizeof saved);
+    // The arguments are set aside (the frame covers their place); the
+    // caller's registers go into the frame as raw bytes and come back to
+    // the same place, so arrays they own keep naming their owner; the
+    // arguments move into the first registers (which take over what they
+    // own) and the others become Real 0.
     int passed = argc - skip;
-    VmMoveValues(reinterpret_cast<uint8_t*>(ArgumentRegisters), sp + skip * sizeof(ScriptValue), passed);
-    // Real 0 is all zero bytes.
-    static_assert(VALUE_REAL == 0);
-    std::memset(static_cast<void*>(ArgumentRegisters + passed), 0,
-                static_cast<size_t>(VM_MAX_CALL_ARGUMENTS - passed) * sizeof(ScriptValue));
+    const uint8_t* arguments = sp + static_cast<size_t>(skip) * sizeof(ScriptValue);
+    uint8_t moved[VM_MAX_CALL_ARGUMENTS * sizeof(ScriptValue)];
+    CopyRegisters(moved, arguments, passed);
 
+    // The frame's fields are written one by one where they lie.
     uint8_t* frame = sp + argumentBytes - VM_FRAME_SIZE;
-    VmFrameHead record;
-    record.returnPc = ctx->pc;
-    record.reserved = ctx->reserved;
-    record.argumentCount = ArgumentCount;
-    record.frameDistance = static_cast<int32_t>(StackEnd(ctx) - ctx->framePointer);
-    record.self = ctx->self;
-    record.other = ctx->other;
-    record.codeBlock = ctx->codeBlock;
-    record.debugMap = ctx->debugMap;
-    record.source = ctx->source;
-    record.name = ctx->name;
-    record.locals = ctx->locals;
-    VmStore(frame, record);
-    std::memcpy(frame + sizeof(VmFrameHead), saved, sizeof saved);
+    VmStore(frame + offsetof(VmFrameHead, returnPc), ctx->pc);
+    VmStore(frame + offsetof(VmFrameHead, reserved), ctx->reserved);
+    VmStore(frame + offsetof(VmFrameHead, argumentCount), ArgumentCount);
+    VmStore(frame + offsetof(VmFrameHead, frameDistance), static_cast<int32_t>(StackEnd(ctx) - ctx->framePointer));
+    VmStore(frame + offsetof(VmFrameHead, self), ctx->self);
+    VmStore(frame + offsetof(VmFrameHead, other), ctx->other);
+    VmStore(frame + offsetof(VmFrameHead, codeBlock), ctx->codeBlock);
+    VmStore(frame + offsetof(VmFrameHead, debugMap), ctx->debugMap);
+    VmStore(frame + offsetof(VmFrameHead, source), ctx->source);
+    VmStore(frame + offsetof(VmFrameHead, name), ctx->name);
+    VmStore(frame + offsetof(VmFrameHead, locals), ctx->locals);
+    VmStore<int32_t>(frame + offsetof(VmFrameHead, registersMayOwn), ctx->registersMayOwn ? 1 : 0);
+    // The registers past the caller's used ones are Real 0 already (and the
+    // debugger may have stored into any of them).
+    int32_t saved = VmDebuggerAttached() ? VM_MAX_CALL_ARGUMENTS : ctx->registersUsed;
+    VmStore<int32_t>(frame + offsetof(VmFrameHead, registersUsed), saved);
+    CopyRegisters(frame + sizeof(VmFrameHead), ArgumentRegisters, saved);
+    ZeroRegisters(passed, saved);
+
+    bool owning = block->info->writesRegisters;
+    for (int i = 0; i < passed; i++) {
+        ScriptValue& reg = ArgumentRegisters[i];
+        reg = VmLoadValue(moved + static_cast<size_t>(i) * sizeof(ScriptValue));
+        const uint8_t* from = arguments + static_cast<size_t>(i) * sizeof(ScriptValue);
+        ValueKind kind = reg.Kind();
+        owning = owning || kind == VALUE_STRING || kind == VALUE_ARRAY;
+        if (kind == VALUE_ARRAY && reg.arr != nullptr && reg.arr->owner == reinterpret_cast<const ScriptValue*>(from))
+            reg.arr->owner = &reg;
+    }
 
     ctx->pc = 0;
     ctx->codeBlock = block;
@@ -337,6 +391,8 @@ uint8_t* EnterScript(uint8_t* sp, VmContext* ctx, CCode* code, int argc, int ski
     ctx->framePointer = frame;
     ArgumentCount = passed;
     ctx->locals = AcquireLocalVariableList();
+    ctx->registersMayOwn = owning;
+    ctx->registersUsed = block->info->writesRegisters ? VM_MAX_CALL_ARGUMENTS : passed;
     ctx->callDepth++;
     return frame;
 }
@@ -369,13 +425,16 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VmContext* c
         });
     }
 
-    int skip = 0;
-    int32_t index = id - FUNCTION_ID_SCRIPT_BASE;
-    if (id == FUNCTION_ID_SCRIPT_EXECUTE) {
-        ScriptValue first = VmLoadValue(sp);
-        index = ArgAsInt32(&first, 0);
-        skip = 1;
-    }
+    if (id != FUNCTION_ID_SCRIPT_EXECUTE)
+        return VmCallScript(ctx, sp, id - FUNCTION_ID_SCRIPT_BASE, argc, 0);
+    ScriptValue first = VmLoadValue(sp);
+    return VmCallScript(ctx, sp, ArgAsInt32(&first, 0), argc, 1);
+}
+
+} // namespace
+
+uint8_t* VmCallScript(VmContext* ctx, uint8_t* sp, int32_t index, int argc, int skip)
+{
     CScript* script = Script_Get(index);
     if (script == nullptr) {
         VmError(ctx, "call to non-existent script\n");
@@ -388,6 +447,17 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VmContext* c
         return sp;
     return EnterScript(sp, ctx, code, argc, skip);
 }
+
+uint8_t* VmReturnValue(VmContext* ctx, uint8_t* sp)
+{
+    ScriptValue value = VmLoadValue(sp);
+    // Usually the result is all the script left on the stack.
+    if (sp + sizeof(ScriptValue) != ctx->framePointer)
+        ReleaseLeftovers(ctx, sp, ctx->framePointer, ctx->instructionOffset, 1);
+    return ReturnToCaller(ctx, value, sp);
+}
+
+namespace {
 
 uint8_t* DoReturn(uint32_t word, uint8_t* sp, const uint8_t*, VmContext* ctx)
 {
@@ -414,23 +484,16 @@ uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VmContext* ctx)
     return sp;
 }
 
-void CountBranch()
-{
-    g_branchCount++;
-    if ((g_branchCount & BRANCH_PUMP_MASK) == 0)
-        ProcessMessages();
-}
-
 uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VmContext* ctx)
 {
-    CountBranch();
+    VmCountBranch();
     VmJump(ctx, word);
     return sp;
 }
 
 uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, const uint8_t*, VmContext* ctx)
 {
-    CountBranch();
+    VmCountBranch();
     if (VmLoad<int32_t>(sp) != 0)
         VmJump(ctx, word);
     return sp + 4;
@@ -438,7 +501,7 @@ uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, const uint8_t*, VmContext* ctx
 
 uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VmContext* ctx)
 {
-    CountBranch();
+    VmCountBranch();
     if (VmLoad<int32_t>(sp) == 0)
         VmJump(ctx, word);
     return sp + 4;
@@ -567,9 +630,16 @@ int32_t VmLocalListsInUse()
     return g_localsInUse;
 }
 
+uint32_t VmBranchCounter = 0;
+
 uint32_t VmBranchCount()
 {
-    return g_branchCount;
+    return VmBranchCounter;
+}
+
+void VmPumpMessages()
+{
+    ProcessMessages();
 }
 
 void VmError(VmContext* ctx, const char* format, ...)
@@ -597,8 +667,12 @@ bool VmGetFrame(const VmContext* ctx, int32_t level, VmFrame* frame)
     const uint8_t* at = ctx->framePointer;
     for (int32_t i = 0;; i++) {
         std::memcpy(static_cast<void*>(frame), at, sizeof(VmFrame));
-        if (i == level)
+        if (i == level) {
+            // The registers the frame does not hold were Real 0.
+            for (int32_t r = std::max(frame->head.registersUsed, 0); r < VM_MAX_CALL_ARGUMENTS; r++)
+                frame->registers[r] = MakeReal(0.0);
             return true;
+        }
         at = StackEnd(ctx) - frame->head.frameDistance;
     }
 }
@@ -640,26 +714,10 @@ ScriptValue* VmRun(VmContext* ctx, ScriptValue* result)
 {
     int32_t savedArgumentCount = ArgumentCount;
     uint8_t* sp = ctx->framePointer;
+    VmRefreshArgumentIds();
+    CurrentVmContext = ctx;
     for (;;) {
-        while (ctx->pc < ctx->codeLength) {
-            int32_t offset = ctx->pc;
-            ctx->instructionOffset = offset;
-            uint32_t word = VmLoad<uint32_t>(ctx->code + offset);
-            ctx->pc = offset + 4;
-            if (VmDebugHooks.poll != nullptr) {
-                VmDebugHooks.poll(ctx);
-                if (ctx->stopped)
-                    break;
-            }
-            CurrentVmContext = ctx;
-            const uint8_t* operand = ctx->code + ctx->pc;
-            uint32_t opcode = VM_Opcode(word);
-            if ((opcode & VM_OPCODE_OPERAND) != 0) {
-                ctx->operandSize = static_cast<int32_t>(VM_OperandSize(VM_Type1(word)));
-                ctx->pc += ctx->operandSize;
-            }
-            sp = VM_HANDLERS[opcode & VM_SLOT_MASK](word, sp, operand, ctx);
-        }
+        sp = VmDispatch(ctx, sp);
         if (ctx->stopped || ctx->callDepth == 0)
             break;
         sp = VmPopFrame(sp, ctx, ctx->codeLength);
@@ -703,7 +761,8 @@ void VmExecute(const char* name, CInstance* self, CInstance* other, VMBuffer* co
     }
 
     VmContext ctx;
-    ctx.stackBase = TakeStackBlock();
+    ctx.stackMemory = TakeStackBlock();
+    ctx.stackBase = ctx.stackMemory;
     ctx.stackSize = VM_STACK_INITIAL;
     ctx.self = self;
     ctx.other = other;
@@ -729,6 +788,6 @@ void VmExecute(const char* name, CInstance* self, CInstance* other, VMBuffer* co
     g_runDepth--;
     ctx.locals->Clear();
     g_localsInUse--;
-    GiveStackBlock(ctx.stackBase, ctx.stackSize);
+    GiveStackBlock(ctx.stackMemory, static_cast<int32_t>(StackEnd(&ctx) - ctx.stackMemory));
     CurrentVmContext = outer;
 }

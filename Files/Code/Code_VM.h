@@ -45,10 +45,21 @@ struct VmContext
     int32_t instructionOffset = 0;   // byte offset of the instruction being executed
     bool stopped = false;            // an error or the debugger stopped the run
     int32_t endOffset = -1;          // the ret or exit that ended the run, -1: the end of the code
+    uint8_t* stackMemory = nullptr;  // the memory block the stack lies at the top of
+    /// The argument registers may own a text or an array (the running
+    /// script was passed one or may store into them); else they hold
+    /// values that own nothing and need no release when it returns.
+    bool registersMayOwn = true;
+    /// The argument registers from this one on are Real 0 (all zero bytes)
+    /// while the running script runs: a call saves and a return restores
+    /// the registers below it only.
+    int32_t registersUsed = VM_MAX_CALL_ARGUMENTS;
 };
 
 /// A script call's frame on the value stack (native layout: pointers are
-/// pointer-sized): the caller's state, then its 16 argument registers.
+/// pointer-sized): the caller's state, then its 16 argument registers (of
+/// which the frame holds the first `registersUsed`; the others were Real 0,
+/// as VmGetFrame shows them).
 struct VmFrameHead
 {
     int32_t returnPc;
@@ -62,6 +73,8 @@ struct VmFrameHead
     const char* source;
     const char* name;
     CVariableList* locals;
+    int32_t registersMayOwn; // the caller's
+    int32_t registersUsed;   // the caller's: the registers saved below; the rest were Real 0
 };
 
 struct VmFrame
@@ -135,6 +148,11 @@ struct VmDebugHooksRecord
     /// A break with code 0: the debugger's pause. Answers true when it
     /// removed a breakpoint from the code, so that the covered instruction
     /// runs now.
+    /// WARNING: breakpoints may be written into a block only once it has
+    /// been verified (VMBuffer::verdict), so that the verifier judges the
+    /// instructions the breakpoints cover, and only while these hooks are
+    /// installed: the machine reads the code words themselves only then
+    /// (otherwise it runs the block's decoded form).
     bool (*pause)(VmContext* ctx) = nullptr;
     /// The debugger's own string table (push of type 7).
     int32_t (*stringCount)() = nullptr;

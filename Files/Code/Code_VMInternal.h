@@ -95,6 +95,89 @@ uint8_t* DoShl(uint32_t word, uint8_t* sp, const uint8_t* operand, VmContext* ct
 uint8_t* DoShr(uint32_t word, uint8_t* sp, const uint8_t* operand, VmContext* ctx);
 uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t* operand, VmContext* ctx);
 
+/// The remote debugger's hooks are installed: it may poll, pause, write
+/// breakpoints into the code and store into the argument registers.
+inline bool VmDebuggerAttached()
+{
+    return VmDebugHooks.poll != nullptr || VmDebugHooks.pause != nullptr;
+}
+
+/// The handler table, by the low five bits of the opcode.
+extern const VmHandler VM_HANDLERS[VM_SLOT_COUNT];
+
+/// The dispatch loop: runs the context's code from its pc until the pc
+/// reaches the code's length (the end of the code, a ret or exit at call
+/// depth 0, or a stop). Answers the stack pointer.
+uint8_t* VmDispatch(VmContext* ctx, uint8_t* sp);
+
+/// Calls script `index` with the `argc` arguments on the stack, of which
+/// the first `skip` (script_execute's script) are dropped: enters its code,
+/// or for a script without byte code replaces the arguments by Real 0. The
+/// context's pc is the one after the call. Answers the stack pointer.
+uint8_t* VmCallScript(VmContext* ctx, uint8_t* sp, int32_t index, int argc, int skip);
+/// ret.v inside a called script (call depth above 0), the context's
+/// instruction offset the ret's: the value on top replaces the call's
+/// arguments in the caller. Answers the stack pointer.
+uint8_t* VmReturnValue(VmContext* ctx, uint8_t* sp);
+
+/// The process-wide branch counter; every 4,096th branch empties the
+/// message queue (VmPumpMessages).
+extern uint32_t VmBranchCounter;
+void VmPumpMessages();
+inline void VmCountBranch()
+{
+    VmBranchCounter++;
+    if ((VmBranchCounter & 0xFFF) == 0)
+        VmPumpMessages();
+}
+
+/// Ids of the built-in variables argument0 .. argument15 (-1 when not
+/// registered), looked up again when the built-in variable table changed
+/// size (VmRefreshArgumentIds, at the start of every run).
+extern int32_t VmArgumentIds[VM_MAX_CALL_ARGUMENTS];
+/// Counts the changes of VmArgumentIds (decoded blocks remember it).
+extern uint32_t VmArgumentIdsStamp;
+void VmRefreshArgumentIds();
+/// The argument register a built-in variable id reads, or -1.
+inline int32_t VmArgumentRegister(int32_t id)
+{
+    int32_t first = VmArgumentIds[0];
+    int32_t register_ = id - first;
+    if (first >= 0 && register_ >= 0 && register_ < VM_MAX_CALL_ARGUMENTS && VmArgumentIds[register_] == id)
+        return register_;
+    return -1;
+}
+
+/// A double truncated as the processor's 32-bit conversion does: out of
+/// range (NaN included) gives the most negative integer.
+inline int32_t VmTruncateToInt32(double value)
+{
+    if (!(value > -2147483649.0 && value < 2147483648.0))
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+/// A comparison (slt .. sgt) of two operands: their difference judged with
+/// the math epsilon.
+inline bool VmJudge(uint32_t opcode, double difference)
+{
+    double e = MathEpsilon;
+    switch (opcode) {
+    case VM_OP_SLT:
+        return difference < -e;
+    case VM_OP_SLE:
+        return difference <= e;
+    case VM_OP_SEQ:
+        return difference >= -e && difference <= e;
+    case VM_OP_SNE:
+        return difference < -e || difference > e;
+    case VM_OP_SGE:
+        return difference >= -e;
+    default:
+        return difference > e;
+    }
+}
+
 /// Branches to the word offset of a branch instruction.
 inline void VmJump(VmContext* ctx, uint32_t word)
 {

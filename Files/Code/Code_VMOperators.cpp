@@ -143,13 +143,6 @@ int64_t AsLong(const Operand& operand)
     return operand.type == VM_TYPE_DOUBLE ? TruncateToInt64(operand.d) : operand.l;
 }
 
-int32_t TruncateToInt32(double value)
-{
-    if (!(value > -2147483649.0 && value < 2147483648.0))
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
 // Wrapping integer arithmetic (two's complement, as the processor does).
 int32_t Wrap32(int64_t value)
 {
@@ -324,7 +317,7 @@ const char* Compute(uint32_t opcode, const Operand& left, const Operand& right, 
     case VM_OP_REM:
         if (numbers) {
             if (left.type == VM_TYPE_INT && right.type == VM_TYPE_DOUBLE) {
-                int32_t divisor = TruncateToInt32(right.d);
+                int32_t divisor = VmTruncateToInt32(right.d);
                 if (divisor == 0)
                     return texts.divideBy0;
                 *out = Double(Quotient32(static_cast<int32_t>(left.l), divisor));
@@ -436,69 +429,6 @@ void FreeTexts(const Operand& left, const Operand& right)
         FreeMemory(right.s);
 }
 
-// The number an operand holds when it is a double, a Real variable or a
-// 32-bit integer (what most arithmetic meets); `isDouble` tells which.
-inline bool QuickNumber(uint32_t declared, const uint8_t* at, double* value, bool* isDouble)
-{
-    switch (declared) {
-    case VM_TYPE_DOUBLE:
-        *value = VmLoad<double>(at);
-        *isDouble = true;
-        return true;
-    case VM_TYPE_INT:
-        *value = VmLoad<int32_t>(at);
-        *isDouble = false;
-        return true;
-    case VM_TYPE_VARIABLE:
-        if (VmLoad<uint32_t>(at + offsetof(ScriptValue, kind)) != VALUE_REAL)
-            return false;
-        *value = VmLoad<double>(at);
-        *isDouble = true;
-        return true;
-    default:
-        return false;
-    }
-}
-
-// add, sub and mul of two numbers of which one is a double: the result is a
-// double (a Real variable when either side is one). False for every other
-// pair, which takes the general way.
-bool QuickArithmetic(uint32_t word, uint8_t* sp, uint8_t** result)
-{
-    uint32_t t1 = VM_Type1(word);
-    uint32_t t2 = VM_Type2(word);
-    double left, right;
-    bool leftDouble, rightDouble;
-    uint8_t* leftAt = sp + VmStackSize(t1);
-    if (!QuickNumber(t1, sp, &right, &rightDouble) || !QuickNumber(t2, leftAt, &left, &leftDouble) ||
-        !(leftDouble || rightDouble))
-        return false;
-    double value;
-    switch (VM_Opcode(word)) {
-    case VM_OP_ADD:
-        value = left + right;
-        break;
-    case VM_OP_SUB:
-        value = left - right;
-        break;
-    default:
-        value = left * right;
-        break;
-    }
-    uint8_t* base = leftAt + VmStackSize(t2);
-    if (t1 == VM_TYPE_VARIABLE || t2 == VM_TYPE_VARIABLE) {
-        uint8_t* slot = base - sizeof(ScriptValue);
-        // The middle word stays as it was.
-        VmStore(slot, value);
-        VmStore<uint32_t>(slot + offsetof(ScriptValue, kind), VALUE_REAL);
-        *result = slot;
-    } else {
-        VmStore(base - 8, value);
-        *result = base - 8;
-    }
-    return true;
-}
-
 uint8_t* Binary(uint32_t word, uint8_t* sp, VmContext* ctx, KindRule rule, const OperatorTexts& texts)
 {
     uint32_t t1 = VM_Type1(word);
@@ -523,27 +453,6 @@ uint8_t* Binary(uint32_t word, uint8_t* sp, VmContext* ctx, KindRule rule, const
     }
     FreeTexts(left, right);
     return WriteResult(leftAt + VmStackSize(t2), declared, result);
-}
-
-// The comparison of two operands as the difference judged with the math
-// epsilon.
-bool Judge(uint32_t opcode, double difference)
-{
-    double e = MathEpsilon;
-    switch (opcode) {
-    case VM_OP_SLT:
-        return difference < -e;
-    case VM_OP_SLE:
-        return difference <= e;
-    case VM_OP_SEQ:
-        return difference >= -e && difference <= e;
-    case VM_OP_SNE:
-        return difference < -e || difference > e;
-    case VM_OP_SGE:
-        return difference >= -e;
-    default:
-        return difference > e;
-    }
 }
 
 // Two texts compared byte by byte as unsigned characters; a null text
@@ -571,7 +480,7 @@ bool Compare(uint32_t opcode, const Operand& left, const Operand& right, bool* a
     bool aUndefined = a == TYPE_UNDEFINED;
     bool bUndefined = b == TYPE_UNDEFINED;
     if (aUndefined && bUndefined) {
-        *answer = Judge(opcode, IntegerDifference(static_cast<int32_t>(left.l), static_cast<int32_t>(right.l)));
+        *answer = VmJudge(opcode, IntegerDifference(static_cast<int32_t>(left.l), static_cast<int32_t>(right.l)));
         return true;
     }
     if (aUndefined || bUndefined) {
@@ -581,25 +490,25 @@ bool Compare(uint32_t opcode, const Operand& left, const Operand& right, bool* a
     if (IsNumber(a) && IsNumber(b)) {
         double difference = a == VM_TYPE_DOUBLE || b == VM_TYPE_DOUBLE ? AsDouble(left) - AsDouble(right)
                                                                        : IntegerDifference(left.l, right.l);
-        *answer = Judge(opcode, difference);
+        *answer = VmJudge(opcode, difference);
         return true;
     }
     bool aSmall = a == VM_TYPE_INT || a == VM_TYPE_BOOL;
     bool bSmall = b == VM_TYPE_INT || b == VM_TYPE_BOOL;
     if (aSmall && bSmall) {
-        *answer = Judge(opcode, IntegerDifference(left.l, right.l));
+        *answer = VmJudge(opcode, IntegerDifference(left.l, right.l));
         return true;
     }
     if ((a == VM_TYPE_DOUBLE && b == VM_TYPE_BOOL) || (a == VM_TYPE_BOOL && b == VM_TYPE_DOUBLE)) {
-        *answer = Judge(opcode, TruncateToInt32(AsDouble(left) - AsDouble(right)));
+        *answer = VmJudge(opcode, VmTruncateToInt32(AsDouble(left) - AsDouble(right)));
         return true;
     }
     if (a == VM_TYPE_BOOL && b == VM_TYPE_STRING) {
-        *answer = Judge(opcode, static_cast<double>(left.l - (right.s != nullptr ? 1 : 0)));
+        *answer = VmJudge(opcode, static_cast<double>(left.l - (right.s != nullptr ? 1 : 0)));
         return true;
     }
     if (a == VM_TYPE_STRING && b == VM_TYPE_BOOL) {
-        *answer = Judge(opcode, static_cast<double>((left.s != nullptr ? 1 : 0) - right.l));
+        *answer = VmJudge(opcode, static_cast<double>((left.s != nullptr ? 1 : 0) - right.l));
         return true;
     }
     if (a == VM_TYPE_STRING && b == VM_TYPE_STRING) {
@@ -685,9 +594,6 @@ const OperatorTexts& TextsOf(uint32_t opcode)
 uint8_t* Arithmetic(uint32_t word, uint8_t* sp, VmContext* ctx)
 {
     uint32_t opcode = VM_Opcode(word);
-    uint8_t* result;
-    if ((opcode == VM_OP_ADD || opcode == VM_OP_SUB || opcode == VM_OP_MUL) && QuickArithmetic(word, sp, &result))
-        return result;
     return Binary(word, sp, ctx, opcode == VM_OP_MUL ? KindRule::Multiply : KindRule::Default, TextsOf(opcode));
 }
 
@@ -779,15 +685,6 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VmContext* ctx)
     uint32_t t1 = VM_Type1(word);
     uint32_t t2 = VM_Type2(word);
     uint8_t* leftAt = sp + VmStackSize(t1);
-    // Two numbers, one of them a double: their difference judged.
-    double leftNumber, rightNumber;
-    bool leftDouble, rightDouble;
-    if (QuickNumber(t1, sp, &rightNumber, &rightDouble) && QuickNumber(t2, leftAt, &leftNumber, &leftDouble) &&
-        (leftDouble || rightDouble)) {
-        uint8_t* slot = leftAt + VmStackSize(t2) - 4;
-        VmStore<int32_t>(slot, Judge(VM_Opcode(word), leftNumber - rightNumber) ? 1 : 0);
-        return slot;
-    }
     Operand right, left;
     const char* error = ReadOperand(t1, sp, KindRule::Compare, false, &right);
     if (error == nullptr)
@@ -825,7 +722,7 @@ uint8_t* DoNot(uint32_t word, uint8_t* sp, const uint8_t*, VmContext* ctx)
     }
     case VM_TYPE_FLOAT: {
         float value = VmLoad<float>(sp);
-        VmStore(sp, neg ? -0.0f - value : static_cast<float>(~TruncateToInt32(value)));
+        VmStore(sp, neg ? -0.0f - value : static_cast<float>(~VmTruncateToInt32(value)));
         return sp;
     }
     case VM_TYPE_INT:

@@ -76,26 +76,21 @@ void ReportIndexError(VmContext* ctx, const char* which, int32_t instance, int32
             e.column, e.rowCount, e.rowLength, instance, Code_Variable_GetName(id), id, index);
 }
 
-// The register a built-in variable argument0 .. argument15 reads, or -1.
-// The ids are looked up again whenever the built-in variable table
-// changes size.
-int32_t ArgumentRegisterOf(int32_t id)
+// A whole value (not an array) stored into a variable list: the list takes
+// the value itself, where a store would copy it and the copy's source be
+// released. True when it stored.
+bool MoveInto(CVariableList* list, int32_t id, int32_t index, ScriptValue* value)
 {
-    static int32_t ids[SCRIPT_ARGUMENT_COUNT];
-    static int32_t lookedUpAt = -1;
-    if (lookedUpAt != BuiltinVariable_Count()) {
-        lookedUpAt = BuiltinVariable_Count();
-        char name[32];
-        for (int i = 0; i < SCRIPT_ARGUMENT_COUNT; i++) {
-            std::snprintf(name, sizeof name, "argument%d", i);
-            ids[i] = BuiltinVariable_Find(name);
-        }
-    }
-    // They are registered one after another.
-    int32_t register_ = id - ids[0];
-    if (ids[0] >= 0 && register_ >= 0 && register_ < SCRIPT_ARGUMENT_COUNT && ids[register_] == id)
-        return register_;
-    return -1;
+    if (list == nullptr || index != ARRAY_NO_INDEX || value->Kind() == VALUE_ARRAY)
+        return false;
+    ArrayIndexError.failed = false;
+    VariableNode* node = list->FindOrAdd(id);
+    if (node->value.Kind() == VALUE_ARRAY)
+        return false;
+    ReleaseValue(&node->value);
+    node->value = *value;
+    *value = ScriptValue{};
+    return true;
 }
 
 uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VmContext* ctx)
@@ -116,7 +111,7 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VmCont
         // A script reading its arguments: the registers themselves, as
         // their built-in variables read them.
         if (id < VARIABLE_ID_BUILTIN_LIMIT && index == ARRAY_NO_INDEX && ctx->self != nullptr &&
-            (argument = ArgumentRegisterOf(id)) >= 0) {
+            (argument = VmArgumentRegister(id)) >= 0) {
             ShareValue(&value, ArgumentRegisters[argument]);
             ok = true;
             break;
@@ -176,21 +171,6 @@ uint8_t* PushText(uint8_t* sp, const char* text)
     return sp;
 }
 
-// A whole text stored into a variable list: the list takes the stacked text
-// itself, where a store would copy it and the copy's source be freed.
-// True when it stored.
-bool MoveTextInto(CVariableList* list, int32_t id, int32_t index, ScriptValue* value)
-{
-    if (list == nullptr || index != ARRAY_NO_INDEX || value->Kind() != VALUE_STRING)
-        return false;
-    ArrayIndexError.failed = false;
-    VariableNode* node = list->FindOrAdd(id);
-    ReleaseValue(&node->value);
-    node->value = *value;
-    *value = ScriptValue{};
-    return true;
-}
-
 // pop with T1 = .e: the top value of type T2 moves L bytes further down
 // (L the immediate's low byte x 4), the L bytes below it move up, then the
 // stack pointer moves by the high byte x 4. The verifier accepts it only
@@ -226,15 +206,6 @@ double TextToDouble(const char* text)
     return text != nullptr ? std::strtod(text, nullptr) : 0.0;
 }
 
-// A double truncated as the processor's 32-bit conversion does: out of
-// range (NaN included) gives the most negative integer.
-int32_t TruncateToInt32(double value)
-{
-    if (!(value > -2147483649.0 && value < 2147483648.0))
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
 char* FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 char* FormatText(const char* format, ...)
 {
@@ -258,6 +229,24 @@ struct ConvSource
 };
 
 } // namespace
+
+int32_t VmArgumentIds[VM_MAX_CALL_ARGUMENTS] = {-1};
+
+void VmRefreshArgumentIds()
+{
+    static int32_t lookedUpAt = -1;
+    if (lookedUpAt == BuiltinVariable_Count())
+        return;
+    lookedUpAt = BuiltinVariable_Count();
+    char name[32];
+    for (int i = 0; i < VM_MAX_CALL_ARGUMENTS; i++) {
+        std::snprintf(name, sizeof name, "argument%d", i);
+        int32_t id = BuiltinVariable_Find(name);
+        if (id != VmArgumentIds[i])
+            VmArgumentIdsStamp++;
+        VmArgumentIds[i] = id;
+    }
+}
 
 uint8_t* Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VmContext* ctx)
 {
@@ -366,12 +355,12 @@ uint8_t* Pop(uint32_t word, uint8_t* sp, const uint8_t* operand, VmContext* ctx)
             ok = ctx->self != nullptr && SetVariable(ctx->self, id, index, &value);
         break;
     case CODE_LOCAL:
-        if (!MoveTextInto(ctx->locals, id, index, &value))
+        if (!MoveInto(ctx->locals, id, index, &value))
             ctx->locals->SetValue(id, index, &value);
         break;
     case CODE_LOCAL_OR_SELF:
         if (ctx->locals->Exists(id)) {
-            if (!MoveTextInto(ctx->locals, id, index, &value))
+            if (!MoveInto(ctx->locals, id, index, &value))
                 ctx->locals->SetValue(id, index, &value);
         } else if (ctx->self != nullptr) {
             ok = SetVariable(ctx->self, id, index, &value);
@@ -504,7 +493,7 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VmContext* ctx)
             d = source.d;
             break;
         case VM_TYPE_FLOAT:
-            d = TruncateToInt32(source.f);
+            d = VmTruncateToInt32(source.f);
             break;
         case VM_TYPE_INT:
             d = source.i;
@@ -555,10 +544,10 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VmContext* ctx)
         bool toBool = to == VM_TYPE_BOOL;
         switch (source.type) {
         case VM_TYPE_DOUBLE:
-            i = toBool ? source.d > 0.5 : TruncateToInt32(source.d);
+            i = toBool ? source.d > 0.5 : VmTruncateToInt32(source.d);
             break;
         case VM_TYPE_FLOAT:
-            i = toBool ? source.f > 0.5f : TruncateToInt32(source.f);
+            i = toBool ? source.f > 0.5f : VmTruncateToInt32(source.f);
             break;
         case VM_TYPE_INT:
             i = toBool ? source.i > 0 : source.i;

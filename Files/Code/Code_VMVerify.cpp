@@ -97,6 +97,7 @@ private:
 
     bool Decode();
     bool CheckStatic(int32_t offset, uint32_t word);
+    bool MayWriteRegisters(int32_t offset, uint32_t word) const;
     bool CheckVariable(int32_t offset, uint32_t reference);
     bool CheckFunction(int32_t offset, uint32_t word, int32_t id);
     bool Walk(VmBlockInfo* info, int32_t queryOffset);
@@ -116,6 +117,7 @@ private:
     std::vector<int32_t> m_work;
     StateTable m_table;
     int32_t m_maxDepth = 0;
+    bool m_writesRegisters = false;
 };
 
 bool Verifier::Fail(int32_t offset, const char* format, ...)
@@ -203,6 +205,24 @@ bool Verifier::CheckStatic(int32_t offset, uint32_t word)
     }
 }
 
+// Whether an instruction may change the argument registers: a store into a
+// built-in variable (argument0 .. argument15 and argument are), or a call of
+// a built-in or extension function (which may store into them). A script
+// called by the machine leaves its caller's registers as they were.
+bool Verifier::MayWriteRegisters(int32_t offset, uint32_t word) const
+{
+    uint32_t opcode = VM_Opcode(word);
+    uint32_t t1 = VM_Type1(word);
+    const uint8_t* operand = m_code + offset + 4;
+    if (opcode == VM_OP_POP && (t1 == VM_TYPE_INT || t1 == VM_TYPE_VARIABLE))
+        return static_cast<int32_t>(VmLoad<uint32_t>(operand) & VM_REF_VARIABLE_MASK) < VARIABLE_ID_BUILTIN_LIMIT;
+    if (opcode == VM_OP_CALL && t1 == VM_TYPE_INT) {
+        int32_t id = VmLoad<int32_t>(operand);
+        return id < FUNCTION_ID_SCRIPT_BASE || id >= FUNCTION_ID_SCRIPT_EXECUTE;
+    }
+    return false;
+}
+
 bool Verifier::Decode()
 {
     if (m_length < 0 || m_length % 4 != 0)
@@ -223,6 +243,7 @@ bool Verifier::Decode()
             return Fail(offset, "the operand runs past the end of the code");
         if (!CheckStatic(offset, word))
             return false;
+        m_writesRegisters = m_writesRegisters || MayWriteRegisters(offset, word);
         m_sizes[static_cast<size_t>(offset) / 4] = size;
         offset += size;
     }
@@ -506,6 +527,7 @@ bool Verifier::Walk(VmBlockInfo* info, int32_t queryOffset)
         queryState = m_states[static_cast<size_t>(queryOffset) / 4];
     if (info != nullptr) {
         info->maxDepth = m_maxDepth;
+        info->writesRegisters = m_writesRegisters;
         int32_t end = m_states.back();
         info->endReachable = end != NO_STATE;
         if (info->endReachable)

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ struct VmEndPoint
     VmEntryList entries;
 };
 
+/// The decoded form of a block the dispatch loop runs (Code_VMDispatch.cpp).
+struct VmOps;
+
 /// What the verifier learnt of an accepted block.
 struct VmBlockInfo
 {
@@ -52,6 +56,8 @@ struct VmBlockInfo
     bool endReachable = false;         // the code can run off its end
     VmEntryList endEntries;            // the entries when it does
     std::vector<VmEndPoint> endPoints; // before every ret and exit, by offset
+    bool writesRegisters = false;      // may change the argument registers
+    std::shared_ptr<VmOps> ops;        // made on the block's first run
 };
 
 struct VmVerifyError

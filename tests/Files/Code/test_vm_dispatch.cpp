@@ -1,0 +1,247 @@
+// The dispatch loop: the forms it does in place (pushes, locals and
+// argument registers, number arithmetic and comparisons, branches, script
+// calls and returns) give what the handlers give. Every program runs twice,
+// from its decoded form and, with a debugger poll installed, through the
+// handlers one word at a time; both runs must meet the row's expectation
+// and report the same.
+#include "VmFixture.h"
+
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_VM.h"
+#include "Platform/MemoryManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using test::VmFixture;
+
+struct DispatchCase
+{
+    const char* source;
+    ValueKind kind;   // of the result (ignored for an error)
+    double real;      // a Real or Int32 result
+    const char* text; // a String result, or a part of the error text
+    bool error = false;
+};
+
+DispatchCase Real(const char* source, double value)
+{
+    return {source, VALUE_REAL, value, nullptr};
+}
+
+DispatchCase Text(const char* source, const char* value)
+{
+    return {source, VALUE_STRING, 0, value};
+}
+
+DispatchCase Int32(const char* source, double value)
+{
+    return {source, VALUE_INT32, value, nullptr};
+}
+
+DispatchCase Error(const char* source, const char* text)
+{
+    return {source, VALUE_UNDEFINED, 0, text, true};
+}
+
+// A poll that does nothing: while it is installed every instruction goes
+// through its handler.
+void NoPoll(VmContext*) {}
+
+class DispatchFixture : public VmFixture
+{
+protected:
+    // Runs `source` (with self) the decoded way or through the handlers;
+    // checks the expectation and answers what was reported.
+    std::string Check(const DispatchCase& c, bool handlers)
+    {
+        VmDebugHooks.poll = handlers ? NoPoll : nullptr;
+        errors.Clear();
+        ScriptValue result = Run(std::string(c.source) + "\n", self);
+        VmDebugHooks.poll = nullptr;
+        const char* way = handlers ? " (handlers)" : " (decoded)";
+        if (c.error) {
+            EXPECT_TRUE(errors.Saw(c.text)) << c.source << way << "\n" << errors.Reported();
+        } else {
+            EXPECT_FALSE(errors.Saw("ERROR")) << c.source << way << "\n" << errors.Reported();
+            EXPECT_EQ(result.Kind(), c.kind) << c.source << way;
+            if (result.Kind() == VALUE_STRING && c.kind == VALUE_STRING) {
+                EXPECT_STREQ(result.str, c.text) << c.source << way;
+            } else if (c.kind == VALUE_INT32) {
+                EXPECT_EQ(result.i32, c.real) << c.source << way;
+            } else if (c.kind == VALUE_REAL) {
+                EXPECT_EQ(result.real, c.real) << c.source << way;
+            }
+        }
+        ReleaseValue(&result);
+        std::string reported = errors.Reported();
+        errors.Clear();
+        return reported;
+    }
+};
+
+TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
+{
+    test::VmTestGame game;
+    // 100000: fib(argument0).
+    game.AddScript("fib", game.AddCode("gml_Script_fib", R"(
+        push.v self.argument0
+        push.e 2
+        slt.i.v
+        bf recurse
+        push.v self.argument0
+        ret.v
+    recurse:
+        push.v self.argument0
+        push.e 1
+        sub.i.v
+        call 100000, 1
+        push.v self.argument0
+        push.e 2
+        sub.i.v
+        call 100000, 1
+        add.v.v
+        ret.v
+    )"));
+    // 100001: answers its argument.
+    game.AddScript("echo", game.AddCode("gml_Script_echo", "push.v self.argument0\nret.v\n"));
+    // 100002: stores a text into its own argument1 and answers it.
+    game.AddScript("store",
+                   game.AddCode("gml_Script_store",
+                                "push.s \"z\"\nconv.s.v\npop.v.v self.argument1\npush.v self.argument1\nret.v\n"));
+    // 100003: calls the two above (echo with three arguments), then answers
+    // its own argument1 and argument2 (never passed to it) added.
+    game.AddScript("keep", game.AddCode("gml_Script_keep", R"(
+        push.e 9
+        conv.i.v
+        call 100002, 1
+        popz.v
+        push.e 9
+        conv.i.v
+        push.e 8
+        conv.i.v
+        push.e 7
+        conv.i.v
+        call 100001, 3
+        popz.v
+        push.v self.argument1
+        push.v self.argument2
+        add.v.v
+        ret.v
+    )"));
+    // 100004: exit inside a script.
+    game.AddScript("leave", game.AddCode("gml_Script_leave", "push.e 4\nconv.i.v\nexit\n"));
+    ASSERT_TRUE(game.Load());
+
+    const DispatchCase cases[] = {
+        // Pushes and number arithmetic.
+        Real("push.e -5\npush.i 40000\nadd.i.i\nconv.i.v", 39995),
+        Real("push.i 2147483647\npush.e 1\nadd.i.i\nconv.i.v", -2147483648.0),
+        Real("push.e 6\npush.e -7\nmul.i.i\nconv.i.v", -42),
+        Real("push.d 2.5\npush.e 3\nsub.i.d\nconv.d.v", -0.5),
+        Real("push.l 5000000000\nconv.l.v", 5000000000.0),
+        Real("push.b true\nconv.b.v", 1),
+        Real("push.d 1.5\nconv.d.v\npush.d 4\nconv.d.v\nmul.v.v", 6),
+        Real("push.d 1.5\nconv.d.v\npush.e 4\nsub.i.v", -2.5),
+        Real("push.d 1.5\npush.e 4\nconv.i.v\nadd.v.d", 5.5),
+        // Variables of other kinds take the handlers' way.
+        Int32("push.e 3\nconv.i.v\ncall vm_int32, 1\npush.e 4\nadd.i.v", 7),
+        Real("push.e 3\nconv.i.v\ncall vm_int32, 1\npush.d 0.5\nconv.d.v\nadd.v.v", 3.5),
+        Error("push.s \"a\"\nconv.s.v\npush.e 1\nsub.i.v", "DoSub :: Execution Engine - Cannot operate on string type"),
+        Error("call vm_undefined, 0\npush.e 1\nadd.i.v", "undefined value"),
+        // Comparisons.
+        Real("push.d 0.1\npush.d 0.2\nadd.d.d\nconv.d.v\npush.d 0.3\nconv.d.v\nseq.v.v\nconv.b.v", 1),
+        Real("push.e 2\nconv.i.v\npush.e 3\nslt.i.v\nconv.b.v", 1),
+        Real("push.e 3\npush.e 3\nsge.i.i\nconv.b.v", 1),
+        Real("push.d 1\npush.d 1.00000000001\nsgt.d.d\nconv.b.v", 0),
+        Real("call vm_undefined, 0\npush.e 0\nseq.i.v\nconv.b.v", 0),
+        Real("push.s \"a\"\nconv.s.v\npush.s \"a\"\nconv.s.v\nseq.v.v\nconv.b.v", 1),
+        // Locals: numbers, texts moved in and released, missing ones.
+        Real("push.e 7\npop.v.i local.x\npush.d 1.5\npop.v.d local.y\npush.v local.x\npush.v local.y\nmul.v.v", 10.5),
+        Text("push.s \"ab\"\npop.v.s local.t\npush.v local.t\npush.s \"c\"\nadd.s.v", "abc"),
+        Text("push.s \"ab\"\nconv.s.v\npop.v.v local.t\npush.v local.t", "ab"),
+        Real("push.s \"ab\"\nconv.s.v\npop.v.v local.t\npush.e 3\nconv.i.v\npop.v.v local.t\npush.v local.t", 3),
+        Real("push.v local.never", 0),
+        // Branches.
+        Real("push.e 0\npop.v.i local.i\nloop:\npush.v local.i\npush.e 10\nslt.i.v\nbf done\npush.v local.i\npush.e 1\n"
+             "add.i.v\npop.v.v local.i\nb loop\ndone:\npush.v local.i",
+             10),
+        Real("push.e 1\nconv.i.b\nbt yes\npush.e 5\nconv.i.v\nexit\nyes:\npush.e 6\nconv.i.v", 6),
+        Real("push.e 0\nconv.i.b\nbt yes\npush.e 5\nconv.i.v\nexit\nyes:\npush.e 6\nconv.i.v", 5),
+        // Conversions and discards.
+        Real("push.d 2.9\nconv.d.v\nconv.v.i\nconv.i.v", 2),
+        Real("push.d -2.9\nconv.d.v\nconv.v.i\nconv.i.v", -2),
+        Real("push.d 1e10\nconv.d.v\nconv.v.i\nconv.i.v", -2147483648.0),
+        Real("push.s \"12\"\nconv.s.v\nconv.v.i\nconv.i.v", 12),
+        Real("push.e 1\nconv.i.v\npush.s \"x\"\nconv.s.v\npopz.v", 1),
+        Real("push.e 1\nconv.i.v\npush.d 1\npopz.d\npush.e 2\npopz.i", 1),
+        // Elements of local arrays.
+        Real("push.e 10\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e 20\nconv.i.v\npush.e 1\npop.v.v local.a[]\n"
+             "push.e 1\npush.v local.a[]",
+             20),
+        Real("push.e 10\nconv.i.v\npush.i 32001\npop.v.v local.a[]\npush.i 32001\npush.v local.a[]", 10),
+        Text("push.s \"q\"\nconv.s.v\npush.e 0\npop.v.v local.a[]\npush.e 0\npush.v local.a[]", "q"),
+        Error("push.e 10\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e 5\npush.v local.a[]",
+              "Push :: Execution Error - Variable Index [0,5] out of range [1,1]"),
+        Error("push.e 10\nconv.i.v\npush.e -1\npop.v.v local.a[]", "Pop :: Execution Error - Variable Index"),
+        Error("push.e 1\npop.v.i local.n\npush.e 0\npush.v local.n[]", "not an array"),
+        // Script calls, returns and the argument registers.
+        Real("push.e 10\nconv.i.v\ncall 100000, 1", 55),
+        Text("push.s \"hi\"\nconv.s.v\ncall 100001, 1", "hi"),
+        Real("push.e 2\nconv.i.v\npush.e 1\nconv.i.v\ncall 100003, 2", 2),
+        Real("call 100004, 0", 0),
+        Real("push.e 4\nconv.i.v\nret.v", 4),
+    };
+    // The names and texts of the programs enter their tables once.
+    for (const DispatchCase& c : cases)
+        test::Assemble(c.source);
+    Run("exit\n"); // the first run's stack block is kept for the next
+    int64_t blocks = MemoryManager::BlocksInUse();
+    for (const DispatchCase& c : cases) {
+        std::string decoded = Check(c, false);
+        std::string handlers = Check(c, true);
+        EXPECT_EQ(decoded, handlers) << c.source;
+    }
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks) << "every text was freed once";
+    EXPECT_EQ(VmLocalListsInUse(), 0);
+}
+
+TEST_F(DispatchFixture, ArgumentRegistersWithoutSelfTakeTheHandlersWay)
+{
+    // Without an instance the register is not read: the read reports.
+    const DispatchCase c = Error("push.v self.argument0", "Push :: Execution Error - Variable Get");
+    for (bool handlers : {false, true}) {
+        VmDebugHooks.poll = handlers ? NoPoll : nullptr;
+        errors.Clear();
+        ScriptValue result = Run(std::string(c.source) + "\n");
+        VmDebugHooks.poll = nullptr;
+        EXPECT_TRUE(errors.Saw(c.text)) << handlers << "\n" << errors.Reported();
+        ReleaseValue(&result);
+    }
+    errors.Clear();
+}
+
+TEST_F(DispatchFixture, APollInstalledByAHandlerTakesEffectAtOnce)
+{
+    // A built-in installs the poll: the instructions after it are polled.
+    static int polls;
+    polls = 0;
+    int32_t install = RegisterBuiltin(
+                          "vm_install_poll",
+                          [](ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*) {
+                              VmDebugHooks.poll = [](VmContext*) { polls++; };
+                              *result = MakeReal(0.0);
+                          },
+                          0, 0) -
+                      1;
+    double value = RunReal("push.e 1\npush.e 2\nadd.i.i\npopz.i\ncall " + std::to_string(install) +
+                           ", 0\npopz.v\npush.e 3\nconv.i.v\n");
+    VmDebugHooks.poll = nullptr;
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(polls, 3) << "popz, push and conv were polled";
+}
+
+} // namespace
