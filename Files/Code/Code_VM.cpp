@@ -484,16 +484,19 @@ uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VmContext* ctx)
     return sp;
 }
 
+// A branch counts, and a stop asked for while the messages were pumped
+// ends the run there (the branch taken no further, its operand left).
 uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VmContext* ctx)
 {
-    VmCountBranch();
-    VmJump(ctx, word);
+    if (!VmCountBranch(ctx))
+        VmJump(ctx, word);
     return sp;
 }
 
 uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, const uint8_t*, VmContext* ctx)
 {
-    VmCountBranch();
+    if (VmCountBranch(ctx))
+        return sp;
     if (VmLoad<int32_t>(sp) != 0)
         VmJump(ctx, word);
     return sp + 4;
@@ -501,7 +504,8 @@ uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, const uint8_t*, VmContext* ctx
 
 uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VmContext* ctx)
 {
-    VmCountBranch();
+    if (VmCountBranch(ctx))
+        return sp;
     if (VmLoad<int32_t>(sp) == 0)
         VmJump(ctx, word);
     return sp + 4;

@@ -7,6 +7,7 @@
 #include "Files/Code/Code_VMInternal.h"
 #include "Files/Variable/Variable_Names.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -132,12 +133,8 @@ int32_t VM_ListInstruction(const uint8_t* code, int32_t length, int32_t offset, 
     uint32_t t1 = VM_Type1(word);
     uint32_t t2 = VM_Type2(word);
     bool hasOperand = (opcode & VM_OPCODE_OPERAND) != 0;
-    int32_t operandSize = hasOperand ? static_cast<int32_t>(VM_OperandSize(t1)) : 0;
-    if (opcode == VM_OP_PUSH && t1 == VM_TYPE_DEBUG_STRING)
-        operandSize = 4;
-    int32_t size = 4 + operandSize;
-    if (offset + size > length)
-        size = length - offset;
+    int32_t whole = VM_InstructionSize(word);
+    int32_t size = std::min(whole, length - offset);
     const uint8_t* operand = code + offset + 4;
 
     std::string line;
@@ -159,8 +156,7 @@ int32_t VM_ListInstruction(const uint8_t* code, int32_t length, int32_t offset, 
     }
     line.append(column < OPERAND_COLUMN ? OPERAND_COLUMN - column : 0, ' ');
 
-    bool complete = size == 4 + operandSize;
-    if (hasOperand && complete) {
+    if (hasOperand && size == whole) {
         switch (t1) {
         case VM_TYPE_DOUBLE:
             Append(&line, "%f", VmLoad<double>(operand));
@@ -207,7 +203,7 @@ int32_t VM_ListInstruction(const uint8_t* code, int32_t length, int32_t offset, 
     }
     line += "\n";
     console->Output("%s", line.c_str());
-    return offset + 4 + operandSize;
+    return offset + whole;
 }
 
 void VM_ListCode(const VMBuffer* block, tagIConsole* console)

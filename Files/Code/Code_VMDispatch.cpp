@@ -113,18 +113,6 @@ struct VmOps
 
 namespace {
 
-// The bytes an instruction takes in the code.
-int32_t InstructionSize(uint32_t word)
-{
-    uint32_t opcode = VM_Opcode(word);
-    int32_t size = 4;
-    if ((opcode & VM_OPCODE_OPERAND) != 0)
-        size += static_cast<int32_t>(VM_OperandSize(VM_Type1(word)));
-    if (opcode == VM_OP_PUSH && VM_Type1(word) == VM_TYPE_DEBUG_STRING)
-        size += 4;
-    return size;
-}
-
 bool IsQuickNumberType(uint32_t type)
 {
     return type == VM_TYPE_DOUBLE || type == VM_TYPE_INT || type == VM_TYPE_VARIABLE;
@@ -181,14 +169,16 @@ Op Decode(const uint8_t* code, int32_t offset)
         }
         break;
     case VM_OP_POP: {
+        // Only pop.v is done in place (the stack-swap pop has no operand).
+        if (op.t1 != VM_TYPE_VARIABLE)
+            break;
         uint32_t reference = VmLoad<uint32_t>(operand);
         bool valueType = op.t2 == VM_TYPE_VARIABLE || op.t2 == VM_TYPE_DOUBLE || op.t2 == VM_TYPE_INT;
         uint32_t form = reference & REFERENCE_FORM_MASK;
-        if (op.t1 == VM_TYPE_VARIABLE && valueType && form == WHOLE_REFERENCE && immediate == CODE_LOCAL) {
+        if (valueType && form == WHOLE_REFERENCE && immediate == CODE_LOCAL) {
             op.kind = OpKind::PopLocal;
             op.value.i = static_cast<int32_t>(reference & VM_REF_VARIABLE_MASK);
-        } else if (op.t1 == VM_TYPE_VARIABLE && op.t2 == VM_TYPE_VARIABLE && form == ELEMENT_REFERENCE &&
-                   immediate == CODE_LOCAL) {
+        } else if (op.t2 == VM_TYPE_VARIABLE && form == ELEMENT_REFERENCE && immediate == CODE_LOCAL) {
             op.kind = OpKind::PopElement;
             op.value.i = static_cast<int32_t>(reference & VM_REF_VARIABLE_MASK);
         }
@@ -232,8 +222,9 @@ Op Decode(const uint8_t* code, int32_t offset)
             op.kind = OpKind::VarToInt;
         break;
     case VM_OP_CALL: {
-        int32_t id = VmLoad<int32_t>(operand);
-        if (op.t1 == VM_TYPE_INT && id >= FUNCTION_ID_SCRIPT_BASE && id < FUNCTION_ID_SCRIPT_EXECUTE) {
+        // A call of another type has no operand (it reports).
+        int32_t id = op.t1 == VM_TYPE_INT ? VmLoad<int32_t>(operand) : -1;
+        if (id >= FUNCTION_ID_SCRIPT_BASE && id < FUNCTION_ID_SCRIPT_EXECUTE) {
             op.kind = OpKind::CallScript;
             op.value.i = id - FUNCTION_ID_SCRIPT_BASE;
         }
@@ -263,7 +254,7 @@ std::shared_ptr<VmOps> DecodeBlock(const uint8_t* code, int32_t length)
     auto decoded = std::make_shared<VmOps>();
     decoded->argumentIdsStamp = VmArgumentIdsStamp;
     decoded->indexAt.assign(static_cast<size_t>(length) / 4 + 1, -1);
-    for (int32_t offset = 0; offset < length; offset += InstructionSize(VmLoad<uint32_t>(code + offset))) {
+    for (int32_t offset = 0; offset < length; offset += VM_InstructionSize(VmLoad<uint32_t>(code + offset))) {
         decoded->indexAt[static_cast<size_t>(offset) / 4] = static_cast<int32_t>(decoded->ops.size());
         decoded->ops.push_back(Decode(code, offset));
     }
@@ -654,18 +645,21 @@ compareIV:
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
 branch:
-    VmCountBranch();
+    if (VmCountBranch(ctx))
+        goto stopped;
     op = ops + op->target;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
 branchTrue:
-    VmCountBranch();
+    if (VmCountBranch(ctx))
+        goto stopped;
     sp += 4;
     op = VmLoad<int32_t>(sp - 4) != 0 ? ops + op->target : op + 1;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
 branchFalse:
-    VmCountBranch();
+    if (VmCountBranch(ctx))
+        goto stopped;
     sp += 4;
     op = VmLoad<int32_t>(sp - 4) == 0 ? ops + op->target : op + 1;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
@@ -739,6 +733,13 @@ handled:
 
 end:
     ctx->pc = op->offset;
+    *stack = sp;
+    return true;
+
+stopped:
+    // Stopped at a branch (the pc is the code's length): the unwinding
+    // reads the stack as it was before that instruction.
+    ctx->instructionOffset = op->offset;
     *stack = sp;
     return true;
 }

@@ -126,6 +126,19 @@ inline uint32_t VM_OperandSize(uint32_t type)
     return VM_OPERAND_SIZES[type & 0xF];
 }
 
+/// Bytes an instruction takes in the code: its word, the operand its T1
+/// gives, and for push of type 7 the 4-byte operand push steps over itself.
+inline int32_t VM_InstructionSize(uint32_t word)
+{
+    uint32_t opcode = VM_Opcode(word);
+    int32_t size = 4;
+    if ((opcode & VM_OPCODE_OPERAND) != 0)
+        size += static_cast<int32_t>(VM_OperandSize(VM_Type1(word)));
+    if (opcode == VM_OP_PUSH && VM_Type1(word) == VM_TYPE_DEBUG_STRING)
+        size += 4;
+    return size;
+}
+
 /// Bytes an entry of a type takes on the value stack: .d 8, .f 4, .i 4,
 /// .l 8, .b 4, .v 16, .s 8 (a text pointer), any other 0.
 extern const uint8_t VM_STACK_SIZES[16];

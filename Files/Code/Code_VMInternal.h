@@ -121,14 +121,17 @@ uint8_t* VmCallScript(VmContext* ctx, uint8_t* sp, int32_t index, int argc, int 
 uint8_t* VmReturnValue(VmContext* ctx, uint8_t* sp);
 
 /// The process-wide branch counter; every 4,096th branch empties the
-/// message queue (VmPumpMessages).
+/// message queue (VmPumpMessages). Counts a branch of `ctx`; true when the
+/// run was stopped while the messages were pumped.
 extern uint32_t VmBranchCounter;
 void VmPumpMessages();
-inline void VmCountBranch()
+inline bool VmCountBranch(const VmContext* ctx)
 {
     VmBranchCounter++;
-    if ((VmBranchCounter & 0xFFF) == 0)
-        VmPumpMessages();
+    if ((VmBranchCounter & 0xFFF) != 0)
+        return false;
+    VmPumpMessages();
+    return ctx->stopped;
 }
 
 /// Ids of the built-in variables argument0 .. argument15 (-1 when not

@@ -234,11 +234,7 @@ bool Verifier::Decode()
         uint32_t opcode = VM_Opcode(word);
         if (!VM_IsKnownOpcode(opcode))
             return Fail(offset, "0x%08x is no instruction", word);
-        int32_t size = 4;
-        if ((opcode & VM_OPCODE_OPERAND) != 0)
-            size += static_cast<int32_t>(VM_OperandSize(VM_Type1(word)));
-        if (opcode == VM_OP_PUSH && VM_Type1(word) == VM_TYPE_DEBUG_STRING)
-            size += 4;
+        int32_t size = VM_InstructionSize(word);
         if (size > m_length - offset)
             return Fail(offset, "the operand runs past the end of the code");
         if (!CheckStatic(offset, word))

@@ -1,8 +1,10 @@
 // Fuzz target: any bytes as byte code, through the verifier and, for the
-// blocks it accepts, the first 10,000 instructions of a run (with up to
-// three scripts the code may call). Refused code must be refused cleanly;
-// accepted code must run without a crash, a read outside its memory or a
-// leak, whatever it does.
+// blocks it accepts, two runs (with up to three scripts the code may call):
+// the first 10,000 instructions through the handlers (a debugger poll
+// counts them), then the decoded form until its 12,288th branch (the
+// message pump stops it; code without branches ends by itself). Refused
+// code must be refused cleanly; accepted code must run without a crash, a
+// read outside its memory or a leak, whatever it does.
 #include "fuzz_vm_common.h"
 
 #include "VmTestGame.h"
@@ -12,6 +14,7 @@
 #include "Files/Code/Code_VM.h"
 #include "Files/Code/Code_VMBuffer.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_State.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_List.h"
@@ -42,10 +45,37 @@ QuietConsole g_console;
 QuietDialogs g_dialogs;
 int g_steps = 0;
 
+constexpr int PUMP_BUDGET = 3;
+int g_pumps = 0;
+
 void CountStep(VmContext* ctx)
 {
     if (++g_steps > INSTRUCTION_BUDGET)
         VmStop(ctx);
+}
+
+bool CountPump()
+{
+    if (++g_pumps >= PUMP_BUDGET && CurrentVmContext != nullptr)
+        VmStop(CurrentVmContext);
+    return true;
+}
+
+void RunOnce(VMBuffer* main, bool handlers)
+{
+    CInstance self;
+    self.id = 100001;
+    self.variables = new CVariableList;
+    ScriptValue result;
+    g_steps = 0;
+    g_pumps = 0;
+    VmDebugHooks.poll = handlers ? CountStep : nullptr;
+    VmExecute("fuzz", &self, nullptr, main, &result, nullptr, nullptr);
+    VmDebugHooks.poll = nullptr;
+    ReleaseValue(&result);
+    FatalErrorSeen = false;
+    ErrorPending = false;
+    PendingRoom = PENDING_ROOM_NONE;
 }
 
 } // namespace
@@ -57,7 +87,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
     Dialogs_SetHost(&g_dialogs);
     fuzzvm::Register();
     VmInit();
-    VmDebugHooks.poll = CountStep;
+    Run_SetMessagePump(CountPump);
     return 0;
 }
 
@@ -76,13 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (blocks.size() == 1 || game.Load()) {
             VMBuffer main(reinterpret_cast<uint8_t*>(blocks[0].data()), static_cast<int32_t>(blocks[0].size() * 4),
                           false);
-            CInstance self;
-            self.id = 100001;
-            self.variables = new CVariableList;
-            ScriptValue result;
-            g_steps = 0;
-            VmExecute("fuzz", &self, nullptr, &main, &result, nullptr, nullptr);
-            ReleaseValue(&result);
+            RunOnce(&main, true);
+            RunOnce(&main, false);
         }
     }
     FatalErrorSeen = false;

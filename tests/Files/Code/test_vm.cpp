@@ -286,6 +286,34 @@ TEST_F(VmFixture, EveryFourThousandNinetySixthBranchPumpsMessages)
     EXPECT_FALSE(errors.Saw("ERROR")) << "a stop is no error";
 }
 
+TEST_F(VmFixture, AStopAskedForWhileMessagesArePumpedEndsTheRun)
+{
+    // The pump stops the run (as a debugger could): an endless loop ends
+    // at its next counted branch and what it kept on the stack is freed,
+    // whether the code runs decoded or through the handlers.
+    Run_SetMessagePump([] {
+        g_pumps++;
+        VmStop(CurrentVmContext);
+        return true;
+    });
+    void (*noPoll)(VmContext*) = [](VmContext*) {};
+    Run("exit\n"); // the first run's stack block is kept for the next
+    int64_t blocks = MemoryManager::BlocksInUse();
+    for (bool handlers : {false, true}) {
+        VmDebugHooks.poll = handlers ? noPoll : nullptr;
+        g_pumps = 0;
+        uint32_t before = VmBranchCount();
+        Run("push.s \"kept\"\npush.e 1\nconv.i.b\ntop:\ndup.b 0\nbt top\n");
+        VmDebugHooks.poll = nullptr;
+        EXPECT_EQ(g_pumps, 1) << handlers;
+        EXPECT_LE(VmBranchCount() - before, 4096u) << handlers;
+        EXPECT_EQ(MemoryManager::BlocksInUse(), blocks) << handlers;
+        EXPECT_EQ(VmLocalListsInUse(), 0);
+    }
+    Run_SetMessagePump(nullptr);
+    EXPECT_FALSE(errors.Saw("ERROR")) << "a stop is no error";
+}
+
 TEST_F(VmFixture, NestedRunsHaveTheirOwnContext)
 {
     // vm_stack_size reads the context of the run it is called from.

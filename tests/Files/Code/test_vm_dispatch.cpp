@@ -178,6 +178,8 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
         Real("push.s \"12\"\nconv.s.v\nconv.v.i\nconv.i.v", 12),
         Real("push.e 1\nconv.i.v\npush.s \"x\"\nconv.s.v\npopz.v", 1),
         Real("push.e 1\nconv.i.v\npush.d 1\npopz.d\npush.e 2\npopz.i", 1),
+        // The stack-swap pop has no operand, even as the block's last word.
+        Real("push.e 1\npush.e 2\npop.e.i 1", 1),
         // Elements of local arrays.
         Real("push.e 10\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e 20\nconv.i.v\npush.e 1\npop.v.v local.a[]\n"
              "push.e 1\npush.v local.a[]",
