@@ -27,27 +27,6 @@
 
 namespace {
 
-// fib(n) = n < 2 ? n : fib(n - 1) + fib(n - 2), as script 0.
-constexpr char FIB_SCRIPT[] = R"(
-    push.v self.argument0
-    push.e 2
-    slt.i.v
-    bf recurse
-    push.v self.argument0
-    ret.v
-recurse:
-    push.v self.argument0
-    push.e 1
-    sub.i.v
-    call 100000, 1
-    push.v self.argument0
-    push.e 2
-    sub.i.v
-    call 100000, 1
-    add.v.v
-    ret.v
-)";
-
 constexpr char FIB_MAIN[] = "push.e 27\nconv.i.v\ncall 100000, 1\n";
 
 // a[i] = i for i below 100,000; then s = the sum of a[i].
@@ -126,7 +105,7 @@ public:
     {
         RegisterBuiltinVariables();
         CreateGlobalVariables();
-        m_game.AddScript("fib", m_game.AddCode("gml_Script_fib", FIB_SCRIPT));
+        m_game.AddScript("fib", m_game.AddCode("gml_Script_fib", test::VM_FIB_SCRIPT));
         std::string error;
         if (!m_game.Load(&error)) {
             std::fprintf(stderr, "bench_vm: %s\n", error.c_str());

@@ -15,6 +15,26 @@
 
 namespace test {
 
+const char* const VM_FIB_SCRIPT = R"(
+    push.v self.argument0
+    push.e 2
+    slt.i.v
+    bf recurse
+    push.v self.argument0
+    ret.v
+recurse:
+    push.v self.argument0
+    push.e 1
+    sub.i.v
+    call 100000, 1
+    push.v self.argument0
+    push.e 2
+    sub.i.v
+    call 100000, 1
+    add.v.v
+    ret.v
+)";
+
 namespace {
 
 // The body of chunk `tag` in a written file.

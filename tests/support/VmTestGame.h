@@ -13,6 +13,10 @@
 
 namespace test {
 
+/// fib(argument0), recursive, as the code of a script that is script 0
+/// (function id 100000), written as the engine's compiler writes code.
+extern const char* const VM_FIB_SCRIPT;
+
 class VmTestGame
 {
 public:

@@ -109,4 +109,28 @@ double VmFixture::RunReal(const std::string& source, CInstance* runSelf, CInstan
     return value;
 }
 
+std::string VmFixture::Check(const VmCase& c, const char* note)
+{
+    errors.Clear();
+    ScriptValue result = Run(std::string(c.source) + "\n", self);
+    if (c.error) {
+        EXPECT_TRUE(errors.Saw(c.text)) << c.source << note << "\n" << errors.Reported();
+    } else {
+        EXPECT_FALSE(errors.Saw("ERROR")) << c.source << note << "\n" << errors.Reported();
+        EXPECT_EQ(result.Kind(), c.kind) << c.source << note;
+        if (result.Kind() == VALUE_STRING && c.kind == VALUE_STRING) {
+            EXPECT_STREQ(result.str, c.text) << c.source << note;
+        } else if (result.Kind() == VALUE_INT32 && c.kind == VALUE_INT32) {
+            EXPECT_EQ(result.i32, c.real) << c.source << note;
+        } else if (result.Kind() == VALUE_REAL && c.kind == VALUE_REAL) {
+            EXPECT_EQ(result.real, c.real) << c.source << note;
+        }
+    }
+    ReleaseValue(&result);
+    std::string reported = errors.Reported();
+    // Frees the error's text.
+    errors.Clear();
+    return reported;
+}
+
 } // namespace test

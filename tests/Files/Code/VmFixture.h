@@ -27,6 +27,42 @@ struct VmRecord
     ScriptValue argument;
 };
 
+/// A program and what its run must give: a result of a kind (a Real or
+/// Int32 number, a text) or an error whose report holds `text`.
+struct VmCase
+{
+    const char* source;
+    ValueKind kind;   // of the result (ignored for an error)
+    double real;      // a Real or Int32 result
+    const char* text; // a String result, or a part of the error text
+    bool error = false;
+};
+
+/// The rows of case tables.
+namespace cases {
+
+inline VmCase Real(const char* source, double value)
+{
+    return {source, VALUE_REAL, value, nullptr};
+}
+
+inline VmCase Text(const char* source, const char* value)
+{
+    return {source, VALUE_STRING, 0, value};
+}
+
+inline VmCase Int32(const char* source, double value)
+{
+    return {source, VALUE_INT32, value, nullptr};
+}
+
+inline VmCase Error(const char* source, const char* text)
+{
+    return {source, VALUE_UNDEFINED, 0, text, true};
+}
+
+} // namespace cases
+
 class VmFixture : public ::testing::Test
 {
 public:
@@ -49,6 +85,9 @@ protected:
     ScriptValue Run(const std::string& source, CInstance* self = nullptr, CInstance* other = nullptr);
     /// The result's number (failing the test for another kind).
     double RunReal(const std::string& source, CInstance* self = nullptr, CInstance* other = nullptr);
+    /// Runs a case's program with `self` as self and checks what it gave
+    /// (`note` names the run in failures); answers what it reported.
+    std::string Check(const VmCase& c, const char* note = "");
 
     RunErrorCapture errors;
     FakeDialogHost dialogs;

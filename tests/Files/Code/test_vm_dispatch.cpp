@@ -18,34 +18,8 @@ namespace {
 
 using test::VmFixture;
 
-struct DispatchCase
-{
-    const char* source;
-    ValueKind kind;   // of the result (ignored for an error)
-    double real;      // a Real or Int32 result
-    const char* text; // a String result, or a part of the error text
-    bool error = false;
-};
-
-DispatchCase Real(const char* source, double value)
-{
-    return {source, VALUE_REAL, value, nullptr};
-}
-
-DispatchCase Text(const char* source, const char* value)
-{
-    return {source, VALUE_STRING, 0, value};
-}
-
-DispatchCase Int32(const char* source, double value)
-{
-    return {source, VALUE_INT32, value, nullptr};
-}
-
-DispatchCase Error(const char* source, const char* text)
-{
-    return {source, VALUE_UNDEFINED, 0, text, true};
-}
+using test::VmCase;
+using namespace test::cases;
 
 // A poll that does nothing: while it is installed every instruction goes
 // through its handler.
@@ -54,31 +28,13 @@ void NoPoll(VmContext*) {}
 class DispatchFixture : public VmFixture
 {
 protected:
-    // Runs `source` (with self) the decoded way or through the handlers;
-    // checks the expectation and answers what was reported.
-    std::string Check(const DispatchCase& c, bool handlers)
+    // Checks a case run from the decoded form or through the handlers;
+    // answers what it reported.
+    std::string CheckWay(const VmCase& c, bool handlers)
     {
         VmDebugHooks.poll = handlers ? NoPoll : nullptr;
-        errors.Clear();
-        ScriptValue result = Run(std::string(c.source) + "\n", self);
+        std::string reported = Check(c, handlers ? " (handlers)" : " (decoded)");
         VmDebugHooks.poll = nullptr;
-        const char* way = handlers ? " (handlers)" : " (decoded)";
-        if (c.error) {
-            EXPECT_TRUE(errors.Saw(c.text)) << c.source << way << "\n" << errors.Reported();
-        } else {
-            EXPECT_FALSE(errors.Saw("ERROR")) << c.source << way << "\n" << errors.Reported();
-            EXPECT_EQ(result.Kind(), c.kind) << c.source << way;
-            if (result.Kind() == VALUE_STRING && c.kind == VALUE_STRING) {
-                EXPECT_STREQ(result.str, c.text) << c.source << way;
-            } else if (c.kind == VALUE_INT32) {
-                EXPECT_EQ(result.i32, c.real) << c.source << way;
-            } else if (c.kind == VALUE_REAL) {
-                EXPECT_EQ(result.real, c.real) << c.source << way;
-            }
-        }
-        ReleaseValue(&result);
-        std::string reported = errors.Reported();
-        errors.Clear();
         return reported;
     }
 };
@@ -87,25 +43,7 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
 {
     test::VmTestGame game;
     // 100000: fib(argument0).
-    game.AddScript("fib", game.AddCode("gml_Script_fib", R"(
-        push.v self.argument0
-        push.e 2
-        slt.i.v
-        bf recurse
-        push.v self.argument0
-        ret.v
-    recurse:
-        push.v self.argument0
-        push.e 1
-        sub.i.v
-        call 100000, 1
-        push.v self.argument0
-        push.e 2
-        sub.i.v
-        call 100000, 1
-        add.v.v
-        ret.v
-    )"));
+    game.AddScript("fib", game.AddCode("gml_Script_fib", test::VM_FIB_SCRIPT));
     // 100001: answers its argument.
     game.AddScript("echo", game.AddCode("gml_Script_echo", "push.v self.argument0\nret.v\n"));
     // 100002: stores a text into its own argument1 and answers it.
@@ -136,7 +74,7 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
     game.AddScript("leave", game.AddCode("gml_Script_leave", "push.e 4\nconv.i.v\nexit\n"));
     ASSERT_TRUE(game.Load());
 
-    const DispatchCase cases[] = {
+    const VmCase cases[] = {
         // Pushes and number arithmetic.
         Real("push.e -5\npush.i 40000\nadd.i.i\nconv.i.v", 39995),
         Real("push.i 2147483647\npush.e 1\nadd.i.i\nconv.i.v", -2147483648.0),
@@ -198,15 +136,12 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
         Real("push.e 4\nconv.i.v\nret.v", 4),
     };
     // The names and texts of the programs enter their tables once.
-    for (const DispatchCase& c : cases)
+    for (const VmCase& c : cases)
         test::Assemble(c.source);
     Run("exit\n"); // the first run's stack block is kept for the next
     int64_t blocks = MemoryManager::BlocksInUse();
-    for (const DispatchCase& c : cases) {
-        std::string decoded = Check(c, false);
-        std::string handlers = Check(c, true);
-        EXPECT_EQ(decoded, handlers) << c.source;
-    }
+    for (const VmCase& c : cases)
+        EXPECT_EQ(CheckWay(c, false), CheckWay(c, true)) << c.source;
     EXPECT_EQ(MemoryManager::BlocksInUse(), blocks) << "every text was freed once";
     EXPECT_EQ(VmLocalListsInUse(), 0);
 }
@@ -214,16 +149,9 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
 TEST_F(DispatchFixture, ArgumentRegistersWithoutSelfTakeTheHandlersWay)
 {
     // Without an instance the register is not read: the read reports.
-    const DispatchCase c = Error("push.v self.argument0", "Push :: Execution Error - Variable Get");
-    for (bool handlers : {false, true}) {
-        VmDebugHooks.poll = handlers ? NoPoll : nullptr;
-        errors.Clear();
-        ScriptValue result = Run(std::string(c.source) + "\n");
-        VmDebugHooks.poll = nullptr;
-        EXPECT_TRUE(errors.Saw(c.text)) << handlers << "\n" << errors.Reported();
-        ReleaseValue(&result);
-    }
-    errors.Clear();
+    self = nullptr;
+    const VmCase c = Error("push.v self.argument0", "Push :: Execution Error - Variable Get");
+    EXPECT_EQ(CheckWay(c, false), CheckWay(c, true));
 }
 
 TEST_F(DispatchFixture, APollInstalledByAHandlerTakesEffectAtOnce)

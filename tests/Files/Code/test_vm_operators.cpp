@@ -14,36 +14,9 @@
 
 namespace {
 
+using test::VmCase;
 using test::VmFixture;
-
-struct OperatorCase
-{
-    const char* source;
-    ValueKind kind;   // of the result (ignored for an error)
-    double real;      // a Real result
-    const char* text; // a String result, or the error text
-    bool error = false;
-};
-
-OperatorCase Real(const char* source, double value)
-{
-    return {source, VALUE_REAL, value, nullptr};
-}
-
-OperatorCase Text(const char* source, const char* value)
-{
-    return {source, VALUE_STRING, 0, value};
-}
-
-OperatorCase Int32(const char* source, double value)
-{
-    return {source, VALUE_INT32, value, nullptr};
-}
-
-OperatorCase Error(const char* source, const char* text)
-{
-    return {source, VALUE_UNDEFINED, 0, text, true};
-}
+using namespace test::cases;
 
 TEST_F(VmFixture, OperatorsOverTypedPairs)
 {
@@ -52,7 +25,7 @@ TEST_F(VmFixture, OperatorsOverTypedPairs)
     std::string emptyAndNull = "push.s \"\"\n" + nullPush + "add.s.s\n";
     std::string nullSeqEmpty = nullPush + "push.s \"\"\nseq.s.s\nconv.b.v\n";
 
-    const OperatorCase cases[] = {
+    const VmCase cases[] = {
         // add: results by the declared pair, texts joined.
         Real("push.d 2.5\npush.e 3\nadd.i.d\nconv.d.v", 5.5),
         Real("push.i 2147483647\npush.e 1\nadd.i.i\nconv.i.v", -2147483648.0),
@@ -116,24 +89,8 @@ TEST_F(VmFixture, OperatorsOverTypedPairs)
     };
     Run("exit\n"); // the first run's stack block is kept for the next
     int64_t blocks = MemoryManager::BlocksInUse();
-    for (const OperatorCase& c : cases) {
-        errors.Clear();
-        ScriptValue result = Run(std::string(c.source) + "\n", self);
-        if (c.error) {
-            EXPECT_TRUE(errors.Saw(c.text)) << c.source << "\n" << errors.Reported();
-        } else {
-            EXPECT_FALSE(errors.Saw("ERROR")) << c.source << "\n" << errors.Reported();
-            EXPECT_EQ(result.Kind(), c.kind) << c.source;
-            if (c.kind == VALUE_STRING)
-                EXPECT_STREQ(result.str, c.text) << c.source;
-            else if (c.kind == VALUE_INT32)
-                EXPECT_EQ(result.i32, c.real) << c.source;
-            else
-                EXPECT_EQ(result.real, c.real) << c.source;
-        }
-        ReleaseValue(&result);
-    }
-    errors.Clear(); // frees the last error's text
+    for (const VmCase& c : cases)
+        Check(c);
     EXPECT_EQ(MemoryManager::BlocksInUse(), blocks) << "every operand text was freed once";
 }
 
