@@ -50,6 +50,21 @@ std::vector<CVariableList*>& LocalLists()
 }
 int32_t g_localsInUse = 0;
 
+// The next list of the pool when it exists already and is empty (the way
+// of nearly every script call), else AcquireLocalVariableList.
+inline CVariableList* TakeLocalVariableList()
+{
+    std::vector<CVariableList*>& lists = LocalLists();
+    if (g_localsInUse < static_cast<int32_t>(lists.size())) {
+        CVariableList* list = lists[static_cast<size_t>(g_localsInUse)];
+        if (list != nullptr && list->Count() == 0) {
+            g_localsInUse++;
+            return list;
+        }
+    }
+    return AcquireLocalVariableList();
+}
+
 // Value-stack blocks of the first size, kept for the next run.
 std::vector<uint8_t*>& SpareStacks()
 {
@@ -390,7 +405,7 @@ uint8_t* EnterScript(uint8_t* sp, VmContext* ctx, CCode* code, int argc, int ski
     ctx->reserved = 0;
     ctx->framePointer = frame;
     ArgumentCount = passed;
-    ctx->locals = AcquireLocalVariableList();
+    ctx->locals = TakeLocalVariableList();
     ctx->registersMayOwn = owning;
     ctx->registersUsed = block->info->writesRegisters ? VM_MAX_CALL_ARGUMENTS : passed;
     ctx->callDepth++;
