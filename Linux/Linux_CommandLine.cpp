@@ -39,7 +39,7 @@ std::vector<std::string> SplitCommandLine(const std::string& text)
     return tokens;
 }
 
-void ParseCommandLine(const std::vector<std::string>& tokens)
+bool ParseCommandLine(const std::vector<std::string>& tokens, std::string* problem)
 {
     RunSettingsRecord& s = RunSettings;
     s.DebugMode = false;
@@ -53,6 +53,8 @@ void ParseCommandLine(const std::vector<std::string>& tokens)
     ParameterStrings = tokens;
 
     // An option's arguments are the tokens after it, whatever they are.
+    bool gameEmpty = false; // the last "-game" named no file
+    bool gameGiven = false; // ... though a token followed it
     size_t at = 0;
     auto next = [&]() -> std::string { return at < tokens.size() ? tokens[at++] : std::string(); };
     while (at < tokens.size()) {
@@ -75,7 +77,9 @@ void ParseCommandLine(const std::vector<std::string>& tokens)
         } else if (token == "-inawindow") {
             s.InAWindow = true;
         } else if (token == "-game") {
+            gameGiven = at < tokens.size();
             s.GameFilePath = next();
+            gameEmpty = s.GameFilePath.empty();
         } else if (token == "-exit") {
             s.ExitGamePath = next();
         } else if (token == "-dir") {
@@ -118,4 +122,8 @@ void ParseCommandLine(const std::vector<std::string>& tokens)
             s.LaunchToken = launch.size() > prefix ? launch.substr(prefix) : std::string();
         }
     }
+    if (gameEmpty && problem != nullptr)
+        *problem = gameGiven ? "The option -game was given an empty file name"
+                             : "The option -game needs the path of a game file after it";
+    return !gameEmpty;
 }

@@ -12,8 +12,10 @@ std::vector<std::string> SplitCommandLine(const std::string& text);
 
 /// Reads the options of `tokens` (the program name first) into
 /// RunSettings; unknown tokens are ignored. Every token enters the
-/// parameter list.
-void ParseCommandLine(const std::vector<std::string>& tokens);
+/// parameter list. False, with `problem` (when given) saying why, when
+/// "-game" has no file after it or an empty one: the run cannot choose
+/// its game then.
+bool ParseCommandLine(const std::vector<std::string>& tokens, std::string* problem = nullptr);
 
 /// The tokens of the command line, as parsed last.
 extern std::vector<std::string> ParameterStrings;

@@ -1,6 +1,8 @@
 #include "Linux/Linux_Runner.h"
 
+#include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Compiler.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
@@ -8,8 +10,13 @@
 #include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_Util.h"
 #include "Files/Extension/Extension_Main.h"
+#include "Files/Graphics/Draw_State.h"
+#include "Files/Graphics/Graphics_Splash.h"
+#include "Files/Graphics/Texture_Table.h"
+#include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
+#include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Event_Dispatch.h"
@@ -28,7 +35,6 @@
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Runner/Runner_Prepare.h"
 #include "Files/Script/Script_Main.h"
-#include "Files/Timeline/Timeline_Main.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_Names.h"
@@ -41,10 +47,10 @@
 #include <filesystem>
 
 RestartRequest RequestedRestart;
+bool FirstRunFlag = true;
 
 namespace {
 
-bool g_firstRun = true;
 std::string g_saveDirectory;
 std::vector<std::string> g_arguments;
 
@@ -72,11 +78,20 @@ bool WindowPump()
     return open && !quit;
 }
 
+// The device layer shows why it failed in a box, but only logs it when no
+// box can be shown: a run without dialogs says it on standard error too.
+void ReportNoDevice()
+{
+    const char* text = "Failed to create the graphics device.";
+    if (RunSettings.HeadlessNoDialogs)
+        Runner_ShowStartError(text);
+    else
+        Runner_NoteStartError(text);
+}
+
 void InstallFrameServices()
 {
-    FrameServices.startFrame = Start_Frame;
-    FrameServices.endFrame = End_Frame;
-    FrameServices.resetDevice = GR_ResetDevice;
+    Graphics_InstallServices();
     Run_SetMessagePump(WindowPump);
     g_quitPosted = false;
     RuntimeHooks.postWindowQuit = [] { g_quitPosted = true; };
@@ -117,39 +132,59 @@ bool InitRunner()
 {
     Timer_Init();
     IO_ClearTouchSlots();
+    GR_Draw_Init();
     Code_Constant_Init();
     RunGlobals_Init();
     RegisterBuiltinVariables();
     Path_InitTable();
     ObjectChangeList.Clear();
     DepthChangeList.Clear();
+    Window_ClearViewPorts();
     InstallFrameServices();
     ProcessMessages();
     return true;
 }
 
-void StartupSequence()
+bool StartupSequence()
 {
     DebugConsole->Output("\n***************************************\n*     Quor Games Runner v%d.%d(%d)[r%d]    *\n"
                          "***************************************\t \n",
                          99999, 99998, 99997, 99996);
     DebugConsole->Output("RunnerLoadGame: %s\n", RunSettings.GameFilePath.c_str());
     if (!RunnerLoadGame())
-        return;
+        return false;
     DebugConsole->Output("Get Resolution\n");
-    if (!ScanGameHeader(GameData))
-        return;
+    if (!ScanGameHeader(GameData)) {
+        std::string message = "Cannot load the game data: " + GameData_LoadError();
+        Runner_ShowStartError(message.c_str());
+        return false;
+    }
     GetSaveDirectory();
     DebugConsole->Output("Create Window\n");
     Display_CreateWindow(GameHeader.windowWidth, GameHeader.windowHeight);
     DebugConsole->Output("Init Graphics\n");
-    if (!StartGraphics())
-        return;
+    if (!StartGraphics()) {
+        ReportNoDevice();
+        return false;
+    }
     DebugConsole->Output("IO Init\n");
     IO_Init();
     DebugConsole->Output("Process Messages\n");
     ProcessMessages();
     DebugConsole->Output("Splash!\n");
+    if (!RunSettings.HeadlessNoSplash && SplashExists()) {
+        const bool interpolation = GR_GetTextureInterpolation();
+        GR_SetTextureInterpolation(true);
+        for (int32_t pass = 0; pass < 5; ++pass) {
+            Start_Frame();
+            GR_Draw_Clear(0xff000000);
+            DrawSplash(pass);
+            End_Frame(true);
+            ProcessMessages();
+        }
+        GR_SetTextureInterpolation(interpolation);
+        DrawSplash(-1);
+    }
     DebugConsole->Output("Start Frame\n");
     Start_Frame();
     DebugConsole->Output("Part Create Textures\n");
@@ -159,7 +194,7 @@ void StartupSequence()
     DebugConsole->Output("Create Load Form\n");
     DebugConsole->Output("Create Error Form\n");
     DebugConsole->Output("Do The Work\n");
-    PrepareGame();
+    return PrepareGame();
 }
 
 bool PrepareGame()
@@ -194,6 +229,7 @@ void ShutdownRunner()
     Code_Constant_Free();
     FreeBuiltins();
     FreeScriptArguments();
+    Code_Phase4_Free();
     Code_Variable_Free();
     Room_Free();
     Instance_FreeAll();
@@ -205,12 +241,14 @@ void ShutdownRunner()
     FreeVariables();
     Extension_FreeInitCode();
     Extension_Free();
-    TimeLine_Free();
-    Path_FreeAll();
-    UnloadGameData();
+    UnloadGameData(); // with the paths and time lines, which point into it
     Option_Free();
+    GR_Texture_Shutdown();
     GR_Shutdown();
     Display_DestroyWindow();
+    // Scripts' buffers die with the engine, after every module that may
+    // hold one.
+    Buffer_FreeAll();
 }
 
 bool PrepareRestart(std::vector<std::string>* nextArguments)
@@ -245,38 +283,47 @@ int Runner_Main(const std::vector<std::string>& arguments)
     UnpackAtPaths(System_ProgramFolder());
 
     std::vector<std::string> runArguments = arguments;
+    int exitCode = 0;
     for (;;) {
         std::string defaultGame = Runner_DefaultGameFile();
         if (!defaultGame.empty())
             RunSettings.GameFilePath = defaultGame;
-        ParseCommandLine(runArguments);
+        std::string problem;
+        if (!ParseCommandLine(runArguments, &problem)) {
+            Runner_ShowStartError(problem.c_str());
+            DebugConsole->Output("The game did not start: %s\n", problem.c_str());
+            return START_FAILURE_EXIT_CODE;
+        }
         if (!RunSettings.GameFilePath.empty()) {
             std::error_code ignored;
             std::filesystem::path full = std::filesystem::absolute(RunSettings.GameFilePath, ignored);
             if (!full.empty())
                 RunSettings.GameFilePath = full.lexically_normal().string();
         }
+        Runner_ClearStartError();
         if (!InitRunner())
             return 0;
-        StartupSequence();
+        // A run that cannot start has said why; it ends like any other,
+        // and only the exit code tells it apart.
+        bool started = StartupSequence();
         Display_BringToFront();
-        while (RunFlag) {
-            IO_CopyTouchSlots();
-            RunFrame();
-            ProcessMessages();
-        }
+        if (started)
+            EnterMainLoop();
+        else
+            DebugConsole->Output("The game did not start: %s\n", Runner_StartError().c_str());
+        exitCode = started ? 0 : START_FAILURE_EXIT_CODE;
         EndGame();
         EndRun();
         ShutdownRunner();
         std::vector<std::string> next;
         bool restart = PrepareRestart(&next);
         RunSettings.GameFilePath.clear();
-        g_firstRun = false;
+        FirstRunFlag = false;
         if (!restart)
             break;
         runArguments = next;
     }
     // A run ended by a fatal error (or by any error, with AllErrorsFatal)
-    // is not a success.
-    return FatalErrorSeen ? FATAL_ERROR_EXIT_CODE : 0;
+    // is not a success either.
+    return FatalErrorSeen ? FATAL_ERROR_EXIT_CODE : exitCode;
 }

@@ -1,10 +1,24 @@
 // Batches of textured quads drawn through the device layer into a 640x480
-// back buffer, then the frame read back, on the headless context.
+// back buffer, then the frame read back, on the headless context; the same
+// quads through the engine's primitive batch, frame by frame; and what
+// sprites and the draw_* built-ins do: texture-page entries drawn scaled
+// and turned, and filled circles.
+#include "Files/Graphics/Draw_State.h"
+#include "Files/Graphics/Texture_Quads.h"
+#include "Files/Graphics/Texture_Table.h"
+#include "Files/Graphics_API/Graphics_Batch.h"
+#include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_Frame.h"
+#include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Run/Run_State.h"
 #include "Host/Graphics/Gfx_Context.h"
 #include "Host/Graphics/Gfx_Device.h"
+#include "Host/Window/Window_Host.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -116,5 +130,142 @@ void BM_QuadPerDrawCall(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * quads);
 }
 BENCHMARK(BM_QuadPerDrawCall)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The engine's frame: 10k (or n) textured quads reserved one by one from
+// the primitive batch between Start_Frame and End_Frame on a headless
+// 640x480 device, with one texture for all (a draw call per pool buffer) or
+// two taken in turn (a draw call per quad). Reports the draw calls per
+// frame. Quads of 32 pixels measure the software rasteriser as much as the
+// batch; quads of one pixel leave mostly the engine's own cost.
+void BM_BatchTexturedQuads(benchmark::State& state)
+{
+    const auto quads = static_cast<int32_t>(state.range(0));
+    const bool alternate = state.range(1) != 0;
+    const auto size = static_cast<float>(state.range(2));
+    RunSettings.Headless = true;
+    RunSettings.HeadlessNoEcho = true;
+    HostDisplay_UseHeadless(HostDisplayMode{1920, 1080, 32, 60});
+    WindowGameSettings.width = 640;
+    WindowGameSettings.height = 480;
+    Display_CreateWindow(640, 480);
+    if (!MainWindow.window || !GR_D3D_Init(MainWindow.window, 640, 480, 0)) {
+        state.SkipWithError("no headless OpenGL context");
+        return;
+    }
+    std::vector<uint32_t> texels(32 * 32, 0xFF8040C0u);
+    CTexture* textures[2] = {GR_D3D_CreateTextureFromPixels(texels.data(), 32, 32, nullptr),
+                             GR_D3D_CreateTextureFromPixels(texels.data(), 32, 32, nullptr)};
+    int64_t drawCalls = 0;
+    double reserving = 0.0;
+    for (auto _ : state) {
+        const int32_t before = PrimitiveBatch.drawCalls;
+        Start_Frame();
+        const auto start = std::chrono::steady_clock::now();
+        for (int32_t q = 0; q < quads; ++q) {
+            const float x = static_cast<float>((q * 37) % 608);
+            const float y = static_cast<float>((q * 53) % 448);
+            CTexture* texture = textures[alternate ? q % 2 : 0];
+            auto* v = static_cast<VertexPosColourUV*>(GR_Batch_Reserve(4, texture, VERTEX_POS_COLOUR_UV, 6));
+            v[0] = {x, y, 0, 0xFFFFFFFF, 0, 0};
+            v[1] = {x + size, y, 0, 0xFFFFFFFF, 1, 0};
+            v[2] = {x + size, y + size, 0, 0xFFFFFFFF, 1, 1};
+            v[3] = {x + size, y + size, 0, 0xFFFFFFFF, 1, 1};
+            v[4] = {x, y + size, 0, 0xFFFFFFFF, 0, 1};
+            v[5] = {x, y, 0, 0xFFFFFFFF, 0, 0};
+        }
+        reserving += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        End_Frame(false);
+        drawCalls += PrimitiveBatch.drawCalls - before;
+    }
+    // The time spent in the reservations and vertex writes alone (draws
+    // made on the way included), per frame.
+    state.counters["reserve_ms_per_frame"] = benchmark::Counter(reserving / static_cast<double>(state.iterations()));
+    state.counters["draw_calls_per_frame"] =
+        benchmark::Counter(static_cast<double>(drawCalls) / static_cast<double>(state.iterations()));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * quads);
+    GR_D3D_FreeTexture(textures[0]);
+    GR_D3D_FreeTexture(textures[1]);
+    GR_Shutdown();
+    Display_DestroyWindow();
+}
+BENCHMARK(BM_BatchTexturedQuads)
+    ->Args({10000, 0, 32})
+    ->Args({10000, 1, 32})
+    ->Args({10000, 0, 1})
+    ->Args({10000, 1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
+// A headless 640x480 engine device for the drawing layers; false when no
+// context can be made.
+bool StartEngineDevice()
+{
+    RunSettings.Headless = true;
+    RunSettings.HeadlessNoEcho = true;
+    HostDisplay_UseHeadless(HostDisplayMode{1920, 1080, 32, 60});
+    WindowGameSettings.width = 640;
+    WindowGameSettings.height = 480;
+    Display_CreateWindow(640, 480);
+    return MainWindow.window && GR_D3D_Init(MainWindow.window, 640, 480, 0);
+}
+
+void StopEngineDevice()
+{
+    GR_Texture_Shutdown();
+    GR_Shutdown();
+    Display_DestroyWindow();
+}
+
+// Sprite drawing: n texture-page entries of 32x32 from one 256x256 page per
+// frame, each scaled and turned (GR_TPE_DrawExt, as draw_sprite_ext).
+void BM_TexturePageEntries(benchmark::State& state)
+{
+    const auto quads = static_cast<int32_t>(state.range(0));
+    if (!StartEngineDevice()) {
+        state.SkipWithError("no headless OpenGL context");
+        return;
+    }
+    std::vector<uint32_t> page(256 * 256, 0xFF8040C0u);
+    const int32_t id = GR_Texture_CreateFromBits(256, 256, reinterpret_cast<const uint8_t*>(page.data()),
+                                                 static_cast<uint32_t>(page.size() * 4));
+    std::vector<TPE> entries(64);
+    for (int32_t i = 0; i < 64; ++i) {
+        const int32_t values[TPE::FIELD_COUNT] = {(i % 8) * 32, (i / 8) * 32, 32, 32, 0, 0, 32, 32, 32, 32, id};
+        for (int32_t f = 0; f < TPE::FIELD_COUNT; ++f)
+            entries[i].Set(static_cast<TPE::Field>(f), values[f]);
+    }
+    for (auto _ : state) {
+        Start_Frame();
+        for (int32_t q = 0; q < quads; ++q) {
+            const auto x = static_cast<float>((q * 37) % 608), y = static_cast<float>((q * 53) % 448);
+            GR_TPE_DrawExt(&entries[q % 64], 16, 16, x, y, 1.5f, 0.75f, 0.01f * static_cast<float>(q % 628), 0xFFFFFF,
+                           1.0f);
+        }
+        End_Frame(false);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * quads);
+    StopEngineDevice();
+}
+BENCHMARK(BM_TexturePageEntries)->Arg(10000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// draw_circle: n filled circles of radius 8 at precision 24 per frame.
+void BM_FilledCircles(benchmark::State& state)
+{
+    const auto circles = static_cast<int32_t>(state.range(0));
+    if (!StartEngineDevice()) {
+        state.SkipWithError("no headless OpenGL context");
+        return;
+    }
+    GR_Draw_Init();
+    for (auto _ : state) {
+        Start_Frame();
+        for (int32_t c = 0; c < circles; ++c)
+            GR_Draw_Circle(static_cast<float>((c * 37) % 624), static_cast<float>((c * 53) % 464), 8.0f, 0);
+        End_Frame(false);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * circles);
+    StopEngineDevice();
+}
+BENCHMARK(BM_FilledCircles)->Arg(1000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace

@@ -79,12 +79,27 @@ IBuffer::IBuffer(void* data, int32_t size, int32_t type, int32_t alignmentReques
 
 IBuffer::~IBuffer()
 {
+    ForgetAddress();
     if (m_ownsMemory)
         FreeMemory(m_allocation);
 }
 
 Buffer_Standard::~Buffer_Standard() = default;
 Buffer_Fast::~Buffer_Fast() = default;
+
+ScriptHandle IBuffer::AddressHandle()
+{
+    if (m_addressHandle == HANDLE_NULL && m_data != nullptr)
+        m_addressHandle = Handle_Create(HANDLE_BUFFER, this);
+    return m_addressHandle;
+}
+
+void IBuffer::ForgetAddress()
+{
+    if (m_addressHandle != HANDLE_NULL)
+        Handle_Free(m_addressHandle, HANDLE_BUFFER);
+    m_addressHandle = HANDLE_NULL;
+}
 
 // ---------------------------------------------------------------------------
 // Position, wrap phase and storage
@@ -182,6 +197,7 @@ bool IBuffer::Resize(int32_t newSize)
     AllocateStorage(newSize, m_alignment, &allocation, &allocationSize, &data);
     if (m_data != nullptr)
         std::memcpy(data, m_data, static_cast<size_t>(std::min(m_size, newSize)));
+    ForgetAddress();
     if (m_ownsMemory)
         FreeMemory(m_allocation);
     m_allocation = allocation;

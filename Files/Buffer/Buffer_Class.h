@@ -9,6 +9,8 @@
 // error itself: failures are the return codes below and the result values.
 #pragma once
 
+#include "Platform/HandleTable.h"
+
 #include <cstdint>
 
 struct ScriptValue;
@@ -193,6 +195,14 @@ public:
 
     /// First byte of the buffer; valid until the next Resize.
     uint8_t* GetData() const { return m_data; }
+    /// What scripts hold in place of the data's address (buffer_get_address):
+    /// a handle of kind HANDLE_BUFFER whose target is this buffer, made on
+    /// the first request and answered again until the storage is replaced
+    /// (Resize, the growing of a grow buffer) or the buffer dies; the handle
+    /// is then freed, so the old "address" is refused from that moment on.
+    /// HANDLE_NULL for a buffer without storage or when the handle table is
+    /// full.
+    ScriptHandle AddressHandle();
     int32_t GetSize() const { return m_size; }
     int32_t GetUsedSize() const { return m_usedSize; }
     int32_t GetAlignment() const { return m_alignment; }
@@ -245,8 +255,11 @@ protected:
     int32_t m_wrapPhase = 0;
     int32_t m_userCount = 0;
     bool m_ownsMemory = true;
+    ScriptHandle m_addressHandle = HANDLE_NULL;
 
 private:
+    /// Frees the address handle: the data it named moves or dies.
+    void ForgetAddress();
     int64_t MoveBytes(int64_t offset, uint8_t* outside, int64_t length, bool intoBuffer, bool advancesPhase);
 
     friend int32_t CopyToBuffer(IBuffer*, const void*, int32_t, int32_t, int32_t, int32_t, bool, bool, bool);

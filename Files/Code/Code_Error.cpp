@@ -357,6 +357,10 @@ void ShowError(const char* text, bool abort)
     ErrorOccurred = true;
 
     if (abort) {
+        // A headless run shows no dialog, and its consoles do not echo: the
+        // reason the game ends still goes to standard error.
+        if (RunSettings.HeadlessNoDialogs)
+            Dialogs_HeadlessHost()->ShowCodeErrorDialog({.text = OrEmpty(text), .ignoreAllowed = false});
         FatalErrorSeen = true;
         PendingRoom = PENDING_ROOM_ABORT;
         PostWindowQuit();

@@ -3,6 +3,7 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Object.h"
+#include "Files/Code/Code_ParseNode.h"
 #include "Files/Code/Code_VM.h"
 #include "Platform/MemoryManager.h"
 
@@ -15,6 +16,14 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* r
     switch (code->kind) {
     case CODE_KIND_STATEMENTS:
     case CODE_KIND_EXPRESSION:
+        if (code->parseTree != nullptr && code->parseTree->kind != NODE_EMPTY_PROGRAM && code->byteCode == nullptr &&
+            code->compiledEntry == nullptr) {
+            // Code compiled from text holds a parse tree, and nothing here
+            // runs one yet: say so rather than pretend the code ran.
+            FreeMemory(LastErrorText);
+            LastErrorText = DuplicateString("script code cannot be run: the tree interpreter is not available");
+            return false;
+        }
         if (code->compiledEntry != nullptr && code->compiledEntry->routine != nullptr) {
             code->compiledEntry->routine(self, other, result, 0, nullptr);
             return true;

@@ -1,7 +1,9 @@
 #include "Files/Code/Code_Object.h"
 
 #include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Compiler.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_ParseNode.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Platform/MemoryManager.h"
 
@@ -68,8 +70,7 @@ CCode::~CCode()
 {
     if (!madeFromText && index >= 0)
         Unlink(this);
-    // Parse trees come from the script compiler, which this engine leaves
-    // out: code objects never hold one.
+    ParseNode_Free(parseTree, true);
     ReleaseValue(&constant);
     delete byteCode;
     delete debugInfo;
@@ -90,10 +91,33 @@ bool CCode::Compile(const char* codeName)
         SetCompileError(GetText(), kind == CODE_KIND_STATEMENTS, 0, "Internal Error: Recompiling compiled code.");
         return false;
     }
-    // Source text is compiled by the script compiler, which this engine
-    // does not carry: the game's code comes compiled.
-    SetCompileError(GetText(), kind == CODE_KIND_STATEMENTS, 0, "the script compiler is not available");
-    return false;
+
+    TokenList tokens;
+    ResolvedTokenList resolved;
+    ParseNode* tree = ParseNode_New();
+    bool ok = Code_Phase1_Tokenize(this, &tokens) && Code_Phase2_Resolve(this, tokens, &resolved);
+    if (ok) {
+        ok = kind == CODE_KIND_STATEMENTS ? Code_Phase3_ParseProgram(this, resolved, tree)
+                                          : Code_Phase3_ParseExpression(this, resolved, tree);
+    }
+    Code_Phase1_FreeTokens(&tokens);
+    Code_Phase2_FreeTokens(&resolved);
+    ok = ok && Code_Phase4_Check(this, tree);
+    if (!ok) {
+        ParseNode_Free(tree, true);
+        return false;
+    }
+
+    ParseNode_Free(parseTree, true);
+    parseTree = tree;
+    // An expression that folded whole is a constant.
+    if (kind == CODE_KIND_EXPRESSION && tree->kind == NODE_CONSTANT) {
+        kind = CODE_KIND_CONSTANT;
+        ReleaseValue(&constant);
+        ShareValue(&constant, tree->constant);
+    }
+    compiled = 1;
+    return true;
 }
 
 int32_t Code_Create(int32_t entryIndex, bool expression)

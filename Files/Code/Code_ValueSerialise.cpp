@@ -69,6 +69,14 @@ void SerialiseValue(const ScriptValue& value, IBuffer* buffer, std::vector<const
 // form can occupy. Every read takes at least its element's bytes from the
 // buffer (alignment only adds), so counts above budget / SMALLEST_FORM can
 // only come from damaged data.
+//
+// A count is believed only as far as the bytes left can hold that many
+// smallest forms, and those bytes are then reserved at once: each row and
+// element hands its reservation back just before it is read, and its read
+// takes what it really uses. So the rows and elements allocated ahead of
+// their reading never add up to more than the buffer's bytes could
+// describe, however deep a damaged form nests, and the memory a form gets
+// stays within a fixed multiple of its size.
 struct FormReader
 {
     IBuffer* buffer;
@@ -87,13 +95,21 @@ int32_t ReadWord(FormReader* reader)
     return static_cast<int32_t>(word.real);
 }
 
-// A count read from the form, or 0 when the bytes left cannot hold it.
+// A count read from the form, with the bytes of that many smallest forms
+// reserved; 0 when the bytes left cannot hold it.
 int32_t ReadCount(FormReader* reader)
 {
     int32_t count = ReadWord(reader);
-    if (count < 0 || count > reader->budget / SMALLEST_FORM)
+    if (count < 0 || reader->budget < 0 || count > reader->budget / SMALLEST_FORM)
         return 0;
+    reader->budget -= count * SMALLEST_FORM;
     return count;
+}
+
+// Hands back the reservation of one row or element about to be read.
+void Unreserve(FormReader* reader)
+{
+    reader->budget += SMALLEST_FORM;
 }
 
 void DeSerialiseValue(ScriptValue* value, FormReader* reader, int32_t depth);
@@ -102,20 +118,28 @@ void DeSerialiseArray(ScriptValue* value, FormReader* reader, int32_t depth)
 {
     ScriptArray* array = ScriptArray_New(value);
     value->arr = array;
+    if (depth >= FORM_MAX_DEPTH) {
+        // Written without rows: only the count word follows.
+        ReadWord(reader);
+        return;
+    }
     int32_t rowCount = ReadCount(reader);
-    if (rowCount == 0 || depth >= FORM_MAX_DEPTH)
+    if (rowCount == 0)
         return;
     array->rows = static_cast<ArrayRow*>(MEM_ALLOC(sizeof(ArrayRow) * static_cast<size_t>(rowCount)));
     array->rowCount = rowCount;
     for (int32_t r = 0; r < rowCount; r++) {
         ArrayRow& row = array->rows[r];
+        Unreserve(reader);
         row.length = ReadCount(reader);
         if (row.length == 0)
             continue;
         // Zero-filled elements are Real 0, the released state we read into.
         row.elements = static_cast<ScriptValue*>(MEM_ALLOC(sizeof(ScriptValue) * static_cast<size_t>(row.length)));
-        for (int32_t c = 0; c < row.length; c++)
+        for (int32_t c = 0; c < row.length; c++) {
+            Unreserve(reader);
             DeSerialiseValue(&row.elements[c], reader, depth + 1);
+        }
     }
 }
 

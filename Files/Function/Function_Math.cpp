@@ -18,13 +18,13 @@ constexpr float LENGTHDIR_SNAP_LIMIT = 9.999999747378752e-05f;
 // Degrees to radians through single precision.
 float SingleRadians(double degrees)
 {
-    return static_cast<float>(static_cast<double>(static_cast<float>(degrees)) * PI_SINGLE / 180.0);
+    return static_cast<float>(Radians(static_cast<float>(degrees)));
 }
 
 // Radians to degrees through single precision.
 float SingleDegrees(float radians)
 {
-    return static_cast<float>(static_cast<double>(radians) * 180.0 / PI_SINGLE);
+    return static_cast<float>(Degrees(radians));
 }
 
 float SnapTrig(float value)
@@ -241,15 +241,6 @@ double FirstReal(int argc, const ScriptValue* args)
 // ---------------------------------------------------------------------------
 // Engine routines
 // ---------------------------------------------------------------------------
-
-int32_t RoundToInt32(double x)
-{
-    // nearbyint rounds halves to even in the default rounding mode.
-    double rounded = std::nearbyint(x);
-    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
-        return INT32_MIN;
-    return static_cast<int32_t>(rounded);
-}
 
 int64_t Random_Int64Mod(int64_t n)
 {
@@ -507,12 +498,12 @@ void F_Power(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue*
 
 void F_DegToRad(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    *result = MakeReal(FirstReal(argc, args) * PI_SINGLE / 180.0);
+    *result = MakeReal(Radians(FirstReal(argc, args)));
 }
 
 void F_RadToDeg(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    *result = MakeReal(FirstReal(argc, args) * 180.0 / PI_SINGLE);
+    *result = MakeReal(Degrees(FirstReal(argc, args)));
 }
 
 void F_Clamp(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)

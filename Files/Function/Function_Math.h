@@ -8,11 +8,10 @@
 #pragma once
 
 #include "Files/Code/Code_Function.h"
+#include "Platform/Maths.h"
 
 #include <cstdint>
 
-/// π in single precision: the one value every degree/radian conversion uses.
-constexpr double PI_SINGLE = 3.1415927410125732;
 /// Trigonometric results smaller than this in magnitude become exactly 0
 /// (0.00001 in single precision).
 constexpr double TRIG_SNAP_LIMIT = 9.999999747378752e-06;
@@ -20,11 +19,6 @@ constexpr double TRIG_SNAP_LIMIT = 9.999999747378752e-06;
 // ---------------------------------------------------------------------------
 // Engine routines (also called by compiled code)
 // ---------------------------------------------------------------------------
-
-/// Nearest integer, halves to the even neighbour; values outside the 32-bit
-/// range (NaN included) give -2147483648. How scripts' integer arguments
-/// are rounded.
-int32_t RoundToInt32(double x);
 
 /// A draw of the engine generator modulo |n| with the sign of n (n = 0
 /// answers 0): two draws form a 63-bit value, so any 64-bit range is even.

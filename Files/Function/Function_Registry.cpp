@@ -1,8 +1,8 @@
 #include "Files/Function/Function_Registry.h"
 
 #include "Files/Code/Code_Console.h"
-#include "Files/Function/Registry/Registry_PiecesOneTwo.h"
-#include "Files/Function/Registry/Registry_PiecesThreeFour.h"
+#include "Files/Function/Registry/Registry_DataAndServices.h"
+#include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 
 void InitKVLFunctions()
 {

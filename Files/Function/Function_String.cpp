@@ -50,13 +50,7 @@ bool StrictArgs(int argc, const ScriptValue* args, int count)
 // text; NaN gives 0.
 int32_t RoundIndex(double value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return INT32_MAX;
-    if (value <= -2147483648.0)
-        return INT32_MIN;
-    return RoundToInt32(value);
+    return RoundClamped(value, INT32_MIN, INT32_MAX);
 }
 
 // A script's 1-based character index as a 0-based one, never below 0.

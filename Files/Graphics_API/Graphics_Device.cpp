@@ -2,8 +2,15 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 
 #include "Files/Code/Code_Console.h"
+#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Display.h"
+#include "Files/Graphics_API/Graphics_Frame.h"
+#include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Graphics_Surface.h"
+#include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Run/Run_State.h"
 #include "Host/Graphics/Gfx_Context.h"
@@ -19,32 +26,15 @@ DeviceSettingsRecord DeviceSettings;
 
 namespace {
 
-// The least the device needs when the frame cycle's clear is not there:
-// the whole viewport cleared as asked.
-void DefaultClear(uint32_t colour, float depth, uint32_t stencil, uint32_t flags)
+void ResetStateCache()
 {
-    CGfxDevice* device = GR_Device();
-    if (device == nullptr || (flags & 7) == 0)
-        return;
-    // Script colours are 0xAABBGGRR; the device takes 0xAARRGGBB.
-    const uint32_t argb = (colour & 0xFF00FF00) | ((colour & 0xFF) << 16) | ((colour >> 16) & 0xFF);
-    device->Clear(flags & 7, argb, depth, stencil);
+    RenderStateCache.Reset();
 }
 
-void DefaultSetViewport(int32_t x, int32_t y, int32_t width, int32_t height)
+// Dialogs are seen only outside full screen.
+void ShowMessageBox(const char* text)
 {
-    if (CGfxDevice* device = GR_Device())
-        device->SetViewport({x, y, width, height, 0.0f, 1.0f});
-}
-
-void DefaultSetScreenSize(int32_t width, int32_t height)
-{
-    DeviceSettings.screenWidth = width;
-    DeviceSettings.screenHeight = height;
-}
-
-void DefaultShowMessageBox(const char* text)
-{
+    Display_LeaveFullscreen();
     Display_ShowMessage(text);
 }
 
@@ -52,6 +42,12 @@ void Call(void (*service)())
 {
     if (service != nullptr)
         service();
+}
+
+int32_t CreateTextureFromPixels(int32_t width, int32_t height, const uint8_t* bits)
+{
+    const uint64_t bytes = static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0)) * 4;
+    return GR_Texture_CreateFromBits(width, height, bits, static_cast<uint32_t>(bytes));
 }
 
 bool PendingSizeSet()
@@ -64,10 +60,21 @@ bool PendingSizeSet()
 DeviceServicesRecord DeviceServices_Defaults()
 {
     DeviceServicesRecord services;
-    services.clear = DefaultClear;
-    services.setViewport = DefaultSetViewport;
-    services.setScreenSize = DefaultSetScreenSize;
-    services.showMessageBox = DefaultShowMessageBox;
+    services.resetStateCache = ResetStateCache;
+    services.restoreDeviceState = GR_RestoreDeviceState;
+    services.setWorldIdentity = GR_SetWorldIdentity;
+    services.clear = GR_D3D_Clear;
+    services.setViewport = GR_SetViewport;
+    services.setupView = GR_SetupView;
+    services.setScreenSize = GR_SetScreenSize;
+    services.clearTextureTable = GR_Texture_ResetTable;
+    services.createTextureFromBits = CreateTextureFromPixels;
+    services.textureRecord = GR_Texture_GetRecord;
+    services.freeTexture = GR_Texture_Free;
+    services.popAllTargets = GR_D3D_PopAllTargets;
+    services.freeAllSurfaces = Surface_FreeAll;
+    services.freeVertexBuffers = GR_FreeVertexBuffers;
+    services.showMessageBox = ShowMessageBox;
     return services;
 }
 
@@ -83,6 +90,8 @@ bool GR_D3D_Init(const std::shared_ptr<CHostWindow>& window, int32_t width, int3
         window->GetClientSize(clientWidth, clientHeight);
     DeviceSettings.screenWidth = std::min(width, static_cast<int32_t>(clientWidth));
     DeviceSettings.screenHeight = std::min(height, static_cast<int32_t>(clientHeight));
+    DeviceSettings.clientWidth = clientWidth;
+    DeviceSettings.clientHeight = clientHeight;
 
     const int32_t depth = Display_GetColourDepth();
     if (depth != 16 && depth != 32) {
@@ -93,7 +102,8 @@ bool GR_D3D_Init(const std::shared_ptr<CHostWindow>& window, int32_t width, int3
         return false;
     }
 
-    const bool ok = GR_D3D_CreateDevice(window, DeviceSettings.screenWidth, DeviceSettings.screenHeight, options);
+    if (!GR_D3D_CreateDevice(window, DeviceSettings.screenWidth, DeviceSettings.screenHeight, options))
+        return false;
 
     Call(DeviceServices.setWorldIdentity);
     Call(DeviceServices.clearTextureTable);
@@ -118,7 +128,7 @@ bool GR_D3D_Init(const std::shared_ptr<CHostWindow>& window, int32_t width, int3
             DeviceSettings.whiteTexture = DeviceServices.textureRecord(DeviceSettings.whiteTextureId);
         }
     }
-    return ok;
+    return true;
 }
 
 bool GR_D3D_CreateDevice(const std::shared_ptr<CHostWindow>& window, int32_t width, int32_t height, uint32_t options)
@@ -128,6 +138,8 @@ bool GR_D3D_CreateDevice(const std::shared_ptr<CHostWindow>& window, int32_t wid
     DeviceSettings.window = window;
     DeviceSettings.vsync = (options & GR_OPTION_VSYNC) != 0;
     DeviceSettings.interpolate = (options & GR_OPTION_INTERPOLATE) != 0;
+    std::fill(std::begin(TextureStageFlags.interpolation), std::end(TextureStageFlags.interpolation),
+              DeviceSettings.interpolate ? 1 : 0);
     DeviceSettings.softwareVertexProcessing = DeviceSettings.softwareVertexProcessing || RunSettings.SoftwareDevice;
     const bool software =
         (options & GR_OPTION_SOFTWARE_VERTEX_PROCESSING) != 0 || DeviceSettings.softwareVertexProcessing;
@@ -191,7 +203,9 @@ bool GR_D3D_CreateDevice(const std::shared_ptr<CHostWindow>& window, int32_t wid
             Display_ShowMessage("Failed to create Direct3D Device. Please check that your drivers are up-to-date. "
                                 "Alternatively try switching your computer to a lower resolution to reduce graphics "
                                 "memory requirements.");
-            std::exit(-1);
+            // The start-up that asked ends with its failure code; nothing
+            // below may run without a device.
+            return false;
         }
     }
 
@@ -290,6 +304,8 @@ bool GR_D3D_Reset()
         height = desktop.current.height;
         DeviceSettings.backBufferWidth = width;
         DeviceSettings.backBufferHeight = height;
+        DeviceSettings.clientWidth = width;
+        DeviceSettings.clientHeight = height;
     }
 
     params.swapEffect = DeviceSettings.resetSwapEffect;
@@ -297,6 +313,7 @@ bool GR_D3D_Reset()
     params.backBufferHeight = height;
     params.multiSampleType = DeviceSettings.antialias;
     GfxResult result = device->Reset(params);
+    GR_D3D_ForgetBoundTargets();
     if (Gfx_Failed(result)) {
         DebugConsole->Output("Reset() Failed: %X\n", static_cast<unsigned>(result));
         DeviceSettings.antialias = 0;
@@ -345,6 +362,8 @@ bool GR_D3D_Reset()
         DeviceSettings.windowedHeight = WindowPendingResize.height;
     }
 
+    MainWindow.clientWidth = DeviceSettings.clientWidth;
+    MainWindow.clientHeight = DeviceSettings.clientHeight;
     WindowPendingResize.userSized = false;
     if (DeviceServices.clear != nullptr)
         DeviceServices.clear(0, 1.0f, 0, GR_CLEAR_COLOUR | GR_CLEAR_DEPTH | GR_CLEAR_STENCIL);
@@ -377,6 +396,9 @@ bool GR_D3D_ShadersSupported()
 void GR_D3D_Release()
 {
     Call(DeviceServices.popAllTargets);
+    GR_D3D_ForgetBoundTargets();
+    // The pool's buffers belong to this device: none may outlive it.
+    GR_FreeVertexBuffers();
     DeviceSettings.device.reset();
     DeviceSettings.context.reset();
     DeviceSettings.window.reset();

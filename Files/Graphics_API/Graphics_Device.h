@@ -111,8 +111,8 @@ DeviceServicesRecord DeviceServices_Defaults();
 /// with the options word, sets up states, view and the white texture.
 /// False when the device could not be made.
 bool GR_D3D_Init(const std::shared_ptr<CHostWindow>& window, int32_t width, int32_t height, uint32_t options);
-/// Creates the context and the device (with one fallback; a second failure
-/// ends the process with exit code -1).
+/// Creates the context and the device, with one fallback; false (after its
+/// message) when the second try fails too.
 bool GR_D3D_CreateDevice(const std::shared_ptr<CHostWindow>& window, int32_t width, int32_t height, uint32_t options);
 /// Switches to manual clears and small vertex buffers when the first
 /// adapter's description names that maker (unless "-vanillaGFX").

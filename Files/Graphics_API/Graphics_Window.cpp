@@ -6,6 +6,7 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
 #include "Files/Run/Run_Command.h"
+#include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_State.h"
 
 #include <algorithm>
@@ -39,6 +40,10 @@ enum : int32_t
 // sized to the screen (the window system tells the real size only once a
 // window exists).
 constexpr int32_t CAPTION_ALLOWANCE = 30;
+
+// Frames a resize waits before the device is reset, so that a drag of
+// many size changes resets once.
+constexpr int32_t RESIZE_FRAMES = 10;
 
 // The quit message belongs to the run, not the window: it survives the
 // window's destruction until the message loop sees it.
@@ -113,10 +118,16 @@ void OnKeyUp(const WindowMessage& m)
 
 void SetPendingResize(int32_t width, int32_t height)
 {
+    // A window that reports the size the device already has needs no reset:
+    // the size changes the device reset itself makes come back this way.
+    if (ResizeCountdown == 0 && GR_Device() != nullptr && width == DeviceSettings.backBufferWidth &&
+        height == DeviceSettings.backBufferHeight) {
+        return;
+    }
     WindowPendingResize.userSized = true;
     WindowPendingResize.width = width;
     WindowPendingResize.height = height;
-    WindowPendingResize.countdown = 10;
+    ResizeCountdown = RESIZE_FRAMES;
 }
 
 void ShowCurrentCursor()

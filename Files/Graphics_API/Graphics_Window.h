@@ -70,12 +70,13 @@ struct MainWindowRecord
 
 extern MainWindowRecord MainWindow;
 
-/// A resize waiting for the frame loop (read by the device reset).
+/// A resize waiting for the frame loop (read by the device reset). The
+/// frames until the reset are the frame loop's ResizeCountdown (Run_Frame.h):
+/// a resize sets it to 10, a full-screen switch to 1.
 struct PendingResizeRecord
 {
     bool userSized = false;          // the window already has its new size
     int32_t width = -1, height = -1; // pending client size, -1 for none
-    int32_t countdown = 0;           // frames until the reset
 };
 
 extern PendingResizeRecord WindowPendingResize;

@@ -417,7 +417,10 @@ bool CreateDirectoryRecursive(const char* path)
 
 bool DeleteDirectoryTree(const char* path)
 {
-    if (path == nullptr)
+    // Only a full path below the top of the tree: a refused mapping (the
+    // empty path) or a relative name never stands for the current folder,
+    // and nothing ever empties the whole file system.
+    if (path == nullptr || path[0] != '/' || fs::path(path).lexically_normal() == "/")
         return false;
     std::error_code error;
     if (!fs::is_directory(fs::symlink_status(path, error)))

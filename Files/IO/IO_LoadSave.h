@@ -110,7 +110,9 @@ bool CreateDirectoryUtf8(const char* name);
 /// Creates the folder and every missing parent; true when it exists after.
 bool CreateDirectoryRecursive(const char* path);
 /// Deletes the folder with everything in it. Links are removed, never
-/// followed. False when something could not be deleted.
+/// followed. Only full paths are taken, never "/" itself: an empty path (a
+/// refused mapping) or a relative one deletes nothing. False when something
+/// could not be deleted.
 bool DeleteDirectoryTree(const char* path);
 bool DeleteDirectoryByName(const char* name);
 bool IsDotEntry(const char* name);

@@ -25,21 +25,21 @@ const char* MouseName(int32_t number)
     if (number >= 0 && number <= 11)
         return BUTTONS[number];
     for (int joystick = 1; joystick <= 2; joystick++) {
-        int32_t base = joystick == 1 ? 16 : 31;
-        if (number >= base && number < base + 4) {
+        int32_t base = joystick == 1 ? EVENT_MOUSE_JOYSTICK_1 : EVENT_MOUSE_JOYSTICK_2;
+        if (number >= base && number <= base + JOYSTICK_DOWN) {
             std::snprintf(text, sizeof text, "Joystick %d %s", joystick, JOYSTICK_DIRECTIONS[number - base]);
             return text;
         }
-        if (number >= base + 5 && number <= base + 12) {
-            std::snprintf(text, sizeof text, "Joystick %d Button %d", joystick, number - base - 4);
+        if (number > base + JOYSTICK_BUTTON_BEFORE && number <= base + JOYSTICK_BUTTON_BEFORE + JOYSTICK_BUTTONS) {
+            std::snprintf(text, sizeof text, "Joystick %d Button %d", joystick, number - base - JOYSTICK_BUTTON_BEFORE);
             return text;
         }
     }
-    if (number >= 50 && number <= 58)
-        return GLOBAL[number - 50];
-    if (number == 60)
+    if (number >= EVENT_MOUSE_GLOBAL_BUTTON && number <= EVENT_MOUSE_GLOBAL_RELEASED + 2)
+        return GLOBAL[number - EVENT_MOUSE_GLOBAL_BUTTON];
+    if (number == EVENT_MOUSE_WHEEL_UP)
         return "Mouse Wheel Up";
-    if (number == 61)
+    if (number == EVENT_MOUSE_WHEEL_DOWN)
         return "Mouse Wheel Down";
     return "<unknown>";
 }

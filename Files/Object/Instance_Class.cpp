@@ -9,9 +9,19 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/ObjectHash.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+// Order values of a room chain lie below ORDER_END; an instance linked at
+// the end is placed ORDER_STEP after the last one.
+constexpr uint64_t ORDER_END = uint64_t{1} << 62;
+constexpr uint64_t ORDER_STEP = uint64_t{1} << 32;
+// When no order value is left between two neighbours, the values of the
+// smallest aligned range about them whose instances are fewer than its size
+// divided by ORDER_SPREAD to the power of its bits are spread evenly.
+constexpr double ORDER_SPREAD = 1.4;
 
 float Clamp01(float value)
 {
@@ -38,8 +48,16 @@ CInstance::CInstance(float xPosition, float yPosition, int32_t instanceId, int32
 
 CInstance::~CInstance()
 {
-    if (object != nullptr)
-        object->RemoveInstance(this);
+    // Every list, also those of an object it was changed from in this step.
+    while (listNodes != nullptr)
+        listNodes->list->Remove(this);
+    if (chain != nullptr)
+        chain->Remove(this);
+    if (pendingLists != 0) {
+        ObjectChangeList.Remove(this);
+        DepthChangeList.Remove(this);
+        ActivationChangeList.Remove(this);
+    }
     delete variables;
     for (int32_t i = 0; i < slotCount; i++)
         ReleaseValue(&slots[i]);
@@ -62,23 +80,21 @@ void CInstance::SetObjectIndex(int32_t index, bool joinObjectLists)
     visible = (object->flags & OBJECT_FLAG_VISIBLE) != 0;
     persistent = (object->flags & OBJECT_FLAG_PERSISTENT) != 0;
     SetSpriteIndex(object->sprite);
-    bboxDirty = true;
+    MarkBoxDirty();
 }
 
 void CInstance::SetSpriteIndex(int32_t sprite)
 {
     spriteIndex = sprite;
     // A skeleton instance comes with skeleton sprites (none exist yet).
-    bboxDirty = true;
-    int32_t frames = Sprite_Exists(sprite) ? Sprite_GetFrameCount(sprite) : 0;
+    MarkBoxDirty();
+    int32_t frames = Sprite_GetFrameCount(sprite);
     if (std::trunc(imageIndex) >= static_cast<float>(frames))
         imageIndex = 0.0f;
 }
 
 int32_t CInstance::GetImageNumber() const
 {
-    if (!Sprite_Exists(spriteIndex))
-        return 0;
     return Sprite_GetFrameCount(spriteIndex);
 }
 
@@ -99,7 +115,7 @@ void CInstance::ChangeObject(int32_t index)
     SetSpriteIndex(object->sprite);
     DepthChangeList.Add(this);
     // Bodies belong to a room's physics world; without one there is none.
-    bboxDirty = true;
+    MarkBoxDirty();
 }
 
 void CInstance::RelinkAndResort()
@@ -108,9 +124,13 @@ void CInstance::RelinkAndResort()
         formerObject->RemoveInstance(this);
         formerObject = nullptr;
     }
-    if (object != nullptr)
+    // An instance out of the active chain (deactivated, perhaps brought
+    // back in this step) stands in no object list and no active order: it
+    // joins its new object's lists when it returns to the chain.
+    bool inActiveChain = CurrentRoom == nullptr || chain == &CurrentRoom->active;
+    if (object != nullptr && inActiveChain)
         object->AddInstance(this);
-    if (!deactivated && CurrentRoom != nullptr) {
+    if (!deactivated && CurrentRoom != nullptr && inActiveChain) {
         CurrentRoom->active.Remove(this);
         CurrentRoom->active.InsertByDepth(this);
     }
@@ -140,8 +160,11 @@ void CInstance::CopyFrom(const CInstance& source, bool joinObjectLists)
     yStart = source.yStart;
     xPrevious = source.xPrevious;
     yPrevious = source.yPrevious;
-    direction = source.direction;
-    speed = source.speed;
+    m_direction = source.m_direction;
+    m_speed = source.m_speed;
+    m_polarPending = source.m_polarPending;
+    m_polarHSpeed = source.m_polarHSpeed;
+    m_polarVSpeed = source.m_polarVSpeed;
     friction = source.friction;
     gravityDirection = source.gravityDirection;
     gravity = source.gravity;
@@ -178,6 +201,9 @@ void CInstance::CopyFrom(const CInstance& source, bool joinObjectLists)
         }
     }
 
+    // The box came with the rest: the grids re-file the instance.
+    Broadphase_MarkStale(this);
+
     markedForDeletion = source.markedForDeletion;
     deactivated = source.deactivated;
     pathIndex = source.pathIndex;
@@ -202,37 +228,29 @@ void CInstance::CopyFrom(const CInstance& source, bool joinObjectLists)
 void CInstance::SetImageXScale(float value)
 {
     if (value != imageXScale)
-        bboxDirty = true;
+        MarkBoxDirty();
     imageXScale = value;
 }
 
 void CInstance::SetImageYScale(float value)
 {
     if (value != imageYScale)
-        bboxDirty = true;
+        MarkBoxDirty();
     imageYScale = value;
 }
 
 void CInstance::SetImageAngle(float value)
 {
     if (value != imageAngle)
-        bboxDirty = true;
+        MarkBoxDirty();
     imageAngle = value;
 }
 
 void CInstance::SetMaskIndex(int32_t value)
 {
     if (value != maskIndex)
-        bboxDirty = true;
+        MarkBoxDirty();
     maskIndex = value;
-}
-
-void CInstance::SetPosition(float newX, float newY)
-{
-    if (newX != x || newY != y)
-        bboxDirty = true;
-    x = newX;
-    y = newY;
 }
 
 void CInstance::SetPathPosition(float value)
@@ -256,38 +274,144 @@ void CInstance::SetAlarm(int32_t n, int32_t value)
         alarms[n] = value;
 }
 
+// ---------------------------------------------------------------------------
+// RoomInstanceList
+// ---------------------------------------------------------------------------
+
 void RoomInstanceList::InsertByDepth(CInstance* instance)
 {
-    count++;
-    CInstance* at = first;
-    while (at != nullptr && !(at->sortedDepth > instance->depth))
-        at = at->next;
-    if (at == nullptr) {
-        instance->previous = last;
-        instance->next = nullptr;
-        (last != nullptr ? last->next : first) = instance;
-        last = instance;
+    float depth = instance->depth;
+    CInstance* before = nullptr;
+    if (m_grouped) {
+        // Sorted depths ascend along the chain (those that are not numbers
+        // aside): the place is before the first instance of the next
+        // deeper group.
+        if (!std::isnan(depth)) {
+            auto deeper = m_groups.upper_bound(depth);
+            before = deeper != m_groups.end() ? deeper->second.first : nullptr;
+        }
     } else {
-        instance->next = at;
-        instance->previous = at->previous;
-        (at->previous != nullptr ? at->previous->next : first) = instance;
-        at->previous = instance;
+        before = first;
+        while (before != nullptr && !(before->sortedDepth > depth))
+            before = before->next;
     }
-    instance->sortedDepth = instance->depth;
+    instance->sortedDepth = depth;
+    Link(instance, before);
+    if (m_grouped && !std::isnan(depth)) {
+        DepthGroup& group = m_groups[depth];
+        if (group.count++ == 0)
+            group.first = instance;
+    }
+}
+
+CInstanceGrid* RoomInstanceList::Grid()
+{
+    if (!Broadphase_Enabled)
+        return nullptr;
+    if (grid == nullptr) {
+        grid = std::make_unique<CInstanceGrid>(nullptr);
+        for (CInstance* linked = first; linked != nullptr; linked = linked->next)
+            grid->Join(linked);
+    }
+    return grid.get();
 }
 
 void RoomInstanceList::Append(CInstance* instance)
 {
-    count++;
-    instance->previous = last;
-    instance->next = nullptr;
-    (last != nullptr ? last->next : first) = instance;
-    last = instance;
+    float depth = instance->sortedDepth;
+    if (m_grouped && !std::isnan(depth) && !m_groups.empty() && m_groups.rbegin()->first > depth)
+        LoseGroups();
+    Link(instance, nullptr);
+    if (m_grouped && !std::isnan(depth)) {
+        DepthGroup& group = m_groups[depth];
+        if (group.count++ == 0)
+            group.first = instance;
+    }
 }
 
 void RoomInstanceList::Remove(CInstance* instance)
 {
+    if (m_grouped && !std::isnan(instance->sortedDepth)) {
+        auto group = m_groups.find(instance->sortedDepth);
+        if (group != m_groups.end()) {
+            if (--group->second.count == 0) {
+                m_groups.erase(group);
+            } else if (group->second.first == instance) {
+                // The group's next instance: the next one whose depth is a
+                // number.
+                CInstance* at = instance->next;
+                while (at != nullptr && std::isnan(at->sortedDepth))
+                    at = at->next;
+                group->second.first = at;
+            }
+        }
+    }
     (instance->previous != nullptr ? instance->previous->next : first) = instance->next;
     (instance->next != nullptr ? instance->next->previous : last) = instance->previous;
     count--;
+    if (grid != nullptr)
+        grid->Leave(instance);
+    instance->chain = nullptr;
+    if (count == 0) {
+        m_groups.clear();
+        m_grouped = true;
+    }
+}
+
+void RoomInstanceList::Link(CInstance* instance, CInstance* before)
+{
+    CInstance* after = before != nullptr ? before->previous : last;
+    instance->next = before;
+    instance->previous = after;
+    (after != nullptr ? after->next : first) = instance;
+    (before != nullptr ? before->previous : last) = instance;
+    count++;
+    instance->chain = this;
+
+    int64_t low = after != nullptr ? static_cast<int64_t>(after->chainOrder) : -1;
+    int64_t high = before != nullptr ? static_cast<int64_t>(before->chainOrder) : static_cast<int64_t>(ORDER_END);
+    int64_t gap = high - low;
+    if (gap >= 2)
+        instance->chainOrder = static_cast<uint64_t>(
+            low + (before == nullptr ? std::min(static_cast<int64_t>(ORDER_STEP), gap / 2) : gap / 2));
+    else
+        Reorder(instance);
+    if (grid != nullptr)
+        grid->Join(instance);
+}
+
+void RoomInstanceList::Reorder(CInstance* instance)
+{
+    CInstance* neighbour = instance->previous != nullptr ? instance->previous : instance->next;
+    uint64_t anchor = neighbour != nullptr ? neighbour->chainOrder : 0;
+    double limit = 1.0;
+    for (int bits = 1; bits <= 62; bits++) {
+        uint64_t size = uint64_t{1} << bits;
+        uint64_t base = (anchor >> bits) << bits;
+        limit *= 2.0 / ORDER_SPREAD;
+        // The instances whose values lie in the range, and the new one.
+        CInstance* from = instance;
+        uint64_t inRange = 1;
+        for (CInstance* at = instance->previous; at != nullptr && at->chainOrder >= base; at = at->previous) {
+            from = at;
+            inRange++;
+        }
+        for (CInstance* at = instance->next; at != nullptr && at->chainOrder < base + size; at = at->next)
+            inRange++;
+        if (static_cast<double>(inRange) > limit && bits < 62)
+            continue;
+        uint64_t step = size / inRange;
+        uint64_t value = base;
+        for (CInstance* at = from; inRange-- > 0; at = at->next) {
+            at->chainOrder = value;
+            value += step;
+        }
+        return;
+    }
+}
+
+void RoomInstanceList::LoseGroups()
+{
+    m_groups.clear();
+    m_grouped = false;
 }

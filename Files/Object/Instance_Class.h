@@ -7,8 +7,11 @@
 #pragma once
 
 #include "Files/Code/Code_Value.h"
+#include "Files/Object/Instance_Broadphase.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
 
 class CCode;
 class CObject;
@@ -16,6 +19,8 @@ class CPhysicsObject;
 class CRoom;
 class CSkeletonInstance;
 class CVariableList;
+struct RoomInstanceList;
+struct SLinkedNode;
 
 constexpr int INSTANCE_ALARM_COUNT = 12;
 
@@ -28,7 +33,8 @@ public:
     /// DispatchPassCounter, bound to the object (and joined to its instance
     /// lists when asked), with the compiled game's slots or a variable list.
     CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joinObjectLists);
-    /// Leaves its object's lists; frees its variables and slots.
+    /// Leaves every instance list and the room chain it is in (and the
+    /// pending lists); frees its variables and slots.
     ~CInstance();
     CInstance(const CInstance&) = delete;
     CInstance& operator=(const CInstance&) = delete;
@@ -43,7 +49,8 @@ public:
     /// re-linked by UpdateActiveLists (RelinkAndResort).
     void ChangeObject(int32_t index);
     /// Leaves the former object's lists, joins the current one's and is
-    /// re-placed in the current room's active chain (unless deactivated).
+    /// re-placed in the current room's active chain (unless deactivated);
+    /// an instance out of the active chain joins no list here.
     void RelinkAndResort();
     /// Copies another instance's state (not its stamp, create/destroy flags,
     /// body, former object, hover state or chain links).
@@ -53,7 +60,14 @@ public:
     void SetImageYScale(float value);
     void SetImageAngle(float value);
     void SetMaskIndex(int32_t value);
-    void SetPosition(float newX, float newY);
+    /// Moves the instance; the box is marked dirty when it moved.
+    void SetPosition(float newX, float newY)
+    {
+        if (newX != x || newY != y)
+            MarkBoxDirty();
+        x = newX;
+        y = newY;
+    }
     void SetPathSpeed(float value) { pathSpeed = value; }
     /// Clamped to 0..1.
     void SetPathPosition(float value);
@@ -67,6 +81,15 @@ public:
     // Geometry, collision and motion (Instance_Geometry.cpp,
     // Instance_Motion.cpp, Instance_Physics.cpp)
     // -----------------------------------------------------------------------
+
+    /// Marks the bounding box for recomputation; the grids that hold the
+    /// instance re-file it before their next query.
+    void MarkBoxDirty()
+    {
+        bboxDirty = true;
+        if (!filing.stale && filing.gridCount > 0)
+            Broadphase_MarkStale(this);
+    }
 
     /// Recomputes the bounding box and the precise flag from the mask
     /// sprite (mask_index, else sprite_index) and clears the dirty flag.
@@ -90,7 +113,23 @@ public:
     /// marked for deletion).
     bool CollisionInstance(CInstance* other, bool precise);
 
-    /// Direction and speed from hspeed and vspeed.
+    /// Direction (degrees) and speed (pixels a step). After a change of
+    /// hspeed or vspeed they are worked out from the new speeds when first
+    /// asked for: gravity, which changes the speeds every step, needs no
+    /// trigonometry until something reads the direction or the speed.
+    float GetDirection()
+    {
+        if (m_polarPending)
+            SettlePolar();
+        return m_direction;
+    }
+    float GetSpeed()
+    {
+        if (m_polarPending)
+            SettlePolar();
+        return m_speed;
+    }
+    /// Direction and speed follow hspeed and vspeed as they stand now.
     void UpdateDirectionSpeed();
     /// hspeed and vspeed from direction and speed.
     void UpdateHVSpeed();
@@ -125,54 +164,60 @@ public:
     /// or a world).
     void CreatePhysicsBody(CRoom* room);
 
-    ScriptValue* slots = nullptr; // script variables by slot number (compiled game), or null
-    int32_t slotCount = 0;        // number of slots
-    bool bboxDirty = true;        // the bounding box must be recomputed before use
-    bool visible = false;
-    bool solid = false;
-    bool persistent = false;
-    bool markedForDeletion = false; // skipped everywhere; removed at the end of the pass
-    bool deactivated = false;
-    bool destroyDone = false;   // its destroy event has run
-    bool carriedOver = false;   // a persistent instance brought into the room
-    bool createDone = false;    // its create event and creation code have run
-    uint64_t creationStamp = 0; // DispatchPassCounter at construction
-    int32_t id = 0;
-    int32_t objectIndex = 0;
+    // What every step reads of every instance comes first, so that a step
+    // walking thousands of instances touches few cache lines of each.
+    CInstance* next = nullptr; // links in the room chain it belongs to
+    CInstance* previous = nullptr;
     CObject* object = nullptr;
-    CPhysicsObject* physicsObject = nullptr;
+    ScriptValue* slots = nullptr; // script variables by slot number (compiled game), or null
     CSkeletonInstance* skeleton = nullptr;
-
+    uint64_t creationStamp = 0; // DispatchPassCounter at construction
+    float x = 0.0f, y = 0.0f;
+    float xPrevious = 0.0f, yPrevious = 0.0f;
+    float hSpeed = 0.0f, vSpeed = 0.0f;
+    float friction = 0.0f;
+    float gravity = 0.0f;
+    // Bounding box in room pixels, inclusive.
+    int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
     int32_t spriteIndex = -1;
+    int32_t maskIndex = -1; // -1: the sprite itself
     float imageIndex = 0.0f;
     float imageSpeed = 1.0f;
     float imageXScale = 1.0f;
     float imageYScale = 1.0f;
     float imageAngle = 0.0f;
+    int32_t pathIndex = -1;
+    float pathPosition = 0.0f, pathPositionPrevious = 0.0f;
+    bool bboxDirty = true;          // the bounding box must be recomputed before use
+    bool markedForDeletion = false; // skipped everywhere; removed at the end of the pass
+    bool deactivated = false;
+    bool timelineRunning = false;
+    bool precise = false;
+    bool solid = false;
+    GridFiling filing;                                           // where the grids hold it
+    int32_t chainCellSlots[GRID_KEPT_PLACES] = {-1, -1, -1, -1}; // places of its entries in the chain grid's cells
+
+    int32_t slotCount = 0; // number of slots
+    bool visible = false;
+    bool persistent = false;
+    bool destroyDone = false;     // its destroy event has run
+    bool carriedOver = false;     // a persistent instance brought into the room
+    bool createDone = false;      // its create event and creation code have run
+    uint64_t hoverUpdatePass = 0; // 1 + the last pass that updated the mouse hover state
+    int32_t id = 0;
+    int32_t objectIndex = 0;
+    CPhysicsObject* physicsObject = nullptr;
+
     float imageAlpha = 1.0f;
     uint32_t imageBlend = 0xFFFFFF; // 0xBBGGRR
-    int32_t maskIndex = -1;         // -1: the sprite itself
-    bool precise = false;
 
-    float x = 0.0f, y = 0.0f;
     float xStart = 0.0f, yStart = 0.0f;
-    float xPrevious = 0.0f, yPrevious = 0.0f;
-    float direction = 0.0f; // degrees
-    float speed = 0.0f;     // pixels per step
-    float friction = 0.0f;
     float gravityDirection = 270.0f;
-    float gravity = 0.0f;
-    float hSpeed = 0.0f, vSpeed = 0.0f;
-
-    // Bounding box in room pixels, inclusive.
-    int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
 
     int32_t alarms[INSTANCE_ALARM_COUNT] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
     CVariableList* variables = nullptr; // variables by id when no slots are declared
 
-    int32_t pathIndex = -1;
-    float pathPosition = 0.0f, pathPositionPrevious = 0.0f;
     float pathSpeed = 0.0f;
     float pathScale = 1.0f;
     float pathOrientation = 0.0f;
@@ -183,7 +228,6 @@ public:
     float timelinePrevious = 0.0f;
     float timelinePosition = 0.0f;
     float timelineSpeed = 1.0f;
-    bool timelineRunning = false;
     bool timelineLoop = false;
 
     bool outsideRoom = false;        // the outside-room event fires once per exit
@@ -191,26 +235,87 @@ public:
     CObject* formerObject = nullptr; // its object before a change in this step
     int32_t mouseHoverState = 2;     // bit 0 over, bit 1 not over, bits 2-3 changed
 
-    CInstance* next = nullptr; // links in the room chain it belongs to
-    CInstance* previous = nullptr;
     float depth = 0.0f;
     float sortedDepth = 0.0f; // its depth when last placed in the active chain
+
+    RoomInstanceList* chain = nullptr; // the room chain it is linked in
+    uint64_t chainOrder = 0;           // ascends along that chain
+    SLinkedNode* listNodes = nullptr;  // its nodes in the objects' instance lists
+    uint8_t pendingLists = 0;          // PendingInstanceList bits: the lists naming it
+
+    // What the last trigonometry of the motion gave, kept so that the same
+    // angle or the same speeds are not worked out again.
+    struct MotionMemo
+    {
+        float degrees = 0.0f;
+        double cosine = 1.0, sine = 0.0;
+        bool valid = false;
+    };
+    MotionMemo addedMotion;     // the angle of the last added motion (gravity)
+    MotionMemo directionMotion; // the direction hspeed and vspeed were last taken from
+
+private:
+    /// Works out the direction and speed from the speeds they are due to
+    /// follow.
+    void SettlePolar();
+
+    float m_direction = 0.0f; // degrees
+    float m_speed = 0.0f;     // pixels per step
+    // While pending, direction and speed are due to follow these speeds
+    // (hspeed and vspeed as they stood at their last change through the
+    // setters), whatever is written to the fields since.
+    bool m_polarPending = false;
+    float m_polarHSpeed = 0.0f, m_polarVSpeed = 0.0f;
 };
 
 /// A chain of instances linked through their own next and previous fields:
 /// each room has an active chain (ascending sorted depth) and a
 /// deactivated chain (in order of deactivation).
+///
+/// Every linked instance carries an order value that ascends along the
+/// chain. While its sorted depths ascend, a chain keeps the first instance
+/// of each of them, so that an insertion finds its place without a walk;
+/// once a collision query has asked for it, a grid of its instances.
 struct RoomInstanceList
 {
     CInstance* first = nullptr;
     CInstance* last = nullptr;
     int32_t count = 0;
+    std::unique_ptr<CInstanceGrid> grid; // every linked instance, from the first Grid() on
 
-    /// Links the instance before the first one deeper than it (after those
-    /// of equal depth); its sorted depth becomes its depth.
+    /// The chain's grid, made (with every linked instance) when first asked;
+    /// null while Broadphase_Enabled is false.
+    CInstanceGrid* Grid();
+
+    /// Links the instance before the first one whose sorted depth is
+    /// greater than its depth (so after those of equal depth, and at the
+    /// end for a depth that is not a number); its sorted depth becomes its
+    /// depth.
     void InsertByDepth(CInstance* instance);
     /// Appends the instance at the end (the deactivated chain).
     void Append(CInstance* instance);
     /// Unlinks the instance; its own links are left as they were.
     void Remove(CInstance* instance);
+
+private:
+    /// The instances of one sorted depth: the first in the chain, and how
+    /// many.
+    struct DepthGroup
+    {
+        CInstance* first = nullptr;
+        int32_t count = 0;
+    };
+
+    /// Links the instance before `before` (at the end for null) and gives it
+    /// an order value.
+    void Link(CInstance* instance, CInstance* before);
+    /// Spreads the order values about a newly linked instance that found no
+    /// room between its neighbours.
+    void Reorder(CInstance* instance);
+    /// The depth groups were given up (an instance appended out of order):
+    /// insertions walk the chain.
+    void LoseGroups();
+
+    std::map<float, DepthGroup> m_groups; // by sorted depth; NaN depths are in none
+    bool m_grouped = true;                // m_groups is kept (the chain is in order)
 };

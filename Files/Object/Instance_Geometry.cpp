@@ -5,6 +5,7 @@
 #include "Files/Object/Instance_Class.h"
 
 #include "Files/Sprite/Sprite_Services.h"
+#include "Platform/Maths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,31 +13,22 @@
 
 namespace {
 
-// Degrees to radians with the single-precision pi the engine uses.
-constexpr double PI_SINGLE = 3.1415927410125732;
-
 // Box edges saturate one short of the 32-bit range, so that the edge
 // arithmetic (right - 1, right + 1) never overflows for far-away or
 // non-finite positions.
-constexpr double PIXEL_LOW = -2147483647.0;
-constexpr double PIXEL_HIGH = 2147483646.0;
-
-int32_t ClampPixel(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    return static_cast<int32_t>(std::clamp(value, PIXEL_LOW, PIXEL_HIGH));
-}
+constexpr int32_t PIXEL_LOW = -2147483647;
+constexpr int32_t PIXEL_HIGH = 2147483646;
 
 // To the nearest whole pixel, ties to even.
 int32_t RoundPixel(double value)
 {
-    return ClampPixel(std::nearbyint(value));
+    return RoundClamped(value, PIXEL_LOW, PIXEL_HIGH);
 }
 
+// Towards zero to a whole pixel.
 int32_t TruncatePixel(double value)
 {
-    return ClampPixel(std::trunc(value));
+    return RoundClamped(std::trunc(value), PIXEL_LOW, PIXEL_HIGH);
 }
 
 int32_t MaskSprite(const CInstance& instance)
@@ -182,7 +174,7 @@ void CInstance::Compute_BoundingBox()
         float x1 = (std::max(maskLeft, maskRight) - originX + 1.0f) * imageXScale;
         float y0 = (std::min(maskTop, maskBottom) - originY) * imageYScale;
         float y1 = (std::max(maskTop, maskBottom) - originY + 1.0f) * imageYScale;
-        double radians = imageAngle * PI_SINGLE / 180.0;
+        double radians = Radians(imageAngle);
         double c = std::cos(radians);
         double s = std::sin(radians);
         bboxLeft = RoundPixel(x + std::min(c * x0, c * x1) + std::min(s * y0, s * y1));
@@ -213,8 +205,11 @@ void CInstance::RefreshBoundingBox()
 
 CSkeletonInstance* CInstance::GetSkeleton()
 {
-    if (skeleton == nullptr && Sprite_IsSkeleton(spriteIndex))
+    if (skeleton == nullptr && Sprite_IsSkeleton(spriteIndex)) {
         skeleton = Sprite_Table().CreateSkeletonInstance(spriteIndex);
+        // Its box now follows the skeleton's pose.
+        Broadphase_MarkStale(this);
+    }
     return skeleton;
 }
 

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-PendingInstanceList ObjectChangeList;
-PendingInstanceList DepthChangeList;
-PendingInstanceList ActivationChangeList;
+PendingInstanceList ObjectChangeList(PENDING_OBJECT_CHANGE);
+PendingInstanceList DepthChangeList(PENDING_DEPTH_CHANGE);
+PendingInstanceList ActivationChangeList(PENDING_ACTIVATION_CHANGE);
 
 uint64_t DispatchPassCounter = 0;
 int32_t LastInstanceId = 0;
@@ -16,15 +16,32 @@ Hash<CInstance> InstanceHash(INSTANCE_HASH_BUCKETS);
 
 void PendingInstanceList::Add(CInstance* instance)
 {
-    if (std::find(m_items.begin(), m_items.end(), instance) == m_items.end())
-        m_items.push_back(instance);
+    if (Contains(instance))
+        return;
+    instance->pendingLists |= m_bit;
+    m_items.push_back(instance);
 }
 
 void PendingInstanceList::Remove(CInstance* instance)
 {
+    if (!Contains(instance))
+        return;
+    instance->pendingLists &= static_cast<uint8_t>(~m_bit);
     auto found = std::find(m_items.begin(), m_items.end(), instance);
     if (found != m_items.end())
         m_items.erase(found);
+}
+
+bool PendingInstanceList::Contains(const CInstance* instance) const
+{
+    return (instance->pendingLists & m_bit) != 0;
+}
+
+void PendingInstanceList::Clear()
+{
+    for (CInstance* instance : m_items)
+        instance->pendingLists &= static_cast<uint8_t>(~m_bit);
+    m_items.clear();
 }
 
 CInstance* Instance_Find(int32_t id)

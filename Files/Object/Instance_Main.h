@@ -9,15 +9,23 @@
 
 class CInstance;
 
-/// A growable list of distinct instance references.
+/// A growable list of distinct instance references. Each list owns one bit
+/// of the instances' pendingLists, so that asking whether an instance is
+/// listed takes no search.
 class PendingInstanceList
 {
 public:
+    explicit PendingInstanceList(uint8_t bit) : m_bit(bit) {}
+    PendingInstanceList(const PendingInstanceList&) = delete;
+    PendingInstanceList& operator=(const PendingInstanceList&) = delete;
+
     /// Adds the instance unless it is listed already.
     void Add(CInstance* instance);
     /// Takes the instance out (the order of the others is kept).
     void Remove(CInstance* instance);
-    void Clear() { m_items.clear(); }
+    /// True when the instance is listed.
+    bool Contains(const CInstance* instance) const;
+    void Clear();
     bool Empty() const { return m_items.empty(); }
     size_t Size() const { return m_items.size(); }
     CInstance* operator[](size_t index) const { return m_items[index]; }
@@ -25,8 +33,14 @@ public:
     auto end() const { return m_items.end(); }
 
 private:
+    uint8_t m_bit;
     std::vector<CInstance*> m_items;
 };
+
+/// Bits of the three pending lists in an instance's pendingLists.
+constexpr uint8_t PENDING_OBJECT_CHANGE = 1;
+constexpr uint8_t PENDING_DEPTH_CHANGE = 2;
+constexpr uint8_t PENDING_ACTIVATION_CHANGE = 4;
 
 /// Instances whose object changed this step.
 extern PendingInstanceList ObjectChangeList;

@@ -5,13 +5,12 @@
 
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
+#include "Platform/Maths.h"
 
+#include <bit>
 #include <cmath>
 
 namespace {
-
-// Degrees to radians with the single-precision pi the engine uses.
-constexpr double PI_SINGLE = 3.1415927410125732;
 
 // Speeds and directions this close to a whole number become that number,
 // so that motions built from sines and cosines stay exact on the axes.
@@ -22,14 +21,9 @@ constexpr int32_t PATH_END_RESTART = 1;
 constexpr int32_t PATH_END_CONTINUE = 2;
 constexpr int32_t PATH_END_REVERSE = 3;
 
-double Radians(double degrees)
-{
-    return degrees * PI_SINGLE / 180.0;
-}
-
 double Snap(double value)
 {
-    double whole = std::nearbyint(value);
+    double whole = RoundHalfEven(value);
     return std::fabs(value - whole) < SNAP_DISTANCE ? whole : value;
 }
 
@@ -43,33 +37,67 @@ void OrientOffset(const CInstance& instance, double dx, double dy, double* outX,
     *outY = instance.pathScale * (c * dy - s * dx);
 }
 
+bool SameBits(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+// The cosine and sine of an angle in degrees, worked out again only for
+// another angle.
+void CosineSine(CInstance::MotionMemo* memo, float degrees, double* cosine, double* sine)
+{
+    if (!memo->valid || !SameBits(memo->degrees, degrees)) {
+        double radians = Radians(degrees);
+        memo->degrees = degrees;
+        memo->cosine = std::cos(radians);
+        memo->sine = std::sin(radians);
+        memo->valid = true;
+    }
+    *cosine = memo->cosine;
+    *sine = memo->sine;
+}
+
 } // namespace
 
 void CInstance::UpdateDirectionSpeed()
 {
-    double h = hSpeed;
-    double v = vSpeed;
+    MarkBoxDirty();
+    m_polarHSpeed = hSpeed;
+    m_polarVSpeed = vSpeed;
+    m_polarPending = true;
+}
+
+// NOTE: worked out from the speeds recorded at the last change, so that
+// the answer is the one an immediate computation would have given, even
+// when the speed fields were written directly since.
+void CInstance::SettlePolar()
+{
+    double h = m_polarHSpeed;
+    double v = m_polarVSpeed;
     double degrees = 0.0;
     if (h != 0.0) {
         // Screen y grows downwards: a motion up the screen is 90 degrees.
-        double a = std::atan2(v, h) * 180.0 / PI_SINGLE;
+        double a = Degrees(std::atan2(v, h));
         degrees = a <= 0.0 ? -a : 360.0 - a;
     } else if (v > 0.0) {
         degrees = 270.0;
     } else if (v < 0.0) {
         degrees = 90.0;
     }
-    direction = static_cast<float>(std::fmod(Snap(degrees), 360.0));
-    speed = static_cast<float>(Snap(std::sqrt(h * h + v * v)));
-    bboxDirty = true;
+    m_direction = static_cast<float>(std::fmod(Snap(degrees), 360.0));
+    m_speed = static_cast<float>(Snap(std::sqrt(h * h + v * v)));
+    m_polarPending = false;
 }
 
 void CInstance::UpdateHVSpeed()
 {
-    double radians = Radians(direction);
-    hSpeed = static_cast<float>(Snap(speed * std::cos(radians)));
-    vSpeed = static_cast<float>(Snap(-speed * std::sin(radians)));
-    bboxDirty = true;
+    if (m_polarPending)
+        SettlePolar();
+    double c, s;
+    CosineSine(&directionMotion, m_direction, &c, &s);
+    hSpeed = static_cast<float>(Snap(m_speed * c));
+    vSpeed = static_cast<float>(Snap(-m_speed * s));
+    MarkBoxDirty();
 }
 
 // NOTE: the direction is brought into 0..360 with one remainder rather than
@@ -85,15 +113,18 @@ void CInstance::SetDirection(float degrees)
     // becomes 0.
     if (stored >= 360.0f || stored == 0.0f)
         stored = 0.0f;
-    direction = stored;
+    // The speed it is combined with is the one due before.
+    if (m_polarPending)
+        SettlePolar();
+    m_direction = stored;
     UpdateHVSpeed();
 }
 
 void CInstance::SetSpeed(float value)
 {
-    if (value == speed)
+    if (value == GetSpeed())
         return;
-    speed = value;
+    m_speed = value;
     UpdateHVSpeed();
 }
 
@@ -115,21 +146,23 @@ void CInstance::SetVSpeed(float value)
 
 void CInstance::AddMotion(float degrees, float amount)
 {
-    double radians = Radians(degrees);
-    hSpeed = static_cast<float>(hSpeed + std::cos(radians) * amount);
-    vSpeed = static_cast<float>(vSpeed - std::sin(radians) * amount);
+    double c, s;
+    CosineSine(&addedMotion, degrees, &c, &s);
+    hSpeed = static_cast<float>(hSpeed + c * amount);
+    vSpeed = static_cast<float>(vSpeed - s * amount);
     UpdateDirectionSpeed();
 }
 
 void CInstance::ApplyFrictionGravity()
 {
     if (friction != 0.0f) {
+        float speed = GetSpeed();
         float slowed = speed > 0.0f ? speed - friction : speed + friction;
         if ((speed > 0.0f && slowed < 0.0f) || (speed < 0.0f && slowed > 0.0f)) {
-            speed = 0.0f;
+            m_speed = 0.0f;
             UpdateHVSpeed();
         } else if (speed != 0.0f && slowed != speed) {
-            speed = slowed;
+            m_speed = slowed;
             UpdateHVSpeed();
         }
     }
@@ -233,8 +266,8 @@ bool CInstance::AdvancePath()
     // then drop to 0: the path, not the speeds, moves the instance.
     SetHSpeed(targetX - x);
     SetVSpeed(targetY - y);
-    if (speed != 0.0f) {
-        speed = 0.0f;
+    if (GetSpeed() != 0.0f) {
+        m_speed = 0.0f;
         UpdateHVSpeed();
     }
     SetPosition(targetX, targetY);
@@ -243,8 +276,9 @@ bool CInstance::AdvancePath()
 
 bool CInstance::StepMovement()
 {
-    ApplyFrictionGravity();
-    bool ended = AdvancePath();
+    if (friction != 0.0f || gravity != 0.0f)
+        ApplyFrictionGravity();
+    bool ended = pathIndex >= 0 && AdvancePath();
     SetPosition(static_cast<float>(double{x} + hSpeed), static_cast<float>(double{y} + vSpeed));
     return ended;
 }

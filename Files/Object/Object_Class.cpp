@@ -3,6 +3,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Platform/MemoryManager.h"
@@ -25,40 +26,6 @@ constexpr uint32_t ENTRY_POINT_COUNT = 0x40;
 constexpr uint32_t ENTRY_FRICTION = 0x44;
 constexpr uint32_t ENTRY_POINTS_V9 = 0x50;
 constexpr uint32_t ENTRY_POINTS_V6 = 0x44;
-
-void AppendNode(SLinkedList* list, CInstance* instance)
-{
-    auto* node = new SLinkedNode{nullptr, list->tail, instance};
-    if (list->tail != nullptr)
-        list->tail->next = node;
-    else
-        list->head = node;
-    list->tail = node;
-    list->count++;
-}
-
-void RemoveNode(SLinkedList* list, CInstance* instance)
-{
-    for (SLinkedNode* node = list->head; node != nullptr; node = node->next) {
-        if (node->instance != instance)
-            continue;
-        (node->previous != nullptr ? node->previous->next : list->head) = node->next;
-        (node->next != nullptr ? node->next->previous : list->tail) = node->previous;
-        list->count--;
-        delete node;
-        return;
-    }
-}
-
-void FreeNodes(SLinkedList* list)
-{
-    for (SLinkedNode* node = list->head; node != nullptr;) {
-        SLinkedNode* next = node->next;
-        delete node;
-        node = next;
-    }
-    *list = SLinkedList{};
-}
 
 bool ValidEventArgument(int32_t type, int32_t number)
 {
@@ -92,6 +59,65 @@ template <typename Visit> bool WalkAncestors(CObject* start, Visit visit)
 
 } // namespace
 
+uint64_t ObjectEventGeneration = 1;
+
+// ---------------------------------------------------------------------------
+// Instance lists
+// ---------------------------------------------------------------------------
+
+void SLinkedList::Append(CInstance* instance)
+{
+    auto* node = new SLinkedNode{nullptr, tail, instance, this, instance->listNodes, ++appended};
+    instance->listNodes = node;
+    (tail != nullptr ? tail->next : head) = node;
+    tail = node;
+    count++;
+    if (grid != nullptr)
+        grid->Join(instance);
+}
+
+CInstanceGrid* SLinkedList::Grid()
+{
+    if (!Broadphase_Enabled)
+        return nullptr;
+    if (grid == nullptr) {
+        grid = std::make_unique<CInstanceGrid>(this);
+        for (SLinkedNode* node = head; node != nullptr; node = node->next)
+            grid->Join(node->instance);
+    }
+    return grid.get();
+}
+
+void SLinkedList::Remove(CInstance* instance)
+{
+    for (SLinkedNode** link = &instance->listNodes; *link != nullptr; link = &(*link)->nextOfInstance) {
+        SLinkedNode* node = *link;
+        if (node->list != this)
+            continue;
+        *link = node->nextOfInstance;
+        (node->previous != nullptr ? node->previous->next : head) = node->next;
+        (node->next != nullptr ? node->next->previous : tail) = node->previous;
+        count--;
+        if (grid != nullptr)
+            grid->Leave(instance);
+        delete node;
+        return;
+    }
+}
+
+void SLinkedList::Clear()
+{
+    while (head != nullptr)
+        Remove(head->instance);
+    grid.reset();
+    head = tail = nullptr;
+    count = 0;
+}
+
+// ---------------------------------------------------------------------------
+// CObject
+// ---------------------------------------------------------------------------
+
 CObject::~CObject()
 {
     Clear();
@@ -121,6 +147,7 @@ void CObject::Clear()
         list = ObjectEventList{};
     }
     ClearInstanceLists();
+    ObjectEventGeneration++;
 }
 
 void CObject::SetName(const char* text)
@@ -260,8 +287,42 @@ bool CObject::HasEvent(int32_t type, int32_t number)
     return WalkAncestors(this, [&](CObject* object) { return object->GetEvent(type, number) != nullptr; });
 }
 
+bool CObject::AnswersSlowly(int32_t type, int32_t number)
+{
+    if (type < 0 || type >= EVENT_TYPE_COUNT || number < 0 || number >= ANSWERS_NUMBERS)
+        return HasEvent(type, number);
+    if (m_answersGeneration != ObjectEventGeneration) {
+        for (auto& bits : m_answers)
+            for (uint64_t& word : bits)
+                word = 0;
+        // The object's own events and each ancestor's, as HasEvent walks
+        // them.
+        WalkAncestors(this, [&](CObject* object) {
+            for (int32_t t = 0; t < EVENT_TYPE_COUNT; t++) {
+                const ObjectEventList& list = object->eventLists[t];
+                int32_t last = list.count < ANSWERS_NUMBERS ? list.count : ANSWERS_NUMBERS;
+                for (int32_t n = 0; n < last; n++)
+                    if (list.events[n] != nullptr && list.events[n]->text != nullptr)
+                        m_answers[t][n / 64] |= uint64_t{1} << (n % 64);
+            }
+            return false;
+        });
+        m_answersGeneration = ObjectEventGeneration;
+    }
+    return (m_answers[type][number / 64] >> (number % 64) & 1) != 0;
+}
+
 CEvent* CObject::FindEventInherited(int32_t type, int32_t number, CObject** foundIn)
 {
+    // The object's own event first, without the walk.
+    if (type >= 0 && type < EVENT_TYPE_COUNT && number >= 0 && number < eventLists[type].count) {
+        CEvent* own = eventLists[type].events[number];
+        if (own != nullptr && own->text != nullptr) {
+            if (foundIn != nullptr)
+                *foundIn = this;
+            return own;
+        }
+    }
     CEvent* found = nullptr;
     auto search = [&](int32_t searchNumber) {
         return WalkAncestors(this, [&](CObject* object) {
@@ -296,22 +357,22 @@ bool CObject::IsChildOf(int32_t ancestorIndex)
 
 void CObject::AddInstance(CInstance* instance)
 {
-    AppendNode(&instances, instance);
+    instances.Append(instance);
     int32_t steps = WalkLimit();
     for (CObject* object = this; object != nullptr && steps-- > 0; object = object->parent)
-        AppendNode(&object->instancesRecursive, instance);
+        object->instancesRecursive.Append(instance);
 }
 
 void CObject::RemoveInstance(CInstance* instance)
 {
-    RemoveNode(&instances, instance);
+    instances.Remove(instance);
     int32_t steps = WalkLimit();
     for (CObject* object = this; object != nullptr && steps-- > 0; object = object->parent)
-        RemoveNode(&object->instancesRecursive, instance);
+        object->instancesRecursive.Remove(instance);
 }
 
 void CObject::ClearInstanceLists()
 {
-    FreeNodes(&instances);
-    FreeNodes(&instancesRecursive);
+    instances.Clear();
+    instancesRecursive.Clear();
 }

@@ -3,7 +3,10 @@
 // live instances.
 #pragma once
 
+#include "Files/Object/Instance_Broadphase.h"
+
 #include <cstdint>
+#include <memory>
 
 class CEvent;
 class CInstance;
@@ -17,21 +20,45 @@ constexpr uint32_t OBJECT_FLAG_SOLID = 0x1;
 constexpr uint32_t OBJECT_FLAG_VISIBLE = 0x2;
 constexpr uint32_t OBJECT_FLAG_PERSISTENT = 0x4;
 
+struct SLinkedList;
+
+/// Advanced whenever an object's events or parent links may have changed:
+/// the Answers tables are then made again.
+extern uint64_t ObjectEventGeneration;
+
 /// A node of an instance list.
 struct SLinkedNode
 {
     SLinkedNode* next = nullptr;
     SLinkedNode* previous = nullptr;
     CInstance* instance = nullptr;
+    SLinkedList* list = nullptr;                            // the list it belongs to
+    SLinkedNode* nextOfInstance = nullptr;                  // the instance's node in another list
+    uint64_t order = 0;                                     // ascends along the list
+    int32_t cellSlots[GRID_KEPT_PLACES] = {-1, -1, -1, -1}; // places of its entries in the list grid's cells
 };
 
 /// A list of instance references (the instances belong to their rooms);
-/// appending links at the tail.
+/// appending links at the tail. Each instance knows its nodes, so that it
+/// leaves a list without a walk. Once a collision query has asked for it,
+/// the list's grid holds the same instances.
 struct SLinkedList
 {
     SLinkedNode* head = nullptr;
     SLinkedNode* tail = nullptr;
     int32_t count = 0;
+    uint64_t appended = 0;               // nodes ever appended (their order)
+    std::unique_ptr<CInstanceGrid> grid; // from the first Grid() on
+
+    /// The list's grid, made (with every listed instance) when first asked;
+    /// null while Broadphase_Enabled is false.
+    CInstanceGrid* Grid();
+    /// Links the instance at the tail.
+    void Append(CInstance* instance);
+    /// Unlinks the instance; nothing when it is not in the list.
+    void Remove(CInstance* instance);
+    /// Unlinks every instance.
+    void Clear();
 };
 
 /// The events of one type, indexed by event number; a null entry is no event.
@@ -72,6 +99,15 @@ public:
     CEvent* GetEvent(int32_t type, int32_t number);
     /// The object or an ancestor has an event with code for (type, number).
     bool HasEvent(int32_t type, int32_t number);
+    /// HasEvent for a type from 0 to 11 and a number from 0 to 255, from a
+    /// table kept until the objects' events or parents change.
+    bool Answers(int32_t type, int32_t number)
+    {
+        if (m_answersGeneration == ObjectEventGeneration && type >= 0 && type < EVENT_TYPE_COUNT && number >= 0 &&
+            number < ANSWERS_NUMBERS)
+            return (m_answers[type][number / 64] >> (number % 64) & 1) != 0;
+        return AnswersSlowly(type, number);
+    }
     /// The event this object runs for (type, number): its own, an
     /// ancestor's, or for collisions one declared for an ancestor of the
     /// other object. `foundIn` receives the object it was found in.
@@ -113,4 +149,12 @@ public:
     ObjectEventList eventLists[EVENT_TYPE_COUNT]; // own their CEvents
     SLinkedList instances;                        // its active instances, in joining order
     SLinkedList instancesRecursive;               // and those of every descendant
+
+private:
+    bool AnswersSlowly(int32_t type, int32_t number);
+
+    /// Event numbers below this are kept in the Answers table.
+    static constexpr int32_t ANSWERS_NUMBERS = 256;
+    uint64_t m_answersGeneration = 0; // ObjectEventGeneration the table was made for
+    uint64_t m_answers[EVENT_TYPE_COUNT][ANSWERS_NUMBERS / 64] = {};
 };

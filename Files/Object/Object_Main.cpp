@@ -84,6 +84,7 @@ bool Object_Load(const GameDataView& data, uint32_t offset, uint32_t length, int
         ObjectHash->Insert(static_cast<int32_t>(i), object.release());
     }
     Object_LinkParents();
+    ObjectEventGeneration++;
     return true;
 }
 
@@ -96,6 +97,7 @@ int32_t Object_Add()
     auto* object = new CObject(index);
     object->SetName(("__newobject" + std::to_string(index)).c_str());
     ObjectHash->Insert(index, object);
+    ObjectEventGeneration++;
     return index;
 }
 
@@ -115,6 +117,7 @@ bool Object_Delete(int32_t index)
     }
     object->SetName(nullptr);
     g_deleted.emplace_back(object);
+    ObjectEventGeneration++;
     return true;
 }
 
@@ -146,6 +149,7 @@ void Object_LinkParents()
             object->parentIndex = -1;
         }
     });
+    ObjectEventGeneration++;
 }
 
 bool Object_SetParent(int32_t index, int32_t parentIndex)
@@ -172,13 +176,9 @@ bool Object_SetParent(int32_t index, int32_t parentIndex)
     object->parentIndex = parentIndex < 0 ? -1 : parentIndex;
     object->parent = parent;
     for (CInstance* instance : moved)
-        for (CObject* ancestor = parent; ancestor != nullptr; ancestor = ancestor->parent) {
-            auto* node = new SLinkedNode{nullptr, ancestor->instancesRecursive.tail, instance};
-            (ancestor->instancesRecursive.tail != nullptr ? ancestor->instancesRecursive.tail->next
-                                                          : ancestor->instancesRecursive.head) = node;
-            ancestor->instancesRecursive.tail = node;
-            ancestor->instancesRecursive.count++;
-        }
+        for (CObject* ancestor = parent; ancestor != nullptr; ancestor = ancestor->parent)
+            ancestor->instancesRecursive.Append(instance);
+    ObjectEventGeneration++;
     return true;
 }
 
@@ -197,6 +197,41 @@ bool Object_Prepare()
         return false;
     Object_LinkParents();
     return true;
+}
+
+bool Object_AnyAnswers(int32_t type, int32_t number)
+{
+    static uint64_t generation = 0;
+    static int32_t tableCount = -1;
+    static size_t deletedCount = 0;
+    static std::vector<bool> answered;
+    constexpr int32_t NUMBERS = 256;
+    int32_t count = ObjectHash != nullptr ? ObjectHash->Count() : 0;
+    auto anyObject = [](int32_t t, int32_t n) {
+        bool any = false;
+        ForEachObject([&](CObject* object) { any = any || object->Answers(t, n); });
+        for (auto& object : g_deleted)
+            any = any || object->Answers(t, n);
+        return any;
+    };
+    if (type < 0 || type >= EVENT_TYPE_COUNT || number < 0 || number >= NUMBERS)
+        return anyObject(type, number);
+    if (generation != ObjectEventGeneration || tableCount != count || deletedCount != g_deleted.size()) {
+        answered.assign(static_cast<size_t>(EVENT_TYPE_COUNT * NUMBERS), false);
+        auto mark = [](CObject* object) {
+            for (int32_t t = 0; t < EVENT_TYPE_COUNT; t++)
+                for (int32_t n = 0; n < NUMBERS; n++)
+                    if (object->Answers(t, n))
+                        answered[static_cast<size_t>(t * NUMBERS + n)] = true;
+        };
+        ForEachObject(mark);
+        for (auto& object : g_deleted)
+            mark(object.get());
+        generation = ObjectEventGeneration;
+        tableCount = count;
+        deletedCount = g_deleted.size();
+    }
+    return answered[static_cast<size_t>(type * NUMBERS + number)];
 }
 
 void Object_ClearAllInstanceLists()

@@ -34,6 +34,10 @@ void Object_LinkParents();
 bool Object_SetParent(int32_t index, int32_t parentIndex);
 /// Logs the objects and compiles their events; links the parents.
 bool Object_Prepare();
+/// Whether any object, deleted records included, has an event with code for
+/// (type, number) itself or through an ancestor (CObject::Answers): kept
+/// until the objects' events, parents or number change.
+bool Object_AnyAnswers(int32_t type, int32_t number);
 /// Empties both instance lists of every object.
 void Object_ClearAllInstanceLists();
 /// Deletes every object and the table (shutdown).

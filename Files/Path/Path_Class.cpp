@@ -1,6 +1,7 @@
 #include "Files/Path/Path_Class.h"
 
 #include "Files/Runner/Runner_GameData.h"
+#include "Platform/Maths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +15,6 @@ constexpr uint32_t ENTRY_PRECISION = 12;
 constexpr uint32_t ENTRY_COUNT = 16;
 constexpr uint32_t ENTRY_POINTS = 20;
 constexpr uint32_t POINT_SIZE = 12;
-
-// Degrees to radians with the single-precision pi the engine uses.
-constexpr double PI_SINGLE = 3.1415927410125732;
 
 // Curves are subdivided only while their control legs are longer than this
 // (squared, in pixels).
@@ -239,7 +237,7 @@ void CPath::Rotate(float degrees)
 {
     float cx = 0.0f, cy = 0.0f;
     GetCentre(&cx, &cy);
-    double radians = degrees * PI_SINGLE / 180.0;
+    double radians = Radians(degrees);
     double c = std::cos(radians);
     double s = std::sin(radians);
     for (PathPoint& point : m_points) {

@@ -522,10 +522,10 @@ CInstance* CRoom::CreateInstance(float x, float y, int32_t objectIndex)
 void CRoom::DeleteInstance(CInstance* instance)
 {
     InstanceHash.Remove(instance->id, HASH_KEEP_VALUE);
-    if (instance->deactivated)
-        deactivated.Remove(instance);
-    else
-        active.Remove(instance);
+    // The chain it stands in, which its flag does not tell: an instance
+    // deactivated in this step is still in the active chain.
+    if (instance->chain != nullptr)
+        instance->chain->Remove(instance);
     delete instance;
 }
 

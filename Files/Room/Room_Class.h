@@ -126,6 +126,8 @@ public:
     /// object's lists, in the active chain and the instance hash. The caller
     /// runs its create event.
     CInstance* CreateInstance(float x, float y, int32_t objectIndex);
+    /// Takes the instance out of the instance hash and the chain it stands
+    /// in, and deletes it.
     void DeleteInstance(CInstance* instance);
     /// The removal pass: deletes the active instances marked for deletion.
     void DeleteMarkedInstances();

@@ -6,6 +6,7 @@
 #include "Files/Code/Code_Object.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Runner/Runner_GameData.h"
+#include "Files/Runner/Runner_Header.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdio>
@@ -32,32 +33,6 @@ int32_t AppendRoom(std::unique_ptr<CRoom> room)
     room->name = DuplicateString(g_names.back().c_str());
     g_rooms.push_back(std::move(room));
     return index;
-}
-
-// Where the room order lies in the header, by the header's version.
-void OrderOffsets(int32_t version, uint32_t* countAt, uint32_t* listAt)
-{
-    switch (version) {
-    case 10:
-        *countAt = 0x68;
-        break;
-    case 11:
-        *countAt = 0x70;
-        break;
-    case 12:
-        *countAt = 0x78;
-        break;
-    case 13:
-        *countAt = 0x7C;
-        break;
-    case 14:
-        *countAt = 0x80;
-        break;
-    default:
-        *countAt = version < 8 ? 0x24 : 0x64;
-        break;
-    }
-    *listAt = *countAt + 4;
 }
 
 } // namespace
@@ -101,8 +76,8 @@ bool Room_LoadOrder(const GameDataView& data, uint32_t header, uint32_t headerLe
     if (!data.ReadU32(header, &word))
         return false;
     auto version = static_cast<int32_t>((word >> 8) & 0xff);
-    uint32_t countAt = 0, listAt = 0;
-    OrderOffsets(version, &countAt, &listAt);
+    uint32_t countAt = Header_RoomOrderOffset(version);
+    uint32_t listAt = countAt + 4;
     uint32_t count = 0;
     if (countAt + 4 > headerLength || !data.ReadU32(header + countAt, &count))
         return false;
@@ -257,6 +232,21 @@ int32_t Room_Next(int32_t room)
 int32_t Room_OrderCount()
 {
     return static_cast<int32_t>(g_order.size());
+}
+
+int32_t Room_OrderEntry(int32_t position)
+{
+    if (position < 0 || position >= Room_OrderCount())
+        return -1;
+    return g_order[static_cast<size_t>(position)];
+}
+
+int32_t Room_OrderFault()
+{
+    for (int32_t i = 0; i < Room_OrderCount(); i++)
+        if (!Room_Exists(g_order[static_cast<size_t>(i)]))
+            return i;
+    return -1;
 }
 
 void Room_Free()

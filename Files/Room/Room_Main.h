@@ -44,5 +44,10 @@ int32_t Room_Previous(int32_t room);
 int32_t Room_Next(int32_t room);
 /// Number of rooms in the order.
 int32_t Room_OrderCount();
+/// The room at `position` of the order, or -1 outside it.
+int32_t Room_OrderEntry(int32_t position);
+/// The first position of the order whose entry names no room of the
+/// table, or -1 when every entry names one.
+int32_t Room_OrderFault();
 /// Shutdown: frees every template, the names and the order.
 void Room_Free();

@@ -274,7 +274,8 @@ CInstance* Command_InstanceFind(int32_t target, int32_t n)
 
 CInstance* Command_InstancePosition(float x, float y, int32_t target)
 {
-    return FirstOfTarget(target, [&](CInstance* instance) { return instance->CollisionPoint(x, y, true); });
+    return FirstOfTarget(target, Region_OfPoint(x, y),
+                         [&](CInstance* instance) { return instance->CollisionPoint(x, y, true); });
 }
 
 CInstance* Command_InstanceNearest(float x, float y, int32_t target)
@@ -292,15 +293,18 @@ CInstance* Command_InstancePlace(CInstance* self, float x, float y, int32_t targ
     if (self == nullptr)
         return nullptr;
     command::TestPlacement placement(self, x, y);
-    return FirstOfTarget(target, [&](CInstance* instance) { return self->CollisionInstance(instance, true); });
+    return FirstOfTarget(
+        target, Region_OfInstance(self), [&](CInstance* instance) { return self->CollisionInstance(instance, true); },
+        self);
 }
 
 void Command_PositionDestroy(float x, float y)
 {
-    WalkActive([&](CInstance* instance) {
-        if (!instance->destroyDone && instance->CollisionPoint(x, y, true))
-            Command_Destroy(instance);
-        return false;
+    command::VisitActiveNear(Region_OfPoint(x, y), [&](CInstance* instance) {
+        if (instance->destroyDone || !instance->CollisionPoint(x, y, true))
+            return false;
+        Command_Destroy(instance);
+        return true;
     });
 }
 
@@ -310,10 +314,11 @@ void Command_PositionChange(float x, float y, int32_t objectIndex, bool perform)
         ReportWithNumber("Asking to change into non-existing object: ", objectIndex, false);
         return;
     }
-    WalkActive([&](CInstance* instance) {
-        if (instance->CollisionPoint(x, y, true))
-            Command_Change(instance, objectIndex, perform);
-        return false;
+    command::VisitActiveNear(Region_OfPoint(x, y), [&](CInstance* instance) {
+        if (!instance->CollisionPoint(x, y, true))
+            return false;
+        Command_Change(instance, objectIndex, perform);
+        return true;
     });
 }
 

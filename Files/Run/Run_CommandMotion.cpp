@@ -4,6 +4,7 @@
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_CommandInternal.h"
 #include "Files/Sprite/Sprite_Services.h"
+#include "Platform/Maths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,9 +18,6 @@ using command::Usable;
 using command::WalkActive;
 using command::WalkObject;
 
-// Degrees to radians with the single-precision pi the engine uses.
-constexpr double PI_SINGLE = 3.1415927410125732;
-
 // Step limit of the contact and outside moves without a distance.
 constexpr int32_t UNLIMITED_STEPS = 1000;
 // Random places tried by move_random.
@@ -28,20 +26,6 @@ constexpr int32_t RANDOM_ATTEMPTS = 100;
 constexpr int32_t BOUNCE_SCAN_STEPS = 35;
 // Distance answered when there is nothing to measure to.
 constexpr float NO_DISTANCE = 1000000.0f;
-
-double Radians(double degrees)
-{
-    return degrees * PI_SINGLE / 180.0;
-}
-
-// To the nearest integer, halves to even; saturating (NaN gives the most
-// negative value).
-int32_t RoundInt(double value)
-{
-    if (!(value > -2147483649.0 && value < 2147483648.0))
-        return INT32_MIN;
-    return static_cast<int32_t>(std::nearbyint(value));
-}
 
 // One pixel in `direction`, in single precision.
 void UnitStep(float direction, float* dx, float* dy)
@@ -53,7 +37,7 @@ void UnitStep(float direction, float* dx, float* dy)
 
 int32_t StepLimit(float maxDistance)
 {
-    return maxDistance <= 0.0f ? UNLIMITED_STEPS : RoundInt(maxDistance);
+    return maxDistance <= 0.0f ? UNLIMITED_STEPS : RoundToInt32(maxDistance);
 }
 
 // The instance placed at (x, y) meets a usable instance (a solid one when
@@ -61,10 +45,20 @@ int32_t StepLimit(float maxDistance)
 bool MeetsAnyAt(CInstance* instance, float x, float y, bool solidOnly)
 {
     TestPlacement placement(instance, x, y);
-    return WalkActive([&](CInstance* candidate) {
-               return !candidate->deactivated && (!solidOnly || candidate->solid) &&
-                      instance->CollisionInstance(candidate, true);
-           }) != nullptr;
+    auto meets = [&](CInstance* candidate) {
+        return !candidate->deactivated && (!solidOnly || candidate->solid) &&
+               instance->CollisionInstance(candidate, true);
+    };
+    if (CurrentRoom == nullptr)
+        return false;
+    // Only whether one exists is asked: the order does not matter.
+    GridRegion region = Region_OfInstance(instance);
+    CInstanceGrid* grid = CurrentRoom->active.Grid();
+    Broadphase_Refresh(instance);
+    int near = grid != nullptr ? grid->AnyNear(region, meets) : -1;
+    if (near >= 0)
+        return near == 1;
+    return WalkActive(meets) != nullptr;
 }
 
 bool FreeAt(CInstance* instance, float x, float y, bool all)
@@ -80,7 +74,7 @@ int32_t RandomCoordinate(int32_t low, int32_t high, int32_t snap)
     int64_t value = low + int64_t{Random_IntMod(static_cast<int32_t>(range))};
     auto coordinate = static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
     if (snap > 0)
-        coordinate = RoundInt(snap * std::floor(static_cast<float>(coordinate) / static_cast<float>(snap)));
+        coordinate = RoundToInt32(snap * std::floor(static_cast<float>(coordinate) / static_cast<float>(snap)));
     return coordinate;
 }
 
@@ -97,11 +91,13 @@ int64_t Gap(int32_t aLow, int32_t aHigh, int32_t bLow, int32_t bHigh)
 
 // The query of a collision shape: `self` is skipped with `notMe` (and an
 // id naming self finds nothing at once).
-template <typename Test> CInstance* CollisionQuery(CInstance* self, int32_t target, bool notMe, Test&& test)
+template <typename Test>
+CInstance* CollisionQuery(CInstance* self, int32_t target, const GridRegion& region, bool notMe, Test&& test)
 {
     if (notMe && self != nullptr && target >= TARGET_INSTANCE_BASE && target == self->id)
         return nullptr;
-    return FirstOfTarget(target, [&](CInstance* instance) { return !(notMe && instance == self) && test(instance); });
+    return FirstOfTarget(target, region,
+                         [&](CInstance* instance) { return !(notMe && instance == self) && test(instance); });
 }
 
 // The barycentric coordinates of the point in the triangle; false for a
@@ -148,20 +144,26 @@ bool Command_PlaceEmpty(CInstance* instance, float x, float y)
 
 bool Command_PlaceMeeting(CInstance* instance, int32_t target, float x, float y)
 {
-    return Command_InstancePlace(instance, x, y, target) != nullptr;
+    if (instance == nullptr)
+        return false;
+    TestPlacement placement(instance, x, y);
+    return command::AnyOfTarget(
+        target, Region_OfInstance(instance), [&](CInstance* other) { return instance->CollisionInstance(other, true); },
+        instance);
 }
 
 bool Command_PlaceSnapped(const CInstance* instance, float hSnap, float vSnap)
 {
     auto onGrid = [](float value, float snap) {
-        return snap <= 0.0f || std::fabs(value - std::nearbyint(value / snap) * snap) < 0.001f;
+        return snap <= 0.0f || std::fabs(value - RoundHalfEven(value / snap) * snap) < 0.001f;
     };
     return onGrid(instance->x, hSnap) && onGrid(instance->y, vSnap);
 }
 
 bool Command_PositionMeeting(float x, float y, int32_t target)
 {
-    return Command_InstancePosition(x, y, target) != nullptr;
+    return command::AnyOfTarget(target, Region_OfPoint(x, y),
+                                [&](CInstance* instance) { return instance->CollisionPoint(x, y, true); });
 }
 
 bool PlaceFree(CInstance* instance, float x, float y)
@@ -180,10 +182,10 @@ void Command_MoveRandom(CInstance* instance, int32_t hSnap, int32_t vSnap)
     int32_t xMin = 0, xMax = CurrentRoom->width, yMin = 0, yMax = CurrentRoom->height;
     if (Sprite_Exists(instance->spriteIndex) || Sprite_Exists(instance->maskIndex)) {
         instance->RefreshBoundingBox();
-        xMin = RoundInt(double{instance->x} - instance->bboxLeft);
-        xMax = RoundInt(static_cast<double>(CurrentRoom->width) + instance->x - instance->bboxRight);
-        yMin = RoundInt(double{instance->y} - instance->bboxTop);
-        yMax = RoundInt(static_cast<double>(CurrentRoom->height) + instance->y - instance->bboxBottom);
+        xMin = RoundToInt32(double{instance->x} - instance->bboxLeft);
+        xMax = RoundToInt32(static_cast<double>(CurrentRoom->width) + instance->x - instance->bboxRight);
+        yMin = RoundToInt32(double{instance->y} - instance->bboxTop);
+        yMax = RoundToInt32(static_cast<double>(CurrentRoom->height) + instance->y - instance->bboxBottom);
     }
     for (int32_t attempt = 0; attempt < RANDOM_ATTEMPTS; attempt++) {
         int32_t x = RandomCoordinate(xMin, xMax, hSnap);
@@ -200,9 +202,9 @@ void Command_Snap(CInstance* instance, float hSnap, float vSnap)
     float x = instance->x;
     float y = instance->y;
     if (hSnap > 0.0f)
-        x = std::nearbyint(x / hSnap) * hSnap;
+        x = RoundHalfEven(x / hSnap) * hSnap;
     if (vSnap > 0.0f)
-        y = std::nearbyint(y / vSnap) * vSnap;
+        y = RoundHalfEven(y / vSnap) * vSnap;
     instance->SetPosition(x, y);
 }
 
@@ -291,8 +293,8 @@ void Command_Bounce(CInstance* instance, bool precise, bool all)
         return;
     }
 
-    double d0 = 10.0 * std::nearbyint(instance->direction / 10.0);
-    double s = instance->speed;
+    double d0 = 10.0 * RoundHalfEven(instance->GetDirection() / 10.0);
+    double s = instance->GetSpeed();
     auto blocked = [&](double degrees) {
         double radians = Radians(degrees);
         return !FreeAt(instance, static_cast<float>(x + std::cos(radians) * s),
@@ -376,28 +378,28 @@ float Command_DistanceToObject(CInstance* self, CInstance* other, int32_t target
 
 CInstance* Command_CollisionPoint(CInstance* self, float x, float y, int32_t target, bool precise, bool notMe)
 {
-    return CollisionQuery(self, target, notMe,
+    return CollisionQuery(self, target, Region_OfPoint(x, y), notMe,
                           [&](CInstance* instance) { return instance->CollisionPoint(x, y, precise); });
 }
 
 CInstance* Command_CollisionRectangle(CInstance* self, float x1, float y1, float x2, float y2, int32_t target,
                                       bool precise, bool notMe)
 {
-    return CollisionQuery(self, target, notMe,
+    return CollisionQuery(self, target, Region_OfSpan(x1, y1, x2, y2), notMe,
                           [&](CInstance* instance) { return instance->CollisionRectangle(x1, y1, x2, y2, precise); });
 }
 
 CInstance* Command_CollisionEllipse(CInstance* self, float x1, float y1, float x2, float y2, int32_t target,
                                     bool precise, bool notMe)
 {
-    return CollisionQuery(self, target, notMe,
+    return CollisionQuery(self, target, Region_OfSpan(x1, y1, x2, y2), notMe,
                           [&](CInstance* instance) { return instance->CollisionEllipse(x1, y1, x2, y2, precise); });
 }
 
 CInstance* Command_CollisionLine(CInstance* self, float x1, float y1, float x2, float y2, int32_t target, bool precise,
                                  bool notMe)
 {
-    return CollisionQuery(self, target, notMe,
+    return CollisionQuery(self, target, Region_OfSpan(x1, y1, x2, y2), notMe,
                           [&](CInstance* instance) { return instance->CollisionLine(x1, y1, x2, y2, precise); });
 }
 

@@ -2,6 +2,8 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Extension/Extension_Main.h"
+#include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/IO/IO_Input.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
@@ -123,18 +125,28 @@ void Run_Start()
     }
     RunFlag = true;
     DebuggerPaused = false;
-    EnterMainLoop();
+}
+
+void Run_ResetFrameClock()
+{
+    FrameReference = g_secondBase = TimerMicroseconds();
+    Fps = g_framesThisSecond = 0;
+    LastStepTime = FrameReference;
 }
 
 void EnterMainLoop()
 {
-    FrameReference = g_secondBase = TimerMicroseconds();
-    Fps = g_framesThisSecond = 0;
+    Run_ResetFrameClock();
     ProcessMessages();
     DebugConsole->Output("**********************************.\n");
     DebugConsole->Output("Entering main loop.\n");
     DebugConsole->Output("**********************************.\n");
     LastStepTime = TimerMicroseconds();
+    while (RunFlag) {
+        IO_CopyTouchSlots();
+        RunFrame();
+        ProcessMessages();
+    }
 }
 
 int32_t RunFrame()
@@ -222,6 +234,8 @@ void EndGame()
 {
     EndRoom(true);
     Run_FreeWorkingCopies();
+    // The next game starts from the default render states.
+    RenderStateCache.Reset();
     if (!Extension_Finalise())
         return;
     if (FrameServices.stopAllSounds != nullptr)

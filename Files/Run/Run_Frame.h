@@ -37,9 +37,15 @@ void WaitMicroseconds(int64_t microseconds);
 
 /// Resets the run state (RunGlobals_Init).
 void RunGlobals_Init();
-/// Sets the run flag and starts the game (first room), then enters the
-/// main loop.
+/// Sets the run flag and starts the game (first room). The program enters
+/// the main loop afterwards.
 void Run_Start();
+/// Starts the frame clock afresh: the frame interval and the fps second
+/// count from now, and so does the last step time.
+void Run_ResetFrameClock();
+/// The main loop: starts the frame clock, pumps messages, logs "Entering
+/// main loop.", then plays frames (the touch state copied for the frame,
+/// RunFrame, ProcessMessages) while the run flag is set.
 void EnterMainLoop();
 /// One frame: the wait, the sound tick, the step, the present, the pending
 /// room change. Answers the current room's speed (60 without a room).

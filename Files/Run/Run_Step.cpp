@@ -2,9 +2,11 @@
 
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/Instance_Broadphase.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Frame.h"
@@ -12,15 +14,20 @@
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/Timeline/Timeline_Class.h"
 #include "Files/Timeline/Timeline_Main.h"
+#include "Platform/Maths.h"
 #include "Platform/ObjectHash.h"
 
 #include <cmath>
+#include <vector>
 
 int64_t DeltaTime = 0;
 float MouseRoomX = 0.0f, MouseRoomY = 0.0f, MousePreviousX = 0.0f, MousePreviousY = 0.0f;
 StepServicesRecord StepServices;
 
 namespace {
+
+// Mouse buttons 1 (left), 2 (right) and 3 (middle).
+constexpr int32_t MOUSE_BUTTONS = 3;
 
 // The instances of one event pass: not marked, not deactivated, and not
 // made after the pass began.
@@ -71,14 +78,16 @@ bool Check()
     return PendingRoom == PENDING_ROOM_NONE;
 }
 
+// Whether the instance's object runs (type, number): instances without it
+// are passed over without a call.
+bool Answers(const CInstance* instance, int32_t type, int32_t number)
+{
+    return instance->object != nullptr && instance->object->Answers(type, number);
+}
+
 bool HasSpriteOrMask(const CInstance* instance)
 {
     return Sprite_Exists(instance->spriteIndex) || Sprite_Exists(instance->maskIndex);
-}
-
-float RoundHalfEven(float value)
-{
-    return std::nearbyint(value);
 }
 
 } // namespace
@@ -92,12 +101,19 @@ void UpdateActiveLists()
     }
     if (!DepthChangeList.Empty()) {
         if (CurrentRoom != nullptr) {
+            // Only instances in the active chain are re-placed: one brought
+            // back in this step still stands in the deactivated chain (the
+            // activation below places it), one that is in no chain has no
+            // place.
+            static std::vector<CInstance*> moved;
+            moved.clear();
             for (CInstance* instance : DepthChangeList)
-                if (!instance->deactivated)
+                if (!instance->deactivated && instance->chain == &CurrentRoom->active) {
                     CurrentRoom->active.Remove(instance);
-            for (CInstance* instance : DepthChangeList)
-                if (!instance->deactivated)
-                    CurrentRoom->active.InsertByDepth(instance);
+                    moved.push_back(instance);
+                }
+            for (CInstance* instance : moved)
+                CurrentRoom->active.InsertByDepth(instance);
         }
         DepthChangeList.Clear();
     }
@@ -133,19 +149,22 @@ void DoAStep()
         instance->pathPositionPrevious = instance->pathPosition;
         instance->imageIndex = static_cast<float>(static_cast<double>(instance->imageIndex) + instance->imageSpeed);
         auto frames = static_cast<float>(instance->GetImageNumber());
+        bool ended = false;
         if (std::trunc(instance->imageIndex) >= frames) {
             instance->imageIndex -= frames;
-            PerformEventInstance(instance, instance, EVENT_OTHER, 7);
+            ended = true;
         } else if (instance->imageIndex < 0.0f) {
             instance->imageIndex += frames;
-            PerformEventInstance(instance, instance, EVENT_OTHER, 7);
+            ended = true;
         }
+        if (ended && Answers(instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END))
+            PerformEventInstance(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
         anyTimeline = anyTimeline || instance->timelineRunning;
         anyPath = anyPath || instance->pathIndex >= 0;
         instance = next;
     }
 
-    HandleStep(1);
+    HandleStep(EVENT_STEP_BEGIN);
     if (!Check())
         return;
     if (StepServices.pollNetwork != nullptr)
@@ -169,7 +188,7 @@ void DoAStep()
     HandleMouse();
     if (!Check())
         return;
-    HandleStep(0);
+    HandleStep(EVENT_STEP_NORMAL);
     if (!Check())
         return;
     bool physics = HandleInstanceMovement(anyPath);
@@ -186,7 +205,7 @@ void DoAStep()
         if (!Check())
             return;
     }
-    HandleStep(2);
+    HandleStep(EVENT_STEP_END);
     if (!Check())
         return;
     if (StepServices.updateParticles != nullptr)
@@ -219,7 +238,7 @@ bool HandleInstanceMovement(bool anyPath)
     for (CInstance* instance = CurrentRoom->active.first; instance != nullptr;) {
         CInstance* next = instance->next;
         if (instance->StepMovement() && instance->creationStamp <= pass)
-            PerformEventInstance(instance, instance, EVENT_OTHER, 8);
+            PerformEventInstance(instance, instance, EVENT_OTHER, EVENT_OTHER_END_OF_PATH);
         instance = next;
     }
     return false;
@@ -286,7 +305,7 @@ void HandleTimeLines()
 void HandleKeyboard()
 {
     bool anyHeld = false, anyPressed = false, anyReleased = false;
-    for (int32_t key = 8; key <= 255; key++) {
+    for (int32_t key = EVENT_KEY_FIRST; key <= EVENT_KEY_LAST; key++) {
         bool held = IO_KeyHeld(key), pressed = IO_KeyPressed(key), released = IO_KeyReleased(key);
         if (held || pressed) {
             RaiseListed(EVENT_KEYBOARD, key);
@@ -301,9 +320,9 @@ void HandleKeyboard()
             anyReleased = true;
         }
     }
-    RaiseListed(EVENT_KEYBOARD, anyHeld ? 1 : 0);
-    RaiseListed(EVENT_KEYPRESS, anyPressed ? 1 : 0);
-    RaiseListed(EVENT_KEYRELEASE, anyReleased ? 1 : 0);
+    RaiseListed(EVENT_KEYBOARD, anyHeld ? EVENT_KEY_ANY : EVENT_KEY_NONE);
+    RaiseListed(EVENT_KEYPRESS, anyPressed ? EVENT_KEY_ANY : EVENT_KEY_NONE);
+    RaiseListed(EVENT_KEYRELEASE, anyReleased ? EVENT_KEY_ANY : EVENT_KEY_NONE);
 }
 
 void HandleJoystick()
@@ -314,18 +333,18 @@ void HandleJoystick()
         uint32_t x = 0, y = 0, buttons = 0;
         if (!StepServices.readJoystick(joystick, &x, &y, &buttons))
             continue;
-        int32_t base = joystick == 0 ? 16 : 31;
-        if (x < 20000)
-            RaiseListed(EVENT_MOUSE, base);
-        if (x > 44000)
-            RaiseListed(EVENT_MOUSE, base + 1);
-        if (y < 20000)
-            RaiseListed(EVENT_MOUSE, base + 2);
-        if (y > 44000)
-            RaiseListed(EVENT_MOUSE, base + 3);
-        for (int32_t k = 1; k <= 8; k++)
+        int32_t base = joystick == 0 ? EVENT_MOUSE_JOYSTICK_1 : EVENT_MOUSE_JOYSTICK_2;
+        if (x < JOYSTICK_AXIS_LOW)
+            RaiseListed(EVENT_MOUSE, base + JOYSTICK_LEFT);
+        if (x > JOYSTICK_AXIS_HIGH)
+            RaiseListed(EVENT_MOUSE, base + JOYSTICK_RIGHT);
+        if (y < JOYSTICK_AXIS_LOW)
+            RaiseListed(EVENT_MOUSE, base + JOYSTICK_UP);
+        if (y > JOYSTICK_AXIS_HIGH)
+            RaiseListed(EVENT_MOUSE, base + JOYSTICK_DOWN);
+        for (int32_t k = 1; k <= JOYSTICK_BUTTONS; k++)
             if ((buttons & (1u << (k - 1))) != 0)
-                RaiseListed(EVENT_MOUSE, base + 4 + k);
+                RaiseListed(EVENT_MOUSE, base + JOYSTICK_BUTTON_BEFORE + k);
     }
 }
 
@@ -349,7 +368,7 @@ void HandleMouseGlobal(int32_t number)
 void HandleMouseEnterLeave()
 {
     uint64_t pass = NewPass();
-    for (int32_t number : {10, 11}) {
+    for (int32_t number : {EVENT_MOUSE_ENTER, EVENT_MOUSE_LEAVE}) {
         const EventObjectList& list = ObjectEventLists[EVENT_MOUSE][number];
         for (int32_t i = 0; i < list.count; i++) {
             CObject* object = Object_Get(list.objects[i]);
@@ -357,24 +376,28 @@ void HandleMouseEnterLeave()
                 continue;
             for (SLinkedNode* node = object->instances.head; node != nullptr; node = node->next) {
                 CInstance* instance = node->instance;
-                if (instance->markedForDeletion || instance->deactivated || instance->creationStamp >= pass)
+                // Instances made since the last pass wait for the next
+                // update; one listed twice is updated once.
+                if (instance->markedForDeletion || instance->deactivated || instance->creationStamp >= pass ||
+                    instance->hoverUpdatePass == pass + 1)
                     continue;
-                instance->creationStamp = pass;
-                int32_t state = instance->CollisionPoint(MouseRoomX, MouseRoomY, true) ? 1 : 2;
-                int32_t old = instance->mouseHoverState & 3;
+                instance->hoverUpdatePass = pass + 1;
+                int32_t state =
+                    instance->CollisionPoint(MouseRoomX, MouseRoomY, true) ? MOUSE_HOVER_OVER : MOUSE_HOVER_NOT_OVER;
+                int32_t old = instance->mouseHoverState & (MOUSE_HOVER_OVER | MOUSE_HOVER_NOT_OVER);
                 instance->mouseHoverState = state | ((state ^ old) << 2);
             }
         }
     }
     uint64_t enterPass = NewPass();
-    ForEachListed(EVENT_MOUSE, 10, enterPass, [&](CInstance* instance) {
-        if ((instance->mouseHoverState & 5) == 5)
-            PerformEventInstance(instance, instance, EVENT_MOUSE, 10);
+    ForEachListed(EVENT_MOUSE, EVENT_MOUSE_ENTER, enterPass, [&](CInstance* instance) {
+        if ((instance->mouseHoverState & MOUSE_HOVER_ENTERED) == MOUSE_HOVER_ENTERED)
+            PerformEventInstance(instance, instance, EVENT_MOUSE, EVENT_MOUSE_ENTER);
     });
     uint64_t leavePass = NewPass();
-    ForEachListed(EVENT_MOUSE, 11, leavePass, [&](CInstance* instance) {
-        if ((instance->mouseHoverState & 10) == 10)
-            PerformEventInstance(instance, instance, EVENT_MOUSE, 11);
+    ForEachListed(EVENT_MOUSE, EVENT_MOUSE_LEAVE, leavePass, [&](CInstance* instance) {
+        if ((instance->mouseHoverState & MOUSE_HOVER_LEFT) == MOUSE_HOVER_LEFT)
+            PerformEventInstance(instance, instance, EVENT_MOUSE, EVENT_MOUSE_LEAVE);
     });
 }
 
@@ -393,33 +416,35 @@ void HandleMouse()
         MouseRoomY = static_cast<float>(LiveInput.mouseY[0]);
     }
 
+    // Buttons 1 (left), 2 (right) and 3 (middle); the events count from the
+    // left button.
     bool anyButton = false;
-    for (int32_t b = 1; b <= 3; b++) {
+    for (int32_t b = 1; b <= MOUSE_BUTTONS; b++) {
         if (IO_ButtonDown(b, 0) || IO_ButtonPressed(b, 0)) {
-            HandleMouseInstance(b - 1);
-            HandleMouseGlobal(b + 49);
+            HandleMouseInstance(EVENT_MOUSE_BUTTON + b - 1);
+            HandleMouseGlobal(EVENT_MOUSE_GLOBAL_BUTTON + b - 1);
             anyButton = true;
         }
     }
     if (!anyButton)
-        HandleMouseInstance(3);
-    for (int32_t b = 1; b <= 3; b++)
+        HandleMouseInstance(EVENT_MOUSE_NO_BUTTON);
+    for (int32_t b = 1; b <= MOUSE_BUTTONS; b++)
         if (IO_ButtonPressed(b, 0)) {
-            HandleMouseInstance(b + 3);
-            HandleMouseGlobal(12);
-            HandleMouseGlobal(b + 52);
+            HandleMouseInstance(EVENT_MOUSE_PRESSED + b - 1);
+            HandleMouseGlobal(EVENT_MOUSE_ANY_PRESSED);
+            HandleMouseGlobal(EVENT_MOUSE_GLOBAL_PRESSED + b - 1);
         }
-    for (int32_t b = 1; b <= 3; b++)
+    for (int32_t b = 1; b <= MOUSE_BUTTONS; b++)
         if (IO_ButtonReleased(b, 0)) {
-            HandleMouseInstance(b + 6);
-            HandleMouseGlobal(13);
-            HandleMouseGlobal(b + 55);
+            HandleMouseInstance(EVENT_MOUSE_RELEASED + b - 1);
+            HandleMouseGlobal(EVENT_MOUSE_ANY_RELEASED);
+            HandleMouseGlobal(EVENT_MOUSE_GLOBAL_RELEASED + b - 1);
         }
     HandleMouseEnterLeave();
     if (IO_WheelUp(0))
-        HandleMouseGlobal(60);
+        HandleMouseGlobal(EVENT_MOUSE_WHEEL_UP);
     if (IO_WheelDown(0))
-        HandleMouseGlobal(61);
+        HandleMouseGlobal(EVENT_MOUSE_WHEEL_DOWN);
 }
 
 void HandleOther()
@@ -430,7 +455,7 @@ void HandleOther()
     auto height = static_cast<float>(CurrentRoom->height);
 
     uint64_t pass = NewPass();
-    ForEachListed(EVENT_OTHER, 0, pass, [&](CInstance* instance) {
+    ForEachListed(EVENT_OTHER, EVENT_OTHER_OUTSIDE_ROOM, pass, [&](CInstance* instance) {
         bool inside;
         if (HasSpriteOrMask(instance)) {
             instance->RefreshBoundingBox();
@@ -443,12 +468,12 @@ void HandleOther()
             instance->outsideRoom = false;
         } else if (!instance->outsideRoom) {
             instance->outsideRoom = true;
-            PerformEventInstance(instance, instance, EVENT_OTHER, 0);
+            PerformEventInstance(instance, instance, EVENT_OTHER, EVENT_OTHER_OUTSIDE_ROOM);
         }
     });
 
     pass = NewPass();
-    ForEachListed(EVENT_OTHER, 1, pass, [&](CInstance* instance) {
+    ForEachListed(EVENT_OTHER, EVENT_OTHER_INTERSECT_BOUNDARY, pass, [&](CInstance* instance) {
         bool wholly;
         if (HasSpriteOrMask(instance)) {
             instance->RefreshBoundingBox();
@@ -458,7 +483,7 @@ void HandleOther()
             wholly = instance->x >= 0 && instance->x <= width && instance->y >= 0 && instance->y <= height;
         }
         if (!wholly)
-            PerformEventInstance(instance, instance, EVENT_OTHER, 1);
+            PerformEventInstance(instance, instance, EVENT_OTHER, EVENT_OTHER_INTERSECT_BOUNDARY);
     });
 
     if (!CurrentRoom->viewsEnabled)
@@ -471,7 +496,7 @@ void HandleOther()
             const RoomView& view = CurrentRoom->views[v];
             float left = RoundHalfEven(view.xView), top = RoundHalfEven(view.yView);
             float right = RoundHalfEven(view.xView + view.wView), bottom = RoundHalfEven(view.yView + view.hView);
-            int32_t number = (group == 0 ? 40 : 50) + v;
+            int32_t number = (group == 0 ? EVENT_OTHER_OUTSIDE_VIEW : EVENT_OTHER_BOUNDARY_VIEW) + v;
             ForEachListed(EVENT_OTHER, number, pass, [&](CInstance* instance) {
                 bool quiet;
                 if (HasSpriteOrMask(instance)) {
@@ -496,6 +521,75 @@ void HandleAsync()
         StepServices.handleAsync();
 }
 
+namespace {
+
+// One test of the collision pass: when i and j (both eligible, not the
+// same) meet, the collision events of both, with the solid rule around
+// them. True when they met.
+bool Collide(CInstance* i, CInstance* j, uint64_t pass)
+{
+    if (j == i || !Eligible(j, pass) || !Eligible(i, pass) || !i->CollisionInstance(j, true))
+        return false;
+    bool solid = i->solid || j->solid;
+    if (solid) {
+        i->SetPosition(i->xPrevious, i->yPrevious);
+        j->SetPosition(j->xPrevious, j->yPrevious);
+        i->pathPosition = i->pathPositionPrevious;
+        j->pathPosition = j->pathPositionPrevious;
+    }
+    PerformEventInstance(i, j, EVENT_COLLISION, j->objectIndex);
+    PerformEventInstance(j, i, EVENT_COLLISION, i->objectIndex);
+    if (solid) {
+        for (CInstance* mover : {i, j}) {
+            mover->AdvancePath();
+            mover->SetPosition(mover->x + mover->hSpeed, mover->y + mover->vSpeed);
+        }
+        if (i->CollisionInstance(j, true)) {
+            i->SetPosition(i->xPrevious, i->yPrevious);
+            j->SetPosition(j->xPrevious, j->yPrevious);
+            i->pathPosition = i->pathPositionPrevious;
+            j->pathPosition = j->pathPositionPrevious;
+        }
+    }
+    return true;
+}
+
+// i against the instances of b's own list, in list order. Only those near
+// i can meet it: they come from the list's grid, gathered again after each
+// meeting (its events may have moved anything); the list itself is walked
+// when i's region is too wide.
+void CollideWithList(CInstance* i, CObject* b, uint64_t pass)
+{
+    uint64_t after = 0; // the list order of the last instance tested
+    for (;;) {
+        CInstanceGrid* grid = b->instances.Grid();
+        if (grid == nullptr)
+            break;
+        Broadphase_Refresh();
+        GridScratch scratch;
+        if (!grid->Candidates(Region_OfInstance(i), after + 1, &scratch.list))
+            break;
+        bool met = false;
+        for (const GridCandidate& candidate : scratch.list) {
+            after = candidate.order;
+            if (Collide(i, candidate.instance, pass)) {
+                met = true;
+                break;
+            }
+        }
+        if (!met)
+            return;
+    }
+    for (SLinkedNode* node = b->instances.head; node != nullptr;) {
+        SLinkedNode* next = node->next;
+        if (node->order > after)
+            Collide(i, node->instance, pass);
+        node = next;
+    }
+}
+
+} // namespace
+
 void HandleCollision()
 {
     for (int32_t p = 0; p < CollisionPairCount; p++) {
@@ -507,38 +601,8 @@ void HandleCollision()
         for (SLinkedNode* nodeA = a->instances.head; nodeA != nullptr;) {
             SLinkedNode* nextA = nodeA->next;
             CInstance* i = nodeA->instance;
-            if (!Eligible(i, pass)) {
-                nodeA = nextA;
-                continue;
-            }
-            for (SLinkedNode* nodeB = b->instances.head; nodeB != nullptr;) {
-                SLinkedNode* nextB = nodeB->next;
-                CInstance* j = nodeB->instance;
-                if (j != i && Eligible(j, pass) && Eligible(i, pass) && i->CollisionInstance(j, true)) {
-                    bool solid = i->solid || j->solid;
-                    if (solid) {
-                        i->SetPosition(i->xPrevious, i->yPrevious);
-                        j->SetPosition(j->xPrevious, j->yPrevious);
-                        i->pathPosition = i->pathPositionPrevious;
-                        j->pathPosition = j->pathPositionPrevious;
-                    }
-                    PerformEventInstance(i, j, EVENT_COLLISION, j->objectIndex);
-                    PerformEventInstance(j, i, EVENT_COLLISION, i->objectIndex);
-                    if (solid) {
-                        for (CInstance* mover : {i, j}) {
-                            mover->AdvancePath();
-                            mover->SetPosition(mover->x + mover->hSpeed, mover->y + mover->vSpeed);
-                        }
-                        if (i->CollisionInstance(j, true)) {
-                            i->SetPosition(i->xPrevious, i->yPrevious);
-                            j->SetPosition(j->xPrevious, j->yPrevious);
-                            i->pathPosition = i->pathPositionPrevious;
-                            j->pathPosition = j->pathPositionPrevious;
-                        }
-                    }
-                }
-                nodeB = nextB;
-            }
+            if (Eligible(i, pass))
+                CollideWithList(i, b, pass);
             nodeA = nextA;
         }
     }
@@ -552,14 +616,14 @@ bool Drawable(const CInstance* instance)
 }
 
 // Runs (8, number) on every drawable instance whose object has it, from
-// the deepest to the shallowest.
+// the deepest to the shallowest; no walk when no object has it.
 void PerformDrawEvent(int32_t number)
 {
-    if (CurrentRoom == nullptr)
+    if (CurrentRoom == nullptr || !Object_AnyAnswers(EVENT_DRAW, number))
         return;
     for (CInstance* instance = CurrentRoom->active.last; instance != nullptr;) {
         CInstance* previous = instance->previous;
-        if (Drawable(instance) && instance->object != nullptr && instance->object->HasEvent(EVENT_DRAW, number))
+        if (Drawable(instance) && Answers(instance, EVENT_DRAW, number))
             PerformEventInstance(instance, instance, EVENT_DRAW, number);
         instance = previous;
     }
@@ -569,12 +633,7 @@ void PerformDrawEvent(int32_t number)
 
 void DrawRoom_RunDrawEvents()
 {
-    PerformDrawEvent(76); // pre-draw
-    PerformDrawEvent(72); // draw begin
-    PerformDrawEvent(0);  // draw, deepest first
-    PerformDrawEvent(73); // draw end
-    PerformDrawEvent(77); // post-draw
-    PerformDrawEvent(74); // GUI begin
-    PerformDrawEvent(64); // GUI
-    PerformDrawEvent(75); // GUI end
+    for (int32_t number : {EVENT_DRAW_PRE, EVENT_DRAW_BEGIN, EVENT_DRAW_NORMAL, EVENT_DRAW_END, EVENT_DRAW_POST,
+                           EVENT_DRAW_GUI_BEGIN, EVENT_DRAW_GUI, EVENT_DRAW_GUI_END})
+        PerformDrawEvent(number);
 }

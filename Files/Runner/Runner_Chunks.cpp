@@ -3,11 +3,12 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Code/Code_Util.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/Option/Option_Main.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Runner/Runner_Code.h"
 #include "Files/Runner/Runner_Header.h"
+#include "Files/Runner/Runner_Load.h"
 #include "Files/Variable/Variable_Names.h"
 
 #include <cstdarg>
@@ -31,6 +32,20 @@ void RecordError(const std::string& text)
     g_failures++;
     if (g_loadError.empty())
         g_loadError = text;
+}
+
+// The room order of the header against the room table the chunks made:
+// a game starts in the first room of its order and moves along it, so an
+// order that is empty or names a room the game lacks cannot be played.
+bool CheckRoomOrder()
+{
+    if (Room_OrderCount() == 0)
+        return GameData_Fail("its room order is empty");
+    int32_t position = Room_OrderFault();
+    if (position >= 0)
+        return GameData_Fail("entry %d of its room order names room %d, which the game does not have (%d room slots)",
+                             position, Room_OrderEntry(position), Room_Count());
+    return true;
 }
 
 bool IsTag(const GameDataChunk& chunk, const char* tag)
@@ -113,6 +128,7 @@ bool GameData_ListChunks(const GameDataView& data, std::vector<GameDataChunk>* c
 bool ScanGameHeader(const GameDataView& data)
 {
     GameData_ClearLoadError();
+    GameDataBudget budget(data);
     std::vector<GameDataChunk> chunks;
     // A container that is not whole is not walked: no built-ins are
     // registered, and the load fails here instead of at the first call.
@@ -148,17 +164,17 @@ bool ScanGameHeader(const GameDataView& data)
     }
     if (!headerSeen)
         return GameData_Fail("it has no header chunk");
-    return true;
+    return !GameDataBudget::Spent();
 }
 
 bool LoadGameData()
 {
     DebugConsole->Output("LoadGameData()\n");
-    if (ProcessChunks(GameData))
+    if (ProcessChunks(GameData) && CheckRoomOrder())
         return true;
     char message[MESSAGE_MAX + 1];
     std::snprintf(message, sizeof message, "Cannot load the game data: %s", GameData_LoadError().c_str());
-    ShowMessageBox(message);
+    Runner_ShowStartError(message);
     return false;
 }
 
@@ -169,6 +185,7 @@ bool ProcessChunks(const GameDataView& data)
     ChunkDispatch_ResetTables();
     GlobalSlots_Create(Descriptor.globalSlotCount);
 
+    GameDataBudget budget(data);
     std::vector<GameDataChunk> chunks;
     if (!GameData_ListChunks(data, &chunks))
         return false;
@@ -202,6 +219,10 @@ bool ProcessChunks(const GameDataView& data)
                 GameData_Fail("the %s chunk is damaged", chunk.tag);
             ok = false;
         }
+        // A reader may pass over reads that failed; a spent budget fails
+        // the load whatever the reader answered.
+        if (GameDataBudget::Spent())
+            return false;
     }
     if (!BindDescriptorNames())
         ok = false;

@@ -57,8 +57,9 @@ bool GameData_ContainerValid(const GameDataView& data);
 /// container or one of those chunks is malformed; the load error says why.
 [[nodiscard]] bool ScanGameHeader(const GameDataView& data);
 
-/// Logs "LoadGameData()\n" and runs ProcessChunks over GameData. A failure
-/// is shown in a message box with the load error.
+/// Logs "LoadGameData()\n" and runs ProcessChunks over GameData, then
+/// checks that the room order names rooms of the game (it may not be
+/// empty). A failure is shown (Runner_ShowStartError) with the load error.
 [[nodiscard]] bool LoadGameData();
 
 /// Empties the tables, creates the global slots, hands every chunk to its

@@ -1,14 +1,17 @@
 #include "Files/Runner/Runner_Code.h"
 
+#include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Object.h"
 #include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_Chunks.h"
+#include "Files/Runner/Runner_Load.h"
 #include "Files/Runner/Runner_Reader.h"
 #include "Files/Variable/Variable_Names.h"
 
 #include <cstdio>
+#include <cstring>
 
 VariableChunkRecord VariableChunk;
 
@@ -36,11 +39,17 @@ void FreeCodeTable()
 
 // A name of VARI or FUNC that has no id: a fatal error, as a game that
 // calls something the engine lacks cannot run. A run started by another
-// game ends that game instead and the walk goes on.
+// game ends that game instead and the walk goes on. The error report shows
+// nothing without dialogs, so the text also goes where a start-up failure
+// goes (standard error when headless, and the debug output).
 void ReportUnresolved(const char* kind, const char* name)
 {
     char message[MESSAGE_MAX + 1];
-    std::snprintf(message, sizeof message, "Error on load\nUnable to find %s %s\n", kind, name);
+    std::snprintf(message, sizeof message, "Error on load\nUnable to find %s %s", kind, name);
+    DebugConsole->Output("%s\n", message);
+    if (RunSettings.HeadlessNoDialogs)
+        Runner_ShowStartError(message);
+    std::strncat(message, "\n", sizeof message - std::strlen(message) - 1);
     ShowError(message, true);
     if (!ReturnOnExit)
         ExitAfterFatalError(FATAL_ERROR_EXIT_CODE);

@@ -4,6 +4,7 @@
 #include "Files/Runner/Runner_Chunks.h"
 
 #include "Files/Extension/Extension_Main.h"
+#include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Main.h"
@@ -94,8 +95,8 @@ bool ReadOptionsChunk(const GameDataView& data, uint32_t offset, uint32_t length
     // which then keep their defaults; only a damaged chunk fails the load.
     if (Option_Load(data, offset, length, GameHeader.formatVersion) == OPTION_MALFORMED)
         return GameData_Fail("the options chunk does not hold its fields and constants");
-    // What the window reads of the options. NOTE: the window colour goes
-    // to the window layer's colour setter once it has one.
+    // What the window reads of the options.
+    Window_SetColour(static_cast<uint32_t>(GameOptions.WindowColour));
     WindowGameSettings.showCursor = GameOptions.ShowCursor;
     WindowGameSettings.fullscreenSwitching = GameOptions.AltEnterFullScreen;
     return true;

@@ -5,11 +5,30 @@
 // Offsets are counted from the first byte of the "FORM" header. Offset 0
 // stands for none (a null string or an empty slot). Integers are
 // little-endian and read with memcpy, never by casting onto the bytes.
+//
+// What a load may spend is bounded by the data's size: while a load pass
+// runs (GameDataBudget), every field, list, text and record read from its
+// data is charged the bytes it takes, against a budget of
+// LOAD_BUDGET_FACTOR times the data's length plus LOAD_BUDGET_FLOOR. Data
+// whose records are read once each stays far inside it; records shared
+// between slots are read, and charged, once per slot, so a table whose
+// slots multiply one record runs the budget out, and every read after
+// that fails like a read outside the data.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+/// A load pass may read this many times its data's length ...
+constexpr size_t LOAD_BUDGET_FACTOR = 4;
+/// ... plus this many bytes (small files share their texts more).
+constexpr size_t LOAD_BUDGET_FLOOR = 64 * 1024;
+
+/// Charges `bytes` read from the data at `base` against the budget of the
+/// running load pass; false (and the budget spent) when they do not fit.
+/// Reads of other data, or outside a load pass, are free.
+bool GameData_Charge(const uint8_t* base, size_t bytes);
 
 class GameDataView
 {
@@ -23,8 +42,12 @@ public:
     /// True when `length` bytes from `offset` lie inside the data.
     bool Contains(size_t offset, size_t length) const { return offset <= m_size && length <= m_size - offset; }
 
-    /// The bytes at `offset` when `length` of them lie inside, else null.
-    uint8_t* At(size_t offset, size_t length) const { return Contains(offset, length) ? m_base + offset : nullptr; }
+    /// The bytes at `offset` when `length` of them lie inside, else null
+    /// (also when the load's budget cannot pay for them).
+    uint8_t* At(size_t offset, size_t length) const
+    {
+        return Contains(offset, length) && GameData_Charge(m_base, length) ? m_base + offset : nullptr;
+    }
 
     bool ReadU32(size_t offset, uint32_t* out) const { return Read(offset, out); }
     bool ReadI32(size_t offset, int32_t* out) const { return Read(offset, out); }
@@ -51,22 +74,28 @@ public:
         if (offset == 0 || offset >= m_size)
             return nullptr;
         const void* end = std::memchr(m_base + offset, 0, m_size - offset);
-        return end != nullptr ? reinterpret_cast<const char*>(m_base + offset) : nullptr;
+        if (end == nullptr)
+            return nullptr;
+        auto length = static_cast<size_t>(static_cast<const uint8_t*>(end) - (m_base + offset));
+        return GameData_Charge(m_base, length + 1) ? reinterpret_cast<const char*>(m_base + offset) : nullptr;
     }
 
     /// Reads a list header at `offset`: a count followed by that many
     /// 32-bit entries. False when the count's entries do not fit the data.
+    /// The whole list is charged here, before its entries are read: what a
+    /// reader makes for each slot is paid for in advance.
     bool ReadList(size_t offset, uint32_t* count) const
     {
         if (!ReadU32(offset, count))
             return false;
-        return Contains(offset + 4, static_cast<size_t>(*count) * 4);
+        size_t bytes = static_cast<size_t>(*count) * 4;
+        return Contains(offset + 4, bytes) && GameData_Charge(m_base, bytes);
     }
 
 private:
     template <typename T> bool Read(size_t offset, T* out) const
     {
-        const uint8_t* p = At(offset, sizeof(T));
+        const uint8_t* p = At(offset, sizeof(T)); // charged
         if (p == nullptr)
             return false;
         std::memcpy(out, p, sizeof(T));
@@ -88,3 +117,18 @@ struct GameDataChunk
 /// The game data being played: the private writable copy the loader works
 /// on (empty before a load).
 extern GameDataView GameData;
+
+/// A load pass over `data`: while the object lives, reads of that data are
+/// charged against its budget. The first read the budget cannot pay for
+/// fails the load (GameData_Fail) with the reason.
+class GameDataBudget
+{
+public:
+    explicit GameDataBudget(const GameDataView& data);
+    ~GameDataBudget();
+    GameDataBudget(const GameDataBudget&) = delete;
+    GameDataBudget& operator=(const GameDataBudget&) = delete;
+
+    /// True once a read was refused for want of budget.
+    static bool Spent();
+};

@@ -1,6 +1,7 @@
 #include "Files/Runner/Runner_Header.h"
 
 #include "Files/Code/Code_Console.h"
+#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Room/Room_Class.h"
@@ -18,6 +19,10 @@ namespace {
 // for text offsets, so they are refused with a message instead.
 constexpr int32_t OLDEST_VERSION = 8;
 constexpr int32_t NEWEST_VERSION = 14;
+// The window (and the back buffer made with its size) may have sides of
+// 1 to this many pixels: the largest render target OpenGL drivers commonly
+// make. Sizes outside are damaged data, refused before a window exists.
+constexpr int32_t WINDOW_SIDE_MAX = 16384;
 
 std::string TextAt(GameDataReader& reader, size_t at)
 {
@@ -107,6 +112,11 @@ bool Header_Read(const GameDataView& data, uint32_t offset, uint32_t length, Gam
     if (version >= 14)
         header.reserved124 = reader.U32(124);
 
+    if (!reader.Failed() && (header.windowWidth < 1 || header.windowWidth > WINDOW_SIDE_MAX ||
+                             header.windowHeight < 1 || header.windowHeight > WINDOW_SIDE_MAX))
+        return GameData_Fail("the game header asks for a window of %d x %d pixels; each side must be 1 to %d",
+                             header.windowWidth, header.windowHeight, WINDOW_SIDE_MAX);
+
     uint32_t at = Header_RoomOrderOffset(version);
     uint32_t roomCount = reader.List(at);
     header.roomOrder.reserve(roomCount);
@@ -127,8 +137,10 @@ bool Header_Scan(const GameDataView& data, uint32_t offset, uint32_t length, boo
     if ((GameHeader.optionWord & HEADER_OPTION_NO_EXTERNAL_DLLS) != 0 || ReturnOnExit)
         RunSettings.NoExternalDlls = true;
 
-    // What the window is made with. NOTE: the application surface takes
-    // the window size too, once the renderer keeps one.
+    // What the window is made with; the application surface starts at the
+    // window size too.
+    ApplicationSurface.width = GameHeader.windowWidth;
+    ApplicationSurface.height = GameHeader.windowHeight;
     WindowGameSettings.width = GameHeader.windowWidth;
     WindowGameSettings.height = GameHeader.windowHeight;
     WindowGameSettings.optionWord = GameHeader.optionWord;

@@ -57,7 +57,8 @@ uint32_t Header_RoomOrderOffset(int32_t formatVersion);
 
 /// Reads a header body into `header`: every field its version has, the
 /// texts copied, and the room order. False when a field or the room order
-/// lies outside the body, or a text offset names no text in the data.
+/// lies outside the body, a text offset names no text in the data, or a
+/// side of the window is not 1 to 16384 pixels.
 [[nodiscard]] bool Header_Read(const GameDataView& data, uint32_t offset, uint32_t length, GameHeaderRecord* header);
 
 /// The header pass of ScanGameHeader: reads the header into GameHeader and

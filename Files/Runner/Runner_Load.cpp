@@ -35,6 +35,20 @@ DescriptorFiller g_filler = nullptr;
 std::string g_programPath;
 std::string g_firstGamePath;
 uint8_t* g_dataBlock = nullptr; // the private copy GameData views
+std::string g_startError;
+
+// A run without game data ends the process with exit code 1, after the
+// reason (already shown) is written to the debug output; a run started by
+// another game ends that game instead.
+void EndWithoutGame()
+{
+    if (!ReturnOnExit) {
+        if (!g_startError.empty())
+            DebugConsole->Output("%s\n", g_startError.c_str());
+        ExitAfterFatalError(FATAL_ERROR_EXIT_CODE);
+    }
+    GameEnd();
+}
 
 bool FileExists(const std::string& path)
 {
@@ -87,7 +101,9 @@ void ReadOptionsFile(const std::string& gamePath)
         DebugConsole->Output("!!!!No INI File %s\n", path.c_str());
         return;
     }
-    OptionsIni = OptionsIni_Parse(std::string(text->begin(), text->end()));
+    std::string contents(text->begin(), text->end());
+    DebugConsole->Output("%s file contents: %s\n", path.c_str(), contents.c_str());
+    OptionsIni = OptionsIni_FromText(contents);
     OptionsIni.present = true;
     OptionsIni.path = path;
     // NOTE: the input layer reads its on-screen buttons from the
@@ -134,19 +150,26 @@ void Runner_SetProgramPath(const std::string& path)
 std::string Runner_DefaultGameFile()
 {
     std::string path = std::filesystem::path(GetProgramPath()).parent_path().string() + "/data.win";
-    return FileExists(path) ? path : std::string();
+    std::error_code error;
+    return std::filesystem::exists(path, error) ? path : std::string();
 }
 
-std::optional<std::string> ChooseGameFile()
+std::optional<std::string> ChooseGameFile(bool* shown)
 {
+    *shown = false;
     if (RunSettings.HeadlessNoDialogs)
         return std::nullopt;
-    return Dialogs_ChooseOpenFile();
+    return Dialogs_ChooseOpenFile(shown);
 }
 
 const std::string& Runner_FirstGamePath()
 {
     return g_firstGamePath;
+}
+
+void Runner_ForgetFirstGamePath()
+{
+    g_firstGamePath.clear();
 }
 
 bool RunnerLoadGame()
@@ -175,11 +198,16 @@ bool RunnerLoadGame()
         else
             source = Runner_DefaultGameFile();
         if (source.empty()) {
-            std::optional<std::string> chosen = ChooseGameFile();
+            bool shown = false;
+            std::optional<std::string> chosen = ChooseGameFile(&shown);
             if (!chosen) {
-                if (!ReturnOnExit)
-                    ExitAfterFatalError(FATAL_ERROR_EXIT_CODE);
-                GameEnd();
+                // A cancelled dialog needs no words; a run that could ask
+                // no one (headless, no display, no zenity) says what it
+                // missed.
+                if (!shown)
+                    Runner_ShowStartError("Unable to find game!!: no game file was given with -game, and there is "
+                                          "no data.win beside the program");
+                EndWithoutGame();
                 return false;
             }
             source = *chosen;
@@ -210,16 +238,36 @@ bool RunnerLoadGame()
     if (GameData.Size() == 0) {
         char message[MESSAGE_MAX + 1];
         std::snprintf(message, sizeof message, "Unable to find game!!: %s", RunSettings.GameFilePath.c_str());
-        ShowMessageBox(message);
-        if (!ReturnOnExit)
-            ExitAfterFatalError(FATAL_ERROR_EXIT_CODE);
-        GameEnd();
+        Runner_ShowStartError(message);
+        EndWithoutGame();
         return false;
     }
 
     if (g_firstGamePath.empty())
         g_firstGamePath = RunSettings.GameFilePath;
     return true;
+}
+
+void Runner_ShowStartError(const char* text)
+{
+    ShowMessageBox(text);
+    Runner_NoteStartError(text);
+}
+
+void Runner_NoteStartError(const char* text)
+{
+    if (g_startError.empty())
+        g_startError = text != nullptr ? text : "";
+}
+
+const std::string& Runner_StartError()
+{
+    return g_startError;
+}
+
+void Runner_ClearStartError()
+{
+    g_startError.clear();
 }
 
 bool ScanDebugFile(std::vector<uint8_t> data)

@@ -27,24 +27,42 @@ void Runner_SetDescriptorFiller(DescriptorFiller filler);
 /// (the loader patches it, and a restart must start from the original).
 /// Without any game data it shows "Unable to find game!!: %s" and ends the
 /// process with exit code 1, unless this run was started by another game:
-/// then the game ends (PendingRoom) and the answer is false.
+/// then the game ends (PendingRoom) and the answer is false. A run without
+/// dialogs that was given no game file says so before it ends the same way.
 bool RunnerLoadGame();
+
+/// Shows why this run cannot start in a message box (on standard error
+/// when the run shows no dialogs) and keeps the text as the run's start
+/// error, which the end of the run writes to the debug output.
+void Runner_ShowStartError(const char* text);
+/// Keeps `text` as the run's start error without showing it (the failing
+/// layer showed its own message).
+void Runner_NoteStartError(const char* text);
+/// The run's start error: the first text kept since the last clear ("":
+/// none).
+const std::string& Runner_StartError();
+/// Forgets the start error (each run starts without one).
+void Runner_ClearStartError();
 
 /// Full path of the program file (computed once).
 const std::string& GetProgramPath();
 /// Replaces the program path (tests place a "data.win" beside a fake one).
 void Runner_SetProgramPath(const std::string& path);
 
-/// "data.win" in the program's folder when that file exists, else "".
+/// "data.win" in the program's folder when something of that name exists
+/// (a folder of that name is chosen too, and then fails to load), else "".
 std::string Runner_DefaultGameFile();
 
 /// The open-file dialog: the chosen path, or nothing when the user
-/// cancelled (or the run shows no dialogs).
-std::optional<std::string> ChooseGameFile();
+/// cancelled or no dialog could be shown (a headless run, no display, no
+/// zenity); `shown` tells which of the two.
+std::optional<std::string> ChooseGameFile(bool* shown);
 
 /// The game file of the first load of the process ("" before one): the
 /// game to return to after another game was played.
 const std::string& Runner_FirstGamePath();
+/// Test support: forgets the first load's game file, as in a fresh process.
+void Runner_ForgetFirstGamePath();
 
 /// The debug-information file beside the game file: its data and where
 /// its chunk bodies lie (each kept from its second word on).

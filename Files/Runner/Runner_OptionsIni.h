@@ -1,40 +1,33 @@
-// "options.ini" beside the game file: read once per load into a record of
-// sections and keys. The loader reads the [DEFAULT] keys; the input layer
-// reads its on-screen buttons from [IO_VIRTUAL_BUTTONS] in the same record.
+// "options.ini" beside the game file: read once per load as an ini file
+// (Files/IO/IO_Ini). The loader reads the [DEFAULT] keys; the input layer
+// reads its on-screen buttons from [IO_VIRTUAL_BUTTONS] of the same file.
 #pragma once
 
+#include <memory>
 #include <string>
-#include <vector>
+
+class IniFile;
 
 struct OptionsIniRecord
 {
-    struct Key
-    {
-        std::string name;
-        std::string value;
-    };
-    struct Section
-    {
-        std::string name;
-        std::vector<Key> keys; // in file order
-    };
+    OptionsIniRecord();
+    ~OptionsIniRecord();
+    OptionsIniRecord(OptionsIniRecord&&) noexcept;
+    OptionsIniRecord& operator=(OptionsIniRecord&&) noexcept;
 
     bool present = false;          // the file was found and read
     std::string path;              // where it was looked for
-    std::vector<Section> sections; // in file order
+    std::unique_ptr<IniFile> file; // its sections and keys; null when absent
 };
 
 /// The options file of the current load (empty when there is none).
 extern OptionsIniRecord OptionsIni;
 
-/// Parses ini text: "[section]" lines, then "key=value" lines; '#' and ';'
-/// start comments; a value may be quoted with '"' or '\''; blanks at the
-/// end of a value are dropped. Keys before the first section are passed
-/// over. A '[' without its ']' ends the text.
-OptionsIniRecord OptionsIni_Parse(const std::string& text);
+/// The record of an options file holding `text` (a file's whole content).
+OptionsIniRecord OptionsIni_FromText(const std::string& text);
 
-/// The value of `key` in `section`, or null. When a name occurs more than
-/// once, the last one in the file counts.
+/// The value of `key` in `section`, or null. Of two sections (or two keys
+/// of one section) with the same name, the last one in the file counts.
 const char* OptionsIni_Find(const OptionsIniRecord& ini, const char* section, const char* key);
 
 /// The value read as an integer (the C library's atoi), or `fallback`

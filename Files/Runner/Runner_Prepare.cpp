@@ -2,7 +2,6 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant.h"
-#include "Files/Code/Code_Util.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
@@ -10,7 +9,9 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_Header.h"
+#include "Files/Runner/Runner_Load.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Timeline/Timeline_Main.h"
 
@@ -67,6 +68,16 @@ DisplayModeRequest Runner_DisplayModeFromOptions()
     return mode;
 }
 
+uint32_t Runner_DeviceOptions()
+{
+    uint32_t options = 0;
+    if (GameOptions.FullScreen)
+        options |= GR_OPTION_FULLSCREEN;
+    if (RunSettings.SoftwareDevice)
+        options |= GR_OPTION_SOFTWARE_VERTEX_PROCESSING;
+    return options;
+}
+
 bool StartGraphics()
 {
     if (GameOptions.ChangeDisplayMode) {
@@ -74,7 +85,7 @@ bool StartGraphics()
         Display_SetAll(mode.width, mode.height, mode.frequency, mode.bits);
     }
     DebugConsole->Output("GR_D3D_Init()\n");
-    if (!GR_D3D_Init(MainWindow.window, GameHeader.windowWidth, GameHeader.windowHeight, GameHeader.optionWord))
+    if (!GR_D3D_Init(MainWindow.window, GameHeader.windowWidth, GameHeader.windowHeight, Runner_DeviceOptions()))
         return false;
     // NOTE: each resource table makes its textures here once the sprite,
     // background and font modules exist.
@@ -89,7 +100,7 @@ bool PrepareResources()
     for (const PrepareStep& step : PREPARE_STEPS) {
         DebugConsole->Output("%s", step.trace);
         if (step.step != nullptr && !step.step()) {
-            ShowMessageBox(step.failure);
+            Runner_ShowStartError(step.failure);
             return false;
         }
     }

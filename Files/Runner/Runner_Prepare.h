@@ -17,10 +17,15 @@ struct DisplayModeRequest
 /// colour-depth codes; codes outside the tables leave the value as it is).
 DisplayModeRequest Runner_DisplayModeFromOptions();
 
+/// The options word of the device (GR_OPTION_ bits) from the game options
+/// and the command line: full screen and software vertex processing. The
+/// game options carry no vsync, interpolation or aspect setting.
+uint32_t Runner_DeviceOptions();
+
 /// Graphics start: switches the display mode when the options ask for it,
 /// creates the device for the main window at the header's window size
-/// with its option word, then the resource textures. False when the
-/// device could not be made.
+/// with the options word of Runner_DeviceOptions, then the resource
+/// textures. False when the device could not be made.
 bool StartGraphics();
 
 /// The prepare chain: extension packages, the options' constants, the

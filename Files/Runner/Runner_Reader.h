@@ -5,7 +5,9 @@
 // start of the region. The first read outside the region (or of a text
 // that is not NUL-terminated inside the data) marks the reader failed and
 // answers 0; later reads answer 0 too, so a reader checks Failed() once
-// after a group of reads instead of after every field.
+// after a group of reads instead of after every field. Reads are charged
+// against the load's budget (Runner_GameData.h); a read it cannot pay for
+// fails the same way.
 #pragma once
 
 #include "Files/Runner/Runner_GameData.h"
@@ -53,13 +55,15 @@ public:
     }
 
     /// The count stored at `at`, checked so that that many 32-bit entries
-    /// follow it inside the region (else failed, answering 0).
+    /// follow it inside the region (else failed, answering 0). The whole
+    /// list is charged here, before its entries are read.
     uint32_t List(size_t at)
     {
         uint32_t count = U32(at);
         if (m_failed)
             return 0;
-        if (!Covers(at + 4, static_cast<size_t>(count) * 4)) {
+        size_t bytes = static_cast<size_t>(count) * 4;
+        if (!Covers(at + 4, bytes) || !GameData_Charge(m_data.Base(), bytes)) {
             m_failed = true;
             return 0;
         }
@@ -81,7 +85,8 @@ private:
     template <typename T> T Read(size_t at)
     {
         T value{};
-        if (m_failed || !Covers(at, sizeof(T)) || !m_data.Contains(m_offset + at, sizeof(T))) {
+        if (m_failed || !Covers(at, sizeof(T)) || !m_data.Contains(m_offset + at, sizeof(T)) ||
+            !GameData_Charge(m_data.Base(), sizeof(T))) {
             m_failed = true;
             return T{};
         }

@@ -101,10 +101,14 @@ bool LoadTexturePages(const GameDataView& data, uint32_t offset, uint32_t length
         if (pages[i].image != 0) {
             // Each image runs to the start of the next one, or to the end
             // of the chunk: the decoder must never read past its own image.
+            // The image is charged to the load each time a page uses it:
+            // pages that share one image cannot decode it without bound.
             auto next = std::upper_bound(starts.begin(), starts.end(), pages[i].image);
             uint64_t end = next != starts.end() ? *next : chunkEnd;
-            image = data.Base() + pages[i].image;
             imageLength = static_cast<uint32_t>(end - pages[i].image);
+            image = data.At(pages[i].image, imageLength);
+            if (image == nullptr)
+                return false; // the budget is spent, and says so
         }
         g_pageIds[i] = g_loader(image, imageLength, (pages[i].flags & 1) != 0);
     }

@@ -61,6 +61,15 @@ public:
     /// name the same nested containers.
     void Copy(const CDS_List& source);
 
+    /// The text form (tag 301: count, then the entries in order) as
+    /// upper-case hex, in `result` (released first).
+    void WriteText(ScriptValue* result) const;
+    /// Rebuilds the list from its text form (Support_DsText.h), its storage
+    /// sized to what was read. False, and no change, when the text is not a
+    /// list's or is malformed. The old entries go as by Clear; when that
+    /// destroys this very list (an entry named it), nothing more is done.
+    bool ReadText(const char* text, bool legacy);
+
     /// Empties the list without destroying nested containers; the refs of
     /// marked entries are appended to `nested` when it is given.
     void RemoveAll(std::vector<DsNestedRef>* nested);

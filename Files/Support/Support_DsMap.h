@@ -102,6 +102,19 @@ public:
     /// marked values are appended to `nested` when it is given.
     void RemoveAll(std::vector<DsNestedRef>* nested);
 
+    /// The map text: one "T:key:value" record per entry in bucket order,
+    /// joined by commas (the empty text for an empty map), in `result`
+    /// (released first). Only Reals and Strings survive it: other kinds are
+    /// written as their payload bytes (0 for marked texts and for arrays,
+    /// whose payload is an address) and come back as Reals; marks are not
+    /// written.
+    void WriteText(ScriptValue* result);
+    /// Removes every entry (nested containers are not destroyed), then adds
+    /// the records of a map text in order, without looking for keys that
+    /// exist. The text is not validated: characters that are not hex digits
+    /// read as 0 and a real field keeps its first 16 digits. Always true.
+    bool ReadText(const char* text);
+
     /// Adds a String key made from `key` with the String `text` as its value,
     /// or the Real `real` when `text` is null (Add: never replaces). The
     /// caller keeps its texts.

@@ -29,25 +29,31 @@ bool DS_NestedRefOf(const ScriptValue& value, DsNestedRef* ref)
     return true;
 }
 
-void DS_DestroyNested(std::vector<DsNestedRef>* refs)
+bool DS_DestroyNested(std::vector<DsNestedRef>* refs, const void* watch)
 {
     // The vector is the work list: each container destroyed adds the refs
     // of its own marked values at the end. A container leaves its table
     // before it is emptied, so a ref that comes round again finds a free
     // slot and is skipped.
+    bool watchGone = false;
     for (size_t next = 0; next < refs->size(); next++) {
         DsNestedRef ref = (*refs)[next];
         if (ref.isMap) {
             std::unique_ptr<CDS_Map> map = DsMapTable().Detach(ref.id);
-            if (map != nullptr)
+            if (map != nullptr) {
+                watchGone = watchGone || map.get() == watch;
                 map->RemoveAll(refs);
+            }
         } else {
             std::unique_ptr<CDS_List> list = DsListTable().Detach(ref.id);
-            if (list != nullptr)
+            if (list != nullptr) {
+                watchGone = watchGone || list.get() == watch;
                 list->RemoveAll(refs);
+            }
         }
     }
     refs->clear();
+    return watchGone;
 }
 
 bool DS_CheckNestedValue(const ScriptValue& value, uint32_t mark)

@@ -26,8 +26,9 @@ bool DS_NestedRefOf(const ScriptValue& value, DsNestedRef* ref);
 /// name, to any depth; the vector is used as the work list. Ids that name
 /// no live container of their kind are skipped without a message. Runs
 /// without recursion, and each container goes once even when marks form a
-/// cycle or name the holder itself.
-void DS_DestroyNested(std::vector<DsNestedRef>* refs);
+/// cycle or name the holder itself. Answers true when `watch` (a list or
+/// map, or null) was among the containers destroyed.
+bool DS_DestroyNested(std::vector<DsNestedRef>* refs, const void* watch = nullptr);
 
 /// The value check of the nested adds: true when `value` is a Real whose
 /// truncated id names a live list (NestedListMark) or map (NestedMapMark).

@@ -42,6 +42,14 @@ public:
     /// This queue becomes a copy of `source`.
     void Copy(const CDS_Priority& source);
 
+    /// The text form (tag 501: count, every priority, then every value, in
+    /// slot order) as upper-case hex, in `result` (released first).
+    void WriteText(ScriptValue* result) const;
+    /// Rebuilds the queue from its text form (Support_DsText.h), its storage
+    /// sized to what was read. False, and no change, when the text is not a
+    /// priority queue's or is malformed.
+    bool ReadText(const char* text, bool legacy);
+
     /// The storage, in slot order (for text forms and views).
     const ScriptValue* Values() const { return m_values; }
     const ScriptValue* Priorities() const { return m_priorities; }

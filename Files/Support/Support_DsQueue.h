@@ -35,6 +35,15 @@ public:
     /// This queue becomes a copy of `source`, slot for slot.
     void Copy(const CDS_Queue& source);
 
+    /// The text form (tag 201: tail, head, capacity, then every slot of the
+    /// storage) as upper-case hex, in `result` (released first).
+    void WriteText(ScriptValue* result) const;
+    /// Rebuilds the queue from its text form (Support_DsText.h), its storage
+    /// sized to what was read, head and tail as read. False, and no change,
+    /// when the text is not a queue's or is malformed (head and tail must lie
+    /// in the storage).
+    bool ReadText(const char* text, bool legacy);
+
     /// The storage (for text forms and views): slots 0..capacity-1.
     int32_t HeadIndex() const { return m_head; }
     int32_t TailIndex() const { return m_tail; }

@@ -31,6 +31,14 @@ public:
     /// This stack becomes a copy of `source`.
     void Copy(const CDS_Stack& source);
 
+    /// The text form (tag 101: count, then every entry bottom first) as
+    /// upper-case hex, in `result` (released first).
+    void WriteText(ScriptValue* result) const;
+    /// Rebuilds the stack from its text form (Support_DsText.h), its storage
+    /// sized to what was read. False, and no change, when the text is not a
+    /// stack's or is malformed.
+    bool ReadText(const char* text, bool legacy);
+
     /// Slots allocated; the storage, bottom entry first (for text forms and
     /// views).
     int32_t Capacity() const { return m_capacity; }

@@ -55,6 +55,15 @@ template <auto Field> bool GV_Field(CInstance* self, int32_t, ScriptValue* out)
     return true;
 }
 
+// A value of self read through its CInstance getter.
+template <auto Get> bool GV_Get(CInstance* self, int32_t, ScriptValue* out)
+{
+    if (self == nullptr)
+        return false;
+    SetRealResult(out, static_cast<double>((self->*Get)()));
+    return true;
+}
+
 // A field of self stored without anything else happening.
 template <auto Field> bool SV_Field(CInstance* self, int32_t, ScriptValue* value)
 {
@@ -260,8 +269,8 @@ const BuiltinVariableRow INSTANCE_ROWS[] = {
     {"ystart", GV_Field<&CInstance::yStart>, SV_Field<&CInstance::yStart>},
     {"hspeed", GV_Field<&CInstance::hSpeed>, SV_Through<&CInstance::SetHSpeed>},
     {"vspeed", GV_Field<&CInstance::vSpeed>, SV_Through<&CInstance::SetVSpeed>},
-    {"direction", GV_Field<&CInstance::direction>, SV_Through<&CInstance::SetDirection>},
-    {"speed", GV_Field<&CInstance::speed>, SV_Through<&CInstance::SetSpeed>},
+    {"direction", GV_Get<&CInstance::GetDirection>, SV_Through<&CInstance::SetDirection>},
+    {"speed", GV_Get<&CInstance::GetSpeed>, SV_Through<&CInstance::SetSpeed>},
     {"friction", GV_Field<&CInstance::friction>, SV_Field<&CInstance::friction>},
     {"gravity", GV_Field<&CInstance::gravity>, SV_Field<&CInstance::gravity>},
     {"gravity_direction", GV_Field<&CInstance::gravityDirection>, SV_Field<&CInstance::gravityDirection>},

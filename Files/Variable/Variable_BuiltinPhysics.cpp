@@ -9,10 +9,10 @@
 #include "Files/Variable/Variable_Builtin.h"
 
 #include "Files/Code/Code_Array.h"
-#include "Files/Function/Function_Math.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Variable/Variable_BuiltinInternal.h"
+#include "Platform/Maths.h"
 
 #include <cmath>
 
@@ -49,16 +49,6 @@ enum PhysicsVariable
 
 constexpr int32_t BODY_KINEMATIC = 1;
 constexpr int32_t BODY_DYNAMIC = 2;
-
-double ToDegrees(double radians)
-{
-    return radians * 180.0 / PI_SINGLE;
-}
-
-double ToRadians(double degrees)
-{
-    return degrees * PI_SINGLE / 180.0;
-}
 
 // The variables that convert between metres and pixels.
 bool NeedsScale(PhysicsVariable variable)
@@ -121,13 +111,13 @@ double ReadBody(PhysicsVariable variable, const BodyAccess& access)
     double scale = access.scale;
     switch (variable) {
     case PHY_ROTATION:
-        return ToDegrees(body.angle);
+        return Degrees(body.angle);
     case PHY_POSITION_X:
         return body.x / scale;
     case PHY_POSITION_Y:
         return body.y / scale;
     case PHY_ANGULAR_VELOCITY:
-        return ToDegrees(body.angularVelocity);
+        return Degrees(body.angularVelocity);
     case PHY_LINEAR_VELOCITY_X:
         return body.linearVelocityX / scale;
     case PHY_LINEAR_VELOCITY_Y:
@@ -191,13 +181,13 @@ bool WriteBody(PhysicsVariable variable, const BodyAccess& access, double value)
     };
     switch (variable) {
     case PHY_ROTATION:
-        return call(services.setRotation, access.body, static_cast<float>(ToRadians(value)));
+        return call(services.setRotation, access.body, static_cast<float>(Radians(value)));
     case PHY_POSITION_X:
         return call(services.setPosition, access.body, metres, body.y);
     case PHY_POSITION_Y:
         return call(services.setPosition, access.body, body.x, metres);
     case PHY_ANGULAR_VELOCITY:
-        return call(services.setAngularVelocity, access.body, static_cast<float>(ToRadians(value)));
+        return call(services.setAngularVelocity, access.body, static_cast<float>(Radians(value)));
     case PHY_LINEAR_VELOCITY_X:
         return call(services.setLinearVelocity, access.body, metres, body.linearVelocityY);
     case PHY_LINEAR_VELOCITY_Y:

@@ -14,9 +14,11 @@ namespace {
 
 FileChooser g_chooser = nullptr;
 
-// Runs zenity's file selection and reads the path it prints.
-std::optional<std::string> RunZenity()
+// Runs zenity's file selection and reads the path it prints; `shown` tells
+// whether zenity could be started.
+std::optional<std::string> RunZenity(bool* shown)
 {
+    *shown = false;
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0)
         return std::nullopt;
@@ -38,6 +40,7 @@ std::optional<std::string> RunZenity()
         close(pipeEnds[0]);
         return std::nullopt;
     }
+    *shown = true;
 
     std::string output;
     char buffer[512];
@@ -65,13 +68,19 @@ std::optional<std::string> RunZenity()
 
 } // namespace
 
-std::optional<std::string> Dialogs_ChooseOpenFile()
+std::optional<std::string> Dialogs_ChooseOpenFile(bool* shown)
 {
-    if (g_chooser != nullptr)
-        return g_chooser();
-    if (!Dialogs_DisplayPresent())
-        return std::nullopt;
-    return RunZenity();
+    bool asked = false;
+    std::optional<std::string> chosen;
+    if (g_chooser != nullptr) {
+        asked = true;
+        chosen = g_chooser();
+    } else if (Dialogs_DisplayPresent()) {
+        chosen = RunZenity(&asked);
+    }
+    if (shown != nullptr)
+        *shown = asked;
+    return chosen;
 }
 
 void Dialogs_SetFileChooser(FileChooser chooser)

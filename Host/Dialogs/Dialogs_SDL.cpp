@@ -3,6 +3,13 @@
 // display is there, or SDL cannot reach it, the dialogs fall back to
 // standard error and answer at once, so nothing ever blocks.
 //
+// SDL2 2.26 on Linux draws its own X11 box first; that box needs a
+// "medium-r-normal" bitmap font from the X server (xfonts-base on the
+// machine of Xvfb or Xwayland). When it cannot draw it (no such font, no
+// X11 connection) SDL shows the box through zenity. When both fail, SDL's
+// error text names only the last attempt (zenity's), since the X11 box
+// runs in a child process whose error text does not come back.
+//
 // NOTE: SDL2 has no "topmost" flag for message boxes; without an owner
 // window the box is a top-level window of its own.
 #include "Host/Dialogs/Dialogs_Internal.h"

@@ -121,8 +121,9 @@ public:
     /// the buffer new storage; GFX_LOCK_NOOVERWRITE promises that nothing
     /// drawn from the buffer is touched.
     void* LockVertexBuffer(GfxVertexBuffer* buffer, uint32_t offset, uint32_t size, uint32_t flags);
-    /// Sends the locked range to the device.
-    GfxResult UnlockVertexBuffer(GfxVertexBuffer* buffer);
+    /// Sends the locked range to the device; only its first `written` bytes
+    /// when the caller wrote no more (the rest keeps what it held).
+    GfxResult UnlockVertexBuffer(GfxVertexBuffer* buffer, uint32_t written = UINT32_MAX);
     /// Size in bytes of a vertex buffer (0 for null).
     static uint32_t GetVertexBufferSize(const GfxVertexBuffer* buffer);
 

@@ -2,6 +2,7 @@
 // copies between surfaces.
 #include "Host/Graphics/Gfx_Internal.h"
 
+#include <algorithm>
 #include <cstring>
 
 #ifndef GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
@@ -432,7 +433,7 @@ void* CGfxDevice::LockVertexBuffer(GfxVertexBuffer* buffer, uint32_t offset, uin
     return buffer->shadow.data() + offset;
 }
 
-GfxResult CGfxDevice::UnlockVertexBuffer(GfxVertexBuffer* buffer)
+GfxResult CGfxDevice::UnlockVertexBuffer(GfxVertexBuffer* buffer, uint32_t written)
 {
     if (buffer == nullptr || !buffer->locked)
         return GFX_ERR_INVALID_CALL;
@@ -443,10 +444,9 @@ GfxResult CGfxDevice::UnlockVertexBuffer(GfxVertexBuffer* buffer)
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffer->shadow.size()), nullptr,
                      buffer->dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
     }
-    if (buffer->lockSize > 0) {
-        glBufferSubData(GL_ARRAY_BUFFER, buffer->lockOffset, buffer->lockSize,
-                        buffer->shadow.data() + buffer->lockOffset);
-    }
+    const uint32_t size = std::min(buffer->lockSize, written);
+    if (size > 0)
+        glBufferSubData(GL_ARRAY_BUFFER, buffer->lockOffset, size, buffer->shadow.data() + buffer->lockOffset);
     return GFX_OK;
 }
 

@@ -68,6 +68,32 @@ constexpr uint32_t GFX_FVF_POS_COLOUR = GFX_FVF_XYZ | GFX_FVF_DIFFUSE;          
 constexpr uint32_t GFX_FVF_POS_COLOUR_UV = GFX_FVF_XYZ | GFX_FVF_DIFFUSE | GFX_FVF_TEX1; // 24 bytes
 constexpr uint32_t GFX_FVF_POS_NORMAL_COLOUR_UV = GFX_FVF_XYZ | GFX_FVF_NORMAL | GFX_FVF_DIFFUSE | GFX_FVF_TEX1; // 36
 
+/// The vertices of those three layouts, packed, little-endian; colours are
+/// 0xAARRGGBB.
+struct VertexPosColour
+{
+    float x, y, z;
+    uint32_t colour;
+};
+
+struct VertexPosColourUV
+{
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+
+struct VertexPosNormalColourUV
+{
+    float x, y, z;
+    float nx, ny, nz;
+    uint32_t colour;
+    float u, v;
+};
+
+static_assert(sizeof(VertexPosColour) == 16 && sizeof(VertexPosColourUV) == 24 &&
+              sizeof(VertexPosNormalColourUV) == 36);
+
 /// Bytes per vertex of a layout (0 for a layout without a position).
 constexpr uint32_t Gfx_FvfStride(uint32_t fvf)
 {

@@ -117,4 +117,29 @@ TEST_F(CommandLine, AnOptionAtTheEndTakesNothing)
     EXPECT_EQ(RunSettings.GameFilePath, "");
 }
 
+TEST_F(CommandLine, AGameOptionThatNamesNoFileIsAProblem)
+{
+    struct Case
+    {
+        std::vector<std::string> tokens;
+        const char* problem; // null: none
+    };
+    const Case cases[] = {
+        {{"prog", "-game"}, "-game needs the path of a game file"},
+        {{"prog", "-game", ""}, "-game was given an empty file name"},
+        {{"prog", "-game", "", "-game", "a.win"}, nullptr},
+        {{"prog", "-game", "a.win", "-game", ""}, "-game was given an empty file name"},
+        {{"prog", "-headless"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.tokens));
+        std::string problem;
+        EXPECT_EQ(ParseCommandLine(c.tokens, &problem), c.problem == nullptr);
+        if (c.problem != nullptr)
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        else
+            EXPECT_EQ(problem, "");
+    }
+}
+
 } // namespace

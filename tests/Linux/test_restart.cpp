@@ -1,3 +1,5 @@
+#include "Files/Buffer/Buffer_Class.h"
+#include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Run/Run_State.h"
 #include "Linux/Linux_Runner.h"
@@ -72,6 +74,17 @@ TEST_F(Restart, OtherwiseTheLoopEnds)
     Arguments next = {"left over"};
     EXPECT_FALSE(PrepareRestart(&next));
     EXPECT_TRUE(next.empty());
+}
+
+// A run's buffers do not outlive it: the next game of a restart starts
+// from an empty pool and takes id 0 again.
+TEST(Shutdown, ScriptBuffersDieWithTheEngine)
+{
+    int32_t id = Buffer_Create(16, BUFFER_GROW, 1);
+    ASSERT_NE(Buffer_Get(id), nullptr);
+    ShutdownRunner();
+    EXPECT_EQ(Buffer_Get(id), nullptr);
+    EXPECT_EQ(Buffer_AllocId(), 0);
 }
 
 } // namespace

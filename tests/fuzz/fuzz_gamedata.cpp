@@ -7,8 +7,12 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Object.h"
 #include "Files/Extension/Extension_Main.h"
+#include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_Chunks.h"
 #include "Files/Runner/Runner_Load.h"
@@ -69,9 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (RunnerLoadGame() && ScanGameHeader(GameData) && ProcessChunks(GameData))
         (void)Extension_Prepare();
 
+    // Everything the load made goes, so that each input starts afresh
+    // (and the fuzzer's leak check has nothing left over to look into).
     UnloadGameData();
+    Room_Free();
+    Object_Lists_Free();
+    Object_Free();
     FreeBuiltins();
     Script_Free();
+    Code_FreeAll();
     Extension_Free();
     Option_Init();
     Code_Constant_Free();

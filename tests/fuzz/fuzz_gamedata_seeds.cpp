@@ -1,7 +1,11 @@
 // Writes the seed files of the game-data fuzz target into the folder named
-// by its argument: writer-made games that reach every reader.
+// by its argument: writer-made games that reach every reader, and the
+// hostile shapes the loader must refuse (records shared between slots,
+// window sizes and room orders no game can have).
 #include "Files/Runner/Writer/Writer_Game.h"
+#include "tests/Files/Runner/HostileGames.h"
 
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -11,12 +15,10 @@ namespace {
 
 using namespace writer;
 
-bool Save(const std::string& folder, int index, const GameBuilder& game)
+bool Save(const std::string& folder, int index, const std::vector<uint8_t>& bytes)
 {
-    std::string error;
-    std::vector<uint8_t> bytes = game.Build(&error);
     if (bytes.empty()) {
-        std::fprintf(stderr, "seed %d: %s\n", index, error.c_str());
+        std::fprintf(stderr, "seed %d: the writer made nothing\n", index);
         return false;
     }
     std::ofstream file(folder + "/seed_" + std::to_string(index) + ".win", std::ios::binary);
@@ -61,16 +63,26 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string folder = argv[1];
-    std::vector<GameBuilder> seeds = {GameBuilder{}, Everything()};
+    std::vector<std::vector<uint8_t>> seeds = {GameBuilder{}.Build(), Everything().Build()};
     GameBuilder old = Everything();
     old.options.oldLayout = true;
-    seeds.push_back(old);
+    seeds.push_back(old.Build());
     for (uint8_t version = 8; version < 14; version++) {
         GameBuilder game;
         game.header.formatVersion = version;
         game.header.roomOrder = {0, 1, 2};
-        seeds.push_back(game);
+        game.rooms.resize(3);
+        seeds.push_back(game.Build());
     }
+    // Each under the fuzzer's length limit of 64 KiB.
+    seeds.push_back(hostile::SharedExtensionRecords(2000));
+    seeds.push_back(hostile::SharedRoomRecords(3000, 500));
+    seeds.push_back(hostile::SharedTexturePages(2000, 16 * 1024));
+    for (auto [width, height] : {std::pair{0, 768}, {-1, 768}, {INT_MIN, 768}, {16385, 768}, {1280, INT_MIN}})
+        seeds.push_back(hostile::WindowOf(width, height));
+    for (const std::vector<int32_t>& order : {std::vector<int32_t>{}, std::vector<int32_t>{-1},
+                                              std::vector<int32_t>{0, 605}, std::vector<int32_t>{INT_MAX}})
+        seeds.push_back(hostile::RoomOrderOf(order));
     bool ok = true;
     for (size_t i = 0; i < seeds.size(); i++)
         ok = Save(folder, static_cast<int>(i), seeds[i]) && ok;

@@ -9,6 +9,7 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_GameData.h"
+#include "Files/Timeline/Timeline_Main.h"
 #include "Platform/ObjectHash.h"
 
 #include "TestSupport.h"
@@ -54,6 +55,7 @@ RoomTestGame::~RoomTestGame()
 {
     Run_FreeWorkingCopies();
     Instance_FreeAll();
+    TimeLine_Free();
     Room_Free();
     Object_Lists_Free();
     Object_Free();
@@ -69,6 +71,8 @@ bool RoomTestGame::Load()
     writer::Container container;
     writer::WriteObjects(container, objects);
     writer::WriteRooms(container, rooms);
+    if (!timelines.empty())
+        writer::WriteTimelines(container, timelines);
     m_file = container.Finish();
     GameDataView view(m_file.data(), m_file.size());
     uint32_t offset = 0, length = 0;
@@ -76,6 +80,13 @@ bool RoomTestGame::Load()
         return false;
     if (!FindChunk(m_file, "ROOM", &offset, &length) || !Room_Load(view, offset, length, 14))
         return false;
+    if (!timelines.empty()) {
+        bool timelinesLoaded =
+            FindChunk(m_file, "TMLN", &offset, &length) && TimeLine_Load(view, offset, length) && TimeLine_Prepare();
+        CurrentEvent = CurrentEventState{};
+        if (!timelinesLoaded)
+            return false;
+    }
     std::vector<int32_t> order;
     for (size_t i = 0; i < rooms.size(); i++)
         order.push_back(static_cast<int32_t>(i));

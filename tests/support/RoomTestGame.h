@@ -6,6 +6,7 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Runner/Writer/Writer_Object.h"
 #include "Files/Runner/Writer/Writer_Room.h"
+#include "Files/Runner/Writer/Writer_Timeline.h"
 
 #include <functional>
 #include <string>
@@ -32,12 +33,14 @@ public:
     RoomTestGame();
     ~RoomTestGame();
 
-    /// Writes the objects and rooms and loads them (objects, rooms, order
-    /// 0..n-1, per-event lists). False when a chunk failed to load.
+    /// Writes the objects, rooms and timelines and loads them (objects,
+    /// rooms, order 0..n-1, per-event lists, timelines with their moments
+    /// bound to the routines). False when a chunk failed to load.
     bool Load();
 
     std::vector<writer::ObjectRecord> objects;
     std::vector<writer::RoomRecord> rooms;
+    std::vector<writer::TimelineRecord> timelines;
     /// Extra work a routine does after it logs (by routine number).
     std::function<void(int routine, CInstance* self)> onCall;
 

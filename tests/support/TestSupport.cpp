@@ -6,6 +6,7 @@
 #include "Files/Run/Run_State.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Host/Dialogs/Dialogs.h"
+#include "Host/System/System.h"
 #include "Linux/Linux_Runner.h"
 #include "Platform/MemoryManager.h"
 
@@ -14,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -135,20 +138,39 @@ FileRoots::~FileRoots()
     WritePathList = PathList{};
 }
 
-bool FindChunk(const std::vector<uint8_t>& file, const char* tag, uint32_t* offset, uint32_t* length)
+namespace {
+
+uint64_t g_clockNow = 0;
+uint64_t g_clockTick = 0;
+
+uint64_t TestClockNow()
 {
-    size_t at = 8;
-    while (at + 8 <= file.size()) {
-        uint32_t size;
-        std::memcpy(&size, file.data() + at + 4, 4);
-        if (std::memcmp(file.data() + at, tag, 4) == 0) {
-            *offset = static_cast<uint32_t>(at + 8);
-            *length = size;
-            return true;
-        }
-        at += 8 + static_cast<size_t>(size);
-    }
-    return false;
+    return g_clockNow += g_clockTick;
+}
+
+void TestClockSleep(int64_t milliseconds)
+{
+    if (milliseconds > 0)
+        g_clockNow += static_cast<uint64_t>(milliseconds) * 1000;
+}
+
+} // namespace
+
+TestClock::TestClock(uint64_t start, uint64_t tick)
+{
+    g_clockNow = start;
+    g_clockTick = tick;
+    System_SetTestClock({TestClockNow, TestClockSleep});
+}
+
+TestClock::~TestClock()
+{
+    System_SetTestClock({});
+}
+
+void TestClock::Advance(uint64_t microseconds)
+{
+    g_clockNow += microseconds;
 }
 
 std::string ReadFile(const std::string& path)
@@ -159,8 +181,15 @@ std::string ReadFile(const std::string& path)
     return content.str();
 }
 
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(file.good()) << "cannot write " << path;
+}
+
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment)
+               const std::vector<std::string>& environment, const std::string& errorFile)
 {
     std::vector<std::string> all = {program};
     all.insert(all.end(), arguments.begin(), arguments.end());
@@ -189,8 +218,14 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errorFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid)

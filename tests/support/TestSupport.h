@@ -1,6 +1,7 @@
 // Helpers shared by the engine's tests.
 #pragma once
 
+#include "ChunkBytes.h"
 #include "Files/Code/Code_Console.h"
 
 #include <cstdint>
@@ -58,6 +59,22 @@ private:
     ConsoleCapture m_consoles;
 };
 
+/// The runner's clock for a test: every reading moves it on by `tick`
+/// microseconds, as a real clock would while the loop polls it, and a sleep
+/// advances it by the time asked. Installed for the life of the object (one
+/// at a time); the real clock comes back afterwards.
+class TestClock
+{
+public:
+    explicit TestClock(uint64_t start = 1000000, uint64_t tick = 50);
+    ~TestClock();
+    TestClock(const TestClock&) = delete;
+    TestClock& operator=(const TestClock&) = delete;
+
+    /// Moves the installed clock on, as work that takes time would.
+    static void Advance(uint64_t microseconds);
+};
+
 /// A fresh empty folder, removed with its contents on destruction.
 class TempDir
 {
@@ -96,18 +113,17 @@ private:
     std::string m_oldGamePath;
 };
 
-/// Where the body of the chunk `tag` lies in a game-data container (false
-/// when the container has no such chunk).
-bool FindChunk(const std::vector<uint8_t>& file, const char* tag, uint32_t* offset, uint32_t* length);
-
 /// The whole content of a file ("" when it cannot be read).
 std::string ReadFile(const std::string& path);
+/// Writes bytes into a file (replacing it).
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 /// Runs a program with arguments and this process's environment plus
 /// `environment` (entries "NAME=value"; DISPLAY is emptied, so no window
 /// opens), waits for it, and answers its exit status (-1 when it could not
-/// run or was killed).
+/// run or was killed). Its standard error goes to `errorFile` when one is
+/// named.
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment = {});
+               const std::vector<std::string>& environment = {}, const std::string& errorFile = {});
 
 } // namespace test

@@ -4,8 +4,9 @@
 // keep their order for good: writing a real routine changes only the
 // routine of its row. Rows not written yet answer the built-in's neutral
 // result through a placeholder.
-#include "Files/Function/Registry/Registry_PiecesThreeFour.h"
+#include "Files/Function/Registry/Registry_DataAndServices.h"
 
+#include "Files/Function/Function_Buffer.h"
 #include "Files/Function/Function_Registry.h"
 
 namespace {
@@ -13,32 +14,32 @@ namespace {
 // 34 rows.
 const BuiltinRow BUFFER_BUILTINS[] = {
     // Buffers by id
-    {"buffer_create", F_Placeholder_MinusOne, 3},
-    {"buffer_delete", F_Placeholder_Zero, 1},
-    {"buffer_write", F_Placeholder_MinusOne, 3},
-    {"buffer_read", F_Placeholder_Zero, 2},
-    {"buffer_poke", F_Placeholder_Zero, 4},
-    {"buffer_peek", F_Placeholder_Zero, 3},
-    {"buffer_seek", F_Placeholder_MinusOne, 3},
-    {"buffer_save", F_Placeholder_Zero, 2},
-    {"buffer_save_ext", F_Placeholder_Zero, 4},
-    {"buffer_load", F_Placeholder_MinusOne, 1},
-    {"buffer_load_ext", F_Placeholder_Zero, 3},
-    {"buffer_load_partial", F_Placeholder_Zero, 5},
-    {"buffer_copy", F_Placeholder_Zero, 5},
-    {"buffer_fill", F_Placeholder_Zero, 5},
-    {"buffer_get_size", F_Placeholder_MinusOne, 1},
-    {"buffer_tell", F_Placeholder_MinusOne, 1},
-    {"buffer_resize", F_Placeholder_Zero, 2},
-    {"buffer_md5", F_Placeholder_NullString, 3},
-    {"buffer_sha1", F_Placeholder_NullString, 3},
-    {"buffer_base64_encode", F_Placeholder_MinusOne, 3},
-    {"buffer_base64_decode", F_Placeholder_MinusOne, 1},
-    {"buffer_base64_decode_ext", F_Placeholder_Zero, 3},
-    {"buffer_sizeof", F_Placeholder_MinusOne, 1},
-    {"buffer_get_address", F_Placeholder_NullPointer, 1},
-    {"buffer_get_surface", F_Placeholder_MinusOne, 5},
-    {"buffer_set_surface", F_Placeholder_MinusOne, 5},
+    {"buffer_create", F_BufferCreate, 3},
+    {"buffer_delete", F_BufferDelete, 1},
+    {"buffer_write", F_BufferWrite, 3},
+    {"buffer_read", F_BufferRead, 2},
+    {"buffer_poke", F_BufferPoke, 4},
+    {"buffer_peek", F_BufferPeek, 3},
+    {"buffer_seek", F_BufferSeek, 3},
+    {"buffer_save", F_BufferSave, 2},
+    {"buffer_save_ext", F_BufferSaveExt, 4},
+    {"buffer_load", F_BufferLoad, 1},
+    {"buffer_load_ext", F_BufferLoadExt, 3},
+    {"buffer_load_partial", F_BufferLoadPartial, 5},
+    {"buffer_copy", F_BufferCopy, 5},
+    {"buffer_fill", F_BufferFill, 5},
+    {"buffer_get_size", F_BufferGetSize, 1},
+    {"buffer_tell", F_BufferTell, 1},
+    {"buffer_resize", F_BufferResize, 2},
+    {"buffer_md5", F_BufferMd5, 3},
+    {"buffer_sha1", F_BufferSha1, 3},
+    {"buffer_base64_encode", F_BufferBase64Encode, 3},
+    {"buffer_base64_decode", F_BufferBase64Decode, 1},
+    {"buffer_base64_decode_ext", F_BufferBase64DecodeExt, 3},
+    {"buffer_sizeof", F_BufferSizeof, 1},
+    {"buffer_get_address", F_BufferGetAddress, 1},
+    {"buffer_get_surface", F_BufferGetSurface, 5},
+    {"buffer_set_surface", F_BufferSetSurface, 5},
 
     // Copies of vertex buffers
     {"buffer_create_from_vertex_buffer", F_Placeholder_MinusOne, 3},

@@ -4,10 +4,12 @@
 // keep their order for good: writing a real routine changes only the
 // routine of its row. Rows not written yet answer the built-in's neutral
 // result through a placeholder.
-#include "Files/Function/Registry/Registry_PiecesThreeFour.h"
+#include "Files/Function/Registry/Registry_DataAndServices.h"
 
 #include "Files/Function/Function_File.h"
+#include "Files/Function/Function_Ini.h"
 #include "Files/Function/Function_Registry.h"
+#include "Files/Function/Function_RegistryStore.h"
 
 namespace {
 
@@ -56,17 +58,17 @@ const BuiltinRow FILE_BUILTINS[] = {
     {"file_writeln", F_Placeholder_None, 0},
 
     // Ini files
-    {"ini_open", F_Placeholder_None, 1},
-    {"ini_open_from_string", F_Placeholder_None, 1},
-    {"ini_close", F_Placeholder_EmptyString, 0},
-    {"ini_read_string", F_Placeholder_EmptyString, 3},
-    {"ini_read_real", F_Placeholder_Zero, 3},
-    {"ini_write_string", F_Placeholder_None, 3},
-    {"ini_write_real", F_Placeholder_None, 3},
-    {"ini_key_exists", F_Placeholder_Zero, 2},
-    {"ini_section_exists", F_Placeholder_Zero, 1},
-    {"ini_key_delete", F_Placeholder_None, 2},
-    {"ini_section_delete", F_Placeholder_None, 1},
+    {"ini_open", F_IniOpen, 1},
+    {"ini_open_from_string", F_IniOpenFromString, 1},
+    {"ini_close", F_IniClose, 0},
+    {"ini_read_string", F_IniReadString, 3},
+    {"ini_read_real", F_IniReadReal, 3},
+    {"ini_write_string", F_IniWriteString, 3},
+    {"ini_write_real", F_IniWriteReal, 3},
+    {"ini_key_exists", F_IniKeyExists, 2},
+    {"ini_section_exists", F_IniSectionExists, 1},
+    {"ini_key_delete", F_IniKeyDelete, 2},
+    {"ini_section_delete", F_IniSectionDelete, 1},
 
     // JSON
     {"json_encode", F_Placeholder_EmptyString, 1},
@@ -100,17 +102,17 @@ const BuiltinRow FILE_BUILTINS[] = {
     {"parameter_string", F_Placeholder_EmptyString, 1},
 
     // Registry store (kept in memory)
-    {"registry_write_string", F_Placeholder_None, 2},
-    {"registry_write_real", F_Placeholder_None, 2},
-    {"registry_read_string", F_Placeholder_EmptyString, 1},
-    {"registry_read_real", F_Placeholder_Zero, 1},
-    {"registry_exists", F_Placeholder_Zero, 1},
-    {"registry_write_string_ext", F_Placeholder_None, 3},
-    {"registry_write_real_ext", F_Placeholder_None, 3},
-    {"registry_read_string_ext", F_Placeholder_EmptyString, 2},
-    {"registry_read_real_ext", F_Placeholder_Zero, 2},
-    {"registry_exists_ext", F_Placeholder_Zero, 2},
-    {"registry_set_root", F_Placeholder_None, 1},
+    {"registry_write_string", F_RegistryWriteString, 2},
+    {"registry_write_real", F_RegistryWriteReal, 2},
+    {"registry_read_string", F_RegistryReadString, 1},
+    {"registry_read_real", F_RegistryReadReal, 1},
+    {"registry_exists", F_RegistryExists, 1},
+    {"registry_write_string_ext", F_RegistryIgnored, 3},
+    {"registry_write_real_ext", F_RegistryIgnored, 3},
+    {"registry_read_string_ext", F_RegistryReadStringExt, 2},
+    {"registry_read_real_ext", F_RegistryZeroExt, 2},
+    {"registry_exists_ext", F_RegistryZeroExt, 2},
+    {"registry_set_root", F_RegistryIgnored, 1},
 };
 
 } // namespace

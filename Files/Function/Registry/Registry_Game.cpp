@@ -8,7 +8,7 @@
 // move_bounce_solid share one routine.
 #include "Files/Function/Function_Game.h"
 #include "Files/Function/Function_Registry.h"
-#include "Files/Function/Registry/Registry_PiecesOneTwo.h"
+#include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 
 namespace {
 

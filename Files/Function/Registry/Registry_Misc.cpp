@@ -9,7 +9,7 @@
 // A run that may not load external libraries (RunSettings.NoExternalDlls)
 // registers the group without its external_* rows, so every later id of
 // that run is 21 lower.
-#include "Files/Function/Registry/Registry_PiecesThreeFour.h"
+#include "Files/Function/Registry/Registry_DataAndServices.h"
 
 #include "Files/Function/Function_Registry.h"
 #include "Files/Run/Run_State.h"

@@ -4,7 +4,7 @@
 // keep their order for good: writing a real routine changes only the
 // routine of its row. Rows not written yet answer the built-in's neutral
 // result through a placeholder.
-#include "Files/Function/Registry/Registry_PiecesThreeFour.h"
+#include "Files/Function/Registry/Registry_DataAndServices.h"
 
 #include "Files/Function/Function_Registry.h"
 

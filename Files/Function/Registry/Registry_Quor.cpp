@@ -8,8 +8,9 @@
 // Names with the maker's prefix are aliases of the plain names: each pair must
 // keep one routine. device_mouse_x_to_gui and device_mouse_y_to_gui appear
 // twice (0, then 1 argument) on purpose: the ids of both rows are bound.
-#include "Files/Function/Registry/Registry_PiecesThreeFour.h"
+#include "Files/Function/Registry/Registry_DataAndServices.h"
 
+#include "Files/Function/Function_Digest.h"
 #include "Files/Function/Function_Registry.h"
 
 namespace {
@@ -218,14 +219,14 @@ const BuiltinRow QUOR_BUILTINS[] = {
     {"window_has_focus", F_Placeholder_Zero, 0},
 
     // Base64 and digests
-    {"base64_encode", F_Placeholder_NullString, 1},
-    {"base64_decode", F_Placeholder_NullString, 1},
-    {"md5_string_unicode", F_Placeholder_NullString, 1},
-    {"md5_string_utf8", F_Placeholder_NullString, 1},
-    {"md5_file", F_Placeholder_NullString, 1},
-    {"sha1_string_unicode", F_Placeholder_NullString, 1},
-    {"sha1_string_utf8", F_Placeholder_NullString, 1},
-    {"sha1_file", F_Placeholder_NullString, 1},
+    {"base64_encode", F_Base64Encode, 1},
+    {"base64_decode", F_Base64Decode, 1},
+    {"md5_string_unicode", F_Md5StringUnicode, 1},
+    {"md5_string_utf8", F_Md5StringUtf8, 1},
+    {"md5_file", F_Md5File, 1},
+    {"sha1_string_unicode", F_Sha1StringUnicode, 1},
+    {"sha1_string_utf8", F_Sha1StringUtf8, 1},
+    {"sha1_file", F_Sha1File, 1},
 
     // Platform queries
     {"os_is_network_connected", F_Placeholder_Zero, 0},

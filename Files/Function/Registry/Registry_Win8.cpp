@@ -6,7 +6,7 @@
 // result through a placeholder.
 //
 // Every row shares one routine: none of these features exists on the desktop.
-#include "Files/Function/Registry/Registry_PiecesThreeFour.h"
+#include "Files/Function/Registry/Registry_DataAndServices.h"
 
 #include "Files/Function/Function_Registry.h"
 

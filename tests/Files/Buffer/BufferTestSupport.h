@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -81,5 +83,22 @@ inline std::vector<uint8_t> ReferenceFill(std::vector<uint8_t> bytes, bool wraps
     }
     return bytes;
 }
+
+/// Seeded choices for the random runs against a model.
+class RandomPicks
+{
+public:
+    explicit RandomPicks(uint32_t seed) : m_random(seed) {}
+
+    int64_t Between(int64_t low, int64_t high) { return std::uniform_int_distribution<int64_t>(low, high)(m_random); }
+
+    int32_t Pick(std::initializer_list<int32_t> choices)
+    {
+        return *(choices.begin() + Between(0, static_cast<int64_t>(choices.size()) - 1));
+    }
+
+private:
+    std::mt19937 m_random;
+};
 
 } // namespace test

@@ -289,10 +289,10 @@ struct Model
     }
 };
 
-class ModelRun
+class ModelRun : private test::RandomPicks
 {
 public:
-    ModelRun(uint32_t seed, bool grows) : m_random(seed)
+    ModelRun(uint32_t seed, bool grows) : RandomPicks(seed)
     {
         m_model.grows = grows;
         m_model.alignment = Pick({1, 2, 4, 8});
@@ -413,13 +413,6 @@ public:
     }
 
 private:
-    int64_t Between(int64_t low, int64_t high) { return std::uniform_int_distribution<int64_t>(low, high)(m_random); }
-
-    int32_t Pick(std::initializer_list<int32_t> choices)
-    {
-        return *(choices.begin() + Between(0, static_cast<int64_t>(choices.size()) - 1));
-    }
-
     double RandomReal()
     {
         switch (Between(0, 2)) {
@@ -440,7 +433,6 @@ private:
         return text;
     }
 
-    std::mt19937 m_random;
     Model m_model;
     std::unique_ptr<Buffer_Standard> m_buffer;
 };

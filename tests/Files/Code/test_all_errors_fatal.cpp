@@ -70,7 +70,7 @@ TEST(AllErrorsFatal, AsAProcessTheFirstErrorEndsTheGame)
 
         int status = test::RunProgram(ERROR_FIXTURE_PROGRAM,
                                       {"-headless", "-game", dir.File("game.win"), "-output", dir.File("out.txt")},
-                                      {"ERROR_FIXTURE_LOG=" + dir.File("steps.txt")});
+                                      {"ERROR_FIXTURE_LOG=" + dir.File("steps.txt")}, dir.File("stderr.txt"));
 
         EXPECT_EQ(status, option ? FATAL_ERROR_EXIT_CODE : 0);
         EXPECT_EQ(test::ReadFile(dir.File("steps.txt")), option ? "1\n" : "5\n");
@@ -79,6 +79,10 @@ TEST(AllErrorsFatal, AsAProcessTheFirstErrorEndsTheGame)
         for (size_t at = output.find("ERROR!!! :: "); at != std::string::npos; at = output.find("ERROR!!! :: ", at + 1))
             shown++;
         EXPECT_EQ(shown, option ? 1u : 5u) << output;
+        // Headless, the error that ends the game is also said on standard
+        // error; errors the game ignores are not.
+        std::string errors = test::ReadFile(dir.File("stderr.txt"));
+        EXPECT_EQ(errors.find("Code Error:") != std::string::npos, option) << errors;
     }
 }
 

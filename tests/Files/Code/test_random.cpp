@@ -6,57 +6,52 @@
 
 namespace {
 
-// The seeding and one WELL512 step written out independently of the engine.
-struct Reference
+// Known draws of the generator. The values were computed once with a small
+// Python program written from the published WELL512a algorithm of
+// Panneton, L'Ecuyer and Matsumoto (the macro form of their WELL512a.c:
+// z1 = MAT0NEG(-16, V0) ^ MAT0NEG(-15, VM1), z2 = MAT0POS(11, VM2),
+// newV1 = z1 ^ z2, newV0 = MAT0NEG(-2, z0) ^ MAT0NEG(-18, z1) ^
+// MAT3NEG(-28, z2) ^ MAT4NEG(-5, 0xda442d24, newV1), M1 13, M2 9), its
+// sixteen words seeded with the chain value = ((value * 214013 + 2531011)
+// >> 16) & 0x7fff starting from the seed (seed 0 gives the words 38, 162,
+// 567, ...). Seed INT32_MIN seeds the same words as 0: 0x80000000 times an
+// odd number is 0x80000000, whose chain step is 38 again.
+struct KnownDraws
 {
-    uint32_t s[16];
-    uint32_t i = 0;
-
-    explicit Reference(int32_t seed)
-    {
-        uint32_t v = static_cast<uint32_t>(seed);
-        for (uint32_t& w : s) {
-            v = ((v * 214013u + 2531011u) >> 16) & 0x7fffu;
-            w = v;
-        }
-    }
-
-    uint32_t Next()
-    {
-        uint32_t a = s[i], c = s[(i + 13) & 15];
-        uint32_t b = a ^ c ^ (a << 16) ^ (c << 15);
-        uint32_t t = s[(i + 9) & 15];
-        t ^= t >> 11;
-        uint32_t n = b ^ t;
-        s[i] = n;
-        uint32_t d = n ^ ((n & 0xfed22169u) << 5);
-        i = (i + 15) & 15;
-        uint32_t e = s[i];
-        s[i] = e ^ b ^ d ^ (e << 2) ^ (b << 18) ^ (t << 28);
-        return s[i];
-    }
+    int32_t seed;
+    uint32_t first[4];
+    uint32_t thousandth;
 };
 
-TEST(Random, SeedZeroStartsWithThirtyEight)
+const KnownDraws KNOWN[] = {
+    {0, {0x27c5f82d, 0x15b1730f, 0xb48c6b74, 0x6de81c14}, 0xb7697a86},
+    {1, {0xe8f5586d, 0x7b746b10, 0xd449196b, 0x288df6ae}, 0xd32a11a4},
+    {-1, {0x231cf9d9, 0x6cd802e6, 0x08b06007, 0x96e8d832}, 0x9881d23d},
+    {12345, {0xd240f5c2, 0x6fb53c88, 0xe7913336, 0x41100c7c}, 0x0bdb64c5},
+    {INT32_MIN, {0x27c5f82d, 0x15b1730f, 0xb48c6b74, 0x6de81c14}, 0xb7697a86},
+};
+
+TEST(Random, DrawsMatchThePublishedAlgorithm)
 {
-    // The first state word is (2531011 >> 16) & 0x7fff; the first draw is
-    // fixed by it and the other fifteen words.
-    Reference reference(0);
-    EXPECT_EQ(reference.s[0], 38u);
-    EXPECT_EQ(Random_SetSeed(0), 0);
-    for (int k = 0; k < 100; k++)
-        ASSERT_EQ(Random_Next(), reference.Next()) << "draw " << k;
+    for (const KnownDraws& known : KNOWN) {
+        SCOPED_TRACE(known.seed);
+        EXPECT_EQ(Random_SetSeed(known.seed), known.seed);
+        EXPECT_EQ(Random_GetSeed(), known.seed);
+        for (uint32_t expected : known.first)
+            EXPECT_EQ(Random_Next(), expected);
+        for (int k = 4; k < 999; k++)
+            Random_Next();
+        EXPECT_EQ(Random_Next(), known.thousandth) << "draw 1000";
+    }
 }
 
-TEST(Random, SameSeedSameSequence)
+TEST(Random, ReseedingStartsTheSequenceAgain)
 {
-    for (int32_t seed : {1, -1, 12345, 2101988, INT32_MIN}) {
-        Random_SetSeed(seed);
-        EXPECT_EQ(Random_GetSeed(), seed);
-        Reference reference(seed);
-        for (int k = 0; k < 40; k++)
-            ASSERT_EQ(Random_Next(), reference.Next()) << "seed " << seed << " draw " << k;
-    }
+    Random_SetSeed(1);
+    Random_Next();
+    Random_Next();
+    Random_SetSeed(1);
+    EXPECT_EQ(Random_Next(), 0xe8f5586du);
 }
 
 TEST(Random, RangesOfTheDerivedDraws)
@@ -74,12 +69,15 @@ TEST(Random, RangesOfTheDerivedDraws)
     EXPECT_EQ(Random_IntMod(0), 0u);
 }
 
-TEST(Random, RealIsTheDrawScaled)
+TEST(Random, DerivedDrawsOfKnownDraws)
 {
+    // Seed 99's first draw is 3932526704; times 2^-32 times 3.
     Random_SetSeed(99);
-    Reference reference(99);
-    uint32_t draw = reference.Next();
-    EXPECT_DOUBLE_EQ(Random_Real(3.0), draw / 4294967296.0 * 3.0);
+    EXPECT_DOUBLE_EQ(Random_Real(3.0), 2.7468381710350513);
+    // Seed 7's first eight draws modulo 6 (the sign of n does not matter).
+    Random_SetSeed(7);
+    for (uint32_t expected : {1u, 2u, 4u, 2u, 5u, 5u, 0u, 0u})
+        EXPECT_EQ(Random_IntMod(-6), expected);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Value.h"
+#include "Platform/MemoryManager.h"
 
 #include <gtest/gtest.h>
 
@@ -301,6 +302,27 @@ TEST(ValueFormDamaged, CountsBeyondTheBufferAreNotBelieved)
 
     read = ReadFrom(Words({2, 1, -1}));
     EXPECT_EQ(read.arr->rows[0].length, 0);
+    ReleaseValue(&read);
+}
+
+// Each level claims as many rows and elements as the whole buffer could
+// hold, and its first element is the next level. Were every claim believed
+// before the level below is read, 200 levels of 2,000 would take tens of
+// megabytes from a 10 KB form.
+TEST(ValueFormDamaged, NestedClaimsTogetherStayWithinWhatTheBytesDescribe)
+{
+    std::vector<uint8_t> bytes;
+    for (int level = 0; level < 200; level++) {
+        std::vector<uint8_t> words = Words({2, 2000, 2000});
+        bytes.insert(bytes.end(), words.begin(), words.end());
+    }
+    bytes.resize(bytes.size() + 8000, 0); // room that makes each claim look possible
+    int64_t before = MemoryManager::BytesInUse();
+    ScriptValue read = ReadFrom(bytes);
+    int64_t taken = MemoryManager::BytesInUse() - before;
+    EXPECT_LT(taken, 32 * static_cast<int64_t>(bytes.size()));
+    ASSERT_EQ(read.kind, VALUE_ARRAY);
+    EXPECT_EQ(read.arr->rowCount, 2000) << "the first claim fits the bytes and is kept";
     ReleaseValue(&read);
 }
 

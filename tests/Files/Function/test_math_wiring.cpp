@@ -1,7 +1,7 @@
 // The "Math.." registration rows reach the real routines: a sample of
 // built-ins called by id through the compiled calling form.
 #include "Files/Code/Code_Function.h"
-#include "Files/Function/Registry/Registry_PiecesThreeFour.h"
+#include "Files/Function/Registry/Registry_DataAndServices.h"
 
 #include "TestSupport.h"
 

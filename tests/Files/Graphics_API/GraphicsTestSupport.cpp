@@ -1,5 +1,6 @@
 #include "GraphicsTestSupport.h"
 
+#include "Files/Graphics/Texture_Table.h"
 #include "Host/Window/Window_Host.h"
 
 namespace gfxtest {
@@ -67,6 +68,7 @@ void HeadlessRun::SetUp()
     DeviceServices = DeviceServices_Defaults();
     MainWindow = MainWindowRecord{};
     WindowPendingResize = PendingResizeRecord{};
+    ResizeCountdown = 0;
     WindowLimits = WindowLimitsRecord{};
     SharedWindowState = SharedWindowStateRecord{};
     WindowGameSettings = WindowGameSettingsRecord{};
@@ -74,8 +76,17 @@ void HeadlessRun::SetUp()
     ServiceCalls.clear();
 }
 
+uint32_t BackBufferPixel(int x, int y)
+{
+    uint32_t pixel = 0;
+    CGfxDevice* device = GR_Device();
+    EXPECT_EQ(device->ReadSurface(device->GetBackBuffer().get(), {x, y, x + 1, y + 1}, &pixel, 4), GFX_OK);
+    return pixel;
+}
+
 void HeadlessRun::TearDown()
 {
+    GR_Texture_Shutdown();
     GR_Shutdown();
     Display_DestroyWindow();
     Display_ProcessMessages();

@@ -5,6 +5,7 @@
 
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_State.h"
 #include "TestSupport.h"
 
@@ -21,6 +22,9 @@ extern std::vector<std::string> ServiceCalls;
 /// Installs device services that record their calls in ServiceCalls
 /// (keeping the default clear, viewport and screen size behind them).
 void RecordServices();
+
+/// One pixel of the back buffer (0xAARRGGBB).
+uint32_t BackBufferPixel(int x, int y);
 
 class HeadlessRun : public testing::Test
 {

@@ -93,16 +93,12 @@ TEST_F(HeadlessRun, SoftwareVertexProcessingAndTheFallbackAreLogged)
     EXPECT_EQ(DeviceSettings.presentParams.swapEffect, GFX_SWAPEFFECT_DISCARD);
 }
 
-TEST_F(HeadlessRun, DeviceFailingTwiceEndsTheProcessWithMinusOne)
+TEST_F(HeadlessRun, DeviceFailingTwiceFailsTheStart)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            Display_CreateWindow(64, 64);
-            Gfx_FailNextDeviceCreations(2);
-            GR_D3D_Init(MainWindow.window, 64, 64, 0);
-        },
-        testing::ExitedWithCode(255), "");
+    Display_CreateWindow(64, 64);
+    Gfx_FailNextDeviceCreations(2);
+    EXPECT_FALSE(GR_D3D_Init(MainWindow.window, 64, 64, 0));
+    EXPECT_EQ(GR_Device(), nullptr);
 }
 
 TEST_F(HeadlessRun, DesktopsOfOtherDepthsAreRefused)
@@ -171,7 +167,7 @@ TEST_F(HeadlessRun, ResetAfterAUserResizeKeepsTheWindowWhereItIs)
     StartGraphics(320, 240);
     gfxtest::RecordServices();
     MainWindow.window->SetPosition(10, 20);
-    WindowPendingResize = {true, 400, 300, 10};
+    WindowPendingResize = {true, 400, 300};
 
     ASSERT_TRUE(GR_ResetDevice());
     EXPECT_EQ(BackBuffer().width, 400);
@@ -238,7 +234,7 @@ TEST_F(HeadlessRun, FullScreenAndBackRestoresTheWindowedSize)
 {
     StartGraphics(320, 240);
     Window_SetFullscreen(true);
-    EXPECT_EQ(WindowPendingResize.countdown, 1);
+    EXPECT_EQ(ResizeCountdown, 1);
     EXPECT_EQ(DeviceSettings.rememberedWidth, 320);
     Window_SetFullscreen(true); // already asked: nothing changes
     ASSERT_TRUE(GR_ResetDevice());
@@ -268,7 +264,7 @@ TEST_F(HeadlessRun, ResetKeepsTexturesAndTheRestoredStates)
     // What the render-state cache sends back after every reset.
     DeviceServices.restoreDeviceState = [] { GR_Device()->SetRenderState(GFX_RS_ALPHABLENDENABLE, 1); };
     device->SetRenderState(GFX_RS_ALPHABLENDENABLE, 0);
-    WindowPendingResize = {true, 48, 40, 1};
+    WindowPendingResize = {true, 48, 40};
     ASSERT_TRUE(GR_ResetDevice());
     ASSERT_EQ(GR_Device(), device);
 

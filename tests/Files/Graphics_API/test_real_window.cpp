@@ -4,7 +4,9 @@
 
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Display.h"
+#include "Files/Run/Run_Step.h"
 #include "Host/Window/Window_Host.h"
+#include "Platform/RuntimeHooks.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -40,37 +42,27 @@ bool OnPath(const char* program)
     return false;
 }
 
-class RealWindow : public gfxtest::HeadlessRun
+// One private X server for the whole test program, started by the first
+// test that needs it: the window layer connects to the display once per
+// process, so the server must outlive every test that uses it.
+class XServer : public testing::Environment
 {
-protected:
-    void SetUp() override
-    {
-        HeadlessRun::SetUp();
-        if (!OnPath("Xvfb"))
-            GTEST_SKIP() << "Xvfb is not installed";
-        StartServer();
-        RunSettings.Headless = false;
-        RunSettings.HeadlessNoDialogs = true;
-        HostDisplay_UseSystem();
-    }
-
-    void TearDown() override
-    {
-        HeadlessRun::TearDown();
-        if (m_server > 0) {
-            kill(m_server, SIGTERM);
-            waitpid(m_server, nullptr, 0);
-        }
-    }
+public:
+    static XServer* Instance;
 
     // Starts Xvfb on the first free display number, which it reports on a
-    // pipe; DISPLAY then names it for this test process.
-    void StartServer()
+    // pipe; DISPLAY then names it for this test process. False when it did
+    // not start.
+    bool Start()
     {
+        if (m_server > 0)
+            return true;
         int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
+        if (pipe(fds) != 0)
+            return false;
         m_server = fork();
-        ASSERT_GE(m_server, 0);
+        if (m_server < 0)
+            return false;
         if (m_server == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
@@ -85,12 +77,41 @@ protected:
         while (poll(&wait, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
             number += c;
         close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        if (number.empty())
+            return false;
         setenv("DISPLAY", (":" + number).c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
+        return true;
     }
 
+    void TearDown() override
+    {
+        if (m_server > 0) {
+            kill(m_server, SIGTERM);
+            waitpid(m_server, nullptr, 0);
+            m_server = 0;
+        }
+    }
+
+private:
     pid_t m_server = 0;
+};
+
+XServer* XServer::Instance = static_cast<XServer*>(testing::AddGlobalTestEnvironment(new XServer));
+
+class RealWindow : public gfxtest::HeadlessRun
+{
+protected:
+    void SetUp() override
+    {
+        HeadlessRun::SetUp();
+        if (!OnPath("Xvfb"))
+            GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(XServer::Instance->Start()) << "Xvfb did not start";
+        RunSettings.Headless = false;
+        RunSettings.HeadlessNoDialogs = true;
+        HostDisplay_UseSystem();
+    }
 };
 
 // The pixel the X server shows at (x, y) of the window's client area.
@@ -130,7 +151,9 @@ TEST_F(RealWindow, PresentedFrameAppearsInTheWindow)
     device->SetRenderState(GFX_RS_LIGHTING, 0);
     device->SetRenderState(GFX_RS_ZENABLE, 0);
     device->SetRenderState(GFX_RS_CULLMODE, GFX_CULL_NONE);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     const float projection[16] = {2.0f / 64, 0, 0, 0, 0, -2.0f / 48, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
+    device->SetTransform(GFX_TS_VIEW, identity);
     device->SetTransform(GFX_TS_PROJECTION, projection);
     device->Clear(GFX_CLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
     struct Vertex
@@ -160,19 +183,81 @@ TEST_F(RealWindow, PresentedFrameAppearsInTheWindow)
     EXPECT_EQ(bottomRight, 0xFF0000u);
     EXPECT_EQ(ServerPixel(display, x + 40, y + 4), 0xFF0000u);
     XCloseDisplay(display);
+}
 
-    // The user resizing the window starts the countdown to a device reset.
-    MainWindow.window->SetClientSize(80, 60);
-    for (int i = 0; i < 50 && WindowPendingResize.countdown == 0; ++i) {
-        ASSERT_TRUE(Display_ProcessMessages());
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// The frame loop on the real window: a resize and a switch to full screen
+// and back each reset the device once.
+int g_resets = 0;
+
+class RealFrameLoop : public RealWindow
+{
+protected:
+    void SetUp() override
+    {
+        RealWindow::SetUp();
+        if (IsSkipped())
+            return;
+        WindowGameSettings.width = 64;
+        WindowGameSettings.height = 48;
+        WindowGameSettings.displayName = "Brimbolt";
+        WindowGameSettings.optionWord = GAME_OPTION_SIZEABLE;
+        Display_CreateWindow(64, 48);
+        ASSERT_TRUE(MainWindow.window);
+        ASSERT_TRUE(GR_D3D_Init(MainWindow.window, 64, 48, 0));
+        Graphics_InstallServices();
+        FrameServices.resetDevice = [] {
+            ++g_resets;
+            return GR_ResetDevice();
+        };
+        Run_SetMessagePump(Display_ProcessMessages);
+        g_resets = 0;
+        RunFlag = true;
     }
-    EXPECT_EQ(WindowPendingResize.countdown, 10);
-    EXPECT_EQ(WindowPendingResize.width, 80);
-    EXPECT_EQ(WindowPendingResize.height, 60);
-    ASSERT_TRUE(GR_ResetDevice());
-    EXPECT_EQ(CGfxDevice::Describe(GR_Device()->GetBackBuffer().get()).width, 80);
-    EXPECT_EQ(GR_Device()->Present(), GFX_OK);
+    void TearDown() override
+    {
+        RunFlag = false;
+        Run_SetMessagePump(nullptr);
+        FrameServices = FrameServicesRecord{};
+        StepServices = StepServicesRecord{};
+        RuntimeHooks = RuntimeHooksRecord{};
+        RealWindow::TearDown();
+    }
+    // Frames at the room speed without a room (60 a second).
+    void Frames(int count)
+    {
+        for (int i = 0; i < count && RunFlag; ++i)
+            RunFrame();
+    }
+    int32_t BackBufferWidth() { return CGfxDevice::Describe(GR_Device()->GetBackBuffer().get()).width; }
+};
+
+TEST_F(RealFrameLoop, AResizeAndAFullScreenSwitchEachResetTheDeviceOnce)
+{
+    Frames(20); // shown; the window's first size is skipped
+    EXPECT_EQ(g_resets, 0);
+    ASSERT_TRUE(MainWindow.window->IsShown());
+
+    // What a drag of the window's frame leaves behind.
+    MainWindow.window->SetClientSize(80, 60);
+    Frames(40);
+    EXPECT_EQ(g_resets, 1);
+    EXPECT_EQ(BackBufferWidth(), 80);
+    EXPECT_EQ(DeviceSettings.screenWidth, 80);
+
+    Window_SetFullscreen(true);
+    Frames(40);
+    EXPECT_EQ(g_resets, 2);
+    EXPECT_TRUE(MainWindow.window->IsFullscreen());
+    EXPECT_EQ(BackBufferWidth(), 640);
+    EXPECT_EQ(SharedWindowState.fullscreen, 1);
+
+    Window_SetFullscreen(false);
+    Frames(40);
+    EXPECT_EQ(g_resets, 3);
+    EXPECT_FALSE(MainWindow.window->IsFullscreen());
+    EXPECT_EQ(BackBufferWidth(), 80);
+    EXPECT_EQ(Window_GetWidth(), 80);
+    EXPECT_EQ(Window_GetHeight(), 60);
 }
 
 } // namespace

@@ -46,6 +46,16 @@ TEST(FileLocations, NamesMapIntoTheGameFolderForReadingAndTheSaveFolderForWritin
         {outside, "", ""},
         {"/etc/passwd", "", ""},
         {"", "", ""},
+        // ".." is settled before any root is tested, and never climbs out.
+        {"a/../../../x.txt", "", ""},
+        {"..\\..\\x.txt", "", ""},
+        {roots.game + "../outside.txt", "", ""},
+        {roots.save + "..\\outside.txt", "", ""},
+        {roots.save + "sub/../s.txt", "", roots.save + "s.txt"},
+        {roots.work + "./deep/../../work/w.txt", roots.game + "w.txt", roots.save + "w.txt"},
+        // A folder whose name only begins like a root's is not inside it.
+        {roots.game.substr(0, roots.game.size() - 1) + "2/g.txt", "", ""},
+        {roots.save.substr(0, roots.save.size() - 1) + "-old/s.txt", "", ""},
     };
     for (const Case& c : cases) {
         test::ConsoleCapture consoles;
@@ -235,6 +245,32 @@ TEST(FileLocations, FoldersAreMadeAndDeletedWithoutFollowingLinks)
     EXPECT_FALSE(fs::exists(dir.File("a")));
     EXPECT_EQ(test::ReadFile(keep + "/precious.txt"), "p") << "what the link pointed at stays";
     EXPECT_FALSE(DeleteDirectoryTree(dir.File("a").c_str()));
+}
+
+// A name the save folder refuses maps to the empty path, and the empty path
+// (or any name not made full) is the root of nothing: deleting it deletes
+// nothing, however the current folder lies.
+TEST(FileLocations, RefusedOrEmptyNamesDeleteNothing)
+{
+    test::FileRoots roots;
+    test::ConsoleCapture consoles;
+    for (const char* folder : {"victim", "victim/inner"})
+        fs::create_directories(roots.work + folder);
+    WriteFile(roots.work + "victim/inner/file.txt", "f");
+
+    std::string refused = MapSavePath("/etc");
+    ASSERT_EQ(refused, "");
+    EXPECT_FALSE(DeleteDirectoryByName(refused.c_str()));
+    EXPECT_FALSE(DeleteDirectoryByName(""));
+    EXPECT_FALSE(DeleteDirectoryByName(nullptr));
+    EXPECT_FALSE(DeleteDirectoryByName("victim")) << "a relative name is never taken from the current folder";
+    EXPECT_FALSE(DeleteDirectoryByName("."));
+    EXPECT_EQ(test::ReadFile(roots.work + "victim/inner/file.txt"), "f");
+
+    fs::create_directories(roots.save + "old/level");
+    EXPECT_TRUE(DeleteDirectoryByName(MapSavePath("old").c_str())) << "a mapped folder in the save folder goes";
+    EXPECT_FALSE(fs::exists(roots.save + "old"));
+    EXPECT_TRUE(fs::exists(roots.save));
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "InputTestSupport.h"
 
 #include "Files/Code/Code_Function.h"
-#include "Files/Function/Registry/Registry_PiecesThreeFour.h"
+#include "Files/Function/Registry/Registry_DataAndServices.h"
 
 #include <cstring>
 #include <vector>

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -219,6 +222,205 @@ TEST(InstanceHashTable, TemporaryInstancesAndEmptyFrees)
     Instance_FreeAll();
     EXPECT_EQ(Instance_Find(100777), nullptr);
     EXPECT_EQ(InstanceHash.Count(), 0);
+}
+
+// The chain placed the way a walk from the head always placed it: before
+// the first instance whose sorted depth is greater (depths that are not
+// numbers are never greater than anything), appended ones at the end.
+class ChainModel
+{
+public:
+    void InsertByDepth(CInstance* instance)
+    {
+        auto at = std::find_if(m_order.begin(), m_order.end(),
+                               [&](CInstance* other) { return other->sortedDepth > instance->depth; });
+        m_order.insert(at, instance);
+    }
+    void Append(CInstance* instance) { m_order.push_back(instance); }
+    void Remove(CInstance* instance) { m_order.erase(std::find(m_order.begin(), m_order.end(), instance)); }
+    const std::vector<CInstance*>& Order() const { return m_order; }
+
+private:
+    std::vector<CInstance*> m_order;
+};
+
+std::vector<CInstance*> ChainOrder(const RoomInstanceList& chain)
+{
+    std::vector<CInstance*> order;
+    for (CInstance* instance = chain.first; instance != nullptr; instance = instance->next) {
+        if (!order.empty()) {
+            EXPECT_LT(order.back()->chainOrder, instance->chainOrder) << "order values ascend along the chain";
+        }
+        EXPECT_EQ(instance->previous, order.empty() ? nullptr : order.back());
+        order.push_back(instance);
+    }
+    EXPECT_EQ(chain.last, order.empty() ? nullptr : order.back());
+    EXPECT_EQ(chain.count, static_cast<int32_t>(order.size()));
+    return order;
+}
+
+TEST(RoomChain, MixedInsertsKeepTheOrderOfAWalkFromTheHead)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float depths[] = {-1.0f, 0.0f, -0.0f, 0.5f, 3.0f, 3.0f, 1e30f, -std::numeric_limits<float>::infinity(), nan};
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        RoomInstanceList chain;
+        std::vector<std::unique_ptr<CInstance>> pool;
+        std::vector<CInstance*> linked;
+        ChainModel model;
+        std::mt19937 random(seed);
+        for (int round = 0; round < 3000; round++) {
+            uint32_t choice = random() % 10;
+            if (choice < 6 || linked.empty()) {
+                pool.push_back(std::make_unique<CInstance>());
+                CInstance* instance = pool.back().get();
+                instance->depth = depths[random() % std::size(depths)];
+                model.InsertByDepth(instance);
+                chain.InsertByDepth(instance);
+                linked.push_back(instance);
+            } else if (choice < 9) {
+                size_t at = random() % linked.size();
+                CInstance* instance = linked[at];
+                linked.erase(linked.begin() + static_cast<std::ptrdiff_t>(at));
+                model.Remove(instance);
+                chain.Remove(instance);
+                // Re-placed at a new depth, as a depth change does.
+                if (random() % 2 == 0) {
+                    instance->depth = depths[random() % std::size(depths)];
+                    model.InsertByDepth(instance);
+                    chain.InsertByDepth(instance);
+                    linked.push_back(instance);
+                }
+            } else {
+                // Appended with whatever sorted depth it had (seed 4 only,
+                // so that the other seeds keep the depths in order).
+                if (seed != 4)
+                    continue;
+                pool.push_back(std::make_unique<CInstance>());
+                CInstance* instance = pool.back().get();
+                instance->sortedDepth = depths[random() % std::size(depths)];
+                model.Append(instance);
+                chain.Append(instance);
+                linked.push_back(instance);
+            }
+            ASSERT_EQ(ChainOrder(chain), model.Order()) << "seed " << seed << ", round " << round;
+        }
+        for (CInstance* instance : linked)
+            chain.Remove(instance);
+        EXPECT_EQ(chain.first, nullptr);
+        EXPECT_EQ(chain.count, 0);
+    }
+}
+
+TEST(RoomChain, OrderValuesStayAscendingWhenEveryInsertLandsInOnePlace)
+{
+    // Thousands of instances placed between the same two neighbours, and
+    // at the head: the order values between them run out again and again.
+    RoomInstanceList chain;
+    std::vector<std::unique_ptr<CInstance>> pool;
+    for (float depth : {0.0f, 10.0f}) {
+        pool.push_back(std::make_unique<CInstance>());
+        pool.back()->depth = depth;
+        chain.InsertByDepth(pool.back().get());
+    }
+    for (int i = 0; i < 5000; i++) {
+        pool.push_back(std::make_unique<CInstance>());
+        pool.back()->depth = i % 2 == 0 ? 5.0f : -5.0f;
+        chain.InsertByDepth(pool.back().get());
+    }
+    std::vector<CInstance*> order = ChainOrder(chain);
+    ASSERT_EQ(order.size(), pool.size());
+    EXPECT_EQ(order[2499]->depth, -5.0f);
+    EXPECT_EQ(order[2500], pool[0].get());
+    EXPECT_EQ(order[2501], pool[2].get()) << "the first instance at depth 5 right after depth 0";
+    EXPECT_EQ(order.back(), pool[1].get());
+    for (auto& instance : pool)
+        chain.Remove(instance.get());
+}
+
+TEST(PendingLists, MembershipWithoutSearchAndDeletedInstancesLeave)
+{
+    auto* a = new CInstance;
+    CInstance b;
+    DepthChangeList.Add(a);
+    DepthChangeList.Add(&b);
+    DepthChangeList.Add(a);
+    EXPECT_EQ(DepthChangeList.Size(), 2u) << "listed once";
+    EXPECT_TRUE(DepthChangeList.Contains(a));
+    EXPECT_FALSE(ObjectChangeList.Contains(a));
+    ObjectChangeList.Add(a);
+    delete a; // leaves every pending list it is in
+    EXPECT_EQ(DepthChangeList.Size(), 1u);
+    EXPECT_EQ(DepthChangeList[0], &b);
+    EXPECT_TRUE(ObjectChangeList.Empty());
+    DepthChangeList.Remove(&b);
+    EXPECT_FALSE(DepthChangeList.Contains(&b));
+    EXPECT_EQ(b.pendingLists, 0);
+    ActivationChangeList.Add(&b);
+    ActivationChangeList.Clear();
+    EXPECT_FALSE(ActivationChangeList.Contains(&b));
+}
+
+TEST_F(Instances, ADeletedInstanceLeavesTheListsOfTheObjectItWasChangedFrom)
+{
+    CInstance* instance = Make(0);
+    instance->ChangeObject(2);
+    EXPECT_EQ(Object_Get(0)->instances.count, 1) << "listed under its former object until the update";
+    room.active.Remove(instance);
+    ObjectChangeList.Remove(instance);
+    DepthChangeList.Remove(instance);
+    delete instance;
+    EXPECT_EQ(Object_Get(0)->instances.count, 0);
+    EXPECT_EQ(Object_Get(0)->instances.head, nullptr);
+    EXPECT_EQ(Object_Get(2)->instances.count, 0);
+}
+
+TEST_F(Instances, BroughtBackAndChangedInOneStepIsPlacedOnce)
+{
+    CInstance* instance = Make(0);
+    CInstance* other = Make(0);
+    // Deactivated and out of the chain and the lists.
+    instance->deactivated = true;
+    ActivationChangeList.Add(instance);
+    room.ApplyActivation();
+    ActivationChangeList.Clear();
+    ASSERT_EQ(room.deactivated.first, instance);
+    // In one step: brought back, changed into another object, and given a
+    // new depth.
+    instance->deactivated = false;
+    ActivationChangeList.Add(instance);
+    instance->ChangeObject(1);
+    instance->depth = 50;
+    DepthChangeList.Add(instance);
+    for (CInstance* changed : ObjectChangeList)
+        changed->RelinkAndResort();
+    ObjectChangeList.Clear();
+    EXPECT_EQ(Object_Get(1)->instances.count, 0) << "a deactivated instance joins no list";
+    EXPECT_EQ(room.active.count, 1) << "nor the active chain";
+    room.ApplyActivation();
+    ActivationChangeList.Clear();
+    DepthChangeList.Clear();
+    EXPECT_EQ(Object_Get(1)->instances.count, 1);
+    EXPECT_EQ(Object_Get(0)->instances.count, 1);
+    EXPECT_EQ(room.deactivated.count, 0);
+    EXPECT_EQ(ChainOrder(room.active), (std::vector<CInstance*>{other, instance}));
+}
+TEST_F(Instances, DeactivatedAndDestroyedInOneStepLeavesTheActiveChain)
+{
+    CInstance* away = Make(0);
+    CInstance* gone = Make(0);
+    CInstance* kept = Make(0);
+    away->deactivated = true;
+    room.ApplyActivation();
+    ASSERT_EQ(room.deactivated.first, away);
+    // Deactivated and destroyed before the chains are updated: it still
+    // stands in the active chain.
+    gone->deactivated = true;
+    gone->markedForDeletion = true;
+    room.DeleteMarkedInstances();
+    EXPECT_EQ(ChainOrder(room.active), (std::vector<CInstance*>{kept}));
+    EXPECT_EQ(ChainOrder(room.deactivated), (std::vector<CInstance*>{away}));
+    EXPECT_EQ(Object_Get(0)->instances.count, 1);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -28,8 +30,8 @@ TEST(Motion, DirectionAndSpeedFromTheSpeeds)
         instance.vSpeed = c.v;
         instance.bboxDirty = false;
         instance.UpdateDirectionSpeed();
-        EXPECT_NEAR(instance.direction, c.direction, TOLERANCE) << c.h << "," << c.v;
-        EXPECT_NEAR(instance.speed, c.speed, TOLERANCE) << c.h << "," << c.v;
+        EXPECT_NEAR(instance.GetDirection(), c.direction, TOLERANCE) << c.h << "," << c.v;
+        EXPECT_NEAR(instance.GetSpeed(), c.speed, TOLERANCE) << c.h << "," << c.v;
         EXPECT_TRUE(instance.bboxDirty);
     }
 }
@@ -49,17 +51,15 @@ TEST(Motion, SpeedsFromDirectionAndSpeed)
     };
     for (const Case& c : cases) {
         CInstance instance;
-        instance.direction = c.direction;
-        instance.speed = c.speed;
-        instance.UpdateHVSpeed();
+        instance.SetSpeed(c.speed);
+        instance.SetDirection(c.direction);
         EXPECT_NEAR(instance.hSpeed, c.h, TOLERANCE) << c.direction;
         EXPECT_NEAR(instance.vSpeed, c.v, TOLERANCE) << c.direction;
     }
     // The axes come out exact, not as the sine of a single-precision pi.
     CInstance up;
-    up.direction = 90;
-    up.speed = 5;
-    up.UpdateHVSpeed();
+    up.SetSpeed(5);
+    up.SetDirection(90);
     EXPECT_EQ(up.hSpeed, 0.0f);
     EXPECT_EQ(up.vSpeed, -5.0f);
 }
@@ -72,12 +72,12 @@ TEST(Motion, NearlyWholeDirectionsSnap)
     instance.hSpeed = 1.0f;
     instance.vSpeed = static_cast<float>(std::tan(0.00005 * std::numbers::pi / 180.0));
     instance.UpdateDirectionSpeed();
-    EXPECT_EQ(instance.direction, 0.0f);
-    EXPECT_EQ(instance.speed, 1.0f);
+    EXPECT_EQ(instance.GetDirection(), 0.0f);
+    EXPECT_EQ(instance.GetSpeed(), 1.0f);
 
     // Set directly, the same value is kept.
     instance.SetDirection(359.99995f);
-    EXPECT_EQ(instance.direction, 359.99995f);
+    EXPECT_EQ(instance.GetDirection(), 359.99995f);
 }
 
 TEST(Motion, SetDirectionWrapsInto0To360)
@@ -88,17 +88,17 @@ TEST(Motion, SetDirectionWrapsInto0To360)
     } cases[] = {{-90, 270}, {725, 5}, {360, 0}, {-360, 0}, {-720.5f, 359.5f}, {0, 0}};
     for (const Case& c : cases) {
         CInstance instance;
-        instance.speed = 1;
+        instance.SetSpeed(1);
         instance.SetDirection(c.in);
-        EXPECT_EQ(instance.direction, c.out) << c.in;
-        EXPECT_FALSE(std::signbit(instance.direction)) << c.in;
+        EXPECT_EQ(instance.GetDirection(), c.out) << c.in;
+        EXPECT_FALSE(std::signbit(instance.GetDirection())) << c.in;
     }
     // Values too large for 360 to change them still end inside the range.
     for (float huge : {1e20f, -1e30f, 3.0e38f}) {
         CInstance instance;
         instance.SetDirection(huge);
-        EXPECT_GE(instance.direction, 0.0f) << huge;
-        EXPECT_LT(instance.direction, 360.0f) << huge;
+        EXPECT_GE(instance.GetDirection(), 0.0f) << huge;
+        EXPECT_LT(instance.GetDirection(), 360.0f) << huge;
     }
 }
 
@@ -117,8 +117,8 @@ TEST(Motion, SettersRecomputeOnlyOnChange)
 
     instance.SetHSpeed(3);
     instance.SetVSpeed(-4);
-    EXPECT_NEAR(instance.direction, 53.130102f, TOLERANCE);
-    EXPECT_NEAR(instance.speed, 5, TOLERANCE);
+    EXPECT_NEAR(instance.GetDirection(), 53.130102f, TOLERANCE);
+    EXPECT_NEAR(instance.GetSpeed(), 5, TOLERANCE);
 }
 
 TEST(Motion, AddMotion)
@@ -128,10 +128,10 @@ TEST(Motion, AddMotion)
     instance.AddMotion(90, 4);
     EXPECT_NEAR(instance.hSpeed, 3, TOLERANCE);
     EXPECT_NEAR(instance.vSpeed, -4, TOLERANCE);
-    EXPECT_NEAR(instance.speed, 5, TOLERANCE);
+    EXPECT_NEAR(instance.GetSpeed(), 5, TOLERANCE);
     instance.AddMotion(270, 4);
-    EXPECT_NEAR(instance.direction, 0, TOLERANCE);
-    EXPECT_NEAR(instance.speed, 3, TOLERANCE);
+    EXPECT_NEAR(instance.GetDirection(), 0, TOLERANCE);
+    EXPECT_NEAR(instance.GetSpeed(), 3, TOLERANCE);
 }
 
 TEST(Motion, Friction)
@@ -149,7 +149,7 @@ TEST(Motion, Friction)
         instance.SetSpeed(c.speed);
         instance.friction = c.friction;
         instance.ApplyFrictionGravity();
-        EXPECT_NEAR(instance.speed, c.after, TOLERANCE) << c.speed << " - " << c.friction;
+        EXPECT_NEAR(instance.GetSpeed(), c.after, TOLERANCE) << c.speed << " - " << c.friction;
         EXPECT_NEAR(instance.hSpeed, c.after, TOLERANCE);
         EXPECT_NEAR(instance.vSpeed, 0, TOLERANCE);
     }
@@ -166,8 +166,8 @@ TEST(Motion, FrictionThenGravity)
     instance.ApplyFrictionGravity();
     EXPECT_NEAR(instance.hSpeed, 1.5f, TOLERANCE);
     EXPECT_NEAR(instance.vSpeed, 1.0f, TOLERANCE);
-    EXPECT_NEAR(instance.speed, std::sqrt(3.25f), TOLERANCE);
-    EXPECT_NEAR(instance.direction, 360 - std::atan2(1.0, 1.5) * 180 / std::numbers::pi, TOLERANCE);
+    EXPECT_NEAR(instance.GetSpeed(), std::sqrt(3.25f), TOLERANCE);
+    EXPECT_NEAR(instance.GetDirection(), 360 - std::atan2(1.0, 1.5) * 180 / std::numbers::pi, TOLERANCE);
 
     // Falling from rest: gravity accumulates step after step.
     CInstance falling;
@@ -176,7 +176,7 @@ TEST(Motion, FrictionThenGravity)
         falling.StepMovement();
     EXPECT_NEAR(falling.vSpeed, 2.0f, TOLERANCE);
     EXPECT_NEAR(falling.y, 0.5f + 1.0f + 1.5f + 2.0f, TOLERANCE);
-    EXPECT_NEAR(falling.direction, 270, TOLERANCE);
+    EXPECT_NEAR(falling.GetDirection(), 270, TOLERANCE);
 }
 
 // Paths for the following tests, made through the path table.
@@ -259,8 +259,8 @@ TEST_F(PathFollowing, EachStepPlacesTheInstanceOnThePath)
     // The speeds end at 0, the direction points along the movement.
     EXPECT_EQ(instance.hSpeed, 0);
     EXPECT_EQ(instance.vSpeed, 0);
-    EXPECT_EQ(instance.speed, 0);
-    EXPECT_NEAR(instance.direction, 270, TOLERANCE);
+    EXPECT_EQ(instance.GetSpeed(), 0);
+    EXPECT_NEAR(instance.GetDirection(), 270, TOLERANCE);
     EXPECT_TRUE(instance.bboxDirty);
 }
 
@@ -276,7 +276,7 @@ TEST_F(PathFollowing, ScaleOrientationAndPointSpeeds)
     EXPECT_NEAR(turned.pathPosition, 0.05f, TOLERANCE);
     EXPECT_NEAR(turned.x, 50, TOLERANCE);
     EXPECT_NEAR(turned.y, 40, TOLERANCE);
-    EXPECT_NEAR(turned.direction, 90, TOLERANCE);
+    EXPECT_NEAR(turned.GetDirection(), 90, TOLERANCE);
 
     // A point speed of 50 halves the step there.
     int32_t slow = MakePath({{0, 0, 50}, {100, 0, 50}});
@@ -362,6 +362,208 @@ TEST_F(PathFollowing, AStandingFollowerStaysPut)
             EXPECT_NEAR(instance.x, 0, TOLERANCE) << action << " step " << step;
         }
     }
+}
+
+// The motion formulas as they stand without any remembered trigonometry:
+// the reference the instance's motion must match bit for bit.
+namespace reference {
+
+constexpr double PI = 3.1415927410125732;
+
+struct Motion
+{
+    float h = 0, v = 0, direction = 0, speed = 0, friction = 0, gravity = 0, gravityDirection = 270;
+};
+
+double Snap(double value)
+{
+    double whole = std::nearbyint(value);
+    return std::fabs(value - whole) < static_cast<double>(0.0001f) ? whole : value;
+}
+
+void DirectionSpeed(Motion& m)
+{
+    double h = m.h, v = m.v, degrees = 0.0;
+    if (h != 0.0) {
+        double a = std::atan2(v, h) * 180.0 / PI;
+        degrees = a <= 0.0 ? -a : 360.0 - a;
+    } else if (v > 0.0) {
+        degrees = 270.0;
+    } else if (v < 0.0) {
+        degrees = 90.0;
+    }
+    m.direction = static_cast<float>(std::fmod(Snap(degrees), 360.0));
+    m.speed = static_cast<float>(Snap(std::sqrt(h * h + v * v)));
+}
+
+void HVSpeed(Motion& m)
+{
+    double radians = m.direction * PI / 180.0;
+    m.h = static_cast<float>(Snap(m.speed * std::cos(radians)));
+    m.v = static_cast<float>(Snap(-m.speed * std::sin(radians)));
+}
+
+void SetDirection(Motion& m, float degrees)
+{
+    double value = std::fmod(static_cast<double>(degrees), 360.0);
+    if (value < 0.0)
+        value += 360.0;
+    auto stored = static_cast<float>(value);
+    if (stored >= 360.0f || stored == 0.0f)
+        stored = 0.0f;
+    m.direction = stored;
+    HVSpeed(m);
+}
+
+void AddMotion(Motion& m, float degrees, float amount)
+{
+    double radians = degrees * PI / 180.0;
+    m.h = static_cast<float>(m.h + std::cos(radians) * amount);
+    m.v = static_cast<float>(m.v - std::sin(radians) * amount);
+    DirectionSpeed(m);
+}
+
+void FrictionGravity(Motion& m)
+{
+    if (m.friction != 0.0f) {
+        float slowed = m.speed > 0.0f ? m.speed - m.friction : m.speed + m.friction;
+        if ((m.speed > 0.0f && slowed < 0.0f) || (m.speed < 0.0f && slowed > 0.0f)) {
+            m.speed = 0.0f;
+            HVSpeed(m);
+        } else if (m.speed != 0.0f && slowed != m.speed) {
+            m.speed = slowed;
+            HVSpeed(m);
+        }
+    }
+    if (m.gravity != 0.0f)
+        AddMotion(m, m.gravityDirection, m.gravity);
+}
+
+} // namespace reference
+
+uint32_t Bits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Sequences of motion changes, each applied to an instance and to the
+// reference, which must agree to the last bit after every change (the
+// instance remembers the trigonometry of repeated angles and speeds).
+TEST(Motion, SequencesMatchTheFormulasBitForBit)
+{
+    enum Kind
+    {
+        GRAVITY_STEPS, // friction and gravity, `count` steps
+        ADD,           // motion_add (a, b)
+        SET_H,
+        SET_V,
+        SET_DIRECTION,
+        SET_SPEED,
+        WRITE_SPEEDS, // hspeed and vspeed written behind the setters' back, then direction and speed from them
+        POKE_SPEEDS,  // hspeed and vspeed written behind the setters' back, and nothing else
+    };
+    struct Change
+    {
+        Kind kind;
+        float a = 0, b = 0;
+        int count = 1;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::vector<Change>> sequences = {
+        // Falling and bouncing: the same gravity angle step after step.
+        {{SET_H, 3.3f}, {GRAVITY_STEPS, 0.1667f, 0, 60}, {SET_V, -4.0f}, {GRAVITY_STEPS, 0.1667f, 0, 60}},
+        // Gravity in other directions, changing between steps.
+        {{SET_SPEED, 2}, {GRAVITY_STEPS, 0.5f, 45, 10}, {GRAVITY_STEPS, 0.5f, 300, 10}, {GRAVITY_STEPS, 0.5f, 45, 10}},
+        // Friction down to a stop, then on again.
+        {{SET_DIRECTION, 33}, {SET_SPEED, 5}, {GRAVITY_STEPS, 0, 0, 20}, {SET_SPEED, -2}, {GRAVITY_STEPS, 0, 0, 5}},
+        // The same angle added and set again and again.
+        {{ADD, 90, 1}, {ADD, 90, 1}, {SET_DIRECTION, 90}, {SET_DIRECTION, 90}, {ADD, 90, -2}, {SET_SPEED, 3}},
+        // Speeds written behind the setters' back between recomputations.
+        {{SET_H, 1}, {WRITE_SPEEDS, 1, 0}, {WRITE_SPEEDS, 1, 0}, {WRITE_SPEEDS, 0, 1}, {SET_DIRECTION, 180}},
+        // Written behind their back and left so: direction and speed still
+        // follow the speeds of the last change through the setters.
+        {{SET_H, 2}, {POKE_SPEEDS, 5, 5}, {SET_DIRECTION, 0}, {SET_V, 3}, {POKE_SPEEDS, -1, 0}, {SET_SPEED, 4}},
+        {{SET_V, -3}, {GRAVITY_STEPS, 0.25f, 0, 3}, {POKE_SPEEDS, 0, 0}, {GRAVITY_STEPS, 0, 0, 2}, {ADD, 0, 1}},
+        // Zeros of both signs, tiny, huge and not-a-number values.
+        {{WRITE_SPEEDS, -0.0f, 0.0f},
+         {WRITE_SPEEDS, 0.0f, -0.0f},
+         {WRITE_SPEEDS, 1e-30f, -1e-30f},
+         {ADD, 1e30f, 1e30f},
+         {SET_DIRECTION, nan},
+         {WRITE_SPEEDS, nan, 1},
+         {WRITE_SPEEDS, 1, nan},
+         {SET_SPEED, 1}},
+    };
+    // Direction and speed are read after every change, then only at the end
+    // of the sequence, so that the changes between wait for no reading.
+    for (bool readEach : {true, false})
+        for (size_t s = 0; s < sequences.size(); s++) {
+            CInstance instance;
+            reference::Motion expected;
+            int step = 0;
+            for (const Change& change : sequences[s]) {
+                for (int n = 0; n < change.count; n++, step++) {
+                    switch (change.kind) {
+                    case GRAVITY_STEPS:
+                        instance.friction = expected.friction = change.a == 0.0f ? 0.25f : 0.0f;
+                        instance.gravity = expected.gravity = change.a;
+                        instance.gravityDirection = expected.gravityDirection = change.b == 0.0f ? 270.0f : change.b;
+                        instance.ApplyFrictionGravity();
+                        reference::FrictionGravity(expected);
+                        break;
+                    case ADD:
+                        instance.AddMotion(change.a, change.b);
+                        reference::AddMotion(expected, change.a, change.b);
+                        break;
+                    case SET_H:
+                        instance.SetHSpeed(change.a);
+                        if (change.a != expected.h) {
+                            expected.h = change.a;
+                            reference::DirectionSpeed(expected);
+                        }
+                        break;
+                    case SET_V:
+                        instance.SetVSpeed(change.a);
+                        if (change.a != expected.v) {
+                            expected.v = change.a;
+                            reference::DirectionSpeed(expected);
+                        }
+                        break;
+                    case SET_DIRECTION:
+                        instance.SetDirection(change.a);
+                        reference::SetDirection(expected, change.a);
+                        break;
+                    case SET_SPEED:
+                        instance.SetSpeed(change.a);
+                        if (change.a != expected.speed) {
+                            expected.speed = change.a;
+                            reference::HVSpeed(expected);
+                        }
+                        break;
+                    case WRITE_SPEEDS:
+                        instance.hSpeed = expected.h = change.a;
+                        instance.vSpeed = expected.v = change.b;
+                        instance.UpdateDirectionSpeed();
+                        reference::DirectionSpeed(expected);
+                        break;
+                    case POKE_SPEEDS:
+                        instance.hSpeed = expected.h = change.a;
+                        instance.vSpeed = expected.v = change.b;
+                        break;
+                    }
+                    ASSERT_EQ(Bits(instance.hSpeed), Bits(expected.h)) << "sequence " << s << ", change " << step;
+                    ASSERT_EQ(Bits(instance.vSpeed), Bits(expected.v)) << "sequence " << s << ", change " << step;
+                    if (readEach || (n + 1 == change.count && &change == &sequences[s].back())) {
+                        ASSERT_EQ(Bits(instance.GetDirection()), Bits(expected.direction))
+                            << "sequence " << s << ", change " << step << (readEach ? "" : ", read at the end");
+                        ASSERT_EQ(Bits(instance.GetSpeed()), Bits(expected.speed))
+                            << "sequence " << s << ", change " << step << (readEach ? "" : ", read at the end");
+                    }
+                }
+            }
+        }
 }
 
 } // namespace

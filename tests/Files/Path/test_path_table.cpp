@@ -3,18 +3,18 @@
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Writer/Writer_Path.h"
 
+#include "ChunkFile.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 namespace {
 
 using writer::PathRecord;
 
-class PathTable : public testing::Test
+class PathTable : public testing::Test, protected test::ChunkFile
 {
 protected:
     void SetUp() override { Path_InitTable(); }
@@ -23,26 +23,10 @@ protected:
     // Writes the paths into a container and finds its PATH chunk.
     void Write(const std::vector<PathRecord>& paths)
     {
-        writer::Container container;
-        writer::WritePaths(container, paths);
-        file = container.Finish();
-        ASSERT_TRUE(test::FindChunk(file, "PATH", &offset, &length));
+        ChunkFile::Write("PATH", [&](writer::Container& container) { writer::WritePaths(container, paths); });
     }
 
-    bool Load() { return Path_Load(GameDataView(file.data(), file.size()), offset, length); }
-
-    uint32_t Word(size_t at) const
-    {
-        uint32_t value = 0;
-        std::memcpy(&value, file.data() + at, 4);
-        return value;
-    }
-    void Patch(size_t at, uint32_t value) { std::memcpy(file.data() + at, &value, 4); }
-    // Where the entry of path `slot` starts.
-    uint32_t Entry(uint32_t slot) const { return Word(offset + 4 + 4 * slot); }
-
-    std::vector<uint8_t> file;
-    uint32_t offset = 0, length = 0;
+    bool Load() { return Path_Load(View(), offset, length); }
 };
 
 PathRecord Record(const char* name, int32_t kind, int32_t closed, int32_t precision,

@@ -10,6 +10,7 @@ namespace runtest {
 
 std::vector<std::string> Log;
 std::vector<uint8_t> EmbeddedData;
+std::function<void(const std::string& name)> AfterRoutine;
 
 bool BoxSprites::GetMaskInfo(int32_t sprite, SpriteMaskInfo* info)
 {
@@ -75,6 +76,8 @@ template <int N> ScriptValue* Logged(CInstance* self, CInstance*, ScriptValue* r
     default:
         break;
     }
+    if (AfterRoutine)
+        AfterRoutine(NAMES[N]);
     return result;
 }
 
@@ -105,7 +108,13 @@ void StepStartLogged()
 
 std::vector<uint8_t> BuildGame()
 {
+    return BuildGameNamed("Brimbolt");
+}
+
+std::vector<uint8_t> BuildGameNamed(const std::string& gameName)
+{
     writer::GameBuilder game;
+    game.header.gameName = gameName;
     game.objects.resize(4);
     game.objects[0].name = "obj_controller";
     game.objects[0].events = {

@@ -6,6 +6,7 @@
 #include "Files/Sprite/Sprite_Services.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,13 @@ extern std::vector<std::string> Log;
 /// The game data the descriptor hands over (empty: none, "-game" is used).
 extern std::vector<uint8_t> EmbeddedData;
 
+/// Called after each routine logged its name (null: nothing).
+extern std::function<void(const std::string& name)> AfterRoutine;
+
 /// The game, written with the game-data writer.
 std::vector<uint8_t> BuildGame();
+/// The same game under a name of its own.
+std::vector<uint8_t> BuildGameNamed(const std::string& gameName);
 /// The descriptor: the routines, and EmbeddedData when it is not empty.
 void FillDescriptor(GameDescriptor* descriptor);
 /// Marks the start of a step in the log.

@@ -1,63 +1,180 @@
 // A whole game run in-process through the program's entry: two rooms,
 // objects with create, step, alarm, collision and draw events, a room
-// change and the end of the game, on a test clock, headless.
+// change and the end of the game, on a test clock, headless; the restart
+// loop playing another game and coming back.
 #include "Files/Run/Run_State.h"
 #include "Files/Run/Run_Step.h"
+#include "Files/Runner/Runner_Header.h"
 #include "Files/Runner/Runner_Load.h"
-#include "Host/System/System.h"
 #include "Linux/Linux_Runner.h"
 
+#include "BusyTestGame.h"
 #include "RunTestGame.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The test clock: sleeping advances it, and every reading moves it on a
-// little, as a real clock would while the loop polls it.
-uint64_t g_now = 1000000;
-uint64_t TestNow()
+// Everything a run touches outside the game is set here and put back
+// whatever the test's assertions did: the clock, the sprites, the
+// descriptor, the step hook, the run settings and the user's data folder.
+class GameRun : public testing::Test
 {
-    return g_now += 50;
-}
-void TestSleep(int64_t milliseconds)
-{
-    g_now += static_cast<uint64_t>(milliseconds) * 1000;
-}
+protected:
+    void SetUp() override
+    {
+        const char* dataHome = std::getenv("XDG_DATA_HOME");
+        m_oldDataHome = dataHome != nullptr ? std::optional<std::string>(dataHome) : std::nullopt;
+        setenv("XDG_DATA_HOME", dir.File("data").c_str(), 1);
+        Sprite_SetTable(&m_sprites);
+        RunSettings = RunSettingsRecord{};
+        RunSettings.DebugOutputToFile = true;
+        RunSettings.DebugOutputFileName = dir.File("debug.txt");
+        runtest::Log.clear();
+        Runner_SetDescriptorFiller(runtest::FillDescriptor);
+        // The per-step service hook marks where each step starts.
+        StepServices.quorTick = runtest::StepStartLogged;
+    }
 
-TEST(GameRun, ATwoRoomGamePlaysHeadlessInTheStepOrder)
+    void TearDown() override
+    {
+        Runner_SetDescriptorFiller(nullptr);
+        StepServices.quorTick = nullptr;
+        Sprite_SetTable(nullptr);
+        RunSettings = RunSettingsRecord{};
+        RequestedRestart = RestartRequest{};
+        ReturnOnExit = false;
+        SetSaveDirectory("");
+        runtest::EmbeddedData.clear();
+        runtest::AfterRoutine = nullptr;
+        runtest::Log.clear();
+        if (m_oldDataHome)
+            setenv("XDG_DATA_HOME", m_oldDataHome->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+    }
+
+    /// Writes a game-data file into the test's folder.
+    std::string WriteGame(const std::string& name, const std::vector<uint8_t>& data)
+    {
+        std::string path = dir.File(name);
+        test::WriteBytes(path, data);
+        return path;
+    }
+
+    test::TempDir dir;
+
+private:
+    test::TestClock m_clock;
+    runtest::BoxSprites m_sprites;
+    std::optional<std::string> m_oldDataHome;
+};
+
+TEST_F(GameRun, ATwoRoomGamePlaysHeadlessInTheStepOrder)
 {
     runtest::EmbeddedData = runtest::BuildGame();
     ASSERT_FALSE(runtest::EmbeddedData.empty());
-    runtest::BoxSprites sprites;
-    Sprite_SetTable(&sprites);
-    System_SetTestClock({TestNow, TestSleep});
-    test::TempDir dir;
-    RunSettings = RunSettingsRecord{};
-    RunSettings.DebugOutputToFile = true;
-    RunSettings.DebugOutputFileName = dir.File("debug.txt");
-    runtest::Log.clear();
-
-    Runner_SetDescriptorFiller(runtest::FillDescriptor);
-    // The per-step service hook marks where each step starts.
-    StepServices.quorTick = runtest::StepStartLogged;
-    int code = Runner_Main({"game", "-headless"});
-    Runner_SetDescriptorFiller(nullptr);
-    StepServices.quorTick = nullptr;
-    System_SetTestClock({});
-    Sprite_SetTable(nullptr);
-
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Runner_Main({"game", "-headless"}), 0);
     EXPECT_EQ(runtest::Log, runtest::ExpectedLog());
     std::string trace = test::ReadFile(dir.File("debug.txt"));
     EXPECT_NE(trace.find("Entering main loop.\n"), std::string::npos);
     EXPECT_NE(trace.find("StartGame() - DONE\n"), std::string::npos);
-    RunSettings = RunSettingsRecord{};
-    runtest::EmbeddedData.clear();
+}
+
+// What each pass of the restart loop saw when its game ended.
+struct PassSeen
+{
+    std::string gameName;
+    std::string gameFile;
+    std::string saveFolder;
+    bool returnOnExit;
+    bool operator==(const PassSeen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PassSeen& pass)
+{
+    return out << "{" << pass.gameName << ", " << pass.gameFile << ", " << pass.saveFolder << ", " << pass.returnOnExit
+               << "}";
+}
+
+TEST_F(GameRun, TheRestartLoopPlaysTheRequestedGameThenReturnsToTheFirst)
+{
+    const std::string first = WriteGame("first.win", runtest::BuildGameNamed("First"));
+    const std::string second = WriteGame("second.win", runtest::BuildGameNamed("Second"));
+    const std::string secondSaves = dir.File("second-saves") + "/";
+    std::vector<PassSeen> passes;
+    runtest::AfterRoutine = [&](const std::string& name) {
+        if (name != "ender.alarm0")
+            return;
+        passes.push_back({GameHeader.gameName, RunSettings.GameFilePath, GetSaveDirectory(), ReturnOnExit});
+        // The first game asks for the second one, to come back afterwards,
+        // as it would through qrg_player_run.
+        if (passes.size() == 1)
+            RequestedRestart = RestartRequest{second, secondSaves, first};
+        if (passes.size() > 3) {
+            ADD_FAILURE() << "the loop does not end";
+            RequestedRestart = RestartRequest{};
+            RunSettings.ExitGamePath.clear();
+            PendingRoom = PENDING_ROOM_END_GAME;
+        }
+    };
+
+    EXPECT_EQ(Runner_Main({"game", "-headless", "-game", first}), 0);
+
+    const std::string ownSaves = dir.File("data") + "/First/";
+    EXPECT_EQ(passes, (std::vector<PassSeen>{{"First", first, ownSaves, false},
+                                             {"Second", second, secondSaves, true},
+                                             {"First", first, ownSaves, false}}));
+    // Each pass played its game from the start, with nothing left over from
+    // the pass before.
+    std::vector<std::string> expected;
+    for (int pass = 0; pass < 3; pass++)
+        for (const std::string& line : runtest::ExpectedLog())
+            expected.push_back(line);
+    EXPECT_EQ(runtest::Log, expected);
+    EXPECT_TRUE(RequestedRestart.gamePath.empty()) << "the request is used up";
+    EXPECT_TRUE(RunSettings.ExitGamePath.empty()) << "the way back is used up";
+}
+
+// Plays the busy game once, seeded with `seed`, and answers how it ended.
+busytest::Outcome PlayBusyGame(int32_t seed)
+{
+    busytest::Seed = seed;
+    busytest::LastOutcome = busytest::Outcome{};
+    EXPECT_EQ(Runner_Main({"game", "-headless"}), 0);
+    return busytest::LastOutcome;
+}
+
+TEST_F(GameRun, TheSameGameRunTwiceEndsInTheSameState)
+{
+    Runner_SetDescriptorFiller(busytest::FillDescriptor);
+    StepServices.quorTick = nullptr;
+    const busytest::Outcome first = PlayBusyGame(7);
+    const busytest::Outcome second = PlayBusyGame(7);
+
+    // The run did enough to be worth comparing.
+    EXPECT_EQ(first.steps, busytest::StepsToRun);
+    EXPECT_GT(first.spawned, 50);
+    EXPECT_GT(first.collisions, 0);
+    EXPECT_GT(first.left, 0);
+    EXPECT_GT(first.alive, 10);
+
+    EXPECT_EQ(second.steps, first.steps);
+    EXPECT_EQ(second.spawned, first.spawned);
+    EXPECT_EQ(second.collisions, first.collisions);
+    EXPECT_EQ(second.left, first.left);
+    EXPECT_EQ(second.alive, first.alive);
+    EXPECT_EQ(second.stateHash, first.stateHash);
+
+    // The hash sees what the generator drove: another seed, another state.
+    const busytest::Outcome other = PlayBusyGame(8);
+    EXPECT_NE(other.stateHash, first.stateHash);
 }
 
 } // namespace

@@ -41,7 +41,7 @@ TEST(Programs, TheRunnerTracesItsStartUp)
 
     int status = test::RunProgram(RUNNER_PROGRAM,
                                   {"-headless", "-game", dir.File("game.win"), "-debugoutput", dir.File("debug.txt")});
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 1) << "a game that cannot be prepared does not start";
     std::vector<std::string> trace = Lines(test::ReadFile(dir.File("debug.txt")));
     const std::vector<std::string> expectedStart = {
         "",

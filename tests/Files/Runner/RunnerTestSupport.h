@@ -20,7 +20,6 @@
 #include "tests/Files/Code/FakeDialogs.h"
 
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,38 +33,6 @@ inline void FillTestDescriptor(GameDescriptor* descriptor)
     *descriptor = TestDescriptor;
 }
 
-/// Writes bytes into a file.
-inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-/// The body offset of the first chunk with `tag` in a container, or 0.
-inline size_t ChunkBodyOffset(const std::vector<uint8_t>& file, const char* tag)
-{
-    for (size_t at = 8; at + 8 <= file.size();) {
-        uint32_t length = 0;
-        std::memcpy(&length, file.data() + at + 4, 4);
-        if (std::memcmp(file.data() + at, tag, 4) == 0)
-            return at + 8;
-        at += 8 + length;
-    }
-    return 0;
-}
-
-inline uint32_t ReadU32At(const uint8_t* bytes, size_t at)
-{
-    uint32_t value = 0;
-    std::memcpy(&value, bytes + at, 4);
-    return value;
-}
-
-inline void PutU32(std::vector<uint8_t>& file, size_t at, uint32_t value)
-{
-    std::memcpy(file.data() + at, &value, 4);
-}
-
 /// A load of game data in a test: the program's folder is a fresh
 /// temporary one, dialogs and consoles are recorded, and everything the
 /// load touched is put back when the object goes.
@@ -76,6 +43,7 @@ public:
     explicit LoadedGame(std::vector<uint8_t> file = {}) : m_file(std::move(file))
     {
         Runner_SetProgramPath(folder.File("brimbolt"));
+        Runner_ForgetFirstGamePath();
         TestDescriptor = GameDescriptor{};
         if (!m_file.empty()) {
             TestDescriptor.gameData = m_file.data();
@@ -96,6 +64,7 @@ public:
         Dialogs_SetFileChooser(nullptr);
         Runner_SetDescriptorFiller(nullptr);
         Runner_SetProgramPath("");
+        Runner_ForgetFirstGamePath();
         GameData_ClearLoadError();
         TestDescriptor = GameDescriptor{};
         CompiledCodeMode = false;

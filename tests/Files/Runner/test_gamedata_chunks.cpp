@@ -1,6 +1,8 @@
 // The container walk, the header, the chunk dispatch and the code chunks,
 // through writer-made files and the real loader.
 #include "Files/Code/Code_Function.h"
+#include "Files/Graphics/Frame_State.h"
+#include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Runner/Runner_Code.h"
@@ -50,7 +52,41 @@ TEST(GameDataLoad, AMinimalGameLoadsAndPassesOverChunksWithoutReaders)
     // Empty chunks are logged and skipped.
     EXPECT_TRUE(game.Logged("Process Chunk: DAFL   0\n"));
     EXPECT_TRUE(game.Logged("Process Chunk: CODE   0\n"));
-    EXPECT_TRUE(game.Logged("Chunk SPRT not read: no reader for it yet\n") || !game.Logged("Process Chunk: SPRT"));
+    EXPECT_FALSE(game.Logged("not read")) << "every chunk of the minimal game has its reader";
+}
+
+TEST(GameDataLoad, ChunksWithoutAReaderArePassedOverAndLoggedOnce)
+{
+    // The tags whose module has no reader in the dispatch table yet (the
+    // list shrinks as modules arrive). Each is written twice, not empty.
+    std::vector<std::string> unread;
+    for (const char* tag : {"BGND", "SHDR", "FONT", "SPRT"}) {
+        const ChunkDispatchRow* row = ChunkDispatch_Find(tag);
+        ASSERT_NE(row, nullptr) << tag;
+        if (row->reader == nullptr)
+            unread.push_back(tag);
+    }
+    if (unread.empty())
+        GTEST_SKIP() << "every chunk has its reader";
+    // Each such chunk twice, not empty (the writer makes one chunk per
+    // tag; the second copies are appended).
+    writer::GameBuilder builder;
+    for (const std::string& tag : unread)
+        builder.extraChunks.push_back([tag](writer::Container& c) { c.Chunk(tag.c_str()).U32(0xFFFFFFFF); });
+    std::vector<uint8_t> file = Build(builder);
+    for (const std::string& tag : unread)
+        test::AppendChunk(file, tag.c_str(), {1, 2, 3, 4});
+    LoadedGame game(file);
+    ASSERT_TRUE(game.LoadAll()) << GameData_LoadError();
+    for (const std::string& tag : unread) {
+        SCOPED_TRACE(tag);
+        const std::string line = "Chunk " + tag + " not read: no reader for it yet\n";
+        const std::string& log = game.consoles.debug.text;
+        size_t first = log.find(line);
+        ASSERT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "logged once per tag";
+        EXPECT_TRUE(game.Logged("Process Chunk: " + tag + "   4\n")) << "the second copy is walked too";
+    }
     EXPECT_FALSE(game.Logged("Chunk ROOM not read")) << "rooms have their reader";
 }
 
@@ -72,7 +108,7 @@ TEST(GameDataLoad, TheRoomOrderStandsWhereTheHeaderVersionKeepsIt)
         LoadedGame game(Build(builder));
         ASSERT_TRUE(game.LoadAll()) << GameData_LoadError();
         EXPECT_EQ(Header_RoomOrderOffset(c.version), c.countAt);
-        EXPECT_EQ(test::ReadU32At(GameData.Base(), GameHeader.offset + c.countAt), 3u);
+        EXPECT_EQ(test::ReadU32(GameData.Base(), GameHeader.offset + c.countAt), 3u);
         EXPECT_EQ(GameHeader.roomOrder, (std::vector<int32_t>{3, 1, 2}));
         EXPECT_EQ(GameHeader.displayName, c.version >= 10 ? "Brimbolt" : "");
         EXPECT_EQ(GameHeader.featureBits, c.version >= 12 ? 0x4u : ~0ull) << "older headers have every feature";
@@ -108,6 +144,16 @@ TEST(GameDataLoad, TheHeaderSetsTheRunAndTheWindow)
     EXPECT_EQ(WindowGameSettings.width, 800);
     EXPECT_EQ(WindowGameSettings.displayName, "Shown");
     EXPECT_EQ(WindowGameSettings.optionWord, 0x1060u);
+    EXPECT_EQ(ApplicationSurface.width, 800) << "the application surface starts at the window size";
+}
+
+TEST(GameDataLoad, TheOptionsGiveTheWindowItsColour)
+{
+    writer::GameBuilder builder;
+    builder.options.windowColour = 0x123456;
+    LoadedGame game(Build(builder));
+    ASSERT_TRUE(game.LoadAll());
+    EXPECT_EQ(Window_GetColour(), 0x123456u);
 }
 
 // Damaged containers: none is walked, no built-ins are registered, and the
@@ -121,9 +167,9 @@ TEST(GameDataLoad, DamagedContainersFailTheLoadWithAMessage)
         const char* message;
     };
     const Case cases[] = {
-        {"length one too many", [](std::vector<uint8_t>& f) { test::PutU32(f, 4, test::ReadU32At(f.data(), 4) + 1); },
+        {"length one too many", [](std::vector<uint8_t>& f) { test::PutU32(f, 4, test::ReadU32(f, 4) + 1); },
          "length word"},
-        {"length one too few", [](std::vector<uint8_t>& f) { test::PutU32(f, 4, test::ReadU32At(f.data(), 4) - 1); },
+        {"length one too few", [](std::vector<uint8_t>& f) { test::PutU32(f, 4, test::ReadU32(f, 4) - 1); },
          "length word"},
         {"not FORM", [](std::vector<uint8_t>& f) { f[0] = 'X'; }, "FORM"},
         {"too short", [](std::vector<uint8_t>& f) { f.resize(6); }, "too short"},
@@ -243,7 +289,7 @@ writer::GameBuilder CodeGame()
 
 uint32_t CodeWord(size_t entry, size_t word)
 {
-    return test::ReadU32At(GameCode.entries[entry].byteCode, 4 * word);
+    return test::ReadU32(GameCode.entries[entry].byteCode, 4 * word);
 }
 
 TEST(GameDataCode, ReferenceChainsArePatchedWithIds)
@@ -351,28 +397,29 @@ TEST(GameDataLoad, OffsetsCountsAndTextsOutOfRangeFailTheLoad)
         const char* tag;
         size_t at; // in the chunk body
         uint32_t value;
+        const char* names; // what the load error names as damaged
     };
     const uint32_t huge = 0x7FFFFFF0;
     const Case cases[] = {
-        {"script count", "SCPT", 0, huge},
-        {"script entry", "SCPT", 4, huge},
-        {"extension count", "EXTN", 0, huge},
-        {"extension package", "EXTN", 4, huge},
-        {"code count", "CODE", 0, huge},
-        {"code entry", "CODE", 4, huge},
-        {"variable name", "VARI", 0, huge},
-        {"variable reference", "VARI", 8, huge},
-        {"variable reference count", "VARI", 4, huge},
-        {"function reference", "FUNC", 8, 0xFFFFFFF0},
-        {"string count", "STRG", 0, huge},
-        {"texture entry count", "TPAG", 0, huge},
-        {"texture entry", "TPAG", 4, huge},
-        {"texture page count", "TXTR", 0, huge},
-        {"texture page", "TXTR", 4, huge},
-        {"room order count", "GEN8", 128, huge},
-        {"game name", "GEN8", 40, huge},
-        {"options constant count", "OPTN", 60, huge},
-        {"options constant name", "OPTN", 64, huge},
+        {"script count", "SCPT", 0, huge, "SCPT"},
+        {"script entry", "SCPT", 4, huge, "SCPT"},
+        {"extension count", "EXTN", 0, huge, "extension package table"},
+        {"extension package", "EXTN", 4, huge, "extension package"},
+        {"code count", "CODE", 0, huge, "code table"},
+        {"code entry", "CODE", 4, huge, "code entry 0"},
+        {"variable name", "VARI", 0, huge, "variable reference entry 0"},
+        {"variable reference", "VARI", 8, huge, "variable my_var"},
+        {"variable reference count", "VARI", 4, huge, "variable my_var"},
+        {"function reference", "FUNC", 8, 0xFFFFFFF0, "function abs"},
+        {"string count", "STRG", 0, huge, "string table"},
+        {"texture entry count", "TPAG", 0, huge, "texture-page entry table"},
+        {"texture entry", "TPAG", 4, huge, "texture-page entry 0"},
+        {"texture page count", "TXTR", 0, huge, "texture page table"},
+        {"texture page", "TXTR", 4, huge, "texture page 0"},
+        {"room order count", "GEN8", 128, huge, "game header"},
+        {"game name", "GEN8", 40, huge, "game header"},
+        {"options constant count", "OPTN", 60, huge, "options chunk"},
+        {"options constant name", "OPTN", 64, huge, "options chunk"},
     };
     writer::GameBuilder builder = CodeGame();
     builder.options.constants = {{"A", "1"}};
@@ -380,6 +427,11 @@ TEST(GameDataLoad, OffsetsCountsAndTextsOutOfRangeFailTheLoad)
     builder.texturePageEntries = {writer::TexturePageEntryRecord{}};
     builder.texturePages = {writer::TexturePageRecord{.flags = 0, .image = writer::RawImage(1, 1, {1, 2, 3, 4})}};
     const std::vector<uint8_t> valid = Build(builder);
+    {
+        // The undamaged file loads: each failure below is its damage's.
+        LoadedGame game(valid);
+        ASSERT_TRUE(game.LoadAll()) << GameData_LoadError();
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> file = valid;
@@ -392,7 +444,7 @@ TEST(GameDataLoad, OffsetsCountsAndTextsOutOfRangeFailTheLoad)
         bool scanned = ScanGameHeader(GameData);
         bool processed = scanned && ProcessChunks(GameData);
         EXPECT_FALSE(processed);
-        EXPECT_FALSE(GameData_LoadError().empty());
+        EXPECT_NE(GameData_LoadError().find(c.names), std::string::npos) << GameData_LoadError();
     }
 }
 
@@ -441,7 +493,7 @@ TEST(GameDataTextures, PagesGetTheirOwnImageLengthAndEntriesTheirTextureIds)
 
     ASSERT_EQ(g_pageCalls.size(), 3u);
     size_t txtr = test::ChunkBodyOffset(game.File(), "TXTR");
-    uint32_t txtrLength = test::ReadU32At(game.File().data(), txtr - 4);
+    uint32_t txtrLength = test::ReadU32(game.File(), txtr - 4);
     EXPECT_EQ(g_pageCalls[0].length, small.size()) << "up to the next image";
     EXPECT_TRUE(g_pageCalls[0].flag);
     EXPECT_EQ(g_pageCalls[1].offset + g_pageCalls[1].length, txtr + txtrLength) << "up to the end of the chunk";

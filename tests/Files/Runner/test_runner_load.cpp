@@ -1,5 +1,8 @@
 // Finding the game data, the files beside it, and the prepare chain.
 #include "Files/Code/Code_Value.h"
+#include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/IO/IO_Ini.h"
+#include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_Header.h"
 #include "Files/Runner/Runner_OptionsIni.h"
 #include "Files/Runner/Runner_Prepare.h"
@@ -10,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +38,25 @@ TEST(RunnerLoadGame, EmbeddedDataNeedsNoFileAndLooksBesideTheProgram)
     EXPECT_FALSE(game.Logged("Loaded File")) << "no file is read for embedded data";
     EXPECT_EQ(GameData.Size(), game.File().size());
     EXPECT_NE(GameData.Base(), game.File().data()) << "the load works on a copy";
-    EXPECT_EQ(Runner_FirstGamePath().empty(), false);
+}
+
+TEST(RunnerLoadGame, TheFirstLoadsGameFileIsKeptAcrossLaterLoads)
+{
+    LoadedGame game;
+    EXPECT_EQ(Runner_FirstGamePath(), "") << "no load yet";
+    const std::string first = game.folder.File("first.win");
+    const std::string other = game.folder.File("other.win");
+    test::WriteBytes(first, MinimalGame());
+    test::WriteBytes(other, MinimalGame());
+    RunSettings.GameFilePath = first;
+    ASSERT_TRUE(game.Load());
+    EXPECT_EQ(Runner_FirstGamePath(), first);
+
+    // Another game played afterwards does not replace it.
+    RunSettings.GameFilePath = other;
+    ASSERT_TRUE(game.Load());
+    EXPECT_TRUE(game.Logged("Loaded File " + other));
+    EXPECT_EQ(Runner_FirstGamePath(), first);
 }
 
 TEST(RunnerLoadGame, ReadsTheFileNamedOnTheCommandLine)
@@ -108,6 +130,12 @@ TEST(RunnerLoadGameDeathTest, NoGameDataEndsTheProcessWithCodeOne)
         testing::ExitedWithCode(1), "");
 }
 
+std::optional<std::string> EnvironmentValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
 // The dialog runs zenity from the PATH with an argument vector: what it
 // prints is taken as the path, shell characters and all.
 class FakeZenity
@@ -119,32 +147,59 @@ public:
         std::string text = "#!/bin/sh\n" + script;
         test::WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-        m_oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-        setenv("PATH", (m_folder.Path().string() + ":" + m_oldPath).c_str(), 1);
+        m_oldPath = EnvironmentValue("PATH");
+        m_oldDisplay = EnvironmentValue("DISPLAY");
+        setenv("PATH", (m_folder.Path().string() + ":" + m_oldPath.value_or("")).c_str(), 1);
         setenv("DISPLAY", ":0", 1);
     }
-    ~FakeZenity() { setenv("PATH", m_oldPath.c_str(), 1); }
+    ~FakeZenity()
+    {
+        Put("PATH", m_oldPath);
+        Put("DISPLAY", m_oldDisplay);
+    }
+    FakeZenity(const FakeZenity&) = delete;
+    FakeZenity& operator=(const FakeZenity&) = delete;
     std::string File(const char* name) const { return m_folder.File(name); }
 
 private:
+    static void Put(const char* name, const std::optional<std::string>& value)
+    {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+
     test::TempDir m_folder;
-    std::string m_oldPath;
+    std::optional<std::string> m_oldPath;
+    std::optional<std::string> m_oldDisplay;
 };
 
 TEST(ChooseGameFile, RunsZenityWithAnArgumentVector)
 {
-    test::TempDir folder;
-    FakeZenity zenity("printf '%s\\n' \"$@\" > '" + folder.File("args") +
-                      "'\n"
-                      "printf '%s\\n' '/games/my game;$(touch x).win'\n");
-    EXPECT_EQ(ChooseGameFile(), std::optional<std::string>("/games/my game;$(touch x).win"));
-    EXPECT_EQ(test::ReadFile(folder.File("args")), "--file-selection\n--file-filter=All Files (*.*) | *\n");
+    const std::optional<std::string> display = EnvironmentValue("DISPLAY");
+    const std::optional<std::string> path = EnvironmentValue("PATH");
+    {
+        test::TempDir folder;
+        FakeZenity zenity("printf '%s\\n' \"$@\" > '" + folder.File("args") +
+                          "'\n"
+                          "printf '%s\\n' '/games/my game;$(touch x).win'\n");
+        bool shown = false;
+        EXPECT_EQ(ChooseGameFile(&shown), std::optional<std::string>("/games/my game;$(touch x).win"));
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(test::ReadFile(folder.File("args")), "--file-selection\n--file-filter=All Files (*.*) | *\n");
 
-    FakeZenity cancel("exit 1\n");
-    EXPECT_EQ(ChooseGameFile(), std::nullopt);
-    RunSettings.HeadlessNoDialogs = true;
-    EXPECT_EQ(ChooseGameFile(), std::nullopt) << "a run without dialogs never asks";
-    RunSettings.HeadlessNoDialogs = false;
+        FakeZenity cancel("exit 1\n");
+        EXPECT_EQ(ChooseGameFile(&shown), std::nullopt);
+        EXPECT_TRUE(shown) << "a cancelled dialog was shown";
+        RunSettings.HeadlessNoDialogs = true;
+        EXPECT_EQ(ChooseGameFile(&shown), std::nullopt) << "a run without dialogs never asks";
+        EXPECT_FALSE(shown);
+        RunSettings.HeadlessNoDialogs = false;
+    }
+    // The fake's display and folder are gone again.
+    EXPECT_EQ(EnvironmentValue("DISPLAY"), display);
+    EXPECT_EQ(EnvironmentValue("PATH"), path);
 }
 
 TEST(RunnerLoadGame, NoGameDataIsShownByName)
@@ -188,19 +243,20 @@ TEST(RunnerLoadGame, TheOptionsFileTurnsDebuggingAndTracingOn)
     }
 }
 
-TEST(OptionsIni, ParsesSectionsKeysQuotesAndComments)
+TEST(OptionsIni, ReadsSectionsKeysQuotesAndCommentsAsAnIniFile)
 {
-    OptionsIniRecord ini = OptionsIni_Parse("ignored=1\n"
-                                            "[IO_VIRTUAL_BUTTONS]\n"
-                                            "NUM_BUTTONS=2 # two\n"
-                                            "TEXTURE = 'pad.png'   \n"
-                                            "; comment=3\n"
-                                            "EMPTY=\n"
-                                            "X=\"  10  \" trailing\n"
-                                            "X=11\n"
-                                            "[unclosed\n"
-                                            "LOST=1\n");
-    ASSERT_EQ(ini.sections.size(), 1u);
+    OptionsIniRecord ini = OptionsIni_FromText("ignored=1\n"
+                                               "[IO_VIRTUAL_BUTTONS]\n"
+                                               "NUM_BUTTONS=2 # two\n"
+                                               "TEXTURE = 'pad.png'   \n"
+                                               "; comment=3\n"
+                                               "EMPTY=\n"
+                                               "X=\"  10  \" trailing\n"
+                                               "X=11\n"
+                                               "[unclosed\n"
+                                               "LOST=1\n");
+    ASSERT_NE(ini.file, nullptr);
+    EXPECT_FALSE(ini.file->HasSection("unclosed"));
     EXPECT_EQ(OptionsIni_Find(ini, "IO_VIRTUAL_BUTTONS", "ignored"), nullptr);
     EXPECT_STREQ(OptionsIni_Find(ini, "IO_VIRTUAL_BUTTONS", "NUM_BUTTONS"), "2");
     EXPECT_STREQ(OptionsIni_Find(ini, "IO_VIRTUAL_BUTTONS", "TEXTURE"), "pad.png");
@@ -209,7 +265,9 @@ TEST(OptionsIni, ParsesSectionsKeysQuotesAndComments)
     EXPECT_STREQ(OptionsIni_Find(ini, "IO_VIRTUAL_BUTTONS", "X"), "11") << "the last one counts";
     EXPECT_EQ(OptionsIni_ReadInt(ini, "IO_VIRTUAL_BUTTONS", "NUM_BUTTONS", -1), 2);
     EXPECT_EQ(OptionsIni_ReadInt(ini, "IO_VIRTUAL_BUTTONS", "LOST", -1), -1);
-    EXPECT_EQ(OptionsIni_Parse("[A]\nK=\"  v  \"\n").sections[0].keys[0].value, "  v") << "inside quotes too";
+    OptionsIniRecord quoted = OptionsIni_FromText("[A]\nK=\"  v  \"\n");
+    EXPECT_STREQ(OptionsIni_Find(quoted, "A", "K"), "  v") << "inside quotes too";
+    EXPECT_EQ(OptionsIni_Find(OptionsIniRecord{}, "A", "K"), nullptr) << "no file, no keys";
 }
 
 TEST(RunnerLoadGame, ReadsTheDebugInformationFileBesideTheGameFile)
@@ -227,9 +285,9 @@ TEST(RunnerLoadGame, ReadsTheDebugInformationFileBesideTheGameFile)
     ASSERT_TRUE(game.Load());
     ASSERT_TRUE(DebugInfo.present);
     EXPECT_EQ(DebugInfo.dbgiLength, 4u);
-    EXPECT_EQ(test::ReadU32At(DebugInfo.data.data(), DebugInfo.dbgiOffset), 0xABu) << "kept from the second word";
+    EXPECT_EQ(test::ReadU32(DebugInfo.data.data(), DebugInfo.dbgiOffset), 0xABu) << "kept from the second word";
     EXPECT_EQ(DebugInfo.instCount, 2u);
-    EXPECT_EQ(test::ReadU32At(DebugInfo.data.data(), DebugInfo.instOffset), 0xCDu);
+    EXPECT_EQ(test::ReadU32(DebugInfo.data.data(), DebugInfo.instOffset), 0xCDu);
     EXPECT_TRUE(game.Logged("Process Chunk: DBGI   8\n"));
 }
 
@@ -264,6 +322,21 @@ TEST(PrepareResources, TheFirstFailureIsShownAndStopsTheChain)
     EXPECT_EQ(game.consoles.debug.text, "Extension_Prepare() \nCode_Constant_Prepare() \n");
     ASSERT_EQ(game.dialogs.messageBoxes.size(), 1u);
     EXPECT_NE(game.dialogs.messageBoxes[0].find("Failed to define the constants."), std::string::npos);
+}
+
+TEST(StartGraphics, TheDeviceOptionsComeFromTheGameOptionsNotTheHeader)
+{
+    const RunSettingsRecord saved = RunSettings;
+    GameOptions.FullScreen = false;
+    RunSettings.SoftwareDevice = false;
+    EXPECT_EQ(Runner_DeviceOptions(), 0u);
+    GameOptions.FullScreen = true;
+    EXPECT_EQ(Runner_DeviceOptions(), static_cast<uint32_t>(GR_OPTION_FULLSCREEN));
+    RunSettings.SoftwareDevice = true;
+    EXPECT_EQ(Runner_DeviceOptions(),
+              static_cast<uint32_t>(GR_OPTION_FULLSCREEN | GR_OPTION_SOFTWARE_VERTEX_PROCESSING));
+    RunSettings = saved;
+    Option_Init();
 }
 
 TEST(StartGraphics, DisplayModeCodesMapToModes)

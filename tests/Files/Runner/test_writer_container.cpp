@@ -1,5 +1,6 @@
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Writer/Writer_Container.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +10,11 @@
 
 namespace {
 
-uint32_t U32At(const std::vector<uint8_t>& file, size_t at)
-{
-    uint32_t value;
-    std::memcpy(&value, file.data() + at, 4);
-    return value;
-}
-
 std::vector<std::string> Tags(const std::vector<uint8_t>& file)
 {
     std::vector<std::string> tags;
-    for (size_t at = 8; at + 8 <= file.size(); at += 8 + U32At(file, at + 4))
-        tags.emplace_back(reinterpret_cast<const char*>(file.data() + at), 4);
+    for (const test::ChunkPlace& chunk : test::ListChunks(file))
+        tags.push_back(chunk.tag);
     return tags;
 }
 
@@ -34,7 +28,7 @@ TEST(WriterContainer, ChunksFollowTheFileOrderAndTheLengthCoversThem)
     std::vector<uint8_t> file = container.Finish();
     ASSERT_GE(file.size(), 8u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), 4), "FORM");
-    EXPECT_EQ(U32At(file, 4), file.size() - 8);
+    EXPECT_EQ(test::ReadU32(file, 4), file.size() - 8);
     EXPECT_EQ(Tags(file), (std::vector<std::string>{"GEN8", "OBJT", "ROOM", "XTRA"}));
 }
 

@@ -1,6 +1,7 @@
 // Helpers shared by the container tests.
 #pragma once
 
+#include "Files/Support/Support_DsGrid.h"
 #include "Files/Support/Support_DsList.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Files/Support/Support_DsPriority.h"
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace dstest {
@@ -31,6 +34,7 @@ inline void DestroyAllContainers()
     EmptyTable(DsStackTable());
     EmptyTable(DsQueueTable());
     EmptyTable(DsPriorityTable());
+    EmptyTable(DsGridTable());
 }
 
 /// Starts every test with empty tables, the default precision and error
@@ -98,6 +102,45 @@ public:
 
 private:
     ScriptValue m_value;
+};
+
+// Builds the hex text of a byte stream, little-endian as the forms are.
+class Hex
+{
+public:
+    Hex& Int(int64_t value)
+    {
+        auto bits = static_cast<uint32_t>(value);
+        for (int i = 0; i < 4; i++)
+            Byte(static_cast<uint8_t>(bits >> (8 * i)));
+        return *this;
+    }
+    Hex& Real(double value)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (int i = 0; i < 8; i++)
+            Byte(static_cast<uint8_t>(bits >> (8 * i)));
+        return *this;
+    }
+    Hex& Str(const char* text)
+    {
+        Int(static_cast<int64_t>(std::strlen(text)));
+        for (const char* c = text; *c != '\0'; c++)
+            Byte(static_cast<uint8_t>(*c));
+        return *this;
+    }
+    Hex& Byte(uint8_t byte)
+    {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02X", byte);
+        m_text += pair;
+        return *this;
+    }
+    const std::string& Text() const { return m_text; }
+
+private:
+    std::string m_text;
 };
 
 } // namespace dstest

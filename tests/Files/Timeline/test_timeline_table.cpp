@@ -7,18 +7,18 @@
 #include "Files/Timeline/Timeline_Class.h"
 #include "Files/Timeline/Timeline_Main.h"
 
+#include "ChunkFile.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 namespace {
 
 using writer::TimelineRecord;
 
-class TimeLineTable : public testing::Test
+class TimeLineTable : public testing::Test, protected test::ChunkFile
 {
 protected:
     void SetUp() override { TimeLine_Init(); }
@@ -32,25 +32,10 @@ protected:
 
     void Write(const std::vector<TimelineRecord>& timelines)
     {
-        writer::Container container;
-        writer::WriteTimelines(container, timelines);
-        file = container.Finish();
-        ASSERT_TRUE(test::FindChunk(file, "TMLN", &offset, &length));
+        ChunkFile::Write("TMLN", [&](writer::Container& container) { writer::WriteTimelines(container, timelines); });
     }
 
-    bool Load() { return TimeLine_Load(GameDataView(file.data(), file.size()), offset, length); }
-
-    uint32_t Word(size_t at) const
-    {
-        uint32_t value = 0;
-        std::memcpy(&value, file.data() + at, 4);
-        return value;
-    }
-    void Patch(size_t at, uint32_t value) { std::memcpy(file.data() + at, &value, 4); }
-    uint32_t Entry(uint32_t slot) const { return Word(offset + 4 + 4 * slot); }
-
-    std::vector<uint8_t> file;
-    uint32_t offset = 0, length = 0;
+    bool Load() { return TimeLine_Load(View(), offset, length); }
 };
 
 TimelineRecord Record(const char* name, std::vector<writer::TimelineMomentRecord> moments)
@@ -110,17 +95,16 @@ TEST_F(TimeLineTable, MomentsKeepTheirCodeText)
 
 TEST_F(TimeLineTable, PrepareStopsAtTheFirstMomentThatFailsToCompile)
 {
-    // Code text needs the script compiler, which this engine does not
-    // carry: the first moment with text fails, reported with its timeline
-    // and step.
-    Write({Record("tl_empty", {{1, 0, "", false}}), Record("tl_text", {{4, 0, "x = 1"}, {8, 0, "y = 2"}})});
+    // The moment at step 4 compiles; the one at step 8 does not and is
+    // reported with its timeline and step.
+    Write({Record("tl_empty", {{1, 0, "", false}}), Record("tl_text", {{4, 0, "x = 1"}, {8, 0, "y = #"}})});
     ASSERT_TRUE(Load());
     test::RunErrorCapture errors;
     EXPECT_FALSE(TimeLine_Prepare());
     EXPECT_TRUE(errors.Saw("COMPILATION ERROR in code action")) << errors.Reported();
     EXPECT_EQ(CurrentEvent.object, 1);
     EXPECT_EQ(CurrentEvent.type, EVENT_TIMELINE);
-    EXPECT_EQ(CurrentEvent.number, 4);
+    EXPECT_EQ(CurrentEvent.number, 8);
 }
 
 TEST_F(TimeLineTable, MalformedChunksFail)

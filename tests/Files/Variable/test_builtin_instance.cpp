@@ -245,7 +245,7 @@ TEST_F(InstanceVariables, StringsAreRefusedAndChangeNothing)
     EXPECT_TRUE(errors.Saw("Variable alarm incorrect type")) << errors.Reported();
 
     EXPECT_TRUE(test::Write(&self, "speed", MakeInt32(4))) << "whole-number kinds are numbers";
-    EXPECT_EQ(self.speed, 4.0f);
+    EXPECT_EQ(self.GetSpeed(), 4.0f);
     EXPECT_TRUE(test::Write(&self, "depth", MakeInt64(-3)));
     EXPECT_EQ(self.depth, -3.0f);
 }

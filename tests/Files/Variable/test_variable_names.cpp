@@ -26,13 +26,13 @@ TEST(VariableNames, UserNamesGetStableIdsFromOneHundredThousand)
 // A tiny built-in variable: "bv_speed" stores into the instance's speed.
 bool GetSpeed(CInstance* self, int32_t, ScriptValue* out)
 {
-    *out = MakeReal(self->speed);
+    *out = MakeReal(self->GetSpeed());
     return true;
 }
 
 bool SetSpeed(CInstance* self, int32_t, ScriptValue* value)
 {
-    self->speed = static_cast<float>(value->real);
+    self->SetSpeed(static_cast<float>(value->real));
     return true;
 }
 
@@ -63,7 +63,7 @@ TEST_F(BuiltinVariables, IndexesAreIdsAndGettersAndSettersAreUsed)
     instance.variables = new CVariableList; // the instance owns it
     ScriptValue value = MakeReal(4.5);
     EXPECT_TRUE(SetVariable(&instance, 0, ARRAY_NO_INDEX, &value));
-    EXPECT_EQ(instance.speed, 4.5f);
+    EXPECT_EQ(instance.GetSpeed(), 4.5f);
     ScriptValue out;
     EXPECT_TRUE(GetVariable(&instance, 0, ARRAY_NO_INDEX, &out));
     EXPECT_EQ(out.real, 4.5);

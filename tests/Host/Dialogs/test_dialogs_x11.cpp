@@ -1,6 +1,9 @@
 // The SDL2 dialogs on a real display: a private Xvfb server, the dialog
-// shown from a second thread, and the user's key presses and clicks sent to
-// its window through Xlib.
+// shown by the test, and the user's key presses and clicks sent to its
+// window through Xlib by a child process. SDL2 2.26 shows a box in one of
+// two ways on X11: its own box, drawn in the server's bitmap fonts, or
+// zenity's when its own cannot be drawn. Each test runs both ways, the own
+// box in the C locale and in a UTF-8 one (which asks for other fonts).
 #include "Host/Dialogs/Dialogs.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +22,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -32,19 +37,23 @@ constexpr auto WAIT_LIMIT = std::chrono::seconds(30);
 class VirtualDisplay
 {
 public:
-    VirtualDisplay()
+    /// `fontPath`: the server's font path (null: its default one).
+    explicit VirtualDisplay(const char* fontPath)
     {
         int fds[2];
         if (pipe(fds) != 0)
             return;
         std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb",    "-displayfd", fd.c_str(),   "-nolisten", "tcp",
-                              "-screen", "0",          "800x600x24", nullptr};
+        std::vector<const char*> argv = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten",
+                                         "tcp",  "-screen",    "0",        "800x600x24"};
+        if (fontPath != nullptr)
+            argv.insert(argv.end(), {"-fp", fontPath});
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+        if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv.data()), environ) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
@@ -84,6 +93,75 @@ private:
     std::string m_name;
 };
 
+// Sets an environment variable (or takes it away) for the life of the object.
+class EnvironmentOverride
+{
+public:
+    EnvironmentOverride(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_saved = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvironmentOverride()
+    {
+        if (m_saved)
+            setenv(m_name.c_str(), m_saved->c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+    EnvironmentOverride(const EnvironmentOverride&) = delete;
+    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_saved;
+};
+
+bool OnPath(const char* program)
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "";
+    for (size_t start = 0; start <= folders.size();) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        std::string file = folders.substr(start, end - start) + "/" + program;
+        if (end > start && access(file.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// How the box is made.
+struct BoxKind
+{
+    const char* name;
+    bool zenity;          // the box expected: zenity's, or SDL's own
+    const char* fontPath; // the X server's font path; null: its default
+    const char* locale;   // LC_ALL while the box shows; null leaves it
+};
+
+// SDL's own box draws with a "medium-r-normal" bitmap font of the server
+// (xfonts-base); it is tried first, and works without zenity, which is
+// hidden from the search path then. A server with only its built-in fonts
+// (which match no such name) makes the own box fail, and SDL falls back to
+// zenity.
+const BoxKind BOX_KINDS[] = {
+    {"OwnBoxCLocale", false, nullptr, "C"},
+    {"OwnBoxUtf8Locale", false, nullptr, "C.UTF-8"},
+    {"ZenityWhereTheOwnBoxHasNoFont", true, "built-ins", nullptr},
+};
+
+void PrintTo(const BoxKind& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
+
 int IgnoreErrors(Display*, XErrorEvent*)
 {
     // Events sent to a box that has just closed find no window.
@@ -93,7 +171,7 @@ int IgnoreErrors(Display*, XErrorEvent*)
 // Shows a dialog on the test's thread while a child process plays the user
 // against its window. The user is a process, not a thread, so that this
 // one stays single-threaded: the display library forks to show its box.
-class DialogOnScreen : public testing::Test
+class DialogOnScreen : public testing::TestWithParam<BoxKind>
 {
 protected:
     void SetUp() override
@@ -101,22 +179,23 @@ protected:
         if (access("/usr/bin/Xvfb", X_OK) != 0)
             GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_FALSE(m_display.Name().empty()) << "Xvfb did not start";
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        m_savedWayland = wayland != nullptr ? wayland : "";
-        unsetenv("WAYLAND_DISPLAY");
-        const char* display = std::getenv("DISPLAY");
-        m_savedDisplay = display != nullptr ? display : "";
-        setenv("DISPLAY", m_display.Name().c_str(), 1);
+        if (GetParam().zenity) {
+            ASSERT_TRUE(OnPath("zenity")) << "zenity is not installed (tools/setup installs it)";
+        }
+        m_wayland.emplace("WAYLAND_DISPLAY", nullptr);
+        m_x11.emplace("DISPLAY", m_display.Name().c_str());
+        if (!GetParam().zenity)
+            m_path.emplace("PATH", "/nonexistent");
+        if (GetParam().locale != nullptr)
+            m_locale.emplace("LC_ALL", GetParam().locale);
     }
 
     void TearDown() override
     {
-        if (!m_savedDisplay.empty())
-            setenv("DISPLAY", m_savedDisplay.c_str(), 1);
-        else
-            unsetenv("DISPLAY");
-        if (!m_savedWayland.empty())
-            setenv("WAYLAND_DISPLAY", m_savedWayland.c_str(), 1);
+        m_locale.reset();
+        m_path.reset();
+        m_x11.reset();
+        m_wayland.reset();
     }
 
     using Play = int (DialogOnScreen::*)(Window box);
@@ -144,6 +223,7 @@ protected:
         USER_NO_WINDOW = 3,
         USER_BOX_STAYED = 4,
         USER_BOX_DID_NOT_WAIT = 5,
+        USER_OTHER_KIND_OF_BOX = 6,
     };
 
     int PlayUser(const char* title, Play play)
@@ -153,7 +233,13 @@ protected:
             return USER_NO_CONNECTION;
         XSetErrorHandler(IgnoreErrors);
         Window box = WaitForWindow(title);
-        int result = box == None ? USER_NO_WINDOW : (this->*play)(box);
+        int result = USER_DONE;
+        if (box == None)
+            result = USER_NO_WINDOW;
+        else if (IsZenity(box) != GetParam().zenity)
+            result = USER_OTHER_KIND_OF_BOX;
+        else
+            result = (this->*play)(box);
         if (result == USER_DONE && !WaitForClose(box))
             result = USER_BOX_STAYED;
         // A box still open goes with its display: its connection breaks and
@@ -161,6 +247,19 @@ protected:
         if (result != USER_DONE)
             m_display.Kill();
         return result;
+    }
+
+    bool IsZenity(Window window)
+    {
+        XClassHint hint{};
+        if (XGetClassHint(m_x, window, &hint) == 0)
+            return false;
+        bool zenity = hint.res_name != nullptr && std::string(hint.res_name) == "zenity";
+        if (hint.res_name != nullptr)
+            XFree(hint.res_name);
+        if (hint.res_class != nullptr)
+            XFree(hint.res_class);
+        return zenity;
     }
 
     bool Shown(Window window)
@@ -281,12 +380,12 @@ public:
     }
 
 protected:
-    VirtualDisplay m_display;
+    VirtualDisplay m_display{GetParam().fontPath};
     Display* m_x = nullptr; // the user's connection
-    std::string m_savedDisplay, m_savedWayland;
+    std::optional<EnvironmentOverride> m_wayland, m_x11, m_path, m_locale;
 };
 
-TEST_F(DialogOnScreen, ClickingAbortAnswersAbort)
+TEST_P(DialogOnScreen, ClickingAbortAnswersAbort)
 {
     int answer = Run(
         "Code Error",
@@ -298,7 +397,7 @@ TEST_F(DialogOnScreen, ClickingAbortAnswersAbort)
     EXPECT_EQ(answer, CODE_ERROR_ABORT);
 }
 
-TEST_F(DialogOnScreen, EscapeIgnoresWhenIgnoreIsOffered)
+TEST_P(DialogOnScreen, EscapeIgnoresWhenIgnoreIsOffered)
 {
     int answer = Run(
         "Code Error",
@@ -307,7 +406,7 @@ TEST_F(DialogOnScreen, EscapeIgnoresWhenIgnoreIsOffered)
     EXPECT_EQ(answer, CODE_ERROR_IGNORE);
 }
 
-TEST_F(DialogOnScreen, AFatalErrorCanOnlyBeAcknowledged)
+TEST_P(DialogOnScreen, AFatalErrorCanOnlyBeAcknowledged)
 {
     int answer = Run(
         "Code Error", [] { return Dialogs_Host()->ShowCodeErrorDialog({.text = "fatal", .ignoreAllowed = false}); },
@@ -315,7 +414,7 @@ TEST_F(DialogOnScreen, AFatalErrorCanOnlyBeAcknowledged)
     EXPECT_EQ(answer, CODE_ERROR_ABORT);
 }
 
-TEST_F(DialogOnScreen, TheMessageBoxWaitsForTheUser)
+TEST_P(DialogOnScreen, TheMessageBoxWaitsForTheUser)
 {
     Run(
         "Brimbolt",
@@ -325,5 +424,8 @@ TEST_F(DialogOnScreen, TheMessageBoxWaitsForTheUser)
         },
         &DialogOnScreen::PressReturnAfterAWhile);
 }
+
+INSTANTIATE_TEST_SUITE_P(BoxKinds, DialogOnScreen, testing::ValuesIn(BOX_KINDS),
+                         [](const testing::TestParamInfo<BoxKind>& info) { return std::string(info.param.name); });
 
 } // namespace

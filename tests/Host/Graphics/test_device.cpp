@@ -45,6 +45,20 @@ int CountOf(const std::vector<uint32_t>& pixels, uint32_t colour)
     return count;
 }
 
+// `colour` fills exactly the rectangle (edges inclusive) and `rest` every
+// other pixel.
+void ExpectRectangleOnly(const std::vector<uint32_t>& pixels, int width, uint32_t colour, GfxRect rect, uint32_t rest)
+{
+    const GfxRect box = CoveredBox(pixels, width, colour);
+    EXPECT_EQ(box.left, rect.left);
+    EXPECT_EQ(box.top, rect.top);
+    EXPECT_EQ(box.right, rect.right);
+    EXPECT_EQ(box.bottom, rect.bottom);
+    const int area = (rect.right - rect.left + 1) * (rect.bottom - rect.top + 1);
+    EXPECT_EQ(CountOf(pixels, colour), area);
+    EXPECT_EQ(CountOf(pixels, rest), static_cast<int>(pixels.size()) - area);
+}
+
 GfxTextureRef MakeTexture(CGfxDevice& device, int width, int height, const std::vector<uint32_t>& texels)
 {
     GfxTextureRef texture;
@@ -83,14 +97,7 @@ TEST_F(DeviceTest, ClearCoversTheViewportOnlyWhateverTheWriteMask)
     device->SetRenderState(GFX_RS_COLORWRITEENABLE, 0);
     ASSERT_EQ(device->Clear(GFX_CLEAR_TARGET, RED, 1.0f, 0), GFX_OK);
 
-    const auto pixels = ReadAll(device->GetBackBuffer().get());
-    const GfxRect box = CoveredBox(pixels, width, RED);
-    EXPECT_EQ(box.left, 4);
-    EXPECT_EQ(box.top, 2);
-    EXPECT_EQ(box.right, 13);
-    EXPECT_EQ(box.bottom, 7);
-    EXPECT_EQ(CountOf(pixels, RED), 60);
-    EXPECT_EQ(CountOf(pixels, BLUE), width * height - 60);
+    ExpectRectangleOnly(ReadAll(device->GetBackBuffer().get()), width, RED, {4, 2, 13, 7}, BLUE);
 
     // The mask still holds for drawing afterwards.
     ASSERT_EQ(device->SetViewport({0, 0, width, height, 0.0f, 1.0f}), GFX_OK);
@@ -112,6 +119,36 @@ TEST_F(DeviceTest, DepthClearAndDepthTestDecideWhatIsDrawn)
     device->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, farQuad, sizeof(VertexPosColour));
     EXPECT_EQ(Pixel(5, 5), RED);
     EXPECT_EQ(Pixel(20, 5), BLACK);
+}
+
+TEST_F(DeviceTest, StencilClearCoversTheViewportOnlyWhateverTheWriteMask)
+{
+    ASSERT_EQ(device->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_STENCIL, BLACK, 1.0f, 0), GFX_OK);
+    device->SetRenderState(GFX_RS_STENCILWRITEMASK, 0);
+    ASSERT_EQ(device->SetViewport({4, 2, 10, 6, 0.0f, 1.0f}), GFX_OK);
+    // Only the low eight bits are kept: 0x105 clears to 5.
+    ASSERT_EQ(device->Clear(GFX_CLEAR_STENCIL, RED, 1.0f, 0x105), GFX_OK);
+    ASSERT_EQ(device->SetViewport({0, 0, width, height, 0.0f, 1.0f}), GFX_OK);
+    EXPECT_EQ(Pixel(5, 3), BLACK) << "the colour is not cleared without its flag";
+
+    // Drawing where the stencil holds 5 shows exactly the cleared rectangle;
+    // the write mask of 0 still holds for the drawing itself.
+    device->SetRenderState(GFX_RS_STENCILENABLE, 1);
+    device->SetRenderState(GFX_RS_STENCILFUNC, GFX_CMP_EQUAL);
+    device->SetRenderState(GFX_RS_STENCILREF, 5);
+    device->SetRenderState(GFX_RS_STENCILPASS, GFX_STENCILOP_ZERO);
+    FillRect(0, 0, 32, 32, GREEN);
+    FillRect(0, 0, 32, 32, BLUE);
+    ExpectRectangleOnly(ReadAll(device->GetBackBuffer().get()), width, BLUE, {4, 2, 13, 7}, BLACK);
+}
+
+TEST_F(DeviceTest, StencilClearOfADepthBufferWithoutStencilIsIgnored)
+{
+    GfxSurfaceRef depth;
+    ASSERT_EQ(device->CreateDepthStencilSurface(width, height, GFX_FMT_D16, 0, depth), GFX_OK);
+    ASSERT_EQ(device->SetDepthStencilSurface(depth), GFX_OK);
+    EXPECT_EQ(device->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL, RED, 1.0f, 7), GFX_OK);
+    EXPECT_EQ(Pixel(0, 0), RED);
 }
 
 //----------------------------------------------------------------------------
@@ -434,6 +471,118 @@ TEST_F(DeviceTest, MultisampledBackBufferIsResolvedForReadBack)
 }
 
 //----------------------------------------------------------------------------
+// Presenting to a window
+
+class PresentTest : public DeviceTest
+{
+protected:
+    void SetUp() override {}
+
+    // Draws the pattern into a back buffer of w x h.
+    void DrawPattern(int w, int h)
+    {
+        ASSERT_EQ(device->Clear(GFX_CLEAR_TARGET, BLACK, 1.0f, 0), GFX_OK);
+        const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+        FillRect(0, fh / 4, fw / 2, fh, RED);
+        FillRect(fw / 2, fh / 4, fw, fh, BLUE);
+        FillRect(0, 0, fw, fh / 4, GREEN);
+    }
+
+    // The colour at the centre of the window's cell (column, row) of a
+    // 4 x 4 grid over it.
+    static uint32_t Cell(const std::vector<uint32_t>& shown, int windowWidth, int windowHeight, int column, int row)
+    {
+        const int x = (2 * column + 1) * windowWidth / 8;
+        const int y = (2 * row + 1) * windowHeight / 8;
+        return shown[static_cast<size_t>(y * windowWidth + x)];
+    }
+
+    // The pattern of a back buffer of backWidth columns, as the window shows
+    // it; filtering blurs its edges over about half the stretch factor.
+    void ExpectPatternShown(int windowWidth, int windowHeight, int backWidth)
+    {
+        const std::vector<uint32_t> shown = window->ReadWindow();
+        for (int column = 0; column < 4; ++column) {
+            EXPECT_EQ(Cell(shown, windowWidth, windowHeight, column, 0), GREEN) << "top row, column " << column;
+            for (int row = 1; row < 4; ++row)
+                EXPECT_EQ(Cell(shown, windowWidth, windowHeight, column, row), column < 2 ? RED : BLUE)
+                    << "column " << column << " row " << row;
+        }
+        // The pattern's edges land where the stretch puts them.
+        const int blur = std::max(1, windowWidth / backWidth / 2);
+        const GfxRect green = CoveredBox(shown, windowWidth, GREEN);
+        EXPECT_EQ(green.top, 0);
+        EXPECT_NEAR(green.bottom, windowHeight / 4 - 1, blur);
+        EXPECT_EQ(green.left, 0);
+        EXPECT_EQ(green.right, windowWidth - 1);
+        const GfxRect blue = CoveredBox(shown, windowWidth, BLUE);
+        EXPECT_NEAR(blue.left, windowWidth / 2, blur);
+        EXPECT_EQ(blue.bottom, windowHeight - 1);
+    }
+};
+
+TEST_F(PresentTest, AWindowOfTheBackBuffersSizeShowsItPixelForPixel)
+{
+    MakeDeviceWithWindow(32, 24, 32, 24);
+    DrawPattern(32, 24);
+    ASSERT_EQ(device->Present(), GFX_OK);
+    EXPECT_EQ(window->swaps, 1);
+    EXPECT_EQ(window->ReadWindow(), ReadAll(device->GetBackBuffer().get()));
+}
+
+TEST_F(PresentTest, TheBackBufferIsStretchedToAWindowOfAnotherSize)
+{
+    struct Case
+    {
+        int windowWidth, windowHeight;
+    };
+    for (Case c : {Case{64, 48}, Case{80, 40}, Case{16, 12}}) {
+        SCOPED_TRACE(testing::Message() << c.windowWidth << " x " << c.windowHeight);
+        MakeDeviceWithWindow(32, 24, c.windowWidth, c.windowHeight);
+        DrawPattern(32, 24);
+        ASSERT_EQ(device->Present(), GFX_OK);
+        ExpectPatternShown(c.windowWidth, c.windowHeight, 32);
+    }
+}
+
+TEST_F(PresentTest, DrawingGoesOnIntoTheBackBufferAfterPresenting)
+{
+    MakeDeviceWithWindow(32, 24, 64, 48);
+    DrawPattern(32, 24);
+    ASSERT_EQ(device->Present(), GFX_OK);
+    FillRect(0, 0, 32, 24, RED);
+    EXPECT_EQ(Pixel(20, 2), RED) << "the back buffer, not the window, is drawn into";
+    ExpectPatternShown(64, 48, 32);
+    ASSERT_EQ(device->Present(), GFX_OK);
+    EXPECT_EQ(window->swaps, 2);
+    EXPECT_EQ(Cell(window->ReadWindow(), 64, 48, 3, 0), RED);
+}
+
+TEST_F(PresentTest, AMultisampledBackBufferIsResolvedBeforeItIsShown)
+{
+    for (int windowWidth : {32, 64}) {
+        SCOPED_TRACE(windowWidth);
+        const int windowHeight = windowWidth * 3 / 4;
+        MakeDeviceWithWindow(16, 12, windowWidth, windowHeight, 4);
+        if (device->GetCaps().maxSamples < 4)
+            GTEST_SKIP() << "no 4x multisampling";
+        ASSERT_EQ(CGfxDevice::Describe(device->GetBackBuffer().get()).samples, 4);
+        DrawPattern(16, 12);
+        ASSERT_EQ(device->Present(), GFX_OK);
+        ExpectPatternShown(windowWidth, windowHeight, 16);
+        // A larger back buffer after a reset is resolved whole.
+        GfxPresentParams params = device->GetPresentParams();
+        params.backBufferWidth = 32;
+        params.backBufferHeight = 24;
+        ASSERT_EQ(device->Reset(params), GFX_OK);
+        gfxtest::SetRoomProjection(*device, 32, 24);
+        DrawPattern(32, 24);
+        ASSERT_EQ(device->Present(), GFX_OK);
+        ExpectPatternShown(windowWidth, windowHeight, 32);
+    }
+}
+
+//----------------------------------------------------------------------------
 // Vertex buffers and primitive types
 
 TEST_F(DeviceTest, EachPrimitiveTypeDrawsFromAVertexBuffer)
@@ -682,24 +831,67 @@ TEST(DeviceCreation, ReportsWhatTheRendererOffersAndRefusesBadParameters)
     EXPECT_EQ(device->GetRenderState(GFX_RS_CULLMODE), GFX_CULL_CCW);
 }
 
-TEST(DeviceCreation, ObjectsOutlivingTheirDeviceAreHarmless)
+TEST(DeviceCreation, ObjectsOutlivingTheirDeviceLeaveTheNextDevicesObjectsAlone)
 {
+    // A texture, the back buffer and a vertex buffer held past their device.
     std::string error;
-    auto context = Gfx_CreateHeadlessContext(&error);
-    ASSERT_TRUE(context) << error;
+    auto oldContext = Gfx_CreateHeadlessContext(&error);
+    ASSERT_TRUE(oldContext) << error;
     GfxPresentParams params;
     params.backBufferWidth = 8;
     params.backBufferHeight = 8;
+    std::unique_ptr<CGfxDevice> oldDevice;
+    ASSERT_EQ(CGfxDevice::Create(oldContext.get(), params, oldDevice), GFX_OK);
+    GfxTextureRef oldTexture;
+    ASSERT_EQ(oldDevice->CreateTexture(4, 4, GFX_FMT_A8R8G8B8, true, oldTexture), GFX_OK);
+    GfxSurfaceRef oldSurface = oldDevice->GetTextureSurface(oldTexture);
+    GfxSurfaceRef oldBackBuffer = oldDevice->GetBackBuffer();
+    GfxVertexBufferRef oldBuffer;
+    ASSERT_EQ(oldDevice->CreateVertexBuffer(96, false, oldBuffer), GFX_OK);
+    oldDevice.reset();
+    oldContext.reset();
+    EXPECT_EQ(CGfxDevice::Describe(oldTexture.get()).width, 4) << "they still describe themselves";
+    EXPECT_EQ(CGfxDevice::Describe(oldBackBuffer.get()).height, 8);
+    EXPECT_EQ(CGfxDevice::GetVertexBufferSize(oldBuffer.get()), 96u);
+
+    // A new device made in the same order: its context hands out the same
+    // GL names again.
+    auto context = Gfx_CreateHeadlessContext(&error);
+    ASSERT_TRUE(context) << error;
     std::unique_ptr<CGfxDevice> device;
     ASSERT_EQ(CGfxDevice::Create(context.get(), params, device), GFX_OK);
     GfxTextureRef texture;
     ASSERT_EQ(device->CreateTexture(4, 4, GFX_FMT_A8R8G8B8, true, texture), GFX_OK);
-    GfxSurfaceRef surface = device->GetTextureSurface(texture);
-    device.reset();
-    context.reset();
-    surface.reset();
-    texture.reset();
-    SUCCEED();
+    const std::vector<uint32_t> green(16, GREEN);
+    ASSERT_EQ(device->UpdateTexture(texture.get(), {0, 0, 4, 4}, green.data(), 16), GFX_OK);
+    GfxVertexBufferRef buffer;
+    ASSERT_EQ(device->CreateVertexBuffer(96, false, buffer), GFX_OK);
+    const VertexPosColourUV quad[4] = {{0, 0, 0, 0xFFFFFFFF, 0, 0},
+                                       {8, 0, 0, 0xFFFFFFFF, 1, 0},
+                                       {0, 8, 0, 0xFFFFFFFF, 0, 1},
+                                       {8, 8, 0, 0xFFFFFFFF, 1, 1}};
+    std::memcpy(device->LockVertexBuffer(buffer.get(), 0, sizeof(quad), 0), quad, sizeof(quad));
+    ASSERT_EQ(device->UnlockVertexBuffer(buffer.get()), GFX_OK);
+
+    // The old objects go while the new context is current: they must not
+    // delete the new device's texture, back buffer or vertex buffer.
+    oldTexture.reset();
+    oldSurface.reset();
+    oldBackBuffer.reset();
+    oldBuffer.reset();
+
+    device->SetRenderState(GFX_RS_LIGHTING, 0);
+    device->SetRenderState(GFX_RS_CULLMODE, GFX_CULL_NONE);
+    device->SetRenderState(GFX_RS_ZENABLE, 0);
+    gfxtest::SetRoomProjection(*device, 8, 8);
+    ASSERT_EQ(device->Clear(GFX_CLEAR_TARGET, BLACK, 1.0f, 0), GFX_OK);
+    device->SetTexture(0, texture);
+    device->SetFVF(GFX_FVF_POS_COLOUR_UV);
+    device->SetStreamSource(buffer, 0, sizeof(VertexPosColourUV));
+    ASSERT_EQ(device->DrawPrimitive(GFX_PT_TRIANGLESTRIP, 0, 2), GFX_OK);
+    std::vector<uint32_t> pixels(64, 0);
+    ASSERT_EQ(device->ReadSurface(device->GetBackBuffer().get(), {0, 0, 8, 8}, pixels.data(), 32), GFX_OK);
+    EXPECT_EQ(CountOf(pixels, GREEN), 64) << "the new texture and buffer drew the quad into the new back buffer";
 }
 
 TEST(VertexCounts, FollowThePrimitiveType)

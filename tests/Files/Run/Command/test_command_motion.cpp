@@ -135,13 +135,13 @@ TEST_F(Motion, PreciseBounceTurnsByTheFreeDirectionsAround)
 {
     Motion_(mover, 4, 0);
     Call(F_MoveBounceSolid, mover, nullptr, {1});
-    EXPECT_EQ(mover->direction, 0.0f) << "nothing around: unchanged";
-    EXPECT_EQ(mover->speed, 4.0f);
+    EXPECT_EQ(mover->GetDirection(), 0.0f) << "nothing around: unchanged";
+    EXPECT_EQ(mover->GetSpeed(), 4.0f);
 
     Wall(118);
     Call(F_MoveBounceSolid, mover, nullptr, {1});
-    EXPECT_EQ(mover->direction, 180.0f);
-    EXPECT_EQ(mover->speed, 4.0f);
+    EXPECT_EQ(mover->GetDirection(), 180.0f);
+    EXPECT_EQ(mover->GetSpeed(), 4.0f);
 }
 
 TEST_F(Motion, BounceFromInsideGoesBackToThePreviousPosition)
@@ -225,19 +225,19 @@ TEST_F(Motion, MotionTowardsAPointAndSetAndAdd)
     Call(F_MoveTowardsPoint, mover, nullptr, {103, 104, 10});
     EXPECT_FLOAT_EQ(mover->hSpeed, 6.0f);
     EXPECT_FLOAT_EQ(mover->vSpeed, 8.0f);
-    EXPECT_FLOAT_EQ(mover->speed, 10.0f);
+    EXPECT_FLOAT_EQ(mover->GetSpeed(), 10.0f);
 
     mover->SetDirection(90);
     mover->SetSpeed(0);
     Call(F_MoveTowardsPoint, mover, nullptr, {100, 100, 2});
-    EXPECT_EQ(mover->direction, 0.0f) << "the point it stands on";
+    EXPECT_EQ(mover->GetDirection(), 0.0f) << "the point it stands on";
     EXPECT_EQ(mover->hSpeed, 2.0f);
 
     Call(F_MotionSet, mover, nullptr, {90, 3});
     EXPECT_EQ(mover->vSpeed, -3.0f);
     EXPECT_EQ(mover->hSpeed, 0.0f);
     Call(F_MotionAdd, mover, nullptr, {0, 4});
-    EXPECT_EQ(mover->speed, 5.0f);
+    EXPECT_EQ(mover->GetSpeed(), 5.0f);
 }
 
 TEST_F(Motion, DistancesBetweenBoxes)

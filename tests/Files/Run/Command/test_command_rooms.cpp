@@ -5,7 +5,6 @@
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_State.h"
-#include "Host/System/System.h"
 
 #include "CommandTestGame.h"
 #include "TestSupport.h"
@@ -136,13 +135,9 @@ TEST_F(Rooms, TransitionsAreStubs)
     EXPECT_EQ(Call(F_TransitionExists, nullptr, nullptr, {1}), -1.0);
 }
 
-// A test clock: every reading moves on one microsecond.
-uint64_t g_now = 0;
-
 TEST_F(Rooms, SleepWaitsMillisecondsAsMicroseconds)
 {
-    System_SetTestClock(
-        {[] { return ++g_now; }, [](int64_t milliseconds) { g_now += static_cast<uint64_t>(milliseconds) * 1000; }});
+    test::TestClock clock(0, 1); // every reading moves on one microsecond
     Timer_Init();
     for (double ms : {0.5, 12.0}) {
         int64_t start = TimerMicroseconds();
@@ -154,7 +149,6 @@ TEST_F(Rooms, SleepWaitsMillisecondsAsMicroseconds)
     int64_t start = TimerMicroseconds();
     Call(F_Sleep, nullptr, nullptr, {-4});
     EXPECT_LT(TimerMicroseconds() - start, 5);
-    System_SetTestClock({});
 }
 
 } // namespace

@@ -55,12 +55,6 @@ std::vector<uint8_t> ReadBytes(const std::string& path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 // Sets the uncompressed size that the local and the central header of the
 // entry `name` declare.
 void DeclareSize(const std::string& path, const std::string& name, uint32_t size)
@@ -75,7 +69,7 @@ void DeclareSize(const std::string& path, const std::string& name, uint32_t size
     };
     patch("PK\x03\x04", 30, 22);
     patch("PK\x01\x02", 46, 24);
-    WriteBytes(path, bytes);
+    test::WriteBytes(path, bytes);
 }
 
 // Every plain file under the folder, relative to it (links not followed).

@@ -6,7 +6,6 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_State.h"
 #include "Files/Run/Run_Step.h"
-#include "Host/System/System.h"
 
 #include "RoomTestGame.h"
 #include "TestSupport.h"
@@ -17,22 +16,11 @@
 
 namespace {
 
-uint64_t g_now = 5000000;
-uint64_t Now()
-{
-    return g_now += 10;
-}
-void Sleep(int64_t milliseconds)
-{
-    g_now += static_cast<uint64_t>(milliseconds) * 1000;
-}
-
 class Frames : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        System_SetTestClock({Now, Sleep});
         Timer_Init();
         game.objects.resize(1);
         game.objects[0].name = "obj_clock";
@@ -46,7 +34,6 @@ protected:
     void TearDown() override
     {
         RunFlag = false;
-        System_SetTestClock({});
         StepServices = StepServicesRecord{};
     }
 
@@ -58,6 +45,7 @@ protected:
         return routines;
     }
 
+    test::TestClock clock{5000000, 10};
     test::RoomTestGame game;
 };
 
@@ -65,7 +53,7 @@ TEST_F(Frames, TheWaitHoldsTheRoomSpeedAndLateFramesAreNotMadeUp)
 {
     StartGame();
     RunFlag = true;
-    EnterMainLoop();
+    Run_ResetFrameClock();
     RunFrame();
     EXPECT_GT(NextWait, 33000);
     EXPECT_LE(NextWait, 33333);
@@ -74,7 +62,7 @@ TEST_F(Frames, TheWaitHoldsTheRoomSpeedAndLateFramesAreNotMadeUp)
 
     // A step that takes 50 ms: the next wait is 0 and the following
     // interval starts from that frame's own start.
-    StepServices.quorTick = [] { g_now += 50000; };
+    StepServices.quorTick = [] { test::TestClock::Advance(50000); };
     RunFrame();
     StepServices.quorTick = nullptr;
     int64_t lateStart = TimerMicroseconds();

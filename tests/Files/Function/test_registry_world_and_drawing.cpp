@@ -1,7 +1,7 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Registry.h"
-#include "Files/Function/Registry/Registry_PiecesOneTwo.h"
+#include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -55,8 +55,8 @@ struct Row
 std::map<std::string, std::vector<Row>> ReadListing()
 {
     std::map<std::string, std::vector<Row>> listing;
-    std::ifstream file(REGISTRY_LISTING_ONE_TWO);
-    EXPECT_TRUE(file.good()) << REGISTRY_LISTING_ONE_TWO;
+    std::ifstream file(REGISTRY_LISTING_WORLD_AND_DRAWING);
+    EXPECT_TRUE(file.good()) << REGISTRY_LISTING_WORLD_AND_DRAWING;
     std::string line;
     while (std::getline(file, line)) {
         if (line.empty() || line[0] == '#')

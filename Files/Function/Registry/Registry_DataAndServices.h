@@ -1,6 +1,8 @@
-// Registration of the built-in groups of the containers, buffers, maths,
-// files, input, system and maker services, audio, physics, networking and
-// Steam families.
+// Registration routines of the groups of built-ins for data and the
+// system's services, in the order InitKVLFunctions calls them (the world
+// and drawing groups of Registry_WorldAndDrawing.h sit between them):
+// maths, files, interaction, misc, containers, sound, physics, gamepads,
+// buffers, networking, Steam, push notifications, maker services, win8.
 //
 // InitKVLFunctions calls each routine once per run, in its fixed group
 // order, before any code is bound or run. Each routine only appends its

@@ -1,5 +1,8 @@
-// Registration routines of the world, action, graphics, resource, particle,
-// 3D, shader, vertex-format and vertex-buffer groups of built-ins.
+// Registration routines of the groups of built-ins that act on the game's
+// world and draw it, in the order the start-up registration calls them
+// (the other groups sit between them, see Registry_DataAndServices.h):
+// game, graphics, action, resource, 3D, particle, vertex buffer (after the
+// buffers), shader and vertex format.
 //
 // Each appends its group's rows to the built-in function table in their
 // fixed order; the start-up registration calls them once, in its group

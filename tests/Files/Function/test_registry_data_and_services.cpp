@@ -5,7 +5,7 @@
 // neutral results that matter are checked on their own.
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Registry.h"
-#include "Files/Function/Registry/Registry_PiecesThreeFour.h"
+#include "Files/Function/Registry/Registry_DataAndServices.h"
 #include "Files/Run/Run_State.h"
 
 #include <gtest/gtest.h>
@@ -58,8 +58,8 @@ struct ListedRow
 std::map<std::string, std::vector<ListedRow>> ReadListing()
 {
     std::map<std::string, std::vector<ListedRow>> listing;
-    std::ifstream file(REGISTRY_LISTING_THREE_FOUR);
-    EXPECT_TRUE(file.is_open()) << REGISTRY_LISTING_THREE_FOUR;
+    std::ifstream file(REGISTRY_LISTING_DATA_AND_SERVICES);
+    EXPECT_TRUE(file.is_open()) << REGISTRY_LISTING_DATA_AND_SERVICES;
     std::string line;
     while (std::getline(file, line)) {
         if (line.empty() || line[0] == '#')
@@ -386,78 +386,117 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
     for (const Family& family : FAMILIES)
         family.registerRows();
 
-    struct RealCase
+    // Each row still on its placeholder, with the neutral result the
+    // built-in gives when it cannot work. A row whose routine gets written
+    // leaves this table (its own tests take over).
+    struct Case
     {
         const char* name;
-        double value;
+        BuiltinRoutine placeholder;
     };
-    const RealCase reals[] = {
-        {"random", 0.0},
-        {"http_get", -1.0},
-        {"file_text_open_read", -1.0},
-        {"file_copy", -1.0},
-        {"json_decode", -1.0},
-        {"string_ord_at", -1.0},
-        {"joystick_pov", -1.0},
-        {"ds_map_secure_load", -1.0},
-        {"ds_list_find_index", -1.0},
-        {"date_get_year", -1.0},
-        {"external_define3", -1.0},
-        {"buffer_create", -1.0},
-        {"buffer_delete", 0.0},
-        {"audio_play_sound", -1.0},
-        {"physics_joint_weld_create", -1.0},
-        {"physics_particle_group_get_x", -1.0},
-        {"network_connect", 0.0},
-        {"network_destroy", -1.0},
-        {"steam_initialised", 0.0},
-        {"steam_stats_ready", -1.0},
-        {"push_get_first_local_notification", -1.0},
-        {"xboxone_suspend", -1.0},
-        {"Quor_GetDevice", -1.0},
-        {"win8_search_disable", 0.0},
+    const Case cases[] = {
+        {"http_get", F_Placeholder_MinusOne},
+        {"file_text_open_read", F_Placeholder_MinusOne},
+        {"file_copy", F_Placeholder_MinusOne},
+        {"json_decode", F_Placeholder_MinusOne},
+        {"joystick_pov", F_Placeholder_MinusOne},
+        {"ds_map_secure_load", F_Placeholder_MinusOne},
+        {"date_get_year", F_Placeholder_MinusOne},
+        {"external_define3", F_Placeholder_MinusOne},
+        {"buffer_save_async", F_Placeholder_MinusOne},
+        {"buffer_async_group_option", F_Placeholder_Zero},
+        {"audio_play_sound", F_Placeholder_MinusOne},
+        {"physics_joint_weld_create", F_Placeholder_MinusOne},
+        {"physics_particle_group_get_x", F_Placeholder_MinusOne},
+        {"network_connect", F_Placeholder_Zero},
+        {"network_destroy", F_Placeholder_MinusOne},
+        {"steam_initialised", F_Placeholder_Zero},
+        {"steam_stats_ready", F_Placeholder_MinusOne},
+        {"push_get_first_local_notification", F_Placeholder_MinusOne},
+        {"xboxone_suspend", F_Placeholder_MinusOne},
+        {"Quor_GetDevice", F_Placeholder_MinusOne},
+        {"win8_search_disable", F_Placeholder_Zero},
+        // Texts: an empty text, or a String without text where the
+        // built-in answers that when it cannot work.
+        {"json_encode", F_Placeholder_EmptyString},
+        {"filename_ext", F_Placeholder_EmptyString},
+        {"gamepad_get_description", F_Placeholder_EmptyString},
+        {"network_resolve", F_Placeholder_EmptyString},
+        {"steam_file_read", F_Placeholder_EmptyString},
+        {"openfeint_accept_challenge", F_Placeholder_EmptyString},
+        {"clipboard_get_text", F_Placeholder_NullString},
+        {"audio_get_name", F_Placeholder_NullString},
+        {"gravemakerLoad", F_Placeholder_NullString},
+        {"qrg_player_launch_args", F_Placeholder_NullString},
+        {"window_handle", F_Placeholder_NullPointer},
+        {"steam_get_user_steam_id", F_Placeholder_Int64MinusOne},
+        {"steam_ugc_create_query_all", F_Placeholder_Int64MinusOne},
+        // Built-ins without a result.
+        {"buffer_async_group_begin", F_Placeholder_None},
+        {"event_user", F_Placeholder_None},
+        {"physics_world_gravity", F_Placeholder_None},
+        {"qrg_player_run", F_Placeholder_None},
+        {"highscore_clear", F_Placeholder_None},
     };
-    for (const RealCase& c : reals) {
-        ScriptValue result = Call(c.name);
-        EXPECT_EQ(result.Kind(), VALUE_REAL) << c.name;
-        EXPECT_EQ(result.real, c.value) << c.name;
+    for (const Case& c : cases) {
+        int32_t id = IdOf(c.name);
+        ASSERT_GE(id, 0) << c.name;
+        EXPECT_EQ(Builtin_Get(id)->routine, c.placeholder) << c.name << " is not on its placeholder";
     }
 
-    // Texts: an empty text, or a String without text where the built-in
-    // answers that when it cannot work.
-    for (const char* name : {"ini_close", "filename_ext", "gamepad_get_description", "network_resolve",
-                             "steam_file_read", "openfeint_accept_challenge", "ds_map_write"}) {
-        ScriptValue result = Call(name);
-        ASSERT_EQ(result.Kind(), VALUE_STRING) << name;
-        ASSERT_NE(result.str, nullptr) << name;
-        EXPECT_STREQ(result.str, "") << name;
-        ReleaseValue(&result);
-    }
-    for (const char* name : {"string_copy", "buffer_md5", "clipboard_get_text", "audio_get_name", "md5_file",
-                             "gravemakerLoad", "qrg_player_launch_args"}) {
-        ScriptValue result = Call(name);
-        EXPECT_EQ(result.Kind(), VALUE_STRING) << name;
-        EXPECT_EQ(result.str, nullptr) << name;
+    // What the placeholders answer, called as the compiled game calls.
+    ScriptValue minusOne = Call("http_get");
+    EXPECT_EQ(minusOne.Kind(), VALUE_REAL);
+    EXPECT_EQ(minusOne.real, -1.0);
+    ScriptValue zero = Call("buffer_async_group_option");
+    EXPECT_EQ(zero.Kind(), VALUE_REAL);
+    EXPECT_EQ(zero.real, 0.0);
+    ScriptValue empty = Call("json_encode");
+    ASSERT_EQ(empty.Kind(), VALUE_STRING);
+    ASSERT_NE(empty.str, nullptr);
+    EXPECT_STREQ(empty.str, "");
+    ReleaseValue(&empty);
+    ScriptValue noText = Call("clipboard_get_text");
+    EXPECT_EQ(noText.Kind(), VALUE_STRING);
+    EXPECT_EQ(noText.str, nullptr);
+    ScriptValue noAddress = Call("window_handle");
+    EXPECT_EQ(noAddress.Kind(), VALUE_PTR);
+    EXPECT_EQ(noAddress.handle, HANDLE_NULL);
+    ScriptValue int64 = Call("steam_get_user_steam_id");
+    EXPECT_EQ(int64.Kind(), VALUE_INT64);
+    EXPECT_EQ(int64.i64, -1);
+    EXPECT_EQ(Call("buffer_async_group_begin").Kind(), VALUE_UNDEFINED);
+}
+
+TEST_F(ServiceRegistryTest, WrittenRoutinesCalledWithoutArgumentsAnswerNeutrally)
+{
+    // Rows whose real routine is written: called with none of their
+    // arguments (as a game bound to a shorter row would), each reads the
+    // missing ones as nothing and answers its neutral result.
+    for (const Family& family : FAMILIES)
+        family.registerRows();
+    const BuiltinRoutine placeholders[] = {
+        F_Placeholder_Zero,  F_Placeholder_MinusOne,   F_Placeholder_EmptyString, F_Placeholder_None,
+        F_Placeholder_Noone, F_Placeholder_NullString, F_Placeholder_NullPointer, F_Placeholder_Int64MinusOne};
+    for (const char* name : {"random", "string_ord_at", "string_copy", "array_set"}) {
+        int32_t id = IdOf(name);
+        ASSERT_GE(id, 0) << name;
+        for (BuiltinRoutine placeholder : placeholders)
+            EXPECT_NE(Builtin_Get(id)->routine, placeholder) << name << " is still a placeholder";
     }
 
-    for (const char* name : {"buffer_get_address", "window_handle"}) {
-        ScriptValue result = Call(name);
-        EXPECT_EQ(result.Kind(), VALUE_PTR) << name;
-        EXPECT_EQ(result.handle, HANDLE_NULL) << name;
-    }
-
-    for (const char* name : {"steam_get_user_steam_id", "steam_ugc_create_query_all"}) {
-        ScriptValue result = Call(name);
-        EXPECT_EQ(result.Kind(), VALUE_INT64) << name;
-        EXPECT_EQ(result.i64, -1) << name;
-    }
-
-    // Built-ins without a result leave it as the call released it.
-    for (const char* name : {"ds_list_add", "ini_write_real", "event_user", "physics_world_gravity", "array_set",
-                             "qrg_player_run", "highscore_clear"}) {
-        ScriptValue result = Call(name);
-        EXPECT_EQ(result.Kind(), VALUE_UNDEFINED) << name;
-    }
+    ScriptValue random = Call("random");
+    EXPECT_EQ(random.Kind(), VALUE_REAL);
+    EXPECT_EQ(random.real, 0.0) << "random(0)";
+    ScriptValue ord = Call("string_ord_at");
+    EXPECT_EQ(ord.Kind(), VALUE_REAL);
+    EXPECT_EQ(ord.real, -1.0) << "no character at a position of an empty text";
+    ScriptValue copy = Call("string_copy");
+    EXPECT_EQ(copy.Kind(), VALUE_STRING);
+    EXPECT_EQ(copy.str, nullptr);
+    ReleaseValue(&copy);
+    ScriptValue set = Call("array_set");
+    EXPECT_EQ(set.Kind(), VALUE_UNDEFINED);
 }
 
 } // namespace

@@ -1,0 +1,4 @@
+#include "Files/Graphics/Frame_State.h"
+
+ApplicationSurfaceRecord ApplicationSurface;
+ViewScaleRecord ViewScale;

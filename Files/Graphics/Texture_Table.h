@@ -1,0 +1,76 @@
+// The texture table: scripts and resources never hold a texture record,
+// they hold a texture id, the index of a slot here. Slots are handed out
+// and reused (a freed slot keeps its entry for the next creation); a slot
+// whose texture could not be made is still in use, with no record.
+//
+// A texture argument from a script is one of: a texture id (0 up to the
+// table's count - 1), -1 for none, or a texture-page entry handle, which
+// names the texture of the entry's page (GR_Texture_Resolve).
+#pragma once
+
+#include "Files/Graphics/Texture_Page.h"
+
+#include <cstdint>
+
+struct CTexture;
+
+/// One slot.
+struct TextureEntry
+{
+    CTexture* record = nullptr; // none when creation failed or after a free
+    int16_t imageWidth = 0;     // the picture's size, not the texture's
+    int16_t imageHeight = 0;    //
+    float texelWidth = 0.0f;    // 1 / the texture's width (when filled)
+    float texelHeight = 0.0f;   // 1 / the texture's height
+    uint8_t inUse = 0;          // 1 while the slot is taken
+};
+
+/// Frees every slot (with its record) and the table; count 0.
+void GR_Texture_ResetTable();
+/// Number of slots (used or free).
+int32_t GR_Texture_Count();
+/// The slot of an id inside the table (used or free), else null.
+TextureEntry* GR_Texture_Entry(int32_t id);
+
+/// A new texture of one level in format A8R8G8B8 (a render target when
+/// asked); its id.
+int32_t GR_Texture_Create(int32_t width, int32_t height, bool renderTarget);
+/// A slot for an existing record (a font's glyph page).
+int32_t GR_Texture_AddRecord(CTexture* record, int32_t width, int32_t height);
+/// From 32-bit pixels (0xAARRGGBB words) when byteCount = width x height
+/// x 4, else from encoded image data.
+int32_t GR_Texture_CreateFromBits(int32_t width, int32_t height, const uint8_t* data, uint32_t byteCount);
+/// White pixels whose alpha is the map's byte (rows of width bytes); -1
+/// (and no slot kept) when the upload fails.
+int32_t GR_Texture_CreateFromAlpha8(int32_t width, int32_t height, const uint8_t* alpha);
+/// A texture page's encoded image (or "RAW " block) from the game data.
+int32_t GR_Texture_Load(const uint8_t* data, uint32_t byteCount);
+/// The texture-page loader installed for the TXTR reader.
+int32_t GR_Texture_LoadPage(const uint8_t* image, uint32_t length, bool flag);
+
+/// True for an id inside the table whose slot is in use.
+bool GR_Texture_Exists(int32_t id);
+/// The record of an in-use slot, else none.
+CTexture* GR_Texture_GetRecord(int32_t id);
+/// The used fraction of the texture's width (height); 1 for a bad id.
+double GR_Texture_GetWidth(int32_t id);
+double GR_Texture_GetHeight(int32_t id);
+void GR_Texture_Preload(int32_t id);
+void GR_Texture_SetPriority(int32_t id, int32_t priority);
+/// Frees an in-use slot's record and marks the slot free.
+void GR_Texture_Free(int32_t id);
+/// draw_texture_flush: every record of the texture list.
+void GR_Texture_FlushAll();
+/// Frees every record and the table, then empties the surface map.
+void GR_Texture_FreeAll();
+void GR_Texture_Shutdown();
+
+/// What a texture argument names.
+struct TextureRef
+{
+    int32_t id = -1;      // the texture id, -1 for none
+    TPE* entry = nullptr; // the entry of a handle
+    bool valid = false;   // false: neither an id in use, -1, nor a live handle
+};
+/// Resolves a texture argument (see the header comment).
+TextureRef GR_Texture_Resolve(int64_t value);

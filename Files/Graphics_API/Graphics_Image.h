@@ -1,0 +1,38 @@
+// Image decoding and PNG output. The decoders turn PNG, JPEG and GIF data
+// held in memory into width x height 0xAARRGGBB pixels, rows top first
+// without padding, whatever the source format; Image_Decode picks one by
+// the data's first bytes. Main thread only: the PNG reader holds one
+// image at a time.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+/// The largest width or height a decoder accepts (larger images fail).
+constexpr int32_t IMAGE_SIDE_LIMIT = 16384;
+
+/// Decodes a PNG into the held image and answers its pixels (they belong to
+/// the reader until FreePNG). While an image is held it is answered again,
+/// whatever the arguments. On failure null, with width and height -1. The
+/// half-size flag has no effect.
+uint32_t* ReadPNG(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height, bool halfSize);
+/// Releases the held image (nothing when none is held).
+void FreePNG();
+/// Decodes a JPEG; the caller frees the pixels with FreeMemory. A JPEG the
+/// library cannot read gives null (it never ends the process).
+uint32_t* ReadJPEG(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height);
+/// Decodes the first image of a GIF over the file's logical screen; the
+/// caller frees the pixels with FreeMemory. Reads never pass `size`.
+uint32_t* ReadGIF(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height);
+
+/// The decoder the data's first bytes name (PNG, JPEG or GIF); false when
+/// none of them or the decoder fails.
+bool Image_Decode(const uint8_t* data, uint32_t size, std::vector<uint32_t>& pixels, int32_t* width, int32_t* height);
+/// Installs Image_Decode as the texture records' image decoder.
+void Image_InstallDecoder();
+
+/// Writes width x height pixels of 4 bytes each (red, green, blue, alpha,
+/// rows top first) as an 8-bit RGBA PNG under the name, mapped into the
+/// save area (missing folders are made). True when the whole file was
+/// written; a failure writes nothing and answers false.
+bool write_png_file(const char* name, const uint8_t* pixels, int32_t width, int32_t height);

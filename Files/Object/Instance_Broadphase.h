@@ -1,0 +1,215 @@
+// The broadphase of the collision queries: a uniform grid beside each
+// instance sequence the queries walk (an object's own instance list, its
+// list with descendants, a room's active chain), made when a query first
+// asks for it. A grid holds exactly the instances of its sequence, filed
+// with their bounding boxes in the cells the boxes cover, so that a query
+// looks only at the instances near its shape and then tests them in the
+// sequence's order: the first that passes is the one the plain walk of the
+// sequence would have found.
+//
+// Boxes are not re-filed when they change but when a query next needs the
+// grids: every change that marks a box for recomputation puts the instance
+// on the stale list, and Broadphase_Refresh re-files the stale instances
+// before a grid is asked. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CInstance;
+struct SLinkedList;
+
+/// log2 of a grid cell's side in pixels.
+constexpr int32_t GRID_CELL_SHIFT = 6;
+/// An instance whose box covers more cells than this is kept in its grids'
+/// list of wide instances (asked by every query) rather than in cells.
+constexpr int64_t GRID_MAX_FILED_CELLS = 64;
+/// A query region covering more cells than this is not asked of a grid:
+/// the caller walks the sequence instead.
+constexpr int64_t GRID_MAX_QUERY_CELLS = 64;
+
+/// The places of an instance's entries kept for its first cells (row by
+/// row), so that a moved instance finds its entries without a search.
+constexpr int32_t GRID_KEPT_PLACES = 4;
+
+/// Where an instance stands in the grids that hold it (the same cells in
+/// every one of them).
+struct GridFiling
+{
+    /// Not in any cell yet, in the cells of the range, or among the wide.
+    enum State : uint8_t
+    {
+        UNFILED,
+        CELLS,
+        WIDE,
+    };
+    bool stale = false; // on the stale list: to be re-filed before the next query
+    State state = UNFILED;
+    int32_t gridCount = 0;  // grids that hold it
+    int32_t staleSlot = -1; // its place on the stale list
+    int32_t cellLeft = 0, cellTop = 0, cellRight = 0, cellBottom = 0;
+    int32_t left = 0, top = 0, right = 0, bottom = 0; // the box it was filed with, edges in order
+};
+
+/// A region of the room in whole pixels, edges included; `everywhere` when
+/// it cannot be bounded (a coordinate that is not a number).
+struct GridRegion
+{
+    int64_t left = 0, top = 0, right = 0, bottom = 0;
+    bool everywhere = false;
+};
+
+/// The region an instance's box covers (either edge order).
+GridRegion Region_OfBox(int32_t left, int32_t top, int32_t right, int32_t bottom);
+/// The region an instance's own box covers for a test against other
+/// instances (the box recomputed first when marked dirty, as that test
+/// does); everywhere for a skeleton, whose box follows its pose.
+GridRegion Region_OfInstance(CInstance* instance);
+/// The pixels any instance holding the point must cover.
+GridRegion Region_OfPoint(float x, float y);
+/// The pixels any instance meeting the rectangle spanned by two corners
+/// (in any order) must cover.
+GridRegion Region_OfSpan(float x1, float y1, float x2, float y2);
+/// A region no grid can narrow.
+GridRegion Region_Everywhere();
+
+/// One instance found near a region and its place in the sequence.
+struct GridCandidate
+{
+    uint64_t order;
+    CInstance* instance;
+};
+
+/// The grid of one instance sequence.
+class CInstanceGrid
+{
+public:
+    /// The grid of an object instance list, or of a room chain (null).
+    explicit CInstanceGrid(const SLinkedList* list);
+    ~CInstanceGrid();
+    CInstanceGrid(const CInstanceGrid&) = delete;
+    CInstanceGrid& operator=(const CInstanceGrid&) = delete;
+
+    /// The instance joins (leaves) the sequence.
+    void Join(CInstance* instance);
+    void Leave(CInstance* instance);
+
+    /// Appends to `out`, sorted by their place in the sequence, the
+    /// instances placed at `minimumOrder` or later whose filing meets the
+    /// region (each once). False, with nothing appended, when the region is
+    /// too wide to be worth narrowing. Broadphase_Refresh must have run
+    /// since the last change of a box.
+    bool Candidates(const GridRegion& region, uint64_t minimumOrder, std::vector<GridCandidate>* out);
+    /// Whether any instance whose filing meets the region passes `test`
+    /// (asked in no particular order, an instance perhaps more than once):
+    /// 1 yes, 0 no, -1 when the region is too wide to be worth narrowing.
+    template <typename Test> int AnyNear(const GridRegion& region, Test&& test);
+    /// The instance's place in the sequence (ascending along it).
+    uint64_t OrderOf(const CInstance* instance) const;
+    /// Instances in the sequence.
+    int32_t Count() const { return m_count; }
+    /// The grid holds the instance where its filing says, once in each
+    /// cell, with its filed box, and its remembered places are right
+    /// (tests).
+    bool Holds(CInstance* instance);
+
+    /// Moves an instance between its old and new filing (every grid of the
+    /// instance is asked by the broadphase).
+    void Refile(CInstance* instance, const GridFiling& from, const GridFiling& to);
+
+private:
+    /// The cells a region covers; false when they are too many.
+    bool CellRange(const GridRegion& region, int64_t* left, int64_t* top, int64_t* right, int64_t* bottom) const;
+
+    /// An instance in a cell with the box it was filed with and its place
+    /// in an instance list (a chain's order values change, so those are
+    /// read from the instance), so that a query passes over those beside
+    /// its region without reading them.
+    struct Entry
+    {
+        int32_t left, top, right, bottom;
+        CInstance* instance;
+        uint64_t order;
+    };
+    struct Cell
+    {
+        uint64_t key = 0;
+        std::vector<Entry> items;
+    };
+
+    void Insert(CInstance* instance, const GridFiling& filing);
+    void Erase(CInstance* instance, const GridFiling& filing);
+    static uint64_t CellKey(int64_t cx, int64_t cy)
+    {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
+    }
+    Cell* Find(uint64_t key);
+    /// Where the grid keeps the places of the instance's entries in its
+    /// first GRID_KEPT_PLACES cells (null when nowhere).
+    int32_t* SlotsOf(CInstance* instance) const;
+    /// The instance's entry in the cell, `place` the index of the cell in
+    /// its range (-1 beyond the kept places).
+    Entry* EntryIn(Cell& cell, CInstance* instance, int32_t place);
+    Cell& FindOrAdd(uint64_t key);
+    void Rehash(size_t capacity);
+    void DropEmptyCells();
+
+    const SLinkedList* m_list;
+    int32_t m_count = 0;
+    std::vector<int32_t> m_slots; // open addressing: cell index + 1, 0 when free
+    std::vector<Cell> m_cells;
+    std::vector<int32_t> m_freeCells;
+    int32_t m_usedCells = 0;  // cells in the table
+    int32_t m_emptyCells = 0; // of them, cells without instances
+    std::vector<CInstance*> m_wide;
+};
+
+template <typename Test> int CInstanceGrid::AnyNear(const GridRegion& region, Test&& test)
+{
+    int64_t left, top, right, bottom;
+    if (!CellRange(region, &left, &top, &right, &bottom))
+        return -1;
+    if (m_usedCells > m_emptyCells)
+        for (int64_t cy = top; cy <= bottom; cy++)
+            for (int64_t cx = left; cx <= right; cx++)
+                if (Cell* cell = Find(CellKey(cx, cy)))
+                    for (const Entry& entry : cell->items)
+                        if (entry.left <= region.right && region.left <= entry.right && entry.top <= region.bottom &&
+                            region.top <= entry.bottom && test(entry.instance))
+                            return 1;
+    for (CInstance* instance : m_wide)
+        if (test(instance))
+            return 1;
+    return 0;
+}
+
+/// False makes the sequences offer no grid (SLinkedList::Grid and
+/// RoomInstanceList::Grid answer null), so that every collision query walks
+/// its sequence: the plain walk the broadphase is tested against.
+extern bool Broadphase_Enabled;
+
+/// Puts the instance on the stale list (when a grid holds it).
+void Broadphase_MarkStale(CInstance* instance);
+/// Re-files every stale instance (its box recomputed when marked dirty)
+/// but `keep`, which stays stale: the instance a query tests the others
+/// against, which no test can find, is moved there for the query only.
+void Broadphase_Refresh(CInstance* keep = nullptr);
+/// Instances on the stale list (tests).
+size_t Broadphase_StaleCount();
+
+/// A candidate list for one query, taken from a pool so that queries
+/// nested in the events of an outer one have lists of their own.
+class GridScratch
+{
+public:
+    GridScratch() : list(Take()) {}
+    ~GridScratch() { Give(); }
+    GridScratch(const GridScratch&) = delete;
+    GridScratch& operator=(const GridScratch&) = delete;
+    std::vector<GridCandidate>& list;
+
+private:
+    static std::vector<GridCandidate>& Take();
+    static void Give();
+};
