@@ -80,6 +80,10 @@ enum class OpKind : uint8_t
     DiscardVar,   // popz.v
     CallScript,   // call of a script by id
     ReturnValue,  // ret.v
+    // The first record of a run of records done as one; the records after
+    // it stay as they are (a branch may lead to them).
+    ArgumentArithmetic,    // push.v self.argumentN, push of an integer, add/sub/mul .i.v
+    ArgumentCompareBranch, // push.v self.argumentN, push of an integer, slt .. sgt .i.v, bt or bf
 };
 
 /// One instruction, decoded.
@@ -248,6 +252,27 @@ Op Decode(const uint8_t* code, int32_t offset)
     return op;
 }
 
+// Marks the runs of records that are done as one: a script's argument
+// against a small integer (`if argument0 < 2`, `argument0 - 1`). The End
+// record closes the list, so a run never passes it.
+void Combine(std::vector<Op>* ops)
+{
+    for (size_t i = 0; i + 3 < ops->size(); i++) {
+        Op& first = (*ops)[i];
+        const Op& number = (*ops)[i + 1];
+        const Op& operation = (*ops)[i + 2];
+        const Op& after = (*ops)[i + 3];
+        if (first.kind != OpKind::PushArgument || number.kind != OpKind::PushWord ||
+            (number.t1 != VM_TYPE_NONE && number.t1 != VM_TYPE_INT))
+            continue;
+        if (operation.kind == OpKind::ArithmeticIV)
+            first.kind = OpKind::ArgumentArithmetic;
+        else if (operation.kind == OpKind::CompareIV &&
+                 (after.kind == OpKind::BranchTrue || after.kind == OpKind::BranchFalse))
+            first.kind = OpKind::ArgumentCompareBranch;
+    }
+}
+
 // Decodes a verified block.
 std::shared_ptr<VmOps> DecodeBlock(const uint8_t* code, int32_t length)
 {
@@ -268,6 +293,7 @@ std::shared_ptr<VmOps> DecodeBlock(const uint8_t* code, int32_t length)
     for (Op& op : decoded->ops)
         if (op.kind == OpKind::Branch || op.kind == OpKind::BranchTrue || op.kind == OpKind::BranchFalse)
             op.target = decoded->indexAt[static_cast<size_t>(op.target) / 4];
+    Combine(&decoded->ops);
     return decoded;
 }
 
@@ -545,12 +571,34 @@ inline uint8_t* RunHandler(VmContext* ctx, uint32_t word, uint8_t* sp)
 bool RunOps(VmContext* ctx, uint8_t** stack)
 {
     static const void* const KIND_CODE[] = {
-        &&handler,     &&end,       &&pushWord,   &&pushDouble, &&pushLocal,    &&pushArgument,
-        &&pushElement, &&popLocal,  &&popElement, &&arithmetic, &&arithmeticVV, &&arithmeticIV,
-        &&compare,     &&compareVV, &&compareIV,  &&branch,     &&branchTrue,   &&branchFalse,
-        &&intToVar,    &&varToInt,  &&discard,    &&discardVar, &&callScript,   &&returnValue,
+        &&handler,
+        &&end,
+        &&pushWord,
+        &&pushDouble,
+        &&pushLocal,
+        &&pushArgument,
+        &&pushElement,
+        &&popLocal,
+        &&popElement,
+        &&arithmetic,
+        &&arithmeticVV,
+        &&arithmeticIV,
+        &&compare,
+        &&compareVV,
+        &&compareIV,
+        &&branch,
+        &&branchTrue,
+        &&branchFalse,
+        &&intToVar,
+        &&varToInt,
+        &&discard,
+        &&discardVar,
+        &&callScript,
+        &&returnValue,
+        &&argumentArithmetic,
+        &&argumentCompareBranch,
     };
-    static_assert(sizeof KIND_CODE / sizeof KIND_CODE[0] == static_cast<size_t>(OpKind::ReturnValue) + 1);
+    static_assert(sizeof KIND_CODE / sizeof KIND_CODE[0] == static_cast<size_t>(OpKind::ArgumentCompareBranch) + 1);
 
     const VMBuffer* block = ctx->codeBlock;
     const VmOps* decoded = OpsOf(ctx);
@@ -686,6 +734,36 @@ discardVar:
     sp += sizeof(ScriptValue);
     op++;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+argumentArithmetic : {
+    // As the three records one by one: the register's copy becomes the
+    // Real result (its middle word kept).
+    const ScriptValue& argument = ArgumentRegisters[op->value.i];
+    if (ctx->self == nullptr || argument.kind != VALUE_REAL)
+        goto pushArgument;
+    sp -= sizeof(ScriptValue);
+    VmStoreValue(sp, argument);
+    VmStore(sp, Operate(op[2].opcode, argument.real, op[1].value.i));
+    op += 3;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+}
+
+argumentCompareBranch : {
+    const ScriptValue& argument = ArgumentRegisters[op->value.i];
+    if (ctx->self == nullptr || argument.kind != VALUE_REAL)
+        goto pushArgument;
+    bool answer = VmJudge(op[2].opcode, argument.real - op[1].value.i);
+    const Op* branch = op + 3;
+    if (VmCountBranch(ctx)) {
+        // Stopped at the branch, its operand on the stack.
+        sp -= 4;
+        VmStore<int32_t>(sp, answer ? 1 : 0);
+        op = branch;
+        goto stopped;
+    }
+    op = answer == (branch->kind == OpKind::BranchTrue) ? ops + branch->target : branch + 1;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+}
 
 callScript:
     ctx->instructionOffset = op->offset;

@@ -296,19 +296,30 @@ TEST_F(VmFixture, AStopAskedForWhileMessagesArePumpedEndsTheRun)
         VmStop(CurrentVmContext);
         return true;
     });
+    // The second loop is a script's: its argument compared and branched on.
+    test::VmTestGame game;
+    game.AddScript("spin", game.AddCode("gml_Script_spin", "push.s \"kept\"\ntop:\npush.v self.argument0\n"
+                                                           "push.e 2\nslt.i.v\nbt top\n"));
+    ASSERT_TRUE(game.Load());
+    const char* loops[] = {
+        "push.s \"kept\"\npush.e 1\nconv.i.b\ntop:\ndup.b 0\nbt top\n",
+        "push.s \"kept\"\npush.e 1\nconv.i.v\ncall 100000, 1\n",
+    };
     void (*noPoll)(VmContext*) = [](VmContext*) {};
     Run("exit\n"); // the first run's stack block is kept for the next
     int64_t blocks = MemoryManager::BlocksInUse();
-    for (bool handlers : {false, true}) {
-        VmDebugHooks.poll = handlers ? noPoll : nullptr;
-        g_pumps = 0;
-        uint32_t before = VmBranchCount();
-        Run("push.s \"kept\"\npush.e 1\nconv.i.b\ntop:\ndup.b 0\nbt top\n");
-        VmDebugHooks.poll = nullptr;
-        EXPECT_EQ(g_pumps, 1) << handlers;
-        EXPECT_LE(VmBranchCount() - before, 4096u) << handlers;
-        EXPECT_EQ(MemoryManager::BlocksInUse(), blocks) << handlers;
-        EXPECT_EQ(VmLocalListsInUse(), 0);
+    for (const char* loop : loops) {
+        for (bool handlers : {false, true}) {
+            VmDebugHooks.poll = handlers ? noPoll : nullptr;
+            g_pumps = 0;
+            uint32_t before = VmBranchCount();
+            Run(loop, self);
+            VmDebugHooks.poll = nullptr;
+            EXPECT_EQ(g_pumps, 1) << loop << handlers;
+            EXPECT_LE(VmBranchCount() - before, 4096u) << loop << handlers;
+            EXPECT_EQ(MemoryManager::BlocksInUse(), blocks) << loop << handlers;
+            EXPECT_EQ(VmLocalListsInUse(), 0);
+        }
     }
     Run_SetMessagePump(nullptr);
     EXPECT_FALSE(errors.Saw("ERROR")) << "a stop is no error";

@@ -72,6 +72,23 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
     )"));
     // 100004: exit inside a script.
     game.AddScript("leave", game.AddCode("gml_Script_leave", "push.e 4\nconv.i.v\nexit\n"));
+    // 100005: 1 when argument0 is below 2, else 0 (an argument compared and
+    // branched on, done as one).
+    game.AddScript("less", game.AddCode("gml_Script_less", R"(
+        push.v self.argument0
+        push.e 2
+        slt.i.v
+        bf big
+        push.e 1
+        conv.i.v
+        ret.v
+    big:
+        push.e 0
+        conv.i.v
+        ret.v
+    )"));
+    // 100006: argument0 less 1 (done as one).
+    game.AddScript("minus", game.AddCode("gml_Script_minus", "push.v self.argument0\npush.e 1\nsub.i.v\nret.v\n"));
     ASSERT_TRUE(game.Load());
 
     const VmCase cases[] = {
@@ -134,6 +151,18 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
         Real("push.e 2\nconv.i.v\npush.e 1\nconv.i.v\ncall 100003, 2", 2),
         Real("call 100004, 0", 0),
         Real("push.e 4\nconv.i.v\nret.v", 4),
+        // An argument against an integer, done as one where it is a Real.
+        Real("push.e 1\nconv.i.v\ncall 100005, 1", 1),
+        Real("push.e 5\nconv.i.v\ncall 100005, 1", 0),
+        Real("push.e 1\nconv.i.v\ncall vm_int32, 1\ncall 100005, 1", 1),
+        Error("push.s \"a\"\nconv.s.v\ncall 100005, 1", "DoSet :: Invalid comparison type"),
+        Real("push.e 5\nconv.i.v\ncall 100006, 1", 4),
+        Int32("push.e 5\nconv.i.v\ncall vm_int32, 1\ncall 100006, 1", 4),
+        Error("push.s \"a\"\nconv.s.v\ncall 100006, 1", "DoSub :: Execution Engine - Cannot operate on string type"),
+        // A branch into the middle of such a run.
+        Real("push.e 7\nconv.i.v\npush.e 1\nconv.i.b\nbt mid\npopz.v\npush.v self.argument0\nmid:\npush.e 2\n"
+             "slt.i.v\nbf no\npush.e 1\nconv.i.v\nexit\nno:\npush.e 2\nconv.i.v",
+             2),
     };
     // The names and texts of the programs enter their tables once.
     for (const VmCase& c : cases)
