@@ -29,6 +29,13 @@ const std::vector<std::vector<std::string>> SEEDS = {
      "mul.s.i\npush.s \"b\"\nadd.s.s\nconv.s.v\nseq.v.v\nnot.b\n"},
     {"push.e 7\npush.e 2\nmod.i.i\npush.e 3\nshl.i.i\npush.e 1\nneg.i\nxor.i.i\npush.d 3\npush.d 2\ndiv.d.d\n"
      "rem.d.d\nconv.d.i\nsgt.i.i\npush.b false\nor.b.b\npopz.b\n"},
+    // The forms the dispatch loop does in place: locals, elements of local
+    // arrays, a script's argument against an integer, recursion.
+    {"push.e 0\npop.v.i local.i\nfill:\npush.v local.i\npush.e 5\nslt.i.v\nbf sum\npush.v local.i\npush.v local.i\n"
+     "conv.v.i\npop.v.v local.a[]\npush.v local.i\npush.e 1\nadd.i.v\npop.v.v local.i\nb fill\nsum:\npush.e 2\n"
+     "push.v local.a[]\npush.e 6\nconv.i.v\ncall 100000, 1\nadd.v.v\n",
+     "push.v self.argument0\npush.e 2\nslt.i.v\nbf more\npush.v self.argument0\nret.v\nmore:\npush.v self.argument0\n"
+     "push.e 1\nsub.i.v\ncall 100000, 1\npush.v self.argument0\npush.e 2\nsub.i.v\ncall 100000, 1\nadd.v.v\nret.v\n"},
 };
 
 bool Save(const std::string& folder, size_t index, const std::vector<std::string>& blocks)
