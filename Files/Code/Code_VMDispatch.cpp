@@ -84,6 +84,8 @@ enum class OpKind : uint8_t
     // it stay as they are (a branch may lead to them).
     ArgumentArithmetic,    // push.v self.argumentN, push of an integer, add/sub/mul .i.v
     ArgumentCompareBranch, // push.v self.argumentN, push of an integer, slt .. sgt .i.v, bt or bf
+    LocalCompareBranch,    // push.v local.x, push of an integer, slt .. sgt .i.v, bt or bf
+    LocalArithmeticStore,  // push.v local.x, push of an integer, add/sub/mul .i.v, pop.v.v local.y
 };
 
 /// One instruction, decoded.
@@ -262,14 +264,18 @@ void Combine(std::vector<Op>* ops)
         const Op& number = (*ops)[i + 1];
         const Op& operation = (*ops)[i + 2];
         const Op& after = (*ops)[i + 3];
-        if (first.kind != OpKind::PushArgument || number.kind != OpKind::PushWord ||
+        bool argument = first.kind == OpKind::PushArgument;
+        if ((!argument && first.kind != OpKind::PushLocal) || number.kind != OpKind::PushWord ||
             (number.t1 != VM_TYPE_NONE && number.t1 != VM_TYPE_INT))
             continue;
-        if (operation.kind == OpKind::ArithmeticIV)
+        bool branch = after.kind == OpKind::BranchTrue || after.kind == OpKind::BranchFalse;
+        if (operation.kind == OpKind::CompareIV && branch)
+            first.kind = argument ? OpKind::ArgumentCompareBranch : OpKind::LocalCompareBranch;
+        else if (operation.kind == OpKind::ArithmeticIV && argument)
             first.kind = OpKind::ArgumentArithmetic;
-        else if (operation.kind == OpKind::CompareIV &&
-                 (after.kind == OpKind::BranchTrue || after.kind == OpKind::BranchFalse))
-            first.kind = OpKind::ArgumentCompareBranch;
+        else if (operation.kind == OpKind::ArithmeticIV && after.kind == OpKind::PopLocal &&
+                 after.t2 == VM_TYPE_VARIABLE)
+            first.kind = OpKind::LocalArithmeticStore;
     }
 }
 
@@ -546,6 +552,67 @@ inline bool QuickVarToInt(uint8_t** sp)
     return true;
 }
 
+// The value of a whole local, or null when the locals do not hold it.
+inline const ScriptValue* LocalValue(int32_t id, const VmContext* ctx)
+{
+    const VariableNode* node = ctx->locals->Find(id);
+    return node != nullptr ? &node->value : nullptr;
+}
+
+// The Real a whole local holds, or null (a missing local, another kind).
+inline const ScriptValue* RealLocal(int32_t id, const VmContext* ctx)
+{
+    const ScriptValue* value = LocalValue(id, ctx);
+    return value != nullptr && value->kind == VALUE_REAL ? value : nullptr;
+}
+
+// The Real a script's argument register holds as self's argumentN, or
+// null.
+inline const ScriptValue* RealArgument(int32_t index, const VmContext* ctx)
+{
+    const ScriptValue& argument = ArgumentRegisters[index];
+    return ctx->self != nullptr && argument.kind == VALUE_REAL ? &argument : nullptr;
+}
+
+// A combined compare and branch on a Real and the integer of the record
+// after `*op`: steps `*op` to the record that runs next. True when the run
+// was stopped at the branch (which then is `*op`, its operand pushed).
+inline bool CompareAndBranch(double left, const Op** op, const Op* ops, uint8_t** sp, VmContext* ctx)
+{
+    const Op* first = *op;
+    bool answer = VmJudge(first[2].opcode, left - first[1].value.i);
+    const Op* branch = first + 3;
+    if (VmCountBranch(ctx)) {
+        *sp -= 4;
+        VmStore<int32_t>(*sp, answer ? 1 : 0);
+        *op = branch;
+        return true;
+    }
+    *op = answer == (branch->kind == OpKind::BranchTrue) ? ops + branch->target : branch + 1;
+    return false;
+}
+
+// The value of a combined add, sub or mul of a Real variable and the
+// integer of the record after `op`: the variable's copy with the result
+// (its middle word kept).
+inline ScriptValue CombinedResult(const Op* op, const ScriptValue& left)
+{
+    ScriptValue result = left;
+    result.real = Operate(op[2].opcode, left.real, op[1].value.i);
+    return result;
+}
+
+// The combined local = local op integer: stored as pop.v.v does.
+inline void StoreLocal(int32_t id, const ScriptValue& value, const VmContext* ctx)
+{
+    ArrayIndexError.failed = false;
+    VariableNode* node = ctx->locals->FindOrAdd(id);
+    ValueKind old = node->value.Kind();
+    if (old == VALUE_STRING || old == VALUE_ARRAY)
+        ReleaseValue(&node->value);
+    node->value = value;
+}
+
 // Runs one instruction through its handler. The context's pc is the
 // instruction's own offset plus 4 on entry.
 inline uint8_t* RunHandler(VmContext* ctx, uint32_t word, uint8_t* sp)
@@ -597,8 +664,10 @@ bool RunOps(VmContext* ctx, uint8_t** stack)
         &&returnValue,
         &&argumentArithmetic,
         &&argumentCompareBranch,
+        &&localCompareBranch,
+        &&localArithmeticStore,
     };
-    static_assert(sizeof KIND_CODE / sizeof KIND_CODE[0] == static_cast<size_t>(OpKind::ArgumentCompareBranch) + 1);
+    static_assert(sizeof KIND_CODE / sizeof KIND_CODE[0] == static_cast<size_t>(OpKind::LocalArithmeticStore) + 1);
 
     const VMBuffer* block = ctx->codeBlock;
     const VmOps* decoded = OpsOf(ctx);
@@ -610,6 +679,7 @@ bool RunOps(VmContext* ctx, uint8_t** stack)
     if (op == nullptr)
         return false;
     uint8_t* sp = *stack;
+    const ScriptValue* real = nullptr; // the Real of a combined run
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
 pushWord:
@@ -624,13 +694,11 @@ pushDouble:
     op++;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
-pushLocal : {
-    const VariableNode* node = ctx->locals->Find(op->value.i);
-    if (!QuickPushValue(node != nullptr ? &node->value : nullptr, &sp))
+pushLocal:
+    if (!QuickPushValue(LocalValue(op->value.i, ctx), &sp))
         goto handler;
     op++;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
-}
 
 pushArgument:
     if (ctx->self == nullptr || !QuickPushValue(&ArgumentRegisters[op->value.i], &sp))
@@ -735,35 +803,38 @@ discardVar:
     op++;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
-argumentArithmetic : {
-    // As the three records one by one: the register's copy becomes the
-    // Real result (its middle word kept).
-    const ScriptValue& argument = ArgumentRegisters[op->value.i];
-    if (ctx->self == nullptr || argument.kind != VALUE_REAL)
+argumentArithmetic:
+    real = RealArgument(op->value.i, ctx);
+    if (real == nullptr)
         goto pushArgument;
     sp -= sizeof(ScriptValue);
-    VmStoreValue(sp, argument);
-    VmStore(sp, Operate(op[2].opcode, argument.real, op[1].value.i));
+    VmStoreValue(sp, CombinedResult(op, *real));
     op += 3;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
-}
 
-argumentCompareBranch : {
-    const ScriptValue& argument = ArgumentRegisters[op->value.i];
-    if (ctx->self == nullptr || argument.kind != VALUE_REAL)
+argumentCompareBranch:
+    real = RealArgument(op->value.i, ctx);
+    if (real == nullptr)
         goto pushArgument;
-    bool answer = VmJudge(op[2].opcode, argument.real - op[1].value.i);
-    const Op* branch = op + 3;
-    if (VmCountBranch(ctx)) {
-        // Stopped at the branch, its operand on the stack.
-        sp -= 4;
-        VmStore<int32_t>(sp, answer ? 1 : 0);
-        op = branch;
+    if (CompareAndBranch(real->real, &op, ops, &sp, ctx))
         goto stopped;
-    }
-    op = answer == (branch->kind == OpKind::BranchTrue) ? ops + branch->target : branch + 1;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
-}
+
+localCompareBranch:
+    real = RealLocal(op->value.i, ctx);
+    if (real == nullptr)
+        goto pushLocal;
+    if (CompareAndBranch(real->real, &op, ops, &sp, ctx))
+        goto stopped;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+localArithmeticStore:
+    real = RealLocal(op->value.i, ctx);
+    if (real == nullptr)
+        goto pushLocal;
+    StoreLocal(op[3].value.i, CombinedResult(op, *real), ctx);
+    op += 4;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
 callScript:
     ctx->instructionOffset = op->offset;

@@ -159,6 +159,17 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
         Real("push.e 5\nconv.i.v\ncall 100006, 1", 4),
         Int32("push.e 5\nconv.i.v\ncall vm_int32, 1\ncall 100006, 1", 4),
         Error("push.s \"a\"\nconv.s.v\ncall 100006, 1", "DoSub :: Execution Engine - Cannot operate on string type"),
+        // A local against an integer, and local = local op integer, done as
+        // one where the local is a Real.
+        Error("push.s \"a\"\npop.v.s local.t\npush.v local.t\npush.e 1\nslt.i.v\nbf no\nno:\npush.e 1\nconv.i.v",
+              "DoSet :: Invalid comparison type"),
+        Int32("push.e 3\nconv.i.v\ncall vm_int32, 1\npop.v.v local.n\npush.v local.n\npush.e 1\nadd.i.v\n"
+              "pop.v.v local.m\npush.v local.m",
+              4),
+        Real("push.v local.none\npush.e 1\nsub.i.v\npop.v.v local.z\npush.v local.z", -1),
+        Real("push.s \"a\"\npop.v.s local.w\npush.e 2\npop.v.i local.k\npush.v local.k\npush.e 3\nmul.i.v\n"
+             "pop.v.v local.w\npush.v local.w",
+             6),
         // A branch into the middle of such a run.
         Real("push.e 7\nconv.i.v\npush.e 1\nconv.i.b\nbt mid\npopz.v\npush.v self.argument0\nmid:\npush.e 2\n"
              "slt.i.v\nbf no\npush.e 1\nconv.i.v\nexit\nno:\npush.e 2\nconv.i.v",
