@@ -22,6 +22,7 @@ constexpr int32_t TARGET_OTHER = -2;
 constexpr int32_t TARGET_ALL = -3;
 constexpr int32_t TARGET_SELF_ALIAS = -6;
 constexpr int32_t TARGET_INSTANCE_BASE = 100000;
+constexpr size_t WITH_LIST_START = 32;
 
 // The with-list: instances of an object collected while a with loop
 // begins, without duplicates. Collection ends before the body runs, so
@@ -80,6 +81,38 @@ const CompiledScriptEntry* Compiled_GetEntry(int32_t index)
     return &Descriptor.compiledRoutines[index];
 }
 
+void CreateWithInstanceList()
+{
+    if (g_withList.capacity() < WITH_LIST_START)
+        g_withList.reserve(WITH_LIST_START);
+}
+
+void FreeWithInstanceList()
+{
+    std::vector<CInstance*>().swap(g_withList);
+}
+
+const std::vector<CInstance*>& WithList_CollectObject(int32_t index)
+{
+    g_withList.clear();
+    if (CObject* object = Object_Get(index))
+        for (SLinkedNode* node = object->instancesRecursive.head; node != nullptr; node = node->next)
+            if (Usable(node->instance))
+                WithList_AddUnique(node->instance);
+    for (CInstance* instance : ObjectChangeList)
+        if (instance->objectIndex == index && Usable(instance))
+            WithList_AddUnique(instance);
+    for (CInstance* instance : ActivationChangeList)
+        if (instance->objectIndex == index && Usable(instance))
+            WithList_AddUnique(instance);
+    return g_withList;
+}
+
+void WithList_Clear()
+{
+    g_withList.clear();
+}
+
 int WithBegin(WithIterator* iterator, CInstance** self, CInstance** other, int32_t target)
 {
     iterator->savedSelf = *self;
@@ -116,19 +149,9 @@ int WithBegin(WithIterator* iterator, CInstance** self, CInstance** other, int32
         return count;
     }
     if (target >= 0) {
-        CObject* object = Object_Get(target);
-        if (object == nullptr)
+        if (Object_Get(target) == nullptr)
             return 0;
-        g_withList.clear();
-        for (SLinkedNode* node = object->instancesRecursive.head; node != nullptr; node = node->next)
-            if (Usable(node->instance))
-                WithList_AddUnique(node->instance);
-        for (CInstance* instance : ObjectChangeList)
-            if (instance->objectIndex == target && Usable(instance))
-                WithList_AddUnique(instance);
-        for (CInstance* instance : ActivationChangeList)
-            if (instance->objectIndex == target && Usable(instance))
-                WithList_AddUnique(instance);
+        WithList_CollectObject(target);
         if (g_withList.empty())
             return 0;
         int count = StartWalk(iterator, self, other, g_withList);

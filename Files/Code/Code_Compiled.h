@@ -10,6 +10,7 @@
 #include "Files/Code/Code_Value.h"
 
 #include <cstdint>
+#include <vector>
 
 class CInstance;
 
@@ -87,6 +88,20 @@ int WithBegin(WithIterator* iterator, CInstance** self, CInstance** other, int32
 bool WithNext(WithIterator* iterator, CInstance** self);
 /// Ends a with loop: frees its array and restores self and other.
 void WithEnd(WithIterator* iterator, CInstance** self, CInstance** other);
+
+/// Makes the shared with-instance list, with room for 32 instances, when
+/// it does not exist yet (the machine's start-up; with loops make it too).
+void CreateWithInstanceList();
+/// Frees the with-instance list (the runner's last shutdown step).
+void FreeWithInstanceList();
+/// Collects the usable instances of object `index` into the shared
+/// with-instance list, without repeats: the object's own instances (with
+/// those of its descendants), then those whose object or whose activation
+/// changed during this step. The caller takes them and empties the list
+/// (WithList_Clear) before any with body runs.
+const std::vector<CInstance*>& WithList_CollectObject(int32_t index);
+/// Empties the shared with-instance list.
+void WithList_Clear();
 
 /// Calls extension function `id` (500,000 and up) with copies of the
 /// arguments. Functions without code on this platform leave the result as

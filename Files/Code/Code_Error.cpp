@@ -1,17 +1,22 @@
 #include "Files/Code/Code_Error.h"
 
 #include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_VM.h"
+#include "Files/Code/Code_VMDebug.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Debug/Debug_State.h"
 #include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/Instance_Class.h"
 #include "Files/Run/Run_State.h"
 #include "Files/Timeline/Timeline_Main.h"
+#include "Files/Variable/Variable_List.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/ObjectHash.h"
 #include "Platform/RuntimeHooks.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -103,11 +108,10 @@ const char* TimeLineNameText(int32_t index)
 }
 
 // The first lines of a report: where the error happened and the message.
-std::string ReportContextText(const char* message, bool fatal)
+std::string ReportContextText(const char* message, bool fatal, int32_t actionNumber)
 {
     const char* prefix = fatal ? "FATAL " : "";
     const ErrorEventContext& context = ErrorContext;
-    int32_t actionNumber = context.actionIndex + 1;
 
     std::string text;
     if (context.eventType == ERROR_EVENT_SHADER) {
@@ -136,10 +140,79 @@ void AppendText(TErrStreamConsole& console, const std::string& text)
     }
 }
 
-void DumpVariables()
+// Where a level of the byte-code machine stands: its code's name and, with
+// debug information, the line and its text.
+struct CodePlace
 {
-    // The byte-code machine's locals and self variables join here once the
-    // machine keeps a call context; compiled code has none.
+    const char* name = "";
+    bool hasDebug = false;
+    int32_t line = -1;
+    std::string lineText;
+};
+
+CodePlace PlaceOf(const char* name, const VMBuffer* debugMap, const char* source, int32_t offset)
+{
+    CodePlace place;
+    place.name = OrEmpty(name);
+    if (debugMap == nullptr)
+        return place;
+    place.hasDebug = true;
+    std::optional<VmDebugEntry> entry = DebugInfo_FindEntry(debugMap, offset);
+    const VmDebugEntry* found = entry ? &*entry : nullptr;
+    place.line = DebugInfo_GetLine(found, source);
+    place.lineText = DebugInfo_GetLineText(found, source);
+    return place;
+}
+
+// An object event's code is named "kvl_Object..." and ends in its action
+// number.
+void ActionFromName(const char* name, int32_t* actionNumber)
+{
+    constexpr char OBJECT_PREFIX[] = "kvl_Object";
+    if (std::strncmp(name, OBJECT_PREFIX, sizeof OBJECT_PREFIX - 1) != 0)
+        return;
+    size_t end = std::strlen(name);
+    size_t start = end;
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(name[start - 1])))
+        start--;
+    if (start < end)
+        *actionNumber = std::atoi(name + start);
+}
+
+// The call stack of the running byte code, innermost first (nothing
+// outside a script call).
+void StackText(const VmContext* ctx, const CodePlace& current, TErrStreamConsole* stack, int32_t* actionNumber)
+{
+    if (ctx == nullptr || ctx->callDepth < 1)
+        return;
+    stack->Output("%s\n", DashRule());
+    stack->Output("stack frame is\n%s (line %d)\n", current.name, current.line);
+    VmFrame frame;
+    for (int32_t level = 0; VmGetFrame(ctx, level, &frame); level++) {
+        // The caller stands at the call it made.
+        int32_t callOffset = std::max(frame.head.returnPc - 8, 0);
+        CodePlace caller = PlaceOf(frame.head.name, frame.head.debugMap, frame.head.source, callOffset);
+        if (caller.hasDebug)
+            stack->Output("called from - %s (line %d) - %s\n", caller.name, caller.line, caller.lineText.c_str());
+        else
+            stack->Output("%s\n", caller.name);
+        ActionFromName(caller.name, actionNumber);
+    }
+}
+
+void DumpVariables(const VmContext* ctx)
+{
+    if (ctx != nullptr && ctx->locals != nullptr && ctx->locals->Count() > 0) {
+        OutputConsole->Output("%s\n", DashRule());
+        OutputConsole->Output("Local Variables : \n");
+        ctx->locals->Print(OutputConsole);
+    }
+    if (ctx != nullptr && ctx->self != nullptr && ctx->self->variables != nullptr &&
+        ctx->self->variables->Count() > 0) {
+        OutputConsole->Output("%s\n", DashRule());
+        OutputConsole->Output("Self Variables : \n");
+        ctx->self->variables->Print(OutputConsole);
+    }
     if (ErrorLookups.globalVariableCount != nullptr && ErrorLookups.printGlobalVariables != nullptr &&
         ErrorLookups.globalVariableCount() > 0) {
         OutputConsole->Output("%s\n", DashRule());
@@ -212,23 +285,39 @@ void SetCompileError(const char* codeText, bool statements, int32_t position, co
 
 void ReportError(const char* message, bool fatal)
 {
-    // The byte-code machine's part of the report (the action number from
-    // the running code's name, the code and line, the call stack) joins
-    // here once the machine keeps a call context; compiled game code has
-    // none, so its reports carry the context and the message only.
-    std::string context = ReportContextText(OrEmpty(message), fatal);
+    // The byte-code machine's part: the running code and its line, and the
+    // call stack. Compiled game code has no byte-code context, so its
+    // reports carry the context and the message only.
+    const VmContext* ctx = CurrentVmContext;
+    int32_t actionNumber = ErrorContext.actionIndex + 1;
+    CodePlace current;
+    if (ctx != nullptr) {
+        current = PlaceOf(ctx->name, ctx->debugMap, ctx->source, ctx->instructionOffset);
+        if (current.hasDebug)
+            ActionFromName(current.name, &actionNumber);
+    }
+    TErrStreamConsole stack;
+    StackText(ctx, current, &stack, &actionNumber);
+    std::string context = ReportContextText(OrEmpty(message), fatal, actionNumber);
 
     TErrStreamConsole report;
     report.Output("%s\n", HashRule());
     AppendText(report, context);
     report.Output("\n");
+    if (ctx != nullptr) {
+        if (current.hasDebug)
+            report.Output(" at %s (line %d) - %s\n", current.name, current.line, current.lineText.c_str());
+        else
+            report.Output("at %s\n", current.name);
+    }
     report.Output("%s\n", HashRule());
+    AppendText(report, stack.Text());
 
     if (FatalErrorSeen)
         return;
     ShowError(report.Text(), fatal);
     if (RunSettings.ShowErrors)
-        DumpVariables();
+        DumpVariables(ctx);
 }
 
 void ShowError(const char* text, bool abort)
@@ -292,27 +381,29 @@ bool ShowErrorDialog(const char* text, bool ignoreAllowed)
     return Dialogs_Host()->ShowCodeErrorDialog(record) == CODE_ERROR_ABORT;
 }
 
-void RunError(const char* format, ...)
+void ReportFatalError(const char* message)
 {
     if (Debug_WatchEvaluating) {
         ErrorPending = true;
         return;
     }
-
-    char message[RUN_ERROR_MAX + 1];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
-    va_end(args);
-
     ReportError(message, true);
-
     // A game started by another one ends normally, back to its caller.
     if (ReturnOnExit) {
         PendingRoom = PENDING_ROOM_END_GAME;
         return;
     }
     ExitAfterFatalError(FATAL_ERROR_EXIT_CODE);
+}
+
+void RunError(const char* format, ...)
+{
+    char message[RUN_ERROR_MAX + 1];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    ReportFatalError(message);
 }
 
 void AddFatalExitHook(FatalExitHook hook)

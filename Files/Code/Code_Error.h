@@ -84,6 +84,13 @@ void ShowError(const char* text, bool abort);
 /// debugger); true when the user chose to abort.
 bool ShowErrorDialog(const char* text, bool ignoreAllowed);
 
+/// Reports a fatal run-time error (ReportError), then ends the process with
+/// exit code 1 after the fatal-exit hooks. It returns instead when this run
+/// was started by another game (the game ends at the end of the frame) and
+/// while the debugger evaluates a watch (the error is only marked pending,
+/// nothing is shown).
+void ReportFatalError(const char* message);
+
 /// The fatal run-time error of compiled code and of the value conversions:
 /// the message (printf-formatted, at most 1023 characters) is reported as a
 /// fatal error, then the process ends with exit code 1 after the fatal-exit

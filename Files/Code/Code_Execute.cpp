@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_ParseNode.h"
+#include "Files/Code/Code_VM.h"
 #include "Platform/MemoryManager.h"
 
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* result)
@@ -27,14 +28,8 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* r
             code->compiledEntry->routine(self, other, result, 0, nullptr);
             return true;
         }
-        if (code->byteCode != nullptr && code->byteCode->length > 0) {
-            // Byte code runs on the byte-code machine, which this engine
-            // leaves out: the game's code comes compiled. Say so plainly
-            // rather than pretend the code ran.
-            FreeMemory(LastErrorText);
-            LastErrorText = DuplicateString("byte code cannot be run: the byte-code machine is not available");
-            return false;
-        }
+        if (code->byteCode != nullptr && code->byteCode->length > 0)
+            VmExecute(code->name, self, other, code->byteCode, result, code->debugInfo, code->text);
         return true;
     case CODE_KIND_CONSTANT:
         ReleaseValue(result);

@@ -1,5 +1,6 @@
 #include "Files/Code/Code_VMBuffer.h"
 
+#include "Files/Code/Code_VMVerify.h"
 #include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
 
@@ -7,8 +8,16 @@
 
 VMBuffer::~VMBuffer()
 {
+    VM_FreeBlockInfo(info);
     if (m_owned)
         FreeMemory(words);
+}
+
+void VMBuffer::ForgetVerdict()
+{
+    VM_FreeBlockInfo(info);
+    info = nullptr;
+    verdict = 0;
 }
 
 VMWriteBuffer::VMWriteBuffer(int32_t capacity)
@@ -45,18 +54,20 @@ void VMWriteBuffer::Reserve(int32_t bytes)
 void VMWriteBuffer::WriteWord(uint32_t word)
 {
     // Little-endian whatever the host.
-    uint8_t* write = words + length;
-    write[0] = static_cast<uint8_t>(word);
-    write[1] = static_cast<uint8_t>(word >> 8);
-    write[2] = static_cast<uint8_t>(word >> 16);
-    write[3] = static_cast<uint8_t>(word >> 24);
+    uint8_t* at = words + length;
+    at[0] = static_cast<uint8_t>(word);
+    at[1] = static_cast<uint8_t>(word >> 8);
+    at[2] = static_cast<uint8_t>(word >> 16);
+    at[3] = static_cast<uint8_t>(word >> 24);
     length += 4;
 }
 
-void VMWriteBuffer::WriteWords(std::initializer_list<uint32_t> words)
+void VMWriteBuffer::WriteWords(std::initializer_list<uint32_t> list)
 {
-    Reserve(static_cast<int32_t>(words.size() * 4));
-    for (uint32_t word : words)
+    Reserve(static_cast<int32_t>(list.size() * 4));
+    if (verdict != 0)
+        ForgetVerdict();
+    for (uint32_t word : list)
         WriteWord(word);
 }
 

@@ -1,16 +1,19 @@
-// Blocks of byte code: the block a code object runs (over the game data or
-// made by the compiler), and the word buffer the engine's script compiler
-// emits byte code into: a growable array of little-endian 32-bit words,
-// each instruction a header word followed by the operand words of its
-// operand type.
+// Code blocks (VMBuffer) and the word buffer the engine's script compiler
+// emits byte code into (VMWriteBuffer): a growable array of little-endian
+// 32-bit words, each instruction a header word followed by the operand
+// words of its operand type.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 
-/// A block of byte code or of a debug map, as a code object holds it:
-/// `length` bytes of words. A block over the game data's words does not
-/// own them; one the compiler made (a VMWriteBuffer) owns its block.
+struct VmBlockInfo;
+
+/// A block of byte code or of debug information: a length in bytes and the
+/// words, either lent (the game data's code entries) or owned (made by the
+/// code generator or a write buffer). The byte-code machine keeps its
+/// verdict on a code block here: a block is verified once, before it first
+/// runs, and any later write through a VMWriteBuffer asks for it again.
 class VMBuffer
 {
 public:
@@ -20,21 +23,27 @@ public:
     VMBuffer(const VMBuffer&) = delete;
     VMBuffer& operator=(const VMBuffer&) = delete;
 
+    /// Forgets the machine's verdict (the words changed).
+    void ForgetVerdict();
+
     int32_t length = 0; // bytes
     uint8_t* words = nullptr;
+    /// The machine's verdict: 0 not yet verified, 1 accepted, -1 refused.
+    int8_t verdict = 0;
+    /// What the verifier learnt of an accepted block (owned).
+    VmBlockInfo* info = nullptr;
 
 protected:
     bool m_owned = false;
 };
 
-/// The buffer the compiler writes into; handed to a code object as its
-/// VMBuffer once written (its length always counts the bytes written).
+/// The compiler's buffer: words are appended at the end and the length
+/// follows them, so the buffer is a code block at every moment.
 class VMWriteBuffer final : public VMBuffer
 {
 public:
     /// A buffer with room for `capacity` bytes (none for 0 or less).
     explicit VMWriteBuffer(int32_t capacity);
-    ~VMWriteBuffer() override = default;
     VMWriteBuffer(const VMWriteBuffer&) = delete;
     VMWriteBuffer& operator=(const VMWriteBuffer&) = delete;
 
@@ -44,7 +53,7 @@ public:
     void Reserve(int32_t bytes);
 
     /// Appends the words in order.
-    void WriteWords(std::initializer_list<uint32_t> words);
+    void WriteWords(std::initializer_list<uint32_t> list);
     /// Operand of type 0: the double's 8 bytes as two words, low word first.
     void WriteDouble(double value);
     /// Operand of type 1: the bit pattern of the single-precision value.

@@ -161,7 +161,7 @@ char* DuplicateString(const char* text)
     if (text == nullptr)
         return nullptr;
     size_t length = std::strlen(text) + 1;
-    auto* copy = static_cast<char*>(MEM_ALLOC(length));
+    auto* copy = static_cast<char*>(MEM_ALLOC_NOZERO(length));
     std::memcpy(copy, text, length);
     return copy;
 }
@@ -174,7 +174,7 @@ char* ConcatStrings(const char* a, const char* b)
         return DuplicateString(a);
     size_t lengthA = std::strlen(a);
     size_t lengthB = std::strlen(b);
-    auto* joined = static_cast<char*>(MEM_ALLOC(lengthA + lengthB + 1));
+    auto* joined = static_cast<char*>(MEM_ALLOC_NOZERO(lengthA + lengthB + 1));
     std::memcpy(joined, a, lengthA);
     std::memcpy(joined + lengthA, b, lengthB + 1);
     return joined;

@@ -17,7 +17,6 @@ VariableChunkRecord VariableChunk;
 
 namespace {
 
-constexpr uint32_t OPERAND_FLAG = 0x40000000;
 constexpr uint32_t VARIABLE_KIND_BITS = 0xE0000000; // kept when a variable id is written
 constexpr uint32_t VARIABLE_ID_BITS = 0x1FFFFFFF;
 constexpr size_t REFERENCE_ENTRY_SIZE = 12;
@@ -110,23 +109,6 @@ bool PatchChains(const GameDataView& data, uint32_t offset, uint32_t length, boo
 
 } // namespace
 
-uint32_t VM_OperandSize(uint32_t type)
-{
-    switch (type & 0xF) {
-    case 0: // double
-    case 3: // 64-bit integer
-        return 8;
-    case 1: // float
-    case 2: // integer
-    case 4: // boolean
-    case 5: // variable reference
-    case 6: // string-table index
-        return 4;
-    default:
-        return 0;
-    }
-}
-
 bool Code_LoadTable(const GameDataView& data, uint32_t offset, uint32_t length)
 {
     FreeCodeTable();
@@ -174,7 +156,7 @@ bool CODE_Scan(const GameDataView& data, uint32_t offset, uint32_t length)
                 return GameData_Fail("code entry %u ends inside an instruction", i);
             uint32_t word = entry.U32(at);
             size_t next = at + 4;
-            if ((word & OPERAND_FLAG) != 0)
+            if ((VM_Opcode(word) & VM_OPCODE_OPERAND) != 0)
                 next += VM_OperandSize(word >> 16);
             if (next > end)
                 return GameData_Fail("an operand of code entry %u runs past its end", i);

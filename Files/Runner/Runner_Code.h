@@ -6,17 +6,14 @@
 // first reference} names every instruction that uses one variable or
 // function. Each reference is an instruction word followed by its operand
 // word; before the load the operand holds the distance to the next
-// reference, and the load writes the engine's id there.
+// reference, and the load writes the engine's id there. Instructions are
+// walked with the byte-code machine's operand sizes (VM_OperandSize).
 #pragma once
 
+#include "Files/Code/Code_VMFormat.h"
 #include "Files/Runner/Runner_GameData.h"
 
 #include <cstdint>
-
-/// Operand bytes that follow an instruction word whose bit 30 is set, by
-/// the type in its bits 16-19: 8 for doubles and 64-bit integers, 4 for
-/// floats, integers, booleans, variables and strings, 0 for the others.
-uint32_t VM_OperandSize(uint32_t type);
 
 /// The CODE step of the header scan: sets the byte-code-present flag and
 /// fills the code table (GameCode) from the chunk. False when an entry or

@@ -85,19 +85,18 @@ TEST(CodeObjects, CompilingTextOrCompiledCodeFailsWithItsText)
     ErrorPending = false;
 }
 
-TEST(CodeObjects, FailuresOfByteCodeAreReportedOrGiveError)
+TEST(CodeObjects, ByteCodeRunsOnTheMachineWhoseErrorsAreFatal)
 {
     test::RunErrorCapture errors;
-    uint8_t words[8] = {};
+    uint8_t words[8] = {}; // opcode 0 is no instruction: the block is refused
     CCode code(-1, false);
+    code.name = DuplicateString("zeros");
     code.byteCode = new VMBuffer(words, 8, false);
     ScriptValue result;
-    EXPECT_FALSE(Code_ExecuteValue(nullptr, nullptr, &code, &result));
-    EXPECT_STREQ(result.str, "ERROR");
-    ReleaseValue(&result);
-
-    EXPECT_FALSE(Code_ExecuteAndReport(nullptr, nullptr, &code, &result));
-    EXPECT_TRUE(errors.Saw("byte-code machine is not available"));
+    EXPECT_TRUE(Code_ExecuteValue(nullptr, nullptr, &code, &result)) << "no failure to turn into \"ERROR\"";
+    EXPECT_EQ(result.Kind(), VALUE_UNDEFINED) << "the refused code never ran";
+    EXPECT_TRUE(errors.Saw("FATAL ERROR"));
+    EXPECT_TRUE(errors.Saw("Byte code of zeros refused at offset 0x0"));
     EXPECT_FALSE(ErrorPending);
 }
 

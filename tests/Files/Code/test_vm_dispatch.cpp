@@ -1,0 +1,217 @@
+// The dispatch loop: the forms it does in place (pushes, locals and
+// argument registers, number arithmetic and comparisons, branches, script
+// calls and returns) give what the handlers give. Every program runs twice,
+// from its decoded form and, with a debugger poll installed, through the
+// handlers one word at a time; both runs must meet the row's expectation
+// and report the same.
+#include "VmFixture.h"
+
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_VM.h"
+#include "Platform/MemoryManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using test::VmFixture;
+
+using test::VmCase;
+using namespace test::cases;
+
+// A poll that does nothing: while it is installed every instruction goes
+// through its handler.
+void NoPoll(VmContext*) {}
+
+class DispatchFixture : public VmFixture
+{
+protected:
+    // Checks a case run from the decoded form or through the handlers;
+    // answers what it reported.
+    std::string CheckWay(const VmCase& c, bool handlers)
+    {
+        VmDebugHooks.poll = handlers ? NoPoll : nullptr;
+        std::string reported = Check(c, handlers ? " (handlers)" : " (decoded)");
+        VmDebugHooks.poll = nullptr;
+        return reported;
+    }
+};
+
+TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
+{
+    test::VmTestGame game;
+    // 100000: fib(argument0).
+    game.AddScript("fib", game.AddCode("gml_Script_fib", test::VM_FIB_SCRIPT));
+    // 100001: answers its argument.
+    game.AddScript("echo", game.AddCode("gml_Script_echo", "push.v self.argument0\nret.v\n"));
+    // 100002: stores a text into its own argument1 and answers it.
+    game.AddScript("store",
+                   game.AddCode("gml_Script_store",
+                                "push.s \"z\"\nconv.s.v\npop.v.v self.argument1\npush.v self.argument1\nret.v\n"));
+    // 100003: calls the two above (echo with three arguments), then answers
+    // its own argument1 and argument2 (never passed to it) added.
+    game.AddScript("keep", game.AddCode("gml_Script_keep", R"(
+        push.e 9
+        conv.i.v
+        call 100002, 1
+        popz.v
+        push.e 9
+        conv.i.v
+        push.e 8
+        conv.i.v
+        push.e 7
+        conv.i.v
+        call 100001, 3
+        popz.v
+        push.v self.argument1
+        push.v self.argument2
+        add.v.v
+        ret.v
+    )"));
+    // 100004: exit inside a script.
+    game.AddScript("leave", game.AddCode("gml_Script_leave", "push.e 4\nconv.i.v\nexit\n"));
+    // 100005: 1 when argument0 is below 2, else 0 (an argument compared and
+    // branched on, done as one).
+    game.AddScript("less", game.AddCode("gml_Script_less", R"(
+        push.v self.argument0
+        push.e 2
+        slt.i.v
+        bf big
+        push.e 1
+        conv.i.v
+        ret.v
+    big:
+        push.e 0
+        conv.i.v
+        ret.v
+    )"));
+    // 100006: argument0 less 1 (done as one).
+    game.AddScript("minus", game.AddCode("gml_Script_minus", "push.v self.argument0\npush.e 1\nsub.i.v\nret.v\n"));
+    ASSERT_TRUE(game.Load());
+
+    const VmCase cases[] = {
+        // Pushes and number arithmetic.
+        Real("push.e -5\npush.i 40000\nadd.i.i\nconv.i.v", 39995),
+        Real("push.i 2147483647\npush.e 1\nadd.i.i\nconv.i.v", -2147483648.0),
+        Real("push.e 6\npush.e -7\nmul.i.i\nconv.i.v", -42),
+        Real("push.d 2.5\npush.e 3\nsub.i.d\nconv.d.v", -0.5),
+        Real("push.l 5000000000\nconv.l.v", 5000000000.0),
+        Real("push.b true\nconv.b.v", 1),
+        Real("push.d 1.5\nconv.d.v\npush.d 4\nconv.d.v\nmul.v.v", 6),
+        Real("push.d 1.5\nconv.d.v\npush.e 4\nsub.i.v", -2.5),
+        Real("push.d 1.5\npush.e 4\nconv.i.v\nadd.v.d", 5.5),
+        // Variables of other kinds take the handlers' way.
+        Int32("push.e 3\nconv.i.v\ncall vm_int32, 1\npush.e 4\nadd.i.v", 7),
+        Real("push.e 3\nconv.i.v\ncall vm_int32, 1\npush.d 0.5\nconv.d.v\nadd.v.v", 3.5),
+        Error("push.s \"a\"\nconv.s.v\npush.e 1\nsub.i.v", "DoSub :: Execution Engine - Cannot operate on string type"),
+        Error("call vm_undefined, 0\npush.e 1\nadd.i.v", "undefined value"),
+        // Comparisons.
+        Real("push.d 0.1\npush.d 0.2\nadd.d.d\nconv.d.v\npush.d 0.3\nconv.d.v\nseq.v.v\nconv.b.v", 1),
+        Real("push.e 2\nconv.i.v\npush.e 3\nslt.i.v\nconv.b.v", 1),
+        Real("push.e 3\npush.e 3\nsge.i.i\nconv.b.v", 1),
+        Real("push.d 1\npush.d 1.00000000001\nsgt.d.d\nconv.b.v", 0),
+        Real("call vm_undefined, 0\npush.e 0\nseq.i.v\nconv.b.v", 0),
+        Real("push.s \"a\"\nconv.s.v\npush.s \"a\"\nconv.s.v\nseq.v.v\nconv.b.v", 1),
+        // Locals: numbers, texts moved in and released, missing ones.
+        Real("push.e 7\npop.v.i local.x\npush.d 1.5\npop.v.d local.y\npush.v local.x\npush.v local.y\nmul.v.v", 10.5),
+        Text("push.s \"ab\"\npop.v.s local.t\npush.v local.t\npush.s \"c\"\nadd.s.v", "abc"),
+        Text("push.s \"ab\"\nconv.s.v\npop.v.v local.t\npush.v local.t", "ab"),
+        Real("push.s \"ab\"\nconv.s.v\npop.v.v local.t\npush.e 3\nconv.i.v\npop.v.v local.t\npush.v local.t", 3),
+        Real("push.v local.never", 0),
+        // Branches.
+        Real("push.e 0\npop.v.i local.i\nloop:\npush.v local.i\npush.e 10\nslt.i.v\nbf done\npush.v local.i\npush.e 1\n"
+             "add.i.v\npop.v.v local.i\nb loop\ndone:\npush.v local.i",
+             10),
+        Real("push.e 1\nconv.i.b\nbt yes\npush.e 5\nconv.i.v\nexit\nyes:\npush.e 6\nconv.i.v", 6),
+        Real("push.e 0\nconv.i.b\nbt yes\npush.e 5\nconv.i.v\nexit\nyes:\npush.e 6\nconv.i.v", 5),
+        // Conversions and discards.
+        Real("push.d 2.9\nconv.d.v\nconv.v.i\nconv.i.v", 2),
+        Real("push.d -2.9\nconv.d.v\nconv.v.i\nconv.i.v", -2),
+        Real("push.d 1e10\nconv.d.v\nconv.v.i\nconv.i.v", -2147483648.0),
+        Real("push.s \"12\"\nconv.s.v\nconv.v.i\nconv.i.v", 12),
+        Real("push.e 1\nconv.i.v\npush.s \"x\"\nconv.s.v\npopz.v", 1),
+        Real("push.e 1\nconv.i.v\npush.d 1\npopz.d\npush.e 2\npopz.i", 1),
+        // The stack-swap pop has no operand, even as the block's last word.
+        Real("push.e 1\npush.e 2\npop.e.i 1", 1),
+        // Elements of local arrays.
+        Real("push.e 10\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e 20\nconv.i.v\npush.e 1\npop.v.v local.a[]\n"
+             "push.e 1\npush.v local.a[]",
+             20),
+        Real("push.e 10\nconv.i.v\npush.i 32001\npop.v.v local.a[]\npush.i 32001\npush.v local.a[]", 10),
+        Text("push.s \"q\"\nconv.s.v\npush.e 0\npop.v.v local.a[]\npush.e 0\npush.v local.a[]", "q"),
+        Error("push.e 10\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e 5\npush.v local.a[]",
+              "Push :: Execution Error - Variable Index [0,5] out of range [1,1]"),
+        Error("push.e 10\nconv.i.v\npush.e -1\npop.v.v local.a[]", "Pop :: Execution Error - Variable Index"),
+        Error("push.e 1\npop.v.i local.n\npush.e 0\npush.v local.n[]", "not an array"),
+        // Script calls, returns and the argument registers.
+        Real("push.e 10\nconv.i.v\ncall 100000, 1", 55),
+        Text("push.s \"hi\"\nconv.s.v\ncall 100001, 1", "hi"),
+        Real("push.e 2\nconv.i.v\npush.e 1\nconv.i.v\ncall 100003, 2", 2),
+        Real("call 100004, 0", 0),
+        Real("push.e 4\nconv.i.v\nret.v", 4),
+        // An argument against an integer, done as one where it is a Real.
+        Real("push.e 1\nconv.i.v\ncall 100005, 1", 1),
+        Real("push.e 5\nconv.i.v\ncall 100005, 1", 0),
+        Real("push.e 1\nconv.i.v\ncall vm_int32, 1\ncall 100005, 1", 1),
+        Error("push.s \"a\"\nconv.s.v\ncall 100005, 1", "DoSet :: Invalid comparison type"),
+        Real("push.e 5\nconv.i.v\ncall 100006, 1", 4),
+        Int32("push.e 5\nconv.i.v\ncall vm_int32, 1\ncall 100006, 1", 4),
+        Error("push.s \"a\"\nconv.s.v\ncall 100006, 1", "DoSub :: Execution Engine - Cannot operate on string type"),
+        // A local against an integer, and local = local op integer, done as
+        // one where the local is a Real.
+        Error("push.s \"a\"\npop.v.s local.t\npush.v local.t\npush.e 1\nslt.i.v\nbf no\nno:\npush.e 1\nconv.i.v",
+              "DoSet :: Invalid comparison type"),
+        Int32("push.e 3\nconv.i.v\ncall vm_int32, 1\npop.v.v local.n\npush.v local.n\npush.e 1\nadd.i.v\n"
+              "pop.v.v local.m\npush.v local.m",
+              4),
+        Real("push.v local.none\npush.e 1\nsub.i.v\npop.v.v local.z\npush.v local.z", -1),
+        Real("push.s \"a\"\npop.v.s local.w\npush.e 2\npop.v.i local.k\npush.v local.k\npush.e 3\nmul.i.v\n"
+             "pop.v.v local.w\npush.v local.w",
+             6),
+        // A branch into the middle of such a run.
+        Real("push.e 7\nconv.i.v\npush.e 1\nconv.i.b\nbt mid\npopz.v\npush.v self.argument0\nmid:\npush.e 2\n"
+             "slt.i.v\nbf no\npush.e 1\nconv.i.v\nexit\nno:\npush.e 2\nconv.i.v",
+             2),
+    };
+    // The names and texts of the programs enter their tables once.
+    for (const VmCase& c : cases)
+        test::Assemble(c.source);
+    Run("exit\n"); // the first run's stack block is kept for the next
+    int64_t blocks = MemoryManager::BlocksInUse();
+    for (const VmCase& c : cases)
+        EXPECT_EQ(CheckWay(c, false), CheckWay(c, true)) << c.source;
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks) << "every text was freed once";
+    EXPECT_EQ(VmLocalListsInUse(), 0);
+}
+
+TEST_F(DispatchFixture, ArgumentRegistersWithoutSelfTakeTheHandlersWay)
+{
+    // Without an instance the register is not read: the read reports.
+    self = nullptr;
+    const VmCase c = Error("push.v self.argument0", "Push :: Execution Error - Variable Get");
+    EXPECT_EQ(CheckWay(c, false), CheckWay(c, true));
+}
+
+TEST_F(DispatchFixture, APollInstalledByAHandlerTakesEffectAtOnce)
+{
+    // A built-in installs the poll: the instructions after it are polled.
+    static int polls;
+    polls = 0;
+    int32_t install = RegisterBuiltin(
+                          "vm_install_poll",
+                          [](ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*) {
+                              VmDebugHooks.poll = [](VmContext*) { polls++; };
+                              *result = MakeReal(0.0);
+                          },
+                          0, 0) -
+                      1;
+    double value = RunReal("push.e 1\npush.e 2\nadd.i.i\npopz.i\ncall " + std::to_string(install) +
+                           ", 0\npopz.v\npush.e 3\nconv.i.v\n");
+    VmDebugHooks.poll = nullptr;
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(polls, 3) << "popz, push and conv were polled";
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+// Fuzz target: any bytes as byte code, through the verifier and, for the
+// blocks it accepts, two runs (with up to three scripts the code may call):
+// the first 10,000 instructions through the handlers (a debugger poll
+// counts them), then the decoded form until its 12,288th branch (the
+// message pump stops it; code without branches ends by itself). Refused
+// code must be refused cleanly; accepted code must run without a crash, a
+// read outside its memory or a leak, whatever it does.
+#include "fuzz_vm_common.h"
+
+#include "VmTestGame.h"
+
+#include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_VM.h"
+#include "Files/Code/Code_VMBuffer.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Run/Run_Frame.h"
+#include "Files/Run/Run_State.h"
+#include "Files/Variable/Variable_Global.h"
+#include "Files/Variable/Variable_List.h"
+#include "Host/Dialogs/Dialogs.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+constexpr int INSTRUCTION_BUDGET = 10000;
+
+class QuietConsole final : public tagIConsole
+{
+public:
+    void Output(const char* /*format*/, ...) override {}
+};
+
+class QuietDialogs final : public IDialogHost
+{
+public:
+    int ShowCodeErrorDialog(const CodeErrorDialogRecord& /*record*/) override { return CODE_ERROR_IGNORE; }
+    void ShowMessageBox(const char* /*caption*/, const char* /*text*/) override {}
+};
+
+QuietConsole g_console;
+QuietDialogs g_dialogs;
+int g_steps = 0;
+
+constexpr int PUMP_BUDGET = 3;
+int g_pumps = 0;
+
+void CountStep(VmContext* ctx)
+{
+    if (++g_steps > INSTRUCTION_BUDGET)
+        VmStop(ctx);
+}
+
+bool CountPump()
+{
+    if (++g_pumps >= PUMP_BUDGET && CurrentVmContext != nullptr)
+        VmStop(CurrentVmContext);
+    return true;
+}
+
+void RunOnce(VMBuffer* main, bool handlers)
+{
+    CInstance self;
+    self.id = 100001;
+    self.variables = new CVariableList;
+    ScriptValue result;
+    g_steps = 0;
+    g_pumps = 0;
+    VmDebugHooks.poll = handlers ? CountStep : nullptr;
+    VmExecute("fuzz", &self, nullptr, main, &result, nullptr, nullptr);
+    VmDebugHooks.poll = nullptr;
+    ReleaseValue(&result);
+    FatalErrorSeen = false;
+    ErrorPending = false;
+    PendingRoom = PENDING_ROOM_NONE;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
+{
+    DebugConsole = &g_console;
+    OutputConsole = &g_console;
+    Dialogs_SetHost(&g_dialogs);
+    fuzzvm::Register();
+    VmInit();
+    Run_SetMessagePump(CountPump);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::vector<std::vector<uint32_t>> blocks = fuzzvm::Split(data, size);
+    // Fatal errors stop the run instead of the process.
+    ReturnOnExit = true;
+    CreateGlobalVariables();
+    {
+        test::VmTestGame game;
+        for (size_t i = 1; i < blocks.size(); i++) {
+            std::string name = "script" + std::to_string(i - 1);
+            game.AddScript(name, game.AddCodeWords(name, blocks[i]));
+        }
+        if (blocks.size() == 1 || game.Load()) {
+            VMBuffer main(reinterpret_cast<uint8_t*>(blocks[0].data()), static_cast<int32_t>(blocks[0].size() * 4),
+                          false);
+            RunOnce(&main, true);
+            RunOnce(&main, false);
+        }
+    }
+    FatalErrorSeen = false;
+    ErrorPending = false;
+    PendingRoom = PENDING_ROOM_NONE;
+    return 0;
+}
