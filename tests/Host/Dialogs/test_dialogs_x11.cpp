@@ -13,14 +13,18 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,6 +36,7 @@ extern char** environ;
 namespace {
 
 constexpr auto WAIT_LIMIT = std::chrono::seconds(30);
+constexpr int WAIT_MS = 30000;
 
 // A private X server on a free display number, for the life of the object.
 class VirtualDisplay
@@ -61,7 +66,8 @@ public:
         // Xvfb writes its display number once it takes connections.
         std::string number;
         char c;
-        while (m_pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        pollfd wait = {fds[0], POLLIN, 0};
+        while (m_pid > 0 && poll(&wait, 1, WAIT_MS) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
             number += c;
         close(fds[0]);
         if (!number.empty())
@@ -183,6 +189,9 @@ protected:
             ASSERT_TRUE(OnPath("zenity")) << "zenity is not installed (tools/setup installs it)";
         }
         m_wayland.emplace("WAYLAND_DISPLAY", nullptr);
+        // zenity would look for the accessibility bus through a session bus
+        // the test machine does not have.
+        m_accessibility.emplace("NO_AT_BRIDGE", "1");
         m_x11.emplace("DISPLAY", m_display.Name().c_str());
         if (!GetParam().zenity)
             m_path.emplace("PATH", "/nonexistent");
@@ -195,6 +204,7 @@ protected:
         m_locale.reset();
         m_path.reset();
         m_x11.reset();
+        m_accessibility.reset();
         m_wayland.reset();
     }
 
@@ -204,10 +214,20 @@ protected:
     /// `play` to it. Answers what the dialog answered.
     int Run(const char* title, const std::function<int()>& dialog, Play play)
     {
+        // The test closes its end of the pipe when the dialog has returned.
+        int returned[2];
+        if (pipe2(returned, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return -1;
+        }
         pid_t user = fork();
-        if (user == 0)
-            std::_Exit(PlayUser(title, play));
+        if (user == 0) {
+            close(returned[1]);
+            std::_Exit(PlayUser(title, play, returned[0]));
+        }
+        close(returned[0]);
         int answer = dialog();
+        close(returned[1]);
         int status = 0;
         waitpid(user, &status, 0);
         EXPECT_TRUE(WIFEXITED(status)) << status;
@@ -224,9 +244,10 @@ protected:
         USER_BOX_STAYED = 4,
         USER_BOX_DID_NOT_WAIT = 5,
         USER_OTHER_KIND_OF_BOX = 6,
+        USER_DIALOG_DID_NOT_RETURN = 7,
     };
 
-    int PlayUser(const char* title, Play play)
+    int PlayUser(const char* title, Play play, int returned)
     {
         m_x = XOpenDisplay(m_display.Name().c_str());
         if (m_x == nullptr)
@@ -242,11 +263,51 @@ protected:
             result = (this->*play)(box);
         if (result == USER_DONE && !WaitForClose(box))
             result = USER_BOX_STAYED;
-        // A box still open goes with its display: its connection breaks and
-        // the dialog returns, so the test cannot hang.
-        if (result != USER_DONE)
+        pollfd wait = {returned, POLLIN, 0};
+        if (result == USER_DONE && poll(&wait, 1, WAIT_MS) <= 0)
+            result = USER_DIALOG_DID_NOT_RETURN;
+        // A box still open goes with its display and its programs, so the
+        // dialog returns and the test cannot hang.
+        if (result != USER_DONE) {
             m_display.Kill();
+            KillOtherDescendants(getppid());
+        }
         return result;
+    }
+
+    // Ends every process started under `ancestor` (the box's programs, at
+    // any depth) but this one.
+    static void KillOtherDescendants(pid_t ancestor)
+    {
+        std::vector<std::pair<pid_t, pid_t>> parents; // (process, its parent)
+        if (DIR* proc = opendir("/proc")) {
+            while (dirent* entry = readdir(proc)) {
+                pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+                std::string stat = "/proc/" + std::string(entry->d_name) + "/stat";
+                FILE* file = pid > 0 ? std::fopen(stat.c_str(), "r") : nullptr;
+                if (file == nullptr)
+                    continue;
+                int parent = 0;
+                // pid (name) state ppid: the name may hold spaces, so read past its last ')'.
+                char line[512] = {};
+                if (std::fgets(line, sizeof(line), file) != nullptr) {
+                    if (const char* end = std::strrchr(line, ')'))
+                        std::sscanf(end + 1, " %*c %d", &parent);
+                }
+                std::fclose(file);
+                parents.emplace_back(pid, static_cast<pid_t>(parent));
+            }
+            closedir(proc);
+        }
+        std::vector<pid_t> found = {ancestor};
+        for (size_t i = 0; i < found.size(); i++) {
+            for (const auto& [pid, parent] : parents) {
+                if (parent == found[i] && pid != getpid())
+                    found.push_back(pid);
+            }
+        }
+        for (size_t i = 1; i < found.size(); i++)
+            kill(found[i], SIGKILL);
     }
 
     bool IsZenity(Window window)
@@ -382,7 +443,7 @@ public:
 protected:
     VirtualDisplay m_display{GetParam().fontPath};
     Display* m_x = nullptr; // the user's connection
-    std::optional<EnvironmentOverride> m_wayland, m_x11, m_path, m_locale;
+    std::optional<EnvironmentOverride> m_wayland, m_accessibility, m_x11, m_path, m_locale;
 };
 
 TEST_P(DialogOnScreen, ClickingAbortAnswersAbort)
