@@ -15,6 +15,7 @@
 #include "Host/Graphics/Gfx_Context.h"
 #include "Host/Graphics/Gfx_Device.h"
 #include "Host/Window/Window_Host.h"
+#include "bench/bench_device.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +24,10 @@
 #include <vector>
 
 namespace {
+
+using bench::PageEntries;
+using bench::StartEngineDevice;
+using bench::StopEngineDevice;
 
 struct Vertex
 {
@@ -142,13 +147,7 @@ void BM_BatchTexturedQuads(benchmark::State& state)
     const auto quads = static_cast<int32_t>(state.range(0));
     const bool alternate = state.range(1) != 0;
     const auto size = static_cast<float>(state.range(2));
-    RunSettings.Headless = true;
-    RunSettings.HeadlessNoEcho = true;
-    HostDisplay_UseHeadless(HostDisplayMode{1920, 1080, 32, 60});
-    WindowGameSettings.width = 640;
-    WindowGameSettings.height = 480;
-    Display_CreateWindow(640, 480);
-    if (!MainWindow.window || !GR_D3D_Init(MainWindow.window, 640, 480, 0)) {
+    if (!StartEngineDevice()) {
         state.SkipWithError("no headless OpenGL context");
         return;
     }
@@ -196,26 +195,6 @@ BENCHMARK(BM_BatchTexturedQuads)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 
-// A headless 640x480 engine device for the drawing layers; false when no
-// context can be made.
-bool StartEngineDevice()
-{
-    RunSettings.Headless = true;
-    RunSettings.HeadlessNoEcho = true;
-    HostDisplay_UseHeadless(HostDisplayMode{1920, 1080, 32, 60});
-    WindowGameSettings.width = 640;
-    WindowGameSettings.height = 480;
-    Display_CreateWindow(640, 480);
-    return MainWindow.window && GR_D3D_Init(MainWindow.window, 640, 480, 0);
-}
-
-void StopEngineDevice()
-{
-    GR_Texture_Shutdown();
-    GR_Shutdown();
-    Display_DestroyWindow();
-}
-
 // Sprite drawing: n texture-page entries of 32x32 from one 256x256 page per
 // frame, each scaled and turned (GR_TPE_DrawExt, as draw_sprite_ext).
 void BM_TexturePageEntries(benchmark::State& state)
@@ -225,15 +204,7 @@ void BM_TexturePageEntries(benchmark::State& state)
         state.SkipWithError("no headless OpenGL context");
         return;
     }
-    std::vector<uint32_t> page(256 * 256, 0xFF8040C0u);
-    const int32_t id = GR_Texture_CreateFromBits(256, 256, reinterpret_cast<const uint8_t*>(page.data()),
-                                                 static_cast<uint32_t>(page.size() * 4));
-    std::vector<TPE> entries(64);
-    for (int32_t i = 0; i < 64; ++i) {
-        const int32_t values[TPE::FIELD_COUNT] = {(i % 8) * 32, (i / 8) * 32, 32, 32, 0, 0, 32, 32, 32, 32, id};
-        for (int32_t f = 0; f < TPE::FIELD_COUNT; ++f)
-            entries[i].Set(static_cast<TPE::Field>(f), values[f]);
-    }
+    std::vector<TPE> entries = PageEntries();
     for (auto _ : state) {
         Start_Frame();
         for (int32_t q = 0; q < quads; ++q) {

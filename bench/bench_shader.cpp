@@ -13,6 +13,7 @@
 #include "Files/Run/Run_State.h"
 #include "Host/Graphics/Gfx_ShaderCompiler.h"
 #include "Host/Window/Window_Host.h"
+#include "bench/bench_device.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,10 @@
 #include <vector>
 
 namespace {
+
+using bench::PageEntries;
+using bench::StartEngineDevice;
+using bench::StopEngineDevice;
 
 const char* const VERTEX = R"(
 float4x4 kv_Matrices[5];
@@ -46,25 +51,6 @@ float4 main(float4 col : COLOR0, float2 uv : TEXCOORD0) : COLOR0
     return lerp(c, float4(grey, grey, grey, c.a), tint.a) * float4(tint.rgb, 1);
 }
 )";
-
-bool StartEngineDevice()
-{
-    RunSettings.Headless = true;
-    RunSettings.HeadlessNoEcho = true;
-    HostDisplay_UseHeadless(HostDisplayMode{1920, 1080, 32, 60});
-    WindowGameSettings.width = 640;
-    WindowGameSettings.height = 480;
-    Display_CreateWindow(640, 480);
-    return MainWindow.window && GR_D3D_Init(MainWindow.window, 640, 480, 0);
-}
-
-void StopEngineDevice()
-{
-    Shader_Clear();
-    GR_Texture_Shutdown();
-    GR_Shutdown();
-    Display_DestroyWindow();
-}
 
 CShader* AddShader()
 {
@@ -124,15 +110,7 @@ void BM_SpritesThroughAShader(benchmark::State& state)
         state.SkipWithError("no headless OpenGL context");
         return;
     }
-    std::vector<uint32_t> page(256 * 256, 0xFF8040C0u);
-    const int32_t id = GR_Texture_CreateFromBits(256, 256, reinterpret_cast<const uint8_t*>(page.data()),
-                                                 static_cast<uint32_t>(page.size() * 4));
-    std::vector<TPE> entries(64);
-    for (int32_t i = 0; i < 64; ++i) {
-        const int32_t values[TPE::FIELD_COUNT] = {(i % 8) * 32, (i / 8) * 32, 32, 32, 0, 0, 32, 32, 32, 32, id};
-        for (int32_t f = 0; f < TPE::FIELD_COUNT; ++f)
-            entries[static_cast<size_t>(i)].Set(static_cast<TPE::Field>(f), values[f]);
-    }
+    std::vector<TPE> entries = PageEntries();
     CShader* shader = mode == 0 ? nullptr : AddShader();
     if (mode != 0 && shader == nullptr) {
         state.SkipWithError("the shader does not compile");

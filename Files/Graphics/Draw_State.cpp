@@ -9,6 +9,7 @@
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Platform/Maths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,6 @@ DrawStateRecord DrawState;
 
 namespace {
 
-constexpr double PI_SINGLE = 3.1415927410125732; // pi in single precision
 constexpr float WHOLE_EDGE_NUDGE = 0.01f;
 constexpr uint32_t WHITE = 0xFFFFFF;
 constexpr uint32_t GREY = 0x808080;

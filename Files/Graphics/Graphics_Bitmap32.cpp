@@ -1,8 +1,9 @@
 // The 32-bit bitmap and its edits.
 #include "Files/Graphics/Graphics_Bitmap32.h"
 
+#include "Files/Graphics/Graphics_Colour.h"
+
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -16,20 +17,11 @@ bool Transparent(uint32_t pixel)
     return pixel < 0x01000000u;
 }
 
-// One channel of blend(t): c1 x (1 - t) + c2 x t, rounded to even.
-uint32_t BlendChannel(uint32_t c1, uint32_t c2, double t)
-{
-    const double value = std::nearbyint(c1 * (1.0 - t) + c2 * t);
-    return static_cast<uint32_t>(static_cast<int64_t>(value)) & 0xFF;
-}
-
-// blend(t) of two script colours as an opaque device colour.
+// blend(t) of two script colours (each channel c1 x (1 - t) + c2 x t,
+// rounded to even) as an opaque device colour.
 uint32_t Blend(uint32_t colour1, uint32_t colour2, double t)
 {
-    const uint32_t red = BlendChannel(colour1 & 0xFF, colour2 & 0xFF, t);
-    const uint32_t green = BlendChannel((colour1 >> 8) & 0xFF, (colour2 >> 8) & 0xFF, t);
-    const uint32_t blue = BlendChannel((colour1 >> 16) & 0xFF, (colour2 >> 16) & 0xFF, t);
-    return OPAQUE | (red << 16) | (green << 8) | blue;
+    return GR_ToARGBByte(GR_MergeColour(colour1, colour2, t), 0xFF);
 }
 
 } // namespace
@@ -58,8 +50,7 @@ CBitmap32::CBitmap32(const CBitmap32& source, int32_t x, int32_t y, int32_t widt
 CBitmap32::CBitmap32(int32_t width, int32_t height, uint32_t colour)
 {
     Reset(std::max(width, 1), std::max(height, 1));
-    const uint32_t argb = OPAQUE | ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
-    std::fill(m_pixels.begin(), m_pixels.end(), argb);
+    std::fill(m_pixels.begin(), m_pixels.end(), GR_ToARGBByte(colour, 0xFF));
 }
 
 CBitmap32::CBitmap32(int32_t width, int32_t height, uint32_t colour1, uint32_t colour2, int32_t kind)

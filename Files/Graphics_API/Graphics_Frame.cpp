@@ -1,7 +1,6 @@
 // The frame cycle, clears and the screen size.
 #include "Files/Graphics_API/Graphics_Frame.h"
 
-#include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
@@ -102,8 +101,6 @@ void ManualClear(uint32_t argb, float depth, uint32_t flags)
     Shader_SetPending(savedShader);
     Shader_ApplyPending();
     GR_Projection.halfPixel = true;
-    DrawState.offsetX = 1.0f;
-    DrawState.offsetY = 1.0f;
 }
 
 } // namespace

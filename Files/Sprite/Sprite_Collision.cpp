@@ -10,14 +10,16 @@
 // collides when the sprite has no masks or its mask byte is set.
 #include "Files/Sprite/Sprite_Class.h"
 
+#include "Platform/Maths.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 namespace {
 
-// Degrees to radians with the single-precision pi the engine uses.
-constexpr float PI_SINGLE = 3.1415927f;
+// Degrees to radians with the engine's pi, in single precision.
+constexpr float PI_FLOAT = static_cast<float>(PI_SINGLE);
 // Angles and the point test's turn below this count as none.
 constexpr float NO_TURN = 0.0001f;
 // Mapped coordinates beyond this lie outside any frame (and stay exact in
@@ -39,7 +41,7 @@ struct Posed
         : sprite(sprite_), mask(sprite_.MaskOf(frame)), x(x_), y(y_), xScale(xScale_), yScale(yScale_),
           inverseX(1.0f / xScale_), inverseY(1.0f / yScale_)
     {
-        const float theta = -angle * PI_SINGLE / 180.0f;
+        const float theta = -angle * PI_FLOAT / 180.0f;
         sine = std::sin(theta);
         cosine = std::cos(theta);
     }

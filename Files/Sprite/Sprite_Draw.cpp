@@ -11,6 +11,7 @@
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Platform/Maths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,9 +19,9 @@
 namespace {
 
 // Degrees to radians as the quads take them (single precision).
-float Radians(float degrees)
+float RadiansSingle(float degrees)
 {
-    return degrees * 3.1415927410125732f / 180.0f;
+    return degrees * static_cast<float>(PI_SINGLE) / 180.0f;
 }
 
 // The cull rectangle, brought up to date first.
@@ -93,7 +94,7 @@ void CSprite::SpriteDraw(int32_t frame, float x, float y, float xScale, float yS
     if (kind != SPRITE_KIND_BITMAP)
         return;
     const FrameSource source = SourceOf(*this, frame);
-    const float radians = Radians(angle);
+    const float radians = RadiansSingle(angle);
     const auto ox = static_cast<float>(originX), oy = static_cast<float>(originY);
     LogFailure(*this, source.fromEntry
                           ? GR_TPE_DrawExt(source.entry, ox, oy, x, y, xScale, yScale, radians, colour, alpha)
@@ -157,7 +158,7 @@ void CSprite::DrawGeneral(int32_t frame, float left, float top, float drawWidth,
             return;
     }
     const FrameSource source = SourceOf(*this, frame);
-    const float radians = Radians(angle);
+    const float radians = RadiansSingle(angle);
     LogFailure(*this, source.fromEntry
                           ? GR_TPE_DrawGeneral(source.entry, left, top, drawWidth, drawHeight, x, y, xScale, yScale,
                                                radians, colour1, colour2, colour3, colour4, alpha)

@@ -1,0 +1,56 @@
+// The engine's drawing layers on a headless 640x480 device, for the benches
+// that draw through them, and a texture page of sprite frames to draw.
+#pragma once
+
+#include "Files/Graphics/Texture_Page.h"
+#include "Files/Graphics/Texture_Table.h"
+#include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_Shader.h"
+#include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Run/Run_State.h"
+#include "Host/Window/Window_Host.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace bench {
+
+/// Makes the window and the engine's device; false when no headless
+/// context can be made.
+inline bool StartEngineDevice()
+{
+    RunSettings.Headless = true;
+    RunSettings.HeadlessNoEcho = true;
+    HostDisplay_UseHeadless(HostDisplayMode{1920, 1080, 32, 60});
+    WindowGameSettings.width = 640;
+    WindowGameSettings.height = 480;
+    Display_CreateWindow(640, 480);
+    return MainWindow.window && GR_D3D_Init(MainWindow.window, 640, 480, 0);
+}
+
+/// Frees the shaders and textures, then the device and the window.
+inline void StopEngineDevice()
+{
+    Shader_Clear();
+    GR_Texture_Shutdown();
+    GR_Shutdown();
+    Display_DestroyWindow();
+}
+
+/// A 256x256 page of one colour, cut into 64 entries of 32x32 (eight rows
+/// of eight).
+inline std::vector<TPE> PageEntries()
+{
+    std::vector<uint32_t> page(256 * 256, 0xFF8040C0u);
+    const int32_t id = GR_Texture_CreateFromBits(256, 256, reinterpret_cast<const uint8_t*>(page.data()),
+                                                 static_cast<uint32_t>(page.size() * 4));
+    std::vector<TPE> entries(64);
+    for (int32_t i = 0; i < 64; ++i) {
+        const int32_t values[TPE::FIELD_COUNT] = {(i % 8) * 32, (i / 8) * 32, 32, 32, 0, 0, 32, 32, 32, 32, id};
+        for (int32_t f = 0; f < TPE::FIELD_COUNT; ++f)
+            entries[static_cast<size_t>(i)].Set(static_cast<TPE::Field>(f), values[f]);
+    }
+    return entries;
+}
+
+} // namespace bench
