@@ -26,6 +26,18 @@ constexpr double Degrees(double radians)
     return radians * 180.0 / PI_SINGLE;
 }
 
+/// Degrees to radians with PI_SINGLE, every operation in single precision.
+constexpr float RadiansFloat(float degrees)
+{
+    return degrees * static_cast<float>(PI_SINGLE) / 180.0f;
+}
+
+/// Radians to degrees with PI_SINGLE, every operation in single precision.
+constexpr float DegreesFloat(float radians)
+{
+    return radians * 180.0f / static_cast<float>(PI_SINGLE);
+}
+
 /// The nearest whole number, a half to the even one: std::nearbyint in the
 /// default rounding mode, without a call. Adding and taking away 2^52 (2^23
 /// in single precision) leaves the value rounded to a whole number; values

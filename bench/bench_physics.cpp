@@ -36,16 +36,15 @@
 #include "Files/Physics/Physics_Services.h"
 #include "Files/Physics/Physics_World.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Step.h"
-#include "Files/Runner/Runner_Chunks.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Writer/Writer_Container.h"
 #include "Files/Runner/Writer/Writer_Object.h"
 #include "Files/Runner/Writer/Writer_Room.h"
 #include "Files/Sprite/Sprite_Services.h"
+#include "bench/BenchSupport.h"
 
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_polygon_shape.h>
@@ -61,6 +60,10 @@
 #include <vector>
 
 namespace {
+
+using bench::EnterWrittenGame;
+using bench::Generator;
+using bench::MillisecondsSince;
 
 constexpr int32_t ROOM_WIDTH = 1280, ROOM_HEIGHT = 768, ROOM_SPEED = 60;
 constexpr float PIXELS_PER_METRE = 32.0f, GRAVITY = 600.0f;
@@ -83,24 +86,6 @@ public:
             SpriteMaskInfo{.left = 0, .top = 0, .right = 15, .bottom = 15, .originX = 8, .originY = 8, .frameCount = 1};
         return true;
     }
-};
-
-// splitmix64, for the jitter of the boxes' places.
-class Generator
-{
-public:
-    explicit Generator(uint64_t seed) : m_state(seed) {}
-    double Next()
-    {
-        uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        z ^= z >> 31;
-        return static_cast<double>(z >> 11) * 0x1.0p-53;
-    }
-
-private:
-    uint64_t m_state;
 };
 
 ScriptValue* Empty(CInstance*, CInstance*, ScriptValue* result, int, ScriptValue**)
@@ -159,34 +144,11 @@ bool LoadGame()
     Descriptor.compiledEntryCount = 1;
     LastInstanceId = 200000;
 
-    GameDataView view(g_file.data(), g_file.size());
-    std::vector<GameDataChunk> chunks;
-    if (!GameData_ListChunks(view, &chunks))
-        return false;
-    bool objectsRead = false, roomsRead = false;
-    for (const GameDataChunk& chunk : chunks) {
-        if (std::strcmp(chunk.tag, "OBJT") == 0)
-            objectsRead = Object_Load(view, chunk.offset, chunk.length, 14);
-        else if (std::strcmp(chunk.tag, "ROOM") == 0)
-            roomsRead = Room_Load(view, chunk.offset, chunk.length, 14);
-    }
-    if (!objectsRead || !roomsRead)
-        return false;
-    int32_t order = 0;
-    Room_SetOrder(&order, 1);
-    Object_Lists_Build();
-    Run_ResetRooms(Room_Count());
-    StartRoom(0, true);
-    if (CurrentRoom == nullptr || CurrentRoom->world == nullptr)
+    if (!EnterWrittenGame(g_file) || CurrentRoom->world == nullptr)
         return false;
     CurrentRoom->world->SetGravity(0.0f, GRAVITY / PIXELS_PER_METRE);
     CurrentRoom->world->iterations = ITERATIONS;
     return true;
-}
-
-double MillisecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The world update of the step being timed, and the library's part of it.

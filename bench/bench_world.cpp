@@ -25,7 +25,6 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_CommandMotion.h"
 #include "Files/Run/Run_Room.h"
@@ -36,6 +35,7 @@
 #include "Files/Runner/Writer/Writer_Room.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Host/Window/Window_Host.h"
+#include "bench/BenchSupport.h"
 
 #include <algorithm>
 #include <chrono>
@@ -48,6 +48,10 @@
 #include <vector>
 
 namespace {
+
+using bench::EnterWrittenGame;
+using bench::Generator;
+using bench::MillisecondsSince;
 
 // The scene, as the peer lays it out.
 constexpr int32_t TILE = 32, COLS = 40, ROWS = 24;
@@ -81,24 +85,6 @@ public:
         *info = SpriteMaskInfo{.left = 0, .top = 0, .right = size - 1, .bottom = size - 1, .frameCount = 1};
         return true;
     }
-};
-
-// splitmix64: the spawn rules' seeded generator.
-class Generator
-{
-public:
-    explicit Generator(uint64_t seed) : m_state(seed) {}
-    double Next()
-    {
-        uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        z ^= z >> 31;
-        return static_cast<double>(z >> 11) * 0x1.0p-53;
-    }
-
-private:
-    uint64_t m_state;
 };
 
 struct Spawn
@@ -233,23 +219,6 @@ CompiledScriptEntry g_routines[ROUTINE_COUNT] = {
 
 std::vector<uint8_t> g_file;
 
-// The body of a chunk of the written container.
-bool FindChunk(const std::vector<uint8_t>& file, const char* tag, uint32_t* offset, uint32_t* length)
-{
-    size_t at = 8;
-    while (at + 8 <= file.size()) {
-        uint32_t size;
-        std::memcpy(&size, file.data() + at + 4, 4);
-        if (std::memcmp(file.data() + at, tag, 4) == 0) {
-            *offset = static_cast<uint32_t>(at + 8);
-            *length = size;
-            return true;
-        }
-        at += 8 + static_cast<size_t>(size);
-    }
-    return false;
-}
-
 // The game: the two objects and one empty room, loaded and entered.
 bool LoadGame()
 {
@@ -281,18 +250,7 @@ bool LoadGame()
     Descriptor.instanceSlotCount = SLOT_COUNT;
     LastInstanceId = 100000;
 
-    GameDataView view(g_file.data(), g_file.size());
-    uint32_t offset = 0, length = 0;
-    if (!FindChunk(g_file, "OBJT", &offset, &length) || !Object_Load(view, offset, length, 14))
-        return false;
-    if (!FindChunk(g_file, "ROOM", &offset, &length) || !Room_Load(view, offset, length, 14))
-        return false;
-    int32_t order = 0;
-    Room_SetOrder(&order, 1);
-    Object_Lists_Build();
-    Run_ResetRooms(Room_Count());
-    StartRoom(0, true);
-    return CurrentRoom != nullptr;
+    return EnterWrittenGame(g_file);
 }
 
 struct Summary
@@ -313,11 +271,6 @@ Summary Summarise(std::vector<double> samples)
     for (double sample : samples)
         sum += sample;
     return {quantile(0.5), quantile(0.1), quantile(0.9), samples.front(), samples.back(), sum / static_cast<double>(n)};
-}
-
-double MillisecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Hands the process's heap its pages before the bench begins: the memory

@@ -1,8 +1,8 @@
 #include "Files/Physics/Physics_Object.h"
 
-#include "Files/Function/Function_Math.h"
 #include "Files/Physics/Physics_Assert.h"
 #include "Files/Physics/Physics_World.h"
+#include "Platform/Maths.h"
 
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_world.h>
@@ -11,8 +11,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr float PI_F = static_cast<float>(PI_SINGLE);
 
 bool ValidDensity(float density)
 {
@@ -89,7 +87,7 @@ void CPhysicsObject::SetPosition(float x, float y)
 
 void CPhysicsObject::SetRotation(float degrees)
 {
-    SetAngle(degrees * PI_F / 180.0f);
+    SetAngle(RadiansFloat(degrees));
 }
 
 void CPhysicsObject::SetAngle(float radians)
@@ -117,7 +115,7 @@ void CPhysicsObject::SetLinearVelocity(float vx, float vy)
 
 void CPhysicsObject::SetAngularVelocity(float degreesPerSecond)
 {
-    SetAngularVelocityRadians(degreesPerSecond * PI_F / 180.0f);
+    SetAngularVelocityRadians(RadiansFloat(degreesPerSecond));
 }
 
 void CPhysicsObject::SetAngularVelocityRadians(float radiansPerSecond)

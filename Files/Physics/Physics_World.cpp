@@ -1,13 +1,13 @@
 #include "Files/Physics/Physics_World.h"
 
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Math.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Physics/Physics_Assert.h"
 #include "Files/Physics/Physics_Fixture.h"
 #include "Files/Physics/Physics_Object.h"
 #include "Files/Room/Room_Class.h"
+#include "Platform/Maths.h"
 #include "Platform/ObjectHash.h"
 
 #include <box2d/b2_collision.h>
@@ -24,7 +24,6 @@ void (*PhysicsJointGoodbye)(CPhysicsWorld* world, b2Joint* joint) = nullptr;
 
 namespace {
 
-constexpr float PI_F = static_cast<float>(PI_SINGLE);
 const b2Vec2 DEFAULT_GRAVITY(0.0f, 10.0f);
 
 } // namespace
@@ -272,7 +271,7 @@ void CPhysicsWorld::UpdateInstancesFromBodies()
             r = RotateOffset(angle, object->offsetX, object->offsetY);
         const b2Vec2& position = body->GetPosition();
         instance->SetPosition(position.x * inverse + r.x, position.y * inverse + r.y);
-        instance->SetImageAngle(-angle * 180.0f / PI_F);
+        instance->SetImageAngle(DegreesFloat(-angle));
     }
 }
 
@@ -337,7 +336,7 @@ int32_t CPhysicsWorld::BindFixture(CPhysicsFixture& fixture, CInstance* instance
         bodyDef.type = b2_dynamicBody;
     else
         bodyDef.type = fixture.kinematic ? b2_kinematicBody : b2_staticBody;
-    float angle = -instance->imageAngle * PI_F / 180.0f;
+    float angle = RadiansFloat(-instance->imageAngle);
     b2Vec2 r = RotateOffset(angle, offsetX, offsetY);
     bodyDef.angle = angle;
     bodyDef.position.Set((instance->x - r.x) * scale, (instance->y - r.y) * scale);

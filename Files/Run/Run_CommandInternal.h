@@ -75,6 +75,22 @@ CInstance* FirstNear(CInstanceGrid* grid, const GridRegion& region, Walk&& walk,
     return walk(test);
 }
 
+/// Whether an instance of a sequence passes `test` (a test as FirstNear
+/// takes), asked of the grid in no particular order: for the queries that
+/// answer only yes or no. `walk` is used when there is no grid or the
+/// region is too wide.
+template <typename Walk, typename Test>
+bool AnyNear(CInstanceGrid* grid, const GridRegion& region, Walk&& walk, Test&& test, CInstance* tester = nullptr)
+{
+    if (grid != nullptr) {
+        Broadphase_Refresh(tester);
+        int near = grid->AnyNear(region, test);
+        if (near >= 0)
+            return near == 1;
+    }
+    return walk(test) != nullptr;
+}
+
 /// The grid of the sequence a target other than an id names: the active
 /// chain for -3, else the object's instances with its descendants' (null
 /// without a grid or such an object).
@@ -117,16 +133,12 @@ CInstance* FirstOfTarget(int32_t target, const GridRegion& region, Test&& test, 
 template <typename Test>
 bool AnyOfTarget(int32_t target, const GridRegion& region, Test&& test, CInstance* tester = nullptr)
 {
+    if (target >= TARGET_INSTANCE_BASE)
+        return FirstOfTarget(target, region, test, tester) != nullptr;
     auto usableAndPasses = [&](CInstance* instance) { return Usable(instance) && test(instance); };
-    if (target < TARGET_INSTANCE_BASE) {
-        if (CInstanceGrid* grid = TargetGrid(target)) {
-            Broadphase_Refresh(tester);
-            int near = grid->AnyNear(region, usableAndPasses);
-            if (near >= 0)
-                return near == 1;
-        }
-    }
-    return FirstOfTarget(target, region, test, tester) != nullptr;
+    return AnyNear(
+        TargetGrid(target), region, [target](auto& visit) { return WalkTarget(target, visit); }, usableAndPasses,
+        tester);
 }
 
 /// Visits, in the active chain's order, the instances for which `visit`

@@ -53,12 +53,8 @@ bool MeetsAnyAt(CInstance* instance, float x, float y, bool solidOnly)
         return false;
     // Only whether one exists is asked: the order does not matter.
     GridRegion region = Region_OfInstance(instance);
-    CInstanceGrid* grid = CurrentRoom->active.Grid();
-    Broadphase_Refresh(instance);
-    int near = grid != nullptr ? grid->AnyNear(region, meets) : -1;
-    if (near >= 0)
-        return near == 1;
-    return WalkActive(meets) != nullptr;
+    return command::AnyNear(
+        CurrentRoom->active.Grid(), region, [](auto& visit) { return WalkActive(visit); }, meets, instance);
 }
 
 bool FreeAt(CInstance* instance, float x, float y, bool all)

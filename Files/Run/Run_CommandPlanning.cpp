@@ -42,21 +42,12 @@ float WholeTurnsOff(float angle, bool zeroIsFull)
     return angle;
 }
 
+// Also the length of a route leg, as the path sums its length.
 float Distance(float x1, float y1, float x2, float y2)
 {
     float dx = x1 - x2;
     float dy = y1 - y2;
     return std::sqrt(dy * dy + dx * dx);
-}
-
-// The length of the route's last leg, summed as the path sums its length.
-float LastLegLength(const std::vector<PathPoint>& route)
-{
-    const PathPoint& a = route[route.size() - 2];
-    const PathPoint& b = route.back();
-    float dx = b.x - a.x;
-    float dy = b.y - a.y;
-    return std::sqrt(dx * dx + dy * dy);
 }
 
 // Keeps the planning instance's place and direction for the life of the
@@ -233,9 +224,10 @@ bool Command_PotentialPath(CInstance* self, CPath* path, float xGoal, float yGoa
             reached = true;
             break;
         }
-        g_route.push_back({self->x, self->y, ROUTE_SPEED});
+        const PathPoint& from = g_route.back();
         float previous = length;
-        length += LastLegLength(g_route);
+        length += Distance(from.x, from.y, self->x, self->y);
+        g_route.push_back({self->x, self->y, ROUTE_SPEED});
         if (length > limit || PlaceLost(self))
             break;
         stalls = length == previous ? stalls + 1 : 0;

@@ -523,6 +523,15 @@ void HandleAsync()
 
 namespace {
 
+// Puts i and j back where the step found them, on their paths too.
+void StepBack(CInstance* i, CInstance* j)
+{
+    i->SetPosition(i->xPrevious, i->yPrevious);
+    j->SetPosition(j->xPrevious, j->yPrevious);
+    i->pathPosition = i->pathPositionPrevious;
+    j->pathPosition = j->pathPositionPrevious;
+}
+
 // One test of the collision pass: when i and j (both eligible, not the
 // same) meet, the collision events of both, with the solid rule around
 // them. True when they met.
@@ -531,12 +540,8 @@ bool Collide(CInstance* i, CInstance* j, uint64_t pass)
     if (j == i || !Eligible(j, pass) || !Eligible(i, pass) || !i->CollisionInstance(j, true))
         return false;
     bool solid = i->solid || j->solid;
-    if (solid) {
-        i->SetPosition(i->xPrevious, i->yPrevious);
-        j->SetPosition(j->xPrevious, j->yPrevious);
-        i->pathPosition = i->pathPositionPrevious;
-        j->pathPosition = j->pathPositionPrevious;
-    }
+    if (solid)
+        StepBack(i, j);
     PerformEventInstance(i, j, EVENT_COLLISION, j->objectIndex);
     PerformEventInstance(j, i, EVENT_COLLISION, i->objectIndex);
     if (solid) {
@@ -544,12 +549,8 @@ bool Collide(CInstance* i, CInstance* j, uint64_t pass)
             mover->AdvancePath();
             mover->SetPosition(mover->x + mover->hSpeed, mover->y + mover->vSpeed);
         }
-        if (i->CollisionInstance(j, true)) {
-            i->SetPosition(i->xPrevious, i->yPrevious);
-            j->SetPosition(j->xPrevious, j->yPrevious);
-            i->pathPosition = i->pathPositionPrevious;
-            j->pathPosition = j->pathPositionPrevious;
-        }
+        if (i->CollisionInstance(j, true))
+            StepBack(i, j);
     }
     return true;
 }
