@@ -20,15 +20,6 @@ bool Fail(const CCode* code, int32_t position, const char* message)
     return false;
 }
 
-// Truncation toward zero to 32 bits as the processor converts: a value
-// outside the range (NaN included) gives the most negative integer.
-int32_t TruncateToInt32(double x)
-{
-    if (!(x > -2147483649.0 && x < 2147483648.0))
-        return INT32_MIN;
-    return static_cast<int32_t>(x);
-}
-
 void SetReal(ScriptValue* value, double real)
 {
     ReleaseValue(value);

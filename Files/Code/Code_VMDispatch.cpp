@@ -546,7 +546,7 @@ inline bool QuickVarToInt(uint8_t** sp)
 {
     if (KindWordAt(*sp) != VALUE_REAL)
         return false;
-    int32_t value = VmTruncateToInt32(VmLoad<double>(*sp));
+    int32_t value = TruncateToInt32(VmLoad<double>(*sp));
     *sp += sizeof(ScriptValue) - 4;
     VmStore(*sp, value);
     return true;

@@ -151,15 +151,6 @@ inline int32_t VmArgumentRegister(int32_t id)
     return -1;
 }
 
-/// A double truncated as the processor's 32-bit conversion does: out of
-/// range (NaN included) gives the most negative integer.
-inline int32_t VmTruncateToInt32(double value)
-{
-    if (!(value > -2147483649.0 && value < 2147483648.0))
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
 /// A comparison (slt .. sgt) of two operands: their difference judged with
 /// the math epsilon.
 inline bool VmJudge(uint32_t opcode, double difference)

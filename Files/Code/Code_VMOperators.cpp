@@ -317,7 +317,7 @@ const char* Compute(uint32_t opcode, const Operand& left, const Operand& right, 
     case VM_OP_REM:
         if (numbers) {
             if (left.type == VM_TYPE_INT && right.type == VM_TYPE_DOUBLE) {
-                int32_t divisor = VmTruncateToInt32(right.d);
+                int32_t divisor = TruncateToInt32(right.d);
                 if (divisor == 0)
                     return texts.divideBy0;
                 *out = Double(Quotient32(static_cast<int32_t>(left.l), divisor));
@@ -500,7 +500,7 @@ bool Compare(uint32_t opcode, const Operand& left, const Operand& right, bool* a
         return true;
     }
     if ((a == VM_TYPE_DOUBLE && b == VM_TYPE_BOOL) || (a == VM_TYPE_BOOL && b == VM_TYPE_DOUBLE)) {
-        *answer = VmJudge(opcode, VmTruncateToInt32(AsDouble(left) - AsDouble(right)));
+        *answer = VmJudge(opcode, TruncateToInt32(AsDouble(left) - AsDouble(right)));
         return true;
     }
     if (a == VM_TYPE_BOOL && b == VM_TYPE_STRING) {
@@ -722,7 +722,7 @@ uint8_t* DoNot(uint32_t word, uint8_t* sp, const uint8_t*, VmContext* ctx)
     }
     case VM_TYPE_FLOAT: {
         float value = VmLoad<float>(sp);
-        VmStore(sp, neg ? -0.0f - value : static_cast<float>(~VmTruncateToInt32(value)));
+        VmStore(sp, neg ? -0.0f - value : static_cast<float>(~TruncateToInt32(value)));
         return sp;
     }
     case VM_TYPE_INT:

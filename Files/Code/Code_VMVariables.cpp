@@ -493,7 +493,7 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VmContext* ctx)
             d = source.d;
             break;
         case VM_TYPE_FLOAT:
-            d = VmTruncateToInt32(source.f);
+            d = TruncateToInt32(source.f);
             break;
         case VM_TYPE_INT:
             d = source.i;
@@ -544,10 +544,10 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VmContext* ctx)
         bool toBool = to == VM_TYPE_BOOL;
         switch (source.type) {
         case VM_TYPE_DOUBLE:
-            i = toBool ? source.d > 0.5 : VmTruncateToInt32(source.d);
+            i = toBool ? source.d > 0.5 : TruncateToInt32(source.d);
             break;
         case VM_TYPE_FLOAT:
-            i = toBool ? source.f > 0.5f : VmTruncateToInt32(source.f);
+            i = toBool ? source.f > 0.5f : TruncateToInt32(source.f);
             break;
         case VM_TYPE_INT:
             i = toBool ? source.i > 0 : source.i;

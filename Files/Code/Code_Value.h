@@ -163,6 +163,14 @@ double ValueToReal(const ScriptValue& value);
 /// that does not fit a signed 64-bit integer (NaN included) gives the most
 /// negative one, never undefined behaviour.
 int64_t TruncateToInt64(double value);
+/// The same to 32 bits: a value that does not fit (NaN included) gives the
+/// most negative 32-bit integer.
+inline int32_t TruncateToInt32(double value)
+{
+    if (!(value > -2147483649.0 && value < 2147483648.0))
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
 int64_t ValueToInt64(const ScriptValue& value);
 /// The conversion of the built-in ptr: the low 32 bits of a number (a Real
 /// truncated), of a String read as hexadecimal, or of a Pointer. The answer
