@@ -152,6 +152,10 @@ char* DuplicateString(const char* text);
 /// A new engine block holding `a` followed by `b` (a null side counts as
 /// absent; null when both are null). The caller owns the result.
 char* ConcatStrings(const char* a, const char* b);
+/// `text` repeated `count` times in an engine block (the empty text for a
+/// count of 0 or less, or a null or empty text); never null. A result too
+/// long for one block ends in the allocator's out-of-memory report.
+char* RepeatString(const char* text, int64_t count);
 
 // ---------------------------------------------------------------------------
 // Conversions (errors go through RunError, naming the current built-in)
