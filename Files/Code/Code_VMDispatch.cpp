@@ -485,6 +485,18 @@ inline bool QuickPushElement(int32_t id, uint8_t** sp, const VmContext* ctx)
     return true;
 }
 
+// Stores a value that is no array into a whole local, as pop.v.v does:
+// the local takes the value itself (a text included).
+inline void StoreLocal(int32_t id, const ScriptValue& value, const VmContext* ctx)
+{
+    ArrayIndexError.failed = false;
+    VariableNode* node = ctx->locals->FindOrAdd(id);
+    ValueKind old = node->value.Kind();
+    if (old == VALUE_STRING || old == VALUE_ARRAY)
+        ReleaseValue(&node->value);
+    node->value = value;
+}
+
 // pop of a number or of a variable that is no array into a whole local.
 inline bool QuickPopLocal(const Op& op, uint8_t** sp, const VmContext* ctx)
 {
@@ -506,13 +518,7 @@ inline bool QuickPopLocal(const Op& op, uint8_t** sp, const VmContext* ctx)
         size = 4;
         break;
     }
-    ArrayIndexError.failed = false;
-    VariableNode* node = ctx->locals->FindOrAdd(op.value.i);
-    // The local takes the value itself (a text included).
-    ValueKind old = node->value.Kind();
-    if (old == VALUE_STRING || old == VALUE_ARRAY)
-        ReleaseValue(&node->value);
-    node->value = value;
+    StoreLocal(op.value.i, value, ctx);
     *sp += size;
     return true;
 }
@@ -600,17 +606,6 @@ inline ScriptValue CombinedResult(const Op* op, const ScriptValue& left)
     ScriptValue result = left;
     result.real = Operate(op[2].opcode, left.real, op[1].value.i);
     return result;
-}
-
-// The combined local = local op integer: stored as pop.v.v does.
-inline void StoreLocal(int32_t id, const ScriptValue& value, const VmContext* ctx)
-{
-    ArrayIndexError.failed = false;
-    VariableNode* node = ctx->locals->FindOrAdd(id);
-    ValueKind old = node->value.Kind();
-    if (old == VALUE_STRING || old == VALUE_ARRAY)
-        ReleaseValue(&node->value);
-    node->value = value;
 }
 
 // Runs one instruction through its handler. The context's pc is the
