@@ -608,20 +608,6 @@ inline ScriptValue CombinedResult(const Op* op, const ScriptValue& left)
     return result;
 }
 
-// Runs one instruction through its handler. The context's pc is the
-// instruction's own offset plus 4 on entry.
-inline uint8_t* RunHandler(VmContext* ctx, uint32_t word, uint8_t* sp)
-{
-    const uint8_t* operand = ctx->code + ctx->pc;
-    uint32_t opcode = VM_Opcode(word);
-    CurrentVmContext = ctx;
-    if ((opcode & VM_OPCODE_OPERAND) != 0) {
-        ctx->operandSize = static_cast<int32_t>(VM_OperandSize(VM_Type1(word)));
-        ctx->pc += ctx->operandSize;
-    }
-    return VM_HANDLERS[opcode & VM_SLOT_MASK](word, sp, operand, ctx);
-}
-
 // Runs the decoded form until the end of the code. False (the context's pc
 // at the next instruction) when the rest must run from the code words: the
 // debugger's hooks were installed, or the pc is no instruction of a
@@ -850,7 +836,7 @@ handler:
     // The handler, with the context up to date.
     ctx->instructionOffset = op->offset;
     ctx->pc = op->offset + 4;
-    sp = RunHandler(ctx, op->word, sp);
+    sp = VmRunHandler(ctx, op->word, sp);
 handled:
     if (VmDebuggerAttached()) {
         *stack = sp;
@@ -907,7 +893,7 @@ uint8_t* VmDispatch(VmContext* ctx, uint8_t* sp)
             if (ctx->stopped)
                 break;
         }
-        sp = RunHandler(ctx, word, sp);
+        sp = VmRunHandler(ctx, word, sp);
     }
     return sp;
 }
