@@ -108,6 +108,16 @@ const std::vector<CInstance*>& WithList_CollectObject(int32_t index)
     return g_withList;
 }
 
+const std::vector<CInstance*>& WithList_CollectAll()
+{
+    g_withList.clear();
+    if (CurrentRoom != nullptr)
+        for (CInstance* instance = CurrentRoom->active.first; instance != nullptr; instance = instance->next)
+            if (Usable(instance))
+                g_withList.push_back(instance);
+    return g_withList;
+}
+
 void WithList_Clear()
 {
     g_withList.clear();
@@ -130,14 +140,11 @@ int WithBegin(WithIterator* iterator, CInstance** self, CInstance** other, int32
         return StartSingle(iterator);
     }
     if (target == TARGET_ALL) {
-        std::vector<CInstance*> usable;
-        if (CurrentRoom != nullptr)
-            for (CInstance* instance = CurrentRoom->active.first; instance != nullptr; instance = instance->next)
-                if (Usable(instance))
-                    usable.push_back(instance);
-        if (usable.empty())
+        if (WithList_CollectAll().empty())
             return 0;
-        return StartWalk(iterator, self, other, usable);
+        int count = StartWalk(iterator, self, other, g_withList);
+        g_withList.clear();
+        return count;
     }
     if (target >= TARGET_INSTANCE_BASE) {
         CInstance* instance = Instance_Find(target);

@@ -100,6 +100,9 @@ void FreeWithInstanceList();
 /// changed during this step. The caller takes them and empties the list
 /// (WithList_Clear) before any with body runs.
 const std::vector<CInstance*>& WithList_CollectObject(int32_t index);
+/// Collects the usable instances of the current room, in its order, into
+/// the shared with-instance list; taken and emptied as above.
+const std::vector<CInstance*>& WithList_CollectAll();
 /// Empties the shared with-instance list.
 void WithList_Clear();
 

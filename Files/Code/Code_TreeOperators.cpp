@@ -20,15 +20,6 @@ bool Fail(const CCode* code, int32_t position, const char* message)
     return false;
 }
 
-// Truncation toward zero to 32 bits as the processor converts: a value
-// outside the range (NaN included) gives the most negative integer.
-int32_t TruncateToInt32(double x)
-{
-    if (!(x > -2147483649.0 && x < 2147483648.0))
-        return INT32_MIN;
-    return static_cast<int32_t>(x);
-}
-
 void SetReal(ScriptValue* value, double real)
 {
     ReleaseValue(value);
@@ -70,21 +61,6 @@ bool Compare(const CCode* code, int32_t position, int32_t op, ScriptValue* left,
     }
     SetReal(left, result ? 1.0 : 0.0);
     return true;
-}
-
-// The right text repeated as often as the left value rounds to (nothing
-// for 0 or less), into the left value.
-void Repeat(ScriptValue* left, const char* text)
-{
-    int32_t times = RoundToInt32(left->real);
-    size_t length = text != nullptr ? std::strlen(text) : 0;
-    size_t total = times > 0 ? length * static_cast<size_t>(times) : 0;
-    auto* repeated = static_cast<char*>(MEM_ALLOC_NOZERO(total + 1));
-    for (size_t at = 0; at < total; at += length)
-        std::memcpy(repeated + at, text, length);
-    repeated[total] = '\0';
-    left->str = repeated;
-    left->kind = VALUE_STRING;
 }
 
 bool Logical(const CCode* code, int32_t position, int32_t op, ScriptValue* left, const ScriptValue& right)
@@ -200,7 +176,9 @@ bool Code_BinaryOperator(const CCode* code, int32_t position, int32_t op, Script
             return true;
         }
         if (left->kind == VALUE_REAL && right.kind == VALUE_STRING) {
-            Repeat(left, right.str);
+            // The right text repeated as often as the left value rounds to.
+            left->str = RepeatString(right.str, RoundToInt32(left->real));
+            left->kind = VALUE_STRING;
             return true;
         }
         return Fail(code, position, "Wrong type of arguments to *.");

@@ -549,13 +549,7 @@ uint8_t* DoBreak(uint32_t code, uint32_t word, uint8_t* sp, const uint8_t*, VmCo
     if (covered == word)
         return sp;
     ctx->pc = offset + 4;
-    const uint8_t* operand = ctx->code + ctx->pc;
-    uint32_t opcode = VM_Opcode(covered);
-    if ((opcode & VM_OPCODE_OPERAND) != 0) {
-        ctx->operandSize = static_cast<int32_t>(VM_OperandSize(VM_Type1(covered)));
-        ctx->pc += ctx->operandSize;
-    }
-    return VM_HANDLERS[opcode & VM_SLOT_MASK](covered, sp, operand, ctx);
+    return VmRunHandler(ctx, covered, sp);
 }
 
 uint8_t* DoDiscard(uint32_t word, uint8_t* sp, const uint8_t* operand, VmContext* ctx)

@@ -485,6 +485,18 @@ inline bool QuickPushElement(int32_t id, uint8_t** sp, const VmContext* ctx)
     return true;
 }
 
+// Stores a value that is no array into a whole local, as pop.v.v does:
+// the local takes the value itself (a text included).
+inline void StoreLocal(int32_t id, const ScriptValue& value, const VmContext* ctx)
+{
+    ArrayIndexError.failed = false;
+    VariableNode* node = ctx->locals->FindOrAdd(id);
+    ValueKind old = node->value.Kind();
+    if (old == VALUE_STRING || old == VALUE_ARRAY)
+        ReleaseValue(&node->value);
+    node->value = value;
+}
+
 // pop of a number or of a variable that is no array into a whole local.
 inline bool QuickPopLocal(const Op& op, uint8_t** sp, const VmContext* ctx)
 {
@@ -506,13 +518,7 @@ inline bool QuickPopLocal(const Op& op, uint8_t** sp, const VmContext* ctx)
         size = 4;
         break;
     }
-    ArrayIndexError.failed = false;
-    VariableNode* node = ctx->locals->FindOrAdd(op.value.i);
-    // The local takes the value itself (a text included).
-    ValueKind old = node->value.Kind();
-    if (old == VALUE_STRING || old == VALUE_ARRAY)
-        ReleaseValue(&node->value);
-    node->value = value;
+    StoreLocal(op.value.i, value, ctx);
     *sp += size;
     return true;
 }
@@ -546,7 +552,7 @@ inline bool QuickVarToInt(uint8_t** sp)
 {
     if (KindWordAt(*sp) != VALUE_REAL)
         return false;
-    int32_t value = VmTruncateToInt32(VmLoad<double>(*sp));
+    int32_t value = TruncateToInt32(VmLoad<double>(*sp));
     *sp += sizeof(ScriptValue) - 4;
     VmStore(*sp, value);
     return true;
@@ -600,31 +606,6 @@ inline ScriptValue CombinedResult(const Op* op, const ScriptValue& left)
     ScriptValue result = left;
     result.real = Operate(op[2].opcode, left.real, op[1].value.i);
     return result;
-}
-
-// The combined local = local op integer: stored as pop.v.v does.
-inline void StoreLocal(int32_t id, const ScriptValue& value, const VmContext* ctx)
-{
-    ArrayIndexError.failed = false;
-    VariableNode* node = ctx->locals->FindOrAdd(id);
-    ValueKind old = node->value.Kind();
-    if (old == VALUE_STRING || old == VALUE_ARRAY)
-        ReleaseValue(&node->value);
-    node->value = value;
-}
-
-// Runs one instruction through its handler. The context's pc is the
-// instruction's own offset plus 4 on entry.
-inline uint8_t* RunHandler(VmContext* ctx, uint32_t word, uint8_t* sp)
-{
-    const uint8_t* operand = ctx->code + ctx->pc;
-    uint32_t opcode = VM_Opcode(word);
-    CurrentVmContext = ctx;
-    if ((opcode & VM_OPCODE_OPERAND) != 0) {
-        ctx->operandSize = static_cast<int32_t>(VM_OperandSize(VM_Type1(word)));
-        ctx->pc += ctx->operandSize;
-    }
-    return VM_HANDLERS[opcode & VM_SLOT_MASK](word, sp, operand, ctx);
 }
 
 // Runs the decoded form until the end of the code. False (the context's pc
@@ -855,7 +836,7 @@ handler:
     // The handler, with the context up to date.
     ctx->instructionOffset = op->offset;
     ctx->pc = op->offset + 4;
-    sp = RunHandler(ctx, op->word, sp);
+    sp = VmRunHandler(ctx, op->word, sp);
 handled:
     if (VmDebuggerAttached()) {
         *stack = sp;
@@ -912,7 +893,7 @@ uint8_t* VmDispatch(VmContext* ctx, uint8_t* sp)
             if (ctx->stopped)
                 break;
         }
-        sp = RunHandler(ctx, word, sp);
+        sp = VmRunHandler(ctx, word, sp);
     }
     return sp;
 }

@@ -105,6 +105,22 @@ inline bool VmDebuggerAttached()
 /// The handler table, by the low five bits of the opcode.
 extern const VmHandler VM_HANDLERS[VM_SLOT_COUNT];
 
+/// Runs one instruction through its handler: steps the context's pc over
+/// the operand (recording its size) and calls the handler. The context's
+/// pc is the instruction's own offset plus 4 on entry. Answers the stack
+/// pointer.
+inline uint8_t* VmRunHandler(VmContext* ctx, uint32_t word, uint8_t* sp)
+{
+    const uint8_t* operand = ctx->code + ctx->pc;
+    uint32_t opcode = VM_Opcode(word);
+    CurrentVmContext = ctx;
+    if ((opcode & VM_OPCODE_OPERAND) != 0) {
+        ctx->operandSize = static_cast<int32_t>(VM_OperandSize(VM_Type1(word)));
+        ctx->pc += ctx->operandSize;
+    }
+    return VM_HANDLERS[opcode & VM_SLOT_MASK](word, sp, operand, ctx);
+}
+
 /// The dispatch loop: runs the context's code from its pc until the pc
 /// reaches the code's length (the end of the code, a ret or exit at call
 /// depth 0, or a stop). Answers the stack pointer.
@@ -149,15 +165,6 @@ inline int32_t VmArgumentRegister(int32_t id)
     if (first >= 0 && register_ >= 0 && register_ < VM_MAX_CALL_ARGUMENTS && VmArgumentIds[register_] == id)
         return register_;
     return -1;
-}
-
-/// A double truncated as the processor's 32-bit conversion does: out of
-/// range (NaN included) gives the most negative integer.
-inline int32_t VmTruncateToInt32(double value)
-{
-    if (!(value > -2147483649.0 && value < 2147483648.0))
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
 }
 
 /// A comparison (slt .. sgt) of two operands: their difference judged with

@@ -216,23 +216,6 @@ Result Double(double value)
     return result;
 }
 
-// The text repeated n times (n of 0 or less: the empty text).
-char* Repeat(const char* text, int64_t count)
-{
-    size_t length = text != nullptr ? std::strlen(text) : 0;
-    if (count <= 0 || length == 0)
-        return DuplicateString("");
-    // A text too long for one block ends in the allocator's out-of-memory
-    // report, never in a product that wraps.
-    size_t total = static_cast<uint64_t>(count) > MEMORY_MAX_BLOCK / length ? MEMORY_MAX_BLOCK
-                                                                            : static_cast<size_t>(count) * length;
-    auto* repeated = static_cast<char*>(MEM_ALLOC_NOZERO(total + 1));
-    for (int64_t i = 0; i < count; i++)
-        std::memcpy(repeated + static_cast<size_t>(i) * length, text, length);
-    repeated[total] = '\0';
-    return repeated;
-}
-
 // Shifts a 64-bit value by the low 8 bits of a count: counts of 64 and
 // more give 0 (left) or the sign (right).
 int64_t Shift64(int64_t value, int64_t count, bool left)
@@ -288,7 +271,7 @@ const char* Compute(uint32_t opcode, const Operand& left, const Operand& right, 
         }
         if ((left.type == VM_TYPE_DOUBLE || left.type == VM_TYPE_INT) && right.type == VM_TYPE_STRING) {
             out->type = VM_TYPE_STRING;
-            out->s = Repeat(right.s, AsLong(left));
+            out->s = RepeatString(right.s, AsLong(left));
             return nullptr;
         }
         return texts.error;
@@ -317,7 +300,7 @@ const char* Compute(uint32_t opcode, const Operand& left, const Operand& right, 
     case VM_OP_REM:
         if (numbers) {
             if (left.type == VM_TYPE_INT && right.type == VM_TYPE_DOUBLE) {
-                int32_t divisor = VmTruncateToInt32(right.d);
+                int32_t divisor = TruncateToInt32(right.d);
                 if (divisor == 0)
                     return texts.divideBy0;
                 *out = Double(Quotient32(static_cast<int32_t>(left.l), divisor));
@@ -500,7 +483,7 @@ bool Compare(uint32_t opcode, const Operand& left, const Operand& right, bool* a
         return true;
     }
     if ((a == VM_TYPE_DOUBLE && b == VM_TYPE_BOOL) || (a == VM_TYPE_BOOL && b == VM_TYPE_DOUBLE)) {
-        *answer = VmJudge(opcode, VmTruncateToInt32(AsDouble(left) - AsDouble(right)));
+        *answer = VmJudge(opcode, TruncateToInt32(AsDouble(left) - AsDouble(right)));
         return true;
     }
     if (a == VM_TYPE_BOOL && b == VM_TYPE_STRING) {
@@ -722,7 +705,7 @@ uint8_t* DoNot(uint32_t word, uint8_t* sp, const uint8_t*, VmContext* ctx)
     }
     case VM_TYPE_FLOAT: {
         float value = VmLoad<float>(sp);
-        VmStore(sp, neg ? -0.0f - value : static_cast<float>(~VmTruncateToInt32(value)));
+        VmStore(sp, neg ? -0.0f - value : static_cast<float>(~TruncateToInt32(value)));
         return sp;
     }
     case VM_TYPE_INT:

@@ -8,7 +8,6 @@
 #include "Files/Code/Code_VMVerify.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
-#include "Files/Room/Room_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_Global.h"
@@ -493,7 +492,7 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VmContext* ctx)
             d = source.d;
             break;
         case VM_TYPE_FLOAT:
-            d = VmTruncateToInt32(source.f);
+            d = TruncateToInt32(source.f);
             break;
         case VM_TYPE_INT:
             d = source.i;
@@ -544,10 +543,10 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VmContext* ctx)
         bool toBool = to == VM_TYPE_BOOL;
         switch (source.type) {
         case VM_TYPE_DOUBLE:
-            i = toBool ? source.d > 0.5 : VmTruncateToInt32(source.d);
+            i = toBool ? source.d > 0.5 : TruncateToInt32(source.d);
             break;
         case VM_TYPE_FLOAT:
-            i = toBool ? source.f > 0.5f : VmTruncateToInt32(source.f);
+            i = toBool ? source.f > 0.5f : TruncateToInt32(source.f);
             break;
         case VM_TYPE_INT:
             i = toBool ? source.i > 0 : source.i;
@@ -694,18 +693,10 @@ uint8_t* DoWithBegin(uint32_t word, uint8_t* sp, const uint8_t*, VmContext* ctx)
         return pushAndSkip(); // noone and every code below local: nothing
 
     // All instances, or the instances of an object, in order i1 .. in.
-    std::vector<CInstance*> all;
-    const std::vector<CInstance*>* found = &all;
-    if (target == CODE_ALL) {
-        if (CurrentRoom != nullptr)
-            for (CInstance* instance = CurrentRoom->active.first; instance != nullptr; instance = instance->next)
-                if (!instance->markedForDeletion && !instance->deactivated)
-                    all.push_back(instance);
-    } else {
-        if (Object_Get(target) == nullptr)
-            return pushAndSkip();
-        found = &WithList_CollectObject(target);
-    }
+    if (target != CODE_ALL && Object_Get(target) == nullptr)
+        return pushAndSkip();
+    const std::vector<CInstance*>* found =
+        target == CODE_ALL ? &WithList_CollectAll() : &WithList_CollectObject(target);
     size_t count = found->size();
     ctx->other = record.savedSelf;
     if (count == 0) {

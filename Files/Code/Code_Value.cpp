@@ -180,6 +180,22 @@ char* ConcatStrings(const char* a, const char* b)
     return joined;
 }
 
+char* RepeatString(const char* text, int64_t count)
+{
+    size_t length = text != nullptr ? std::strlen(text) : 0;
+    if (count <= 0 || length == 0)
+        return DuplicateString("");
+    // A text too long for one block ends in the allocator's out-of-memory
+    // report, never in a product that wraps.
+    size_t total = static_cast<uint64_t>(count) > MEMORY_MAX_BLOCK / length ? MEMORY_MAX_BLOCK
+                                                                            : static_cast<size_t>(count) * length;
+    auto* repeated = static_cast<char*>(MEM_ALLOC_NOZERO(total + 1));
+    for (int64_t i = 0; i < count; i++)
+        std::memcpy(repeated + static_cast<size_t>(i) * length, text, length);
+    repeated[total] = '\0';
+    return repeated;
+}
+
 double ValueToReal(const ScriptValue& value)
 {
     switch (value.Kind()) {

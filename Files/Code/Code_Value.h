@@ -152,6 +152,10 @@ char* DuplicateString(const char* text);
 /// A new engine block holding `a` followed by `b` (a null side counts as
 /// absent; null when both are null). The caller owns the result.
 char* ConcatStrings(const char* a, const char* b);
+/// `text` repeated `count` times in an engine block (the empty text for a
+/// count of 0 or less, or a null or empty text); never null. A result too
+/// long for one block ends in the allocator's out-of-memory report.
+char* RepeatString(const char* text, int64_t count);
 
 // ---------------------------------------------------------------------------
 // Conversions (errors go through RunError, naming the current built-in)
@@ -163,6 +167,14 @@ double ValueToReal(const ScriptValue& value);
 /// that does not fit a signed 64-bit integer (NaN included) gives the most
 /// negative one, never undefined behaviour.
 int64_t TruncateToInt64(double value);
+/// The same to 32 bits: a value that does not fit (NaN included) gives the
+/// most negative 32-bit integer.
+inline int32_t TruncateToInt32(double value)
+{
+    if (!(value > -2147483649.0 && value < 2147483648.0))
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
 int64_t ValueToInt64(const ScriptValue& value);
 /// The conversion of the built-in ptr: the low 32 bits of a number (a Real
 /// truncated), of a String read as hexadecimal, or of a Pointer. The answer

@@ -45,12 +45,3 @@ inline bool ArgIsKind(int argc, const ScriptValue* args, int index, uint32_t kin
 {
     return index < argc && args[index].kind == kind;
 }
-
-/// Truncation toward zero of a real to 32 bits; values that do not fit (NaN
-/// included) give the most negative integer.
-inline int32_t TruncateToInt32(double value)
-{
-    if (!(value > -2147483649.0 && value < 2147483648.0))
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
-}

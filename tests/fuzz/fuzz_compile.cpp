@@ -6,7 +6,8 @@
 //
 // Input: the first byte's low bit picks an expression (1) or statement
 // code (0); the rest is the text (a zero byte ends it, as in the engine).
-#include "Files/Code/Code_Console.h"
+#include "fuzz_quiet.h"
+
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Object.h"
@@ -22,13 +23,7 @@
 
 namespace {
 
-class QuietConsole final : public tagIConsole
-{
-public:
-    void Output(const char* /*format*/, ...) override {}
-};
-
-QuietConsole g_console;
+fuzz::QuietConsole g_console;
 
 // A few asset names, so that names resolve to constants too.
 int FindObject(const char* name)

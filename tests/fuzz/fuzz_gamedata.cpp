@@ -2,8 +2,9 @@
 // loader's header scan, the chunk walk with every reader, and the binding
 // of extension functions. A malformed file must give a load error, never a
 // crash or a read outside the data.
+#include "fuzz_quiet.h"
+
 #include "Files/Code/Code_Compiled.h"
-#include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
@@ -18,28 +19,12 @@
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
-#include "Host/Dialogs/Dialogs.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace {
 
-class QuietConsole final : public tagIConsole
-{
-public:
-    void Output(const char* /*format*/, ...) override {}
-};
-
-class QuietDialogs final : public IDialogHost
-{
-public:
-    int ShowCodeErrorDialog(const CodeErrorDialogRecord& /*record*/) override { return CODE_ERROR_IGNORE; }
-    void ShowMessageBox(const char* /*caption*/, const char* /*text*/) override {}
-};
-
-QuietConsole g_console;
-QuietDialogs g_dialogs;
 const uint8_t* g_input = nullptr;
 size_t g_inputSize = 0;
 
@@ -53,9 +38,7 @@ void FillFromInput(GameDescriptor* descriptor)
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 {
-    DebugConsole = &g_console;
-    OutputConsole = &g_console;
-    Dialogs_SetHost(&g_dialogs);
+    fuzz::Silence();
     Code_Constant_SetMessageHook([](const char*) {});
     Runner_SetDescriptorFiller(FillFromInput);
     return 0;

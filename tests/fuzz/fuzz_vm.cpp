@@ -5,11 +5,11 @@
 // message pump stops it; code without branches ends by itself). Refused
 // code must be refused cleanly; accepted code must run without a crash, a
 // read outside its memory or a leak, whatever it does.
+#include "fuzz_quiet.h"
 #include "fuzz_vm_common.h"
 
 #include "VmTestGame.h"
 
-#include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_VM.h"
 #include "Files/Code/Code_VMBuffer.h"
@@ -18,7 +18,6 @@
 #include "Files/Run/Run_State.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_List.h"
-#include "Host/Dialogs/Dialogs.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,21 +27,6 @@ namespace {
 
 constexpr int INSTRUCTION_BUDGET = 10000;
 
-class QuietConsole final : public tagIConsole
-{
-public:
-    void Output(const char* /*format*/, ...) override {}
-};
-
-class QuietDialogs final : public IDialogHost
-{
-public:
-    int ShowCodeErrorDialog(const CodeErrorDialogRecord& /*record*/) override { return CODE_ERROR_IGNORE; }
-    void ShowMessageBox(const char* /*caption*/, const char* /*text*/) override {}
-};
-
-QuietConsole g_console;
-QuietDialogs g_dialogs;
 int g_steps = 0;
 
 constexpr int PUMP_BUDGET = 3;
@@ -82,9 +66,7 @@ void RunOnce(VMBuffer* main, bool handlers)
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 {
-    DebugConsole = &g_console;
-    OutputConsole = &g_console;
-    Dialogs_SetHost(&g_dialogs);
+    fuzz::Silence();
     fuzzvm::Register();
     VmInit();
     Run_SetMessagePump(CountPump);
