@@ -109,12 +109,8 @@ void DigestFile(ScriptValue* result, int argc, const ScriptValue* args, bool sha
     const char* name = OnlyText(argc, args);
     if (name == nullptr)
         return;
-    std::string path;
-    if (ExistsInSaveArea(name))
-        path = MapSavePath(name);
-    else if (ExistsInBundle(name))
-        path = MapBundlePath(name);
-    else
+    std::string path = FindReadPath(name);
+    if (path.empty())
         return;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
