@@ -15,11 +15,7 @@ namespace {
 // buffer.
 uint8_t* ReadNamedFile(const char* name, int32_t* length)
 {
-    uint8_t* bytes = nullptr;
-    if (ExistsInSaveArea(name))
-        bytes = LoadFromSaveArea(name, length);
-    else if (ExistsInBundle(name))
-        bytes = LoadFromBundle(name, length);
+    uint8_t* bytes = LoadWholeFile(FindReadPath(name), length);
     if (bytes != nullptr && *length > BUFFER_MAX_SIZE) {
         FreeMemory(bytes);
         bytes = nullptr;
