@@ -54,12 +54,10 @@ public:
         if (m_sha1) {
             if (!SHA1_Finish(&m_sha1State))
                 return NullString();
-            for (int i = 0; i < 5; i++)
-                std::snprintf(text + 8 * i, 9, "%08x", m_sha1State.chain[i]);
+            SHA1_HexText(&m_sha1State, text);
         } else {
             MD5_Finish(&m_md5State);
-            for (int i = 0; i < 16; i++)
-                std::snprintf(text + 2 * i, 3, "%02x", m_md5State.digest[i]);
+            MD5_HexText(&m_md5State, text);
         }
         return MakeString(text);
     }
