@@ -212,3 +212,15 @@ bool IBuffer::Resize(int32_t newSize)
     m_usedSize = std::min(std::max(m_usedSize, m_position), newSize);
     return true;
 }
+
+bool IBuffer::GrowToHold(int64_t end)
+{
+    if (end <= m_size)
+        return true;
+    if (end > BUFFER_MAX_SIZE)
+        return false;
+    int64_t grown = std::max(m_size, 1);
+    while (grown < end)
+        grown *= 2;
+    return Resize(static_cast<int32_t>(std::min<int64_t>(grown, BUFFER_MAX_SIZE)));
+}

@@ -133,6 +133,13 @@ public:
     /// BUFFER_MAX_SIZE, is refused (false) and nothing changes.
     virtual bool Resize(int32_t newSize);
 
+    /// Makes the storage hold at least `end` bytes by doubling its size
+    /// (from 1 when empty) until it does, near BUFFER_MAX_SIZE taking what
+    /// is left: a stream of small writes costs as much as one large one.
+    /// False, with nothing changed, when `end` is past BUFFER_MAX_SIZE or
+    /// the Resize fails.
+    bool GrowToHold(int64_t end);
+
     /// Copies a range of this buffer into `destination` (CopyToBuffer): the
     /// destination grows when it is a grow buffer or empty and wraps when it
     /// is a wrap buffer; the range wraps when this is a wrap buffer.

@@ -181,12 +181,7 @@ int32_t IBuffer::Write(int32_t type, const ScriptValue& value)
     int64_t end = static_cast<int64_t>(m_position) + element.length;
     if (end > m_size) {
         if (m_type == BUFFER_GROW) {
-            // Doubling keeps a stream of small writes linear; near the
-            // largest size we take what is left rather than fail early.
-            int64_t grown = std::max(m_size, 1);
-            while (grown < end)
-                grown *= 2;
-            if (end > BUFFER_MAX_SIZE || !Resize(static_cast<int32_t>(std::min<int64_t>(grown, BUFFER_MAX_SIZE))))
+            if (!GrowToHold(end))
                 return BUFFER_NO_ROOM;
         } else if (!IsWrap()) {
             return BUFFER_NO_ROOM;

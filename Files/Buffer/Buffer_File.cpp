@@ -3,10 +3,9 @@
 // the save area when the file is there, else from the game's folder.
 #include "Files/Buffer/Buffer_Class.h"
 
+#include "Files/IO/IO_Http.h"
 #include "Files/IO/IO_LoadSave.h"
 #include "Platform/MemoryManager.h"
-
-#include <cstring>
 
 namespace {
 
@@ -15,21 +14,12 @@ namespace {
 // buffer.
 uint8_t* ReadNamedFile(const char* name, int32_t* length)
 {
-    uint8_t* bytes = nullptr;
-    if (ExistsInSaveArea(name))
-        bytes = LoadFromSaveArea(name, length);
-    else if (ExistsInBundle(name))
-        bytes = LoadFromBundle(name, length);
+    uint8_t* bytes = LoadWholeFile(FindReadPath(name), length);
     if (bytes != nullptr && *length > BUFFER_MAX_SIZE) {
         FreeMemory(bytes);
         bytes = nullptr;
     }
     return bytes;
-}
-
-bool IsWebAddress(const char* name)
-{
-    return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
 }
 
 } // namespace

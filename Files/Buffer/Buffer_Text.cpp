@@ -9,8 +9,6 @@
 #include "Files/Support/Support_Digest.h"
 #include "Platform/MemoryManager.h"
 
-#include <cstdio>
-
 #include <cstring>
 
 void IBuffer::Base64Encode(ScriptValue* result, int32_t offset, int32_t size)
@@ -58,8 +56,7 @@ void IBuffer::MD5(ScriptValue* result, int32_t offset, int32_t size)
         &state);
     MD5_Finish(&state);
     char text[33];
-    for (int i = 0; i < 16; i++)
-        std::snprintf(text + 2 * i, 3, "%02x", state.digest[i]);
+    MD5_HexText(&state, text);
     ReleaseValue(result);
     *result = MakeString(text);
 }
@@ -78,8 +75,7 @@ void IBuffer::SHA1(ScriptValue* result, int32_t offset, int32_t size)
         &state);
     SHA1_Finish(&state);
     char text[41];
-    for (int i = 0; i < 5; i++)
-        std::snprintf(text + 8 * i, 9, "%08x", state.chain[i]);
+    SHA1_HexText(&state, text);
     ReleaseValue(result);
     *result = MakeString(text);
 }

@@ -54,12 +54,10 @@ public:
         if (m_sha1) {
             if (!SHA1_Finish(&m_sha1State))
                 return NullString();
-            for (int i = 0; i < 5; i++)
-                std::snprintf(text + 8 * i, 9, "%08x", m_sha1State.chain[i]);
+            SHA1_HexText(&m_sha1State, text);
         } else {
             MD5_Finish(&m_md5State);
-            for (int i = 0; i < 16; i++)
-                std::snprintf(text + 2 * i, 3, "%02x", m_md5State.digest[i]);
+            MD5_HexText(&m_md5State, text);
         }
         return MakeString(text);
     }
@@ -109,12 +107,8 @@ void DigestFile(ScriptValue* result, int argc, const ScriptValue* args, bool sha
     const char* name = OnlyText(argc, args);
     if (name == nullptr)
         return;
-    std::string path;
-    if (ExistsInSaveArea(name))
-        path = MapSavePath(name);
-    else if (ExistsInBundle(name))
-        path = MapBundlePath(name);
-    else
+    std::string path = FindReadPath(name);
+    if (path.empty())
         return;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)

@@ -20,14 +20,6 @@ bool IsText(const ScriptValue& value)
     return value.Kind() == VALUE_STRING;
 }
 
-// Where to read a file a script names: the save area when it is there,
-// else the game's folder when it is there, else the save area.
-std::string ReadablePath(const char* name, size_t room)
-{
-    std::string path = FindReadPath(name, room);
-    return path.empty() ? MapSavePath(name, room) : path;
-}
-
 ScriptValue Flag(bool value)
 {
     return MakeReal(value ? 1 : 0);
@@ -65,7 +57,7 @@ void F_ZipUnzip(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptVal
         ShowError("Wrong type of arguments to zip_unzip()", false);
         return;
     }
-    std::string archive = ReadablePath(args[0].str, PATH_ROOM_SMALL);
+    std::string archive = FindReadOrSavePath(args[0].str, PATH_ROOM_SMALL);
     std::string folder = MapSavePath(args[1].str, PATH_ROOM_SMALL);
     *result = MakeReal(Command_Unzip(archive.c_str(), folder.c_str()));
 }

@@ -113,9 +113,7 @@ void F_FileBinOpen(ScriptValue* result, CInstance*, CInstance*, int argc, Script
     }
     const char* name = LooseText(argc, args, 0);
     int32_t mode = RoundedArg(argc, args, 1);
-    std::string path = FindReadPath(name);
-    if (path.empty())
-        path = MapSavePath(name);
+    std::string path = FindReadOrSavePath(name);
     const char* letters = mode == BINARY_FILE_READ ? "rb" : mode == BINARY_FILE_WRITE ? "wb" : "rw";
     if (mode != BINARY_FILE_READ && !path.empty())
         CreateDirectoryForFile(path.c_str());

@@ -14,11 +14,6 @@
 
 namespace {
 
-bool IsWebAddress(const char* url)
-{
-    return url != nullptr && (std::strncmp(url, "http://", 7) == 0 || std::strncmp(url, "https://", 8) == 0);
-}
-
 // The answer of a built-in that asked for a request: the request's id. When
 // no record could be made the id is spent all the same, so no later
 // request answers it again.

@@ -23,21 +23,6 @@ const uint8_t* Bytes(const BufferedFile& file)
     return file.buffer->GetData();
 }
 
-// Makes room for the file to reach `end` bytes, doubling the storage so
-// that many small writes cost as much as one large one.
-bool Reserve(BufferedFile& file, int64_t end)
-{
-    IBuffer& buffer = *file.buffer;
-    if (end <= buffer.GetSize())
-        return true;
-    if (end > BUFFER_MAX_SIZE)
-        return false;
-    int64_t grown =
-        std::max<int64_t>(end, std::min<int64_t>(2 * static_cast<int64_t>(buffer.GetSize()), BUFFER_MAX_SIZE));
-    grown = std::max<int64_t>(grown, 64);
-    return buffer.Resize(static_cast<int32_t>(std::min<int64_t>(grown, BUFFER_MAX_SIZE)));
-}
-
 } // namespace
 
 std::unique_ptr<BufferedFile> BufferedFile_Open(const std::string& path, const char* mode)
@@ -224,7 +209,9 @@ int32_t BufferedFile_Write(const void* data, int32_t size, int32_t count, Buffer
     if (bytes <= 0 || data == nullptr)
         return 0;
     int64_t end = static_cast<int64_t>(BufferedFile_Tell(file)) + bytes;
-    if (!Reserve(file, end))
+    // The storage grows ahead of the writes (WriteRaw alone would grow it
+    // to exactly what each write needs).
+    if (!file.buffer->GrowToHold(end))
         return 0;
     return file.buffer->WriteRaw(data, 1, static_cast<int32_t>(bytes));
 }

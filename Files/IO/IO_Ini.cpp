@@ -41,15 +41,6 @@ bool SameName(const std::string& name, const char* other)
     return other != nullptr && name == other;
 }
 
-// The file a named ini reads: from the save area when it is there, else
-// from the game's folder. Null when it is in neither.
-uint8_t* LoadIniText(const char* name, int32_t* length)
-{
-    if (ExistsInSaveArea(name))
-        return LoadFromSaveArea(name, length);
-    return LoadFromBundle(name, length);
-}
-
 // A value as the file holds it, with its quotes. The reader ends a value at
 // its quote and at a line break, so a value holding a double quote is
 // quoted with apostrophes instead (the reader takes either), and line
@@ -200,7 +191,8 @@ bool IniFile::Parse()
 {
     if (!m_hasText && m_name) {
         int32_t length = 0;
-        if (uint8_t* bytes = LoadIniText(m_name->c_str(), &length)) {
+        // From the save area when the file is there, else from the game's folder.
+        if (uint8_t* bytes = LoadWholeFile(FindReadPath(m_name->c_str()), &length)) {
             m_text.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
             m_hasText = true;
             FreeMemory(bytes);

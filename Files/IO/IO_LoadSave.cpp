@@ -215,6 +215,12 @@ std::string FindReadPath(const char* name, size_t room)
     return std::string();
 }
 
+std::string FindReadOrSavePath(const char* name, size_t room)
+{
+    std::string path = FindReadPath(name, room);
+    return path.empty() ? MapSavePath(name, room) : path;
+}
+
 bool ExistsInBundle(const char* name)
 {
     return CanOpenFile(MapBundlePath(name));

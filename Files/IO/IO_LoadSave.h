@@ -67,6 +67,10 @@ std::string MapSavePath(const char* name, size_t room = PATH_ROOM);
 /// file is there, else the game folder's mapping when it is there; empty
 /// when it is in neither.
 std::string FindReadPath(const char* name, size_t room = PATH_ROOM);
+/// Where to open a file a script names for reading or writing: FindReadPath
+/// when the file is in either folder, else the save-area mapping (empty
+/// when that is refused).
+std::string FindReadOrSavePath(const char* name, size_t room = PATH_ROOM);
 
 /// `CanOpenFile` of the mapped name.
 bool ExistsInBundle(const char* name);

@@ -1,6 +1,7 @@
 #include "Files/Support/Support_Digest.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -251,6 +252,12 @@ void MD5_Finish(MD5State* state)
         WriteLE32(state->digest + 4 * i, state->chain[i]);
 }
 
+void MD5_HexText(const MD5State* state, char* text)
+{
+    for (int i = 0; i < 16; i++)
+        std::snprintf(text + 2 * i, 3, "%02x", state->digest[i]);
+}
+
 // ---------------------------------------------------------------------------
 // SHA-1
 // ---------------------------------------------------------------------------
@@ -300,4 +307,10 @@ bool SHA1_Finish(SHA1State* state)
         state->computed = true;
     }
     return true;
+}
+
+void SHA1_HexText(const SHA1State* state, char* text)
+{
+    for (int i = 0; i < 5; i++)
+        std::snprintf(text + 8 * i, 9, "%08x", state->chain[i]);
 }

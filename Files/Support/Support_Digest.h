@@ -41,6 +41,10 @@ void MD5_Add(MD5State* state, const void* data, size_t length);
 /// into state->digest. Start again before reusing the state.
 void MD5_Finish(MD5State* state);
 
+/// The finished digest as 32 lower-case hex digits and a terminating zero
+/// (33 characters of `text`).
+void MD5_HexText(const MD5State* state, char* text);
+
 // ---------------------------------------------------------------------------
 // SHA-1 (FIPS 180-1, RFC 3174)
 // ---------------------------------------------------------------------------
@@ -67,3 +71,7 @@ void SHA1_Add(SHA1State* state, const void* data, size_t length);
 /// calls change nothing). False when the state is corrupted. The digest is
 /// then chain[0..4], printed as five "%08x" words.
 bool SHA1_Finish(SHA1State* state);
+
+/// The finished digest as 40 lower-case hex digits and a terminating zero
+/// (41 characters of `text`).
+void SHA1_HexText(const SHA1State* state, char* text);
