@@ -12,6 +12,7 @@
 // thread has ended. Sounds of a group that is not Loaded never play, so no
 // voice reads what the thread writes.
 #include "Files/Code/Code_Console.h"
+#include "Files/IO/IO_Async.h"
 #include "Files/IO/IO_LoadSave.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Sound/Sound_Audio.h"
@@ -20,14 +21,12 @@
 #include "Host/Audio/Audio_Host.h"
 #include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/RuntimeHooks.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-constexpr int32_t SAVE_LOAD_EVENT = 72;
 constexpr int32_t GROUP_FILE_HEADER = 16; // "FORM", length, "AUDO", chunk length
 const char* const UNDEFINED_NAME = "<undefined>";
 const char* const STATE_NAMES[] = {"Unloaded", "Loading...", "Loaded", "Unloading..."};
@@ -104,10 +103,7 @@ void FreeGroupVoices(int32_t g)
 void AnnounceLoaded(int32_t g)
 {
     int32_t map = CreateDsMap({{"type", 0.0, "audiogroup_load"}, {"group_id", static_cast<double>(g), nullptr}});
-    if (!Hook_PostAsyncEvent(map, SAVE_LOAD_EVENT)) {
-        DebugConsole->Output("Audio group %d loaded: no asynchronous events to tell the game\n", g);
-        DS_Map_DestroyId(map);
-    }
+    PostAsyncEvent(map, ASYNC_EVENT_SAVE_LOAD);
 }
 
 } // namespace
