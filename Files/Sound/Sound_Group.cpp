@@ -59,9 +59,9 @@ int LoadGroupSounds(EngineThread* thread)
     return 0;
 }
 
-// The group's sounds lose what the group file gave them: their buffers and
-// the bytes that pointed into the file.
-void ReleaseGroupSounds(CAudioGroup* group)
+// The group lets go of its file, its sounds of what the file gave them
+// (their buffers and the bytes that pointed into it), and it is Unloaded.
+void DropGroupFile(CAudioGroup* group)
 {
     for (CAudioSound* sound : group->sounds) {
         if (sound->alBuffer != 0 && sound->alBuffer != AUDIO_NO_BUFFER)
@@ -72,6 +72,10 @@ void ReleaseGroupSounds(CAudioGroup* group)
         sound->compressedData = nullptr;
         sound->compressedSize = 0;
     }
+    FreeMemory(group->fileData);
+    group->fileData = nullptr;
+    group->fileSize = 0;
+    SetState(group, AUDIO_GROUP_UNLOADED);
 }
 
 // True while some voice still plays a sound of the group.
@@ -152,11 +156,7 @@ bool LoadAudioGroup(int32_t g)
         group->loader = std::make_unique<EngineThread>();
     group->loader->WaitForExit(); // the thread of an earlier load has ended
     if (!group->loader->Start(LoadGroupSounds, group)) {
-        ReleaseGroupSounds(group);
-        FreeMemory(group->fileData);
-        group->fileData = nullptr;
-        group->fileSize = 0;
-        SetState(group, AUDIO_GROUP_UNLOADED);
+        DropGroupFile(group);
         return false;
     }
     return true;
@@ -176,11 +176,7 @@ void UpdateAudioGroups()
             if (GroupPlaying(group->index))
                 continue;
             FreeGroupVoices(group->index);
-            ReleaseGroupSounds(group);
-            FreeMemory(group->fileData);
-            group->fileData = nullptr;
-            group->fileSize = 0;
-            SetState(group, AUDIO_GROUP_UNLOADED);
+            DropGroupFile(group);
         }
     }
 }
@@ -261,13 +257,8 @@ void AudioGroup_EndLoaders()
             // A record told to quit would stop the next load at once.
             group->loader.reset();
         }
-        if (group->state == AUDIO_GROUP_LOADING) {
-            ReleaseGroupSounds(group.get());
-            FreeMemory(group->fileData);
-            group->fileData = nullptr;
-            group->fileSize = 0;
-            SetState(group.get(), AUDIO_GROUP_UNLOADED);
-        }
+        if (group->state == AUDIO_GROUP_LOADING)
+            DropGroupFile(group.get());
         group->sounds.clear();
     }
 }
