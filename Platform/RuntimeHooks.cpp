@@ -59,11 +59,3 @@ void Hook_ClearVirtualKeys()
     if (RuntimeHooks.clearVirtualKeys != nullptr)
         RuntimeHooks.clearVirtualKeys();
 }
-
-bool Hook_PostAsyncEvent(int map, int subtype)
-{
-    if (RuntimeHooks.postAsyncEvent == nullptr)
-        return false;
-    RuntimeHooks.postAsyncEvent(map, subtype);
-    return true;
-}

@@ -32,10 +32,6 @@ struct RuntimeHooksRecord
     void (*sizeWindowToRoom)() = nullptr;
     /// Forgets the virtual keys when a room ends (the input layer).
     void (*clearVirtualKeys)() = nullptr;
-    /// Queues an asynchronous event that is already finished: other event
-    /// `subtype` with the map `map` (which the queue then owns) as
-    /// async_load (the asynchronous request list).
-    void (*postAsyncEvent)(int map, int subtype) = nullptr;
 };
 
 /// The installed hooks; a null entry is a module not (yet) present.
@@ -57,5 +53,3 @@ bool Hook_AllErrorsFatal();
 void Hook_ClearEffects();
 void Hook_SizeWindowToRoom();
 void Hook_ClearVirtualKeys();
-/// False, leaving the map the caller's, when there is no request list.
-bool Hook_PostAsyncEvent(int map, int subtype);

@@ -7,7 +7,6 @@
 #include "Files/Support/Support_DsMap.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/RuntimeHooks.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -209,9 +208,6 @@ void AsyncRequests_Walk()
 void AsyncRequests_Install()
 {
     StepServices.handleAsync = HandleAsyncRequests;
-    // Other subsystems (audio-group loading) post their events through the
-    // runtime hooks.
-    RuntimeHooks.postAsyncEvent = [](int map, int subtype) { PostAsyncEvent(map, subtype); };
 }
 
 void AsyncRequests_Shutdown()

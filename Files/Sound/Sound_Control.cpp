@@ -14,11 +14,6 @@ constexpr float MAX_PITCH = 256.0f;
 // Bytes of one streaming buffer of a channel (16-bit samples).
 constexpr int32_t STREAM_BUFFER_BYTES = 65536;
 
-bool IsQueueId(int32_t id)
-{
-    return id >= AUDIO_QUEUE_BASE && id < AUDIO_STREAM_BASE;
-}
-
 // The gain a voice plays at: its own, its sound's and its emitter's.
 void ApplyVoiceGain(CAudioVoice* voice, const CAudioSound* sound)
 {
@@ -173,7 +168,7 @@ void Audio_SetTrackPos(int32_t id, float seconds)
         }
         return;
     }
-    if (IsQueueId(id)) {
+    if (Audio_IsQueueId(id)) {
         DebugConsole->Output("Error: audio_sound_set_track_position not supported on sound queues.\n");
         return;
     }
@@ -191,7 +186,7 @@ float Audio_GetTrackPos(int32_t id)
     CAudioVoice* voice = nullptr;
     if (id >= AUDIO_VOICE_BASE) {
         voice = Audio_GetVoice(id);
-    } else if (IsQueueId(id)) {
+    } else if (Audio_IsQueueId(id)) {
         voice = Audio_GetQueueVoice(id);
     } else if (id >= 0) {
         const CAudioSound* sound = Audio_GetSound(id);

@@ -12,6 +12,7 @@
 // thread has ended. Sounds of a group that is not Loaded never play, so no
 // voice reads what the thread writes.
 #include "Files/Code/Code_Console.h"
+#include "Files/IO/IO_Async.h"
 #include "Files/IO/IO_LoadSave.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Sound/Sound_Audio.h"
@@ -20,14 +21,12 @@
 #include "Host/Audio/Audio_Host.h"
 #include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/RuntimeHooks.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-constexpr int32_t SAVE_LOAD_EVENT = 72;
 constexpr int32_t GROUP_FILE_HEADER = 16; // "FORM", length, "AUDO", chunk length
 const char* const UNDEFINED_NAME = "<undefined>";
 const char* const STATE_NAMES[] = {"Unloaded", "Loading...", "Loaded", "Unloading..."};
@@ -60,9 +59,9 @@ int LoadGroupSounds(EngineThread* thread)
     return 0;
 }
 
-// The group's sounds lose what the group file gave them: their buffers and
-// the bytes that pointed into the file.
-void ReleaseGroupSounds(CAudioGroup* group)
+// The group lets go of its file, its sounds of what the file gave them
+// (their buffers and the bytes that pointed into it), and it is Unloaded.
+void DropGroupFile(CAudioGroup* group)
 {
     for (CAudioSound* sound : group->sounds) {
         if (sound->alBuffer != 0 && sound->alBuffer != AUDIO_NO_BUFFER)
@@ -73,6 +72,10 @@ void ReleaseGroupSounds(CAudioGroup* group)
         sound->compressedData = nullptr;
         sound->compressedSize = 0;
     }
+    FreeMemory(group->fileData);
+    group->fileData = nullptr;
+    group->fileSize = 0;
+    SetState(group, AUDIO_GROUP_UNLOADED);
 }
 
 // True while some voice still plays a sound of the group.
@@ -104,10 +107,7 @@ void FreeGroupVoices(int32_t g)
 void AnnounceLoaded(int32_t g)
 {
     int32_t map = CreateDsMap({{"type", 0.0, "audiogroup_load"}, {"group_id", static_cast<double>(g), nullptr}});
-    if (!Hook_PostAsyncEvent(map, SAVE_LOAD_EVENT)) {
-        DebugConsole->Output("Audio group %d loaded: no asynchronous events to tell the game\n", g);
-        DS_Map_DestroyId(map);
-    }
+    PostAsyncEvent(map, ASYNC_EVENT_SAVE_LOAD);
 }
 
 } // namespace
@@ -156,11 +156,7 @@ bool LoadAudioGroup(int32_t g)
         group->loader = std::make_unique<EngineThread>();
     group->loader->WaitForExit(); // the thread of an earlier load has ended
     if (!group->loader->Start(LoadGroupSounds, group)) {
-        ReleaseGroupSounds(group);
-        FreeMemory(group->fileData);
-        group->fileData = nullptr;
-        group->fileSize = 0;
-        SetState(group, AUDIO_GROUP_UNLOADED);
+        DropGroupFile(group);
         return false;
     }
     return true;
@@ -180,11 +176,7 @@ void UpdateAudioGroups()
             if (GroupPlaying(group->index))
                 continue;
             FreeGroupVoices(group->index);
-            ReleaseGroupSounds(group);
-            FreeMemory(group->fileData);
-            group->fileData = nullptr;
-            group->fileSize = 0;
-            SetState(group, AUDIO_GROUP_UNLOADED);
+            DropGroupFile(group);
         }
     }
 }
@@ -265,13 +257,8 @@ void AudioGroup_EndLoaders()
             // A record told to quit would stop the next load at once.
             group->loader.reset();
         }
-        if (group->state == AUDIO_GROUP_LOADING) {
-            ReleaseGroupSounds(group.get());
-            FreeMemory(group->fileData);
-            group->fileData = nullptr;
-            group->fileSize = 0;
-            SetState(group.get(), AUDIO_GROUP_UNLOADED);
-        }
+        if (group->state == AUDIO_GROUP_LOADING)
+            DropGroupFile(group.get());
         group->sounds.clear();
     }
 }

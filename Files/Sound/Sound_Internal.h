@@ -1,6 +1,7 @@
 // The audio engine's state, shared by the files of the sound module.
 #pragma once
 
+#include "Files/Sound/Sound_Audio.h"
 #include "Files/Sound/Sound_Records.h"
 
 #include <cstdint>
@@ -38,6 +39,11 @@ struct AudioEngineState
 
 extern AudioEngineState AudioEngine;
 
+/// True for the id of a play queue.
+inline bool Audio_IsQueueId(int32_t id)
+{
+    return id >= AUDIO_QUEUE_BASE && id < AUDIO_STREAM_BASE;
+}
 /// True with "-noaudio".
 bool Audio_NoAudio();
 /// The id that the next started voice gets, then raised.

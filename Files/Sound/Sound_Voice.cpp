@@ -12,11 +12,6 @@ namespace {
 constexpr size_t RESOLVED_PATH_ROOM = 1024;
 constexpr float STOPPING_PRIORITY = -1000000000.0f;
 
-bool IsQueueId(int32_t id)
-{
-    return id >= AUDIO_QUEUE_BASE && id < AUDIO_STREAM_BASE;
-}
-
 void LogError(const char* text)
 {
     if (HostAudio_TakeError() != 0)
@@ -85,7 +80,7 @@ CAudioVoice* AllocateVoice(int32_t soundId, float priority)
     for (auto& entry : AudioEngine.voices) {
         CAudioVoice* voice = entry.get();
         uint32_t source = Audio_VoiceSource(voice);
-        if (IsQueueId(voice->soundId) && HostAudio_SourceGetInt(source, HostSourceInt::BuffersQueued) > 0)
+        if (Audio_IsQueueId(voice->soundId) && HostAudio_SourceGetInt(source, HostSourceInt::BuffersQueued) > 0)
             continue;
         if (!voice->active)
             return voice;
@@ -271,7 +266,7 @@ void Audio_StopVoice(CAudioVoice* voice, bool immediate)
 {
     if (Audio_NoAudio() || voice == nullptr)
         return;
-    if (!voice->active && !IsQueueId(voice->soundId))
+    if (!voice->active && !Audio_IsQueueId(voice->soundId))
         return;
     uint32_t source = Audio_VoiceSource(voice);
     if (immediate) {

@@ -3,8 +3,8 @@
 // become Loaded at the next tick with event 72, and unload once none of
 // their sounds plays.
 #include "Files/Code/Code_Value.h"
+#include "Files/IO/IO_Async.h"
 #include "Files/Support/Support_DsMap.h"
-#include "Platform/RuntimeHooks.h"
 
 #include "SoundTestSupport.h"
 
@@ -19,10 +19,30 @@ using writer::SoundRecord;
 
 struct PostedEvent
 {
-    int map = -1;
-    int subtype = -1;
+    int32_t map = -1;
+    int32_t subtype = -1;
 };
-std::vector<PostedEvent> g_posted;
+
+// The finished events waiting in the request list for the next step, in
+// the order they were posted (the list holds the newest first).
+std::vector<PostedEvent> Posted()
+{
+    std::vector<PostedEvent> posted;
+    for (HTTP_REQ_CONTEXT* record = AsyncRequestList; record != nullptr; record = record->next) {
+        PostedEvent event;
+        if (record->state.load() == ASYNC_FINISHED && record->completion != nullptr)
+            event.subtype = record->completion(record, record->userData, &event.map);
+        posted.insert(posted.begin(), event);
+    }
+    return posted;
+}
+
+// Drops what the request list holds, with the maps of its events.
+void EmptyRequestList()
+{
+    while (AsyncRequestList != nullptr)
+        RemoveAsyncRequest(AsyncRequestList);
+}
 
 // Group 1 ("effects") holds sounds 1 to 4 in its file; group 2's file is
 // missing; group 3's file does not begin with AUDO.
@@ -32,8 +52,7 @@ protected:
     void SetUp() override
     {
         AudioFixture::SetUp();
-        g_posted.clear();
-        RuntimeHooks.postAsyncEvent = [](int map, int subtype) { g_posted.push_back({map, subtype}); };
+        EmptyRequestList();
         std::vector<std::optional<writer::SoundRecord>> sounds = {SoundRecord{.name = "snd_0", .audioIndex = 0}};
         for (int32_t i = 0; i < 4; i++)
             sounds.push_back(SoundRecord{.name = "snd_" + std::to_string(i + 1), .group = 1, .audioIndex = i});
@@ -57,9 +76,7 @@ protected:
 
     void TearDown() override
     {
-        RuntimeHooks.postAsyncEvent = nullptr;
-        for (const PostedEvent& event : g_posted)
-            DS_Map_DestroyId(event.map);
+        EmptyRequestList();
         AudioFixture::TearDown();
     }
 
@@ -121,12 +138,13 @@ TEST_F(AudioGroupTest, LoadingAGroupOnItsThread)
     EXPECT_TRUE(IsAudioGroupLoaded(1));
     EXPECT_FALSE(LoadAudioGroup(1)) << "already loaded";
 
-    ASSERT_EQ(g_posted.size(), 1u);
-    EXPECT_EQ(g_posted[0].subtype, 72);
-    const ScriptValue* type = MapValue(g_posted[0].map, "type");
+    std::vector<PostedEvent> posted = Posted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].subtype, 72);
+    const ScriptValue* type = MapValue(posted[0].map, "type");
     ASSERT_NE(type, nullptr);
     EXPECT_STREQ(type->str, "audiogroup_load");
-    const ScriptValue* group = MapValue(g_posted[0].map, "group_id");
+    const ScriptValue* group = MapValue(posted[0].map, "group_id");
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->kind, VALUE_REAL);
     EXPECT_EQ(group->real, 1.0);
@@ -186,17 +204,19 @@ TEST_F(AudioGroupTest, UnloadingWaitsUntilNoSoundOfTheGroupPlays)
     ASSERT_TRUE(LoadAudioGroup(1));
     FinishLoading(1);
     EXPECT_TRUE(IsAudioGroupLoaded(1));
-    EXPECT_EQ(g_posted.size(), 2u);
+    EXPECT_EQ(Posted().size(), 2u);
 }
 
-TEST_F(AudioGroupTest, WithoutAnEventQueueTheMapIsNotLost)
+TEST_F(AudioGroupTest, AnEventNeverDeliveredTakesItsMapAlong)
 {
-    RuntimeHooks.postAsyncEvent = nullptr;
     ASSERT_TRUE(LoadAudioGroup(1));
     FinishLoading(1);
     EXPECT_TRUE(IsAudioGroupLoaded(1));
-    EXPECT_NE(consoles.debug.text.find("Audio group 1 loaded: no asynchronous events to tell the game\n"),
-              std::string::npos);
+    std::vector<PostedEvent> posted = Posted();
+    ASSERT_EQ(posted.size(), 1u);
+    ASSERT_NE(DS_Map_Get(posted[0].map), nullptr);
+    EmptyRequestList(); // as at shutdown, before the next step
+    EXPECT_EQ(DS_Map_Get(posted[0].map), nullptr);
 }
 
 } // namespace
