@@ -13,7 +13,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -98,12 +97,6 @@ Outcome RunHeadless(const std::string& program, const std::vector<std::string>& 
     outcome.errors = test::ReadFile(errorPath);
     outcome.residentKb = usage.ru_maxrss;
     return outcome;
-}
-
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A damaged copy of a game file: `patch` changes the bytes of a copy.
@@ -197,7 +190,7 @@ TEST(StartupFailures, EveryDamagedGameFileEndsWithCodeOneAndItsReason)
             std::vector<uint8_t> file = good;
             damage.patch(file);
             test::TempDir dir;
-            WriteFile(dir.File("game.win"), file);
+            test::WriteBytes(dir.File("game.win"), file);
             Outcome run = RunHeadless(
                 program.path, {"-headless", "-game", dir.File("game.win"), "-debugoutput", dir.File("debug.txt")}, dir,
                 {"RUN_FIXTURE_LOG=" + dir.File("log.txt")});
@@ -237,7 +230,7 @@ TEST(StartupFailures, HostileGamesAreRefusedInBoundedMemory)
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.file.empty());
         test::TempDir dir;
-        WriteFile(dir.File("game.win"), c.file);
+        test::WriteBytes(dir.File("game.win"), c.file);
         Outcome run = RunHeadless(RUNNER_PROGRAM, {"-headless", "-game", dir.File("game.win")}, dir);
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
@@ -295,7 +288,7 @@ TEST(StartupFailures, AGameWithoutAGraphicsDeviceEndsWithCodeOneAndItsReason)
 {
     // Mesa finds no driver in an empty folder: the device cannot be made.
     test::TempDir dir;
-    WriteFile(dir.File("game.win"), writer::GameBuilder{}.Build());
+    test::WriteBytes(dir.File("game.win"), writer::GameBuilder{}.Build());
     Outcome run = RunHeadless(RUNNER_PROGRAM, {"-headless", "-game", dir.File("game.win")}, dir,
                               {"LIBGL_DRIVERS_PATH=" + dir.Path().string()});
     EXPECT_EQ(run.status, 1);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,24 @@ public:
 
     /// Moves the installed clock on, as work that takes time would.
     static void Advance(uint64_t microseconds);
+};
+
+/// The value of an environment variable (none when it is not set).
+std::optional<std::string> EnvironmentValue(const char* name);
+
+/// Sets an environment variable, or takes it away when `value` is null,
+/// for the life of the object; what it was comes back afterwards.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const char* value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_saved;
 };
 
 /// A fresh empty folder, removed with its contents on destruction.

@@ -130,11 +130,7 @@ TEST(RunnerLoadGameDeathTest, NoGameDataEndsTheProcessWithCodeOne)
         testing::ExitedWithCode(1), "");
 }
 
-std::optional<std::string> EnvironmentValue(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-}
+using test::EnvironmentValue;
 
 // The dialog runs zenity from the PATH with an argument vector: what it
 // prints is taken as the path, shell characters and all.
@@ -142,37 +138,20 @@ class FakeZenity
 {
 public:
     explicit FakeZenity(const std::string& script)
+        : m_path("PATH", (m_folder.Path().string() + ":" + EnvironmentValue("PATH").value_or("")).c_str()),
+          m_display("DISPLAY", ":0")
     {
         std::string path = m_folder.File("zenity");
         std::string text = "#!/bin/sh\n" + script;
         test::WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-        m_oldPath = EnvironmentValue("PATH");
-        m_oldDisplay = EnvironmentValue("DISPLAY");
-        setenv("PATH", (m_folder.Path().string() + ":" + m_oldPath.value_or("")).c_str(), 1);
-        setenv("DISPLAY", ":0", 1);
     }
-    ~FakeZenity()
-    {
-        Put("PATH", m_oldPath);
-        Put("DISPLAY", m_oldDisplay);
-    }
-    FakeZenity(const FakeZenity&) = delete;
-    FakeZenity& operator=(const FakeZenity&) = delete;
     std::string File(const char* name) const { return m_folder.File(name); }
 
 private:
-    static void Put(const char* name, const std::optional<std::string>& value)
-    {
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
     test::TempDir m_folder;
-    std::optional<std::string> m_oldPath;
-    std::optional<std::string> m_oldDisplay;
+    test::ScopedEnvironment m_path;
+    test::ScopedEnvironment m_display;
 };
 
 TEST(ChooseGameFile, RunsZenityWithAnArgumentVector)
