@@ -1,6 +1,7 @@
 // A real SDL2 window on a private X server (Xvfb): the device presents into
 // it, and the frame is read back from the server itself.
 #include "GraphicsTestSupport.h"
+#include "VirtualDisplay.h"
 
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Display.h"
@@ -12,14 +13,9 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <filesystem>
-#include <poll.h>
-#include <sstream>
-#include <sys/wait.h>
+#include <memory>
 #include <thread>
-#include <unistd.h>
 
 // The session-bus library that SDL's video start-up loads keeps a buffer
 // for the life of the process; it is not ours to free.
@@ -30,18 +26,6 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-bool OnPath(const char* program)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path != nullptr ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        if (!folder.empty() && access((std::filesystem::path(folder) / program).c_str(), X_OK) == 0)
-            return true;
-    }
-    return false;
-}
-
 // One private X server for the whole test program, started by the first
 // test that needs it: the window layer connects to the display once per
 // process, so the server must outlive every test that uses it.
@@ -50,51 +34,23 @@ class XServer : public testing::Environment
 public:
     static XServer* Instance;
 
-    // Starts Xvfb on the first free display number, which it reports on a
-    // pipe; DISPLAY then names it for this test process. False when it did
-    // not start.
+    // Starts the server; DISPLAY then names it for this test process.
+    // False when it did not start.
     bool Start()
     {
-        if (m_server > 0)
-            return true;
-        int fds[2];
-        if (pipe(fds) != 0)
+        if (!m_server)
+            m_server = std::make_unique<test::VirtualDisplay>("640x480x24");
+        if (m_server->Name().empty())
             return false;
-        m_server = fork();
-        if (m_server < 0)
-            return false;
-        if (m_server == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd wait{fds[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&wait, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty())
-            return false;
-        setenv("DISPLAY", (":" + number).c_str(), 1);
+        setenv("DISPLAY", m_server->Name().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         return true;
     }
 
-    void TearDown() override
-    {
-        if (m_server > 0) {
-            kill(m_server, SIGTERM);
-            waitpid(m_server, nullptr, 0);
-            m_server = 0;
-        }
-    }
+    void TearDown() override { m_server.reset(); }
 
 private:
-    pid_t m_server = 0;
+    std::unique_ptr<test::VirtualDisplay> m_server;
 };
 
 XServer* XServer::Instance = static_cast<XServer*>(testing::AddGlobalTestEnvironment(new XServer));
@@ -105,7 +61,7 @@ protected:
     void SetUp() override
     {
         HeadlessRun::SetUp();
-        if (!OnPath("Xvfb"))
+        if (!test::OnPath("Xvfb"))
             GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_TRUE(XServer::Instance->Start()) << "Xvfb did not start";
         RunSettings.Headless = false;

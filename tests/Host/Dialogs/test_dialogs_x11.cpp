@@ -5,6 +5,7 @@
 // zenity's when its own cannot be drawn. Each test runs both ways, the own
 // box in the C locale and in a UTF-8 one (which asks for other fonts).
 #include "Host/Dialogs/Dialogs.h"
+#include "VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,75 +31,13 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 constexpr auto WAIT_LIMIT = std::chrono::seconds(30);
 constexpr int WAIT_MS = 30000;
 
-// A private X server on a free display number, for the life of the object.
-class VirtualDisplay
-{
-public:
-    /// `fontPath`: the server's font path (null: its default one).
-    explicit VirtualDisplay(const char* fontPath)
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        std::string fd = std::to_string(fds[1]);
-        std::vector<const char*> argv = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten",
-                                         "tcp",  "-screen",    "0",        "800x600x24"};
-        if (fontPath != nullptr)
-            argv.insert(argv.end(), {"-fp", fontPath});
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv.data()), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-
-        // Xvfb writes its display number once it takes connections.
-        std::string number;
-        char c;
-        pollfd wait = {fds[0], POLLIN, 0};
-        while (m_pid > 0 && poll(&wait, 1, WAIT_MS) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (!number.empty())
-            m_name = ":" + number;
-    }
-
-    ~VirtualDisplay() { Stop(); }
-
-    /// Ends the server without waiting (from the user process).
-    void Kill()
-    {
-        if (m_pid > 0)
-            kill(m_pid, SIGTERM);
-    }
-
-    void Stop()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-            m_pid = -1;
-        }
-    }
-
-    const std::string& Name() const { return m_name; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_name;
-};
-
 // Sets an environment variable (or takes it away) for the life of the object.
+// (Not the test support's: linking that in installs the headless dialogs.)
 class EnvironmentOverride
 {
 public:
@@ -126,22 +64,6 @@ private:
     std::string m_name;
     std::optional<std::string> m_saved;
 };
-
-bool OnPath(const char* program)
-{
-    const char* path = std::getenv("PATH");
-    std::string folders = path != nullptr ? path : "";
-    for (size_t start = 0; start <= folders.size();) {
-        size_t end = folders.find(':', start);
-        if (end == std::string::npos)
-            end = folders.size();
-        std::string file = folders.substr(start, end - start) + "/" + program;
-        if (end > start && access(file.c_str(), X_OK) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
 
 // How the box is made.
 struct BoxKind
@@ -186,12 +108,9 @@ protected:
             GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_FALSE(m_display.Name().empty()) << "Xvfb did not start";
         if (GetParam().zenity) {
-            ASSERT_TRUE(OnPath("zenity")) << "zenity is not installed (tools/setup installs it)";
+            ASSERT_TRUE(test::OnPath("zenity")) << "zenity is not installed (tools/setup installs it)";
         }
         m_wayland.emplace("WAYLAND_DISPLAY", nullptr);
-        // zenity would look for the accessibility bus through a session bus
-        // the test machine does not have.
-        m_accessibility.emplace("NO_AT_BRIDGE", "1");
         m_x11.emplace("DISPLAY", m_display.Name().c_str());
         if (!GetParam().zenity)
             m_path.emplace("PATH", "/nonexistent");
@@ -204,7 +123,6 @@ protected:
         m_locale.reset();
         m_path.reset();
         m_x11.reset();
-        m_accessibility.reset();
         m_wayland.reset();
     }
 
@@ -249,13 +167,11 @@ protected:
 
     int PlayUser(const char* title, Play play, int returned)
     {
-        m_x = XOpenDisplay(m_display.Name().c_str());
-        if (m_x == nullptr)
-            return USER_NO_CONNECTION;
-        XSetErrorHandler(IgnoreErrors);
-        Window box = WaitForWindow(title);
         int result = USER_DONE;
-        if (box == None)
+        Window box = None;
+        if (!Connect())
+            result = USER_NO_CONNECTION;
+        else if (box = WaitForWindow(title); box == None)
             result = USER_NO_WINDOW;
         else if (IsZenity(box) != GetParam().zenity)
             result = USER_OTHER_KIND_OF_BOX;
@@ -308,6 +224,15 @@ protected:
         }
         for (size_t i = 1; i < found.size(); i++)
             kill(found[i], SIGKILL);
+    }
+
+    bool Connect()
+    {
+        m_x = XOpenDisplay(m_display.Name().c_str());
+        if (m_x == nullptr)
+            return false;
+        XSetErrorHandler(IgnoreErrors);
+        return true;
     }
 
     bool IsZenity(Window window)
@@ -441,9 +366,9 @@ public:
     }
 
 protected:
-    VirtualDisplay m_display{GetParam().fontPath};
+    test::VirtualDisplay m_display{"800x600x24", GetParam().fontPath};
     Display* m_x = nullptr; // the user's connection
-    std::optional<EnvironmentOverride> m_wayland, m_accessibility, m_x11, m_path, m_locale;
+    std::optional<EnvironmentOverride> m_wayland, m_x11, m_path, m_locale;
 };
 
 TEST_P(DialogOnScreen, ClickingAbortAnswersAbort)

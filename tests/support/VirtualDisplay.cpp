@@ -1,0 +1,93 @@
+#include "VirtualDisplay.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+extern char** environ;
+
+namespace test {
+
+namespace {
+
+constexpr int START_LIMIT_MS = 30000;
+
+} // namespace
+
+bool OnPath(const char* program)
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "";
+    for (size_t start = 0; start <= folders.size();) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        std::string file = folders.substr(start, end - start) + "/" + program;
+        if (end > start && access(file.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+VirtualDisplay::VirtualDisplay(const char* screen, const char* fontPath)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    std::string fd = std::to_string(fds[1]);
+    // -noreset: the server would otherwise start over when its last client
+    // leaves (a box that could not be drawn, say), and refuse the clients
+    // that come meanwhile.
+    std::vector<const char*> argv = {"Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
+                                     screen};
+    if (fontPath != nullptr)
+        argv.insert(argv.end(), {"-fp", fontPath});
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv.data()), environ) != 0)
+        m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+
+    // Xvfb writes its display number once it takes connections.
+    std::string number;
+    char c;
+    pollfd wait = {fds[0], POLLIN, 0};
+    while (m_pid > 0 && poll(&wait, 1, START_LIMIT_MS) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (!number.empty())
+        m_name = ":" + number;
+}
+
+VirtualDisplay::~VirtualDisplay()
+{
+    Stop();
+}
+
+void VirtualDisplay::Kill()
+{
+    if (m_pid > 0)
+        kill(m_pid, SIGTERM);
+}
+
+void VirtualDisplay::Stop()
+{
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+}
+
+} // namespace test
