@@ -43,7 +43,7 @@ inline double MillisecondsSince(std::chrono::steady_clock::time_point start)
 /// Reads the objects and rooms of a written container (kept alive by the
 /// caller) and enters its first room; false when either is missing or
 /// unreadable, or no room was entered.
-inline bool EnterWrittenGame(const std::vector<uint8_t>& file)
+inline bool EnterWrittenGame(std::vector<uint8_t>& file)
 {
     GameDataView view(file.data(), file.size());
     std::vector<GameDataChunk> chunks;
