@@ -17,7 +17,7 @@ namespace {
 constexpr char NULL_TEXT[] = "\x04";
 
 // Doubles at or beyond these bounds do not fit the integer types.
-constexpr double INT32_LIMIT = 2147483648.0;          // 2^31
+constexpr double INT32_LIMIT = 2147483648.0; // 2^31
 // Halfway between the largest float and 2^128: doubles from here on round
 // to infinity, those below it to the largest float.
 constexpr double FLOAT_ROUNDS_TO_INFINITY = 340282356779733661637539395458142568448.0;

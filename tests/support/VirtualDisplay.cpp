@@ -45,8 +45,8 @@ VirtualDisplay::VirtualDisplay(const char* screen, const char* fontPath)
     // -noreset: the server would otherwise start over when its last client
     // leaves (a box that could not be drawn, say), and refuse the clients
     // that come meanwhile.
-    std::vector<const char*> argv = {"Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
-                                     screen};
+    std::vector<const char*> argv = {"Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten",
+                                     "tcp",  "-screen",    "0",        screen};
     if (fontPath != nullptr)
         argv.insert(argv.end(), {"-fp", fontPath});
     argv.push_back(nullptr);
