@@ -56,7 +56,10 @@ void* MemoryManager::Alloc(size_t size, const char* /*file*/, int /*line*/, bool
     if (size > MEMORY_MAX_BLOCK)
         OutOfMemory();
 
-    void* raw = std::malloc(size + sizeof(MemoryBlockHeader));
+    // calloc knows when the memory is fresh from the system, already zero,
+    // and leaves those pages untouched until they are used.
+    void* raw =
+        zeroFill ? std::calloc(1, size + sizeof(MemoryBlockHeader)) : std::malloc(size + sizeof(MemoryBlockHeader));
     if (raw == nullptr)
         OutOfMemory();
 
@@ -69,10 +72,7 @@ void* MemoryManager::Alloc(size_t size, const char* /*file*/, int /*line*/, bool
     g_bytesInUse.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
     g_blocksInUse.fetch_add(1, std::memory_order_relaxed);
 
-    void* payload = header + 1;
-    if (zeroFill)
-        std::memset(payload, 0, size);
-    return payload;
+    return header + 1;
 }
 
 void MemoryManager::Free(void* block)
@@ -107,8 +107,10 @@ void* MemoryManager::ReAlloc(void* block, size_t newSize, const char* file, int 
     if (oldSize >= newSize)
         return block;
 
-    void* grown = Alloc(newSize, file, line, true);
+    // Only the part past the old contents needs zeroing.
+    void* grown = Alloc(newSize, file, line, false);
     std::memcpy(grown, block, oldSize);
+    std::memset(static_cast<uint8_t*>(grown) + oldSize, 0, newSize - oldSize);
     Free(block);
     return grown;
 }
