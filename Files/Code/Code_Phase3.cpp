@@ -95,11 +95,10 @@ private:
     int32_t ParseStatement(int32_t at, ParseNode* node);
     int32_t ParseBlock(int32_t at, ParseNode* node);
     int32_t ParseIf(int32_t at, ParseNode* node);
-    int32_t ParseWhile(int32_t at, ParseNode* node);
+    int32_t ParseExprDoStatement(int32_t at, ParseNode* node, int32_t kind);
     int32_t ParseDo(int32_t at, ParseNode* node);
     int32_t ParseFor(int32_t at, ParseNode* node);
     int32_t ParseRepeat(int32_t at, ParseNode* node);
-    int32_t ParseWith(int32_t at, ParseNode* node);
     int32_t ParseReturn(int32_t at, ParseNode* node);
     int32_t ParseSwitch(int32_t at, ParseNode* node);
     int32_t ParseCase(int32_t at, ParseNode* node);
@@ -188,7 +187,7 @@ int32_t Parser::ParseStatement(int32_t at, ParseNode* node)
         at = ParseIf(at, node);
         break;
     case TOKEN_WHILE:
-        at = ParseWhile(at, node);
+        at = ParseExprDoStatement(at, node, NODE_WHILE);
         break;
     case TOKEN_DO:
         at = ParseDo(at, node);
@@ -200,7 +199,7 @@ int32_t Parser::ParseStatement(int32_t at, ParseNode* node)
         at = ParseRepeat(at, node);
         break;
     case TOKEN_WITH:
-        at = ParseWith(at, node);
+        at = ParseExprDoStatement(at, node, NODE_WITH);
         break;
     case TOKEN_EXIT:
     case TOKEN_BREAK:
@@ -279,10 +278,11 @@ int32_t Parser::ParseIf(int32_t at, ParseNode* node)
     return ParseStatement(at + 1, ParseNode_AddChild(node));
 }
 
-int32_t Parser::ParseWhile(int32_t at, ParseNode* node)
+// while and with: the keyword, an expression, an optional do, a statement.
+int32_t Parser::ParseExprDoStatement(int32_t at, ParseNode* node, int32_t kind)
 {
     ParseNode_Init(node, Position(at + 1));
-    node->kind = NODE_WHILE;
+    node->kind = kind;
     at = ParseExpr(at + 1, ParseNode_AddChild(node));
     if (m_failed)
         return at;
@@ -332,18 +332,6 @@ int32_t Parser::ParseRepeat(int32_t at, ParseNode* node)
     at = ParseExpr(at + 1, ParseNode_AddChild(node));
     if (m_failed)
         return at;
-    return ParseStatement(at, ParseNode_AddChild(node));
-}
-
-int32_t Parser::ParseWith(int32_t at, ParseNode* node)
-{
-    ParseNode_Init(node, Position(at + 1));
-    node->kind = NODE_WITH;
-    at = ParseExpr(at + 1, ParseNode_AddChild(node));
-    if (m_failed)
-        return at;
-    if (Kind(at) == TOKEN_DO)
-        at++;
     return ParseStatement(at, ParseNode_AddChild(node));
 }
 
