@@ -58,6 +58,20 @@ int32_t FreeTextId()
     return id;
 }
 
+// The free text-file id for an open whose first argument names the file;
+// -1 when no id is free or the name is not a text (said on the console).
+int32_t TextIdForName(int argc, const ScriptValue* args)
+{
+    int32_t id = FreeTextId();
+    if (id < 0)
+        return -1;
+    if (!ArgIsKind(argc, args, 0, VALUE_STRING)) {
+        DebugConsole->Output(WRONG_NAME_TYPE);
+        return -1;
+    }
+    return id;
+}
+
 void StoreText(int32_t id, std::string name, std::unique_ptr<BufferedFile> file, int32_t state)
 {
     TextFileEntry& entry = TextFileTable[id];
@@ -202,13 +216,9 @@ void F_FileBinWriteByte(ScriptValue*, CInstance*, CInstance*, int argc, ScriptVa
 void F_FileTextOpenFromString(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     *result = MakeReal(-1);
-    int32_t id = FreeTextId();
+    int32_t id = TextIdForName(argc, args);
     if (id < 0)
         return;
-    if (!ArgIsKind(argc, args, 0, VALUE_STRING)) {
-        DebugConsole->Output(WRONG_NAME_TYPE);
-        return;
-    }
     const char* text = args[0].str != nullptr ? args[0].str : "";
     size_t length = std::strlen(text);
     StoreText(id, FROM_STRING_NAME,
@@ -220,13 +230,9 @@ void F_FileTextOpenFromString(ScriptValue* result, CInstance*, CInstance*, int a
 void F_FileTextOpenRead(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     *result = MakeReal(-1);
-    int32_t id = FreeTextId();
+    int32_t id = TextIdForName(argc, args);
     if (id < 0)
         return;
-    if (!ArgIsKind(argc, args, 0, VALUE_STRING)) {
-        DebugConsole->Output(WRONG_NAME_TYPE);
-        return;
-    }
     const char* name = args[0].str;
     std::string path = FindReadPath(name);
     if (path.empty()) {
@@ -250,13 +256,9 @@ namespace {
 void OpenTextForWriting(ScriptValue* result, int argc, const ScriptValue* args, bool append)
 {
     *result = MakeReal(-1);
-    int32_t id = FreeTextId();
+    int32_t id = TextIdForName(argc, args);
     if (id < 0)
         return;
-    if (!ArgIsKind(argc, args, 0, VALUE_STRING)) {
-        DebugConsole->Output(WRONG_NAME_TYPE);
-        return;
-    }
     const char* name = args[0].str;
     std::string path = MapSavePath(name);
     if (path.empty())
