@@ -3,6 +3,7 @@
 // stops complete at the next tick, voices follow their emitters and leave
 // them when they end, and the listener reaches OpenAL only at a tick.
 #include "Files/Sound/Sound_Internal.h"
+#include "Files/Sound/Sound_Stream.h"
 
 #include "SoundTestSupport.h"
 
@@ -13,7 +14,11 @@ using test::Ramp;
 using test::Sine;
 using writer::SoundRecord;
 
-// One second of a sine at half scale (sound 0) and a short ramp (sound 1).
+// Whether the fake stream player's channel still plays.
+bool g_channelBusy = true;
+
+// One second of a sine at half scale (sound 0), a short ramp (sound 1) and
+// a streamed sound (2) for a fake stream player.
 //
 // NOTE: the mixer moves to a new gain over its next mixing pass; the tests
 // render that pass on its own, short, and then listen to what follows.
@@ -24,10 +29,17 @@ protected:
     {
         AudioFixture::SetUp();
         ASSERT_TRUE(Read({.sounds = {SoundRecord{.name = "snd_sine", .audioIndex = 0},
-                                     SoundRecord{.name = "snd_ramp", .audioIndex = 1}},
+                                     SoundRecord{.name = "snd_ramp", .audioIndex = 1},
+                                     SoundRecord{.name = "snd_stream", .kind = 102, .audioIndex = 0}},
                           .files = {writer::WaveFile(sine, 1, test::TEST_FREQUENCY),
                                     writer::WaveFile(ramp, 1, test::TEST_FREQUENCY)}}));
         Start();
+    }
+
+    void TearDown() override
+    {
+        AudioStreamServices = AudioStreamServicesRecord{};
+        AudioFixture::TearDown();
     }
 
     // The loudest sample of what plays once the mixer has taken the latest
@@ -131,6 +143,27 @@ TEST_F(AudioTickTest, ASoftStopStopsTheSourceAtTheNextTick)
     int32_t next = Audio_PlaySimpleSound(1, 1.0f, false);
     EXPECT_TRUE(Audio_IsPlaying(next));
     EXPECT_EQ(Audio_VoiceCount(), 1) << "the freed voice is taken again";
+}
+
+TEST_F(AudioTickTest, AStreamedVoiceIsFreedOnlyOnceItsChannelIsIdle)
+{
+    AudioStreamServices.play = [](int32_t, CAudioSound*, bool, float, int32_t) { return 0; };
+    AudioStreamServices.busy = [](int32_t) { return g_channelBusy; };
+    g_channelBusy = true;
+    int32_t voice = Audio_PlaySimpleSound(2, 1.0f, true);
+    CAudioVoice* held = Audio_VoiceAt(0);
+    ASSERT_TRUE(held->streamed);
+
+    Audio_StopSound(voice);
+    Audio_Tick();
+    EXPECT_TRUE(held->stopRequested) << "the stop is posted to the channel";
+    EXPECT_TRUE(held->active);
+    Audio_Tick();
+    EXPECT_EQ(held->stopping, 0);
+    EXPECT_TRUE(held->active) << "its channel still plays";
+    g_channelBusy = false;
+    Audio_Tick();
+    EXPECT_FALSE(held->active);
 }
 
 TEST_F(AudioTickTest, AVoiceThatEndedIsRecycledByTheNextPlayNotByTheTick)
