@@ -92,6 +92,66 @@ CAudioEmitter* Audio_GetEmitter(int32_t id);
 /// The global listener mask that new voices and emitters take.
 int32_t Audio_GetListenerMask();
 
+// Emitters -------------------------------------------------------------------
+// An emitter id outside the table, or a slot without an emitter, makes a
+// setter do nothing. A freed emitter stays in its slot, inactive, and keeps
+// its settings: it can still be set and read.
+
+/// audio_emitter_create: the first empty slot or inactive emitter (which
+/// keeps the settings it had), else a new emitter in a table grown by 8
+/// slots; answers its id. -1 with the new-audio flag clear.
+int32_t Audio_CreateEmitter();
+/// audio_emitter_free: soft-stops the emitter's voices and makes it
+/// inactive.
+void Audio_FreeEmitter(int32_t id);
+/// audio_emitter_exists: the slot holds an active emitter (false with
+/// "-noaudio").
+bool Audio_EmitterExists(int32_t id);
+/// The emitter whose settings a query reads: null with the new-audio flag
+/// clear, for an id outside the table or an empty slot.
+const CAudioEmitter* Audio_QueryEmitter(int32_t id);
+/// Stored; the tick gives them to the emitter's playing voices.
+void Audio_SetEmitterPosition(int32_t id, float x, float y, float z);
+void Audio_SetEmitterVelocity(int32_t id, float vx, float vy, float vz);
+/// Stored, and given at once to every voice of the emitter that plays.
+void Audio_SetEmitterFalloff(int32_t id, float reference, float maximum, float factor);
+/// Stored (the tick applies it); a gain that is not 0 or more is ignored.
+void Audio_SetEmitterGain(int32_t id, float gain);
+/// Stored and given at once to the emitter's voices (times their sound's
+/// pitch); a pitch that is not 0 or more is ignored.
+void Audio_SetEmitterPitch(int32_t id, float pitch);
+void Audio_SetEmitterListenerMask(int32_t id, int32_t mask);
+
+// The listener and falloff -------------------------------------------------
+// There is one listener, index 0. Another index, or no listener (the
+// engine never started), makes a setter do nothing.
+
+/// Stored; the tick gives them to OpenAL.
+void Audio_SetListenerPosition(int32_t index, float x, float y, float z);
+void Audio_SetListenerVelocity(int32_t index, float vx, float vy, float vz);
+/// The at-vector, then the up-vector.
+void Audio_SetListenerOrientation(int32_t index, const float orientation[6]);
+/// audio_listener_get_data: a new map with the listener's twelve values;
+/// -1 for another index or no listener.
+int32_t Audio_GetListenerData(int32_t index);
+/// audio_get_listener_info: a new map naming listener 0; -1 otherwise.
+int32_t Audio_GetListenerInfo(int32_t index);
+/// The listener's gain (a negative one becomes 0), given to OpenAL at once.
+/// Nothing with "-noaudio" or the new-audio flag clear.
+void Audio_SetMasterGain(int32_t index, float gain);
+/// The listener's gain; 0 for another index or no listener.
+float Audio_GetMasterGain(int32_t index);
+/// audio_set_listener_mask: the mask new voices and emitters take.
+void Audio_SetListenerMask(int32_t mask);
+/// A voice's listener mask (1 for anything that is no voice); the setter
+/// ignores sound ids. Masks are kept and reported; they change nothing
+/// that is heard.
+int32_t Audio_GetVoiceListenerMask(int32_t id);
+void Audio_SetVoiceListenerMask(int32_t id, int32_t mask);
+/// audio_falloff_set_model: OpenAL's distance model for every source
+/// (0 none .. 6 exponent clamped); another model is logged and ignored.
+void Audio_SetFalloffModel(int32_t model);
+
 // Playing (each answers a voice id, or -1 or 0 as stated) --------------------
 
 /// audio_play_sound: the sound without position. -1 when the engine is off,

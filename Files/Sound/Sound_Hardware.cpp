@@ -7,6 +7,7 @@
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_State.h"
 #include "Files/Sound/Sound_Audio.h"
+#include "Files/Sound/Sound_Internal.h"
 #include "Host/Audio/Audio_Host.h"
 
 #include <memory>
@@ -114,6 +115,7 @@ void Sound_Quit()
 void Sound_Shutdown()
 {
     Audio_FreeSounds();
+    Audio_FreeEmitters();
     g_device.reset();
 }
 

@@ -69,3 +69,6 @@ void Audio_ReleaseSounds();
 void AudioGroup_EndLoaders();
 /// Soft-stops every active voice that plays a sound of group `g`.
 void Audio_StopGroupVoices(int32_t g);
+/// Engine shutdown: the emitters and the listener go (no voice keeps its
+/// emitter).
+void Audio_FreeEmitters();

@@ -30,5 +30,10 @@ struct AudioStreamServicesRecord
     bool (*position)(int32_t sourceIndex, int32_t* buffersPlayed, float* startPosition) = nullptr;
     /// Decodes the sound's compressed data whole into its AL buffer.
     void (*decompress)(CAudioSound* sound) = nullptr;
+    /// Once a frame: logs what the workers left to say.
+    void (*tick)() = nullptr;
+    /// True while the channel of the source still plays or has a command
+    /// pending; a streamed voice whose channel is idle is freed by the tick.
+    bool (*busy)(int32_t sourceIndex) = nullptr;
 };
 extern AudioStreamServicesRecord AudioStreamServices;

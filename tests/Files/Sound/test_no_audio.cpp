@@ -48,6 +48,15 @@ TEST_F(NoAudioTest, EveryOperationAnswersItsNeutralValue)
     Audio_SetChannelCount(4);
     EXPECT_EQ(Audio_GetChannelCount(), AUDIO_DEFAULT_CHANNELS);
     EXPECT_TRUE(IsAudioGroupLoaded(0));
+    // No emitters and no listener: the engine never started.
+    EXPECT_EQ(Audio_CreateEmitter(), -1);
+    EXPECT_FALSE(Audio_EmitterExists(0));
+    EXPECT_EQ(Audio_QueryEmitter(0), nullptr);
+    Audio_SetListenerPosition(0, 1.0f, 2.0f, 3.0f);
+    Audio_SetMasterGain(0, 0.5f);
+    EXPECT_EQ(Audio_GetListenerData(0), -1);
+    EXPECT_EQ(Audio_GetMasterGain(0), 0.0f);
+    EXPECT_EQ(Audio_GetVoiceListenerMask(AUDIO_VOICE_BASE + 1), 1);
     SoundTick();
     Audio_StopAll(true);
     EXPECT_FALSE(Sound_Device()->Initialised());

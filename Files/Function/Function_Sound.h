@@ -1,0 +1,167 @@
+// The audio engine's built-ins and the CD built-ins: thin routines over
+// the audio engine (Files/Sound/Sound_Audio.h).
+//
+// Arguments are read as numbers without a kind check (a missing argument or
+// one that is not a number reads as 0): ids, indexes, flags, loop switches,
+// counts and milliseconds are rounded to the nearest integer (halves to
+// even), gains, pitches, priorities, positions, distances and seconds are
+// narrowed to single precision. Two exceptions: audio_play_sound and
+// audio_group_set_gain check their arguments first (Function_CheckArgs: a
+// wrong count or kind is reported, not fatal, and the built-in does
+// nothing), and the listener-mask built-ins read theirs with ArgAsInt32.
+// Results are Reals (truth values 1 and 0) unless a line says a String;
+// built-ins without an answer of their own answer Real 0.
+#pragma once
+
+#include "Files/Code/Code_Function.h"
+
+#define SOUND_BUILTIN(name)                                                                                            \
+    void name(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
+
+// Sounds and voices ------------------------------------------------------------
+
+/// audio_play_sound(sound, priority, loop): the voice id, -1 or 0; -1 when
+/// the arguments are not three Reals.
+SOUND_BUILTIN(F_AudioPlaySound);
+/// audio_play_sound_at(sound, x, y, z, falloff reference, falloff maximum,
+/// falloff factor, loop, priority): the voice id, -1 or 0.
+SOUND_BUILTIN(F_AudioPlaySoundAt);
+/// audio_play_sound_on(emitter, sound, loop, priority): the voice id, -1
+/// or 0.
+SOUND_BUILTIN(F_AudioPlaySoundOn);
+/// audio_stop_sound(id): the voice, or every voice of the sound, is
+/// silenced now and stopped by the next frame's tick.
+SOUND_BUILTIN(F_AudioStopSound);
+/// audio_pause_sound(id), audio_resume_sound(id): a voice, or every voice
+/// of a sound.
+SOUND_BUILTIN(F_AudioPauseSound);
+SOUND_BUILTIN(F_AudioResumeSound);
+/// audio_pause_all(), audio_resume_all(): every active voice.
+SOUND_BUILTIN(F_AudioPauseAll);
+SOUND_BUILTIN(F_AudioResumeAll);
+/// audio_stop_all(): every voice soft-stopped.
+SOUND_BUILTIN(F_AudioStopAll);
+/// audio_is_playing(id), audio_is_paused(id): 1 or 0 (a paused voice
+/// counts as playing).
+SOUND_BUILTIN(F_AudioIsPlaying);
+SOUND_BUILTIN(F_AudioIsPaused);
+/// audio_exists(id): 1 for a playing voice's id or an asset sound's index.
+SOUND_BUILTIN(F_AudioExists);
+/// audio_get_type(id): 1 for a file-streamed sound, 0 for another, -1 for
+/// none.
+SOUND_BUILTIN(F_AudioGetType);
+/// audio_get_name(id): a String, the asset sound's name or "<undefined>".
+SOUND_BUILTIN(F_AudioGetName);
+/// audio_sound_gain(id, gain, milliseconds): at once, or as a fade over the
+/// frames the milliseconds make at the room speed.
+SOUND_BUILTIN(F_AudioSoundGain);
+/// audio_sound_pitch(id, pitch): held to 0.0039..256.
+SOUND_BUILTIN(F_AudioSoundPitch);
+/// audio_sound_get_gain(id) (0 for none), audio_sound_get_pitch(id) (1 for
+/// none).
+SOUND_BUILTIN(F_AudioSoundGetGain);
+SOUND_BUILTIN(F_AudioSoundGetPitch);
+/// audio_sound_length(id): seconds, -1 when unknown.
+SOUND_BUILTIN(F_AudioSoundLength);
+/// audio_sound_set_track_position(id, seconds),
+/// audio_sound_get_track_position(id).
+SOUND_BUILTIN(F_AudioSoundSetTrackPosition);
+SOUND_BUILTIN(F_AudioSoundGetTrackPosition);
+/// audio_channel_num(count): at least 2 voices.
+SOUND_BUILTIN(F_AudioChannelNum);
+/// audio_system(): 1 while the game's sounds belong to the audio engine.
+SOUND_BUILTIN(F_AudioSystem);
+/// The old music built-ins only log that they are deprecated;
+/// audio_music_is_playing answers 0.
+SOUND_BUILTIN(F_AudioPlayMusic);
+SOUND_BUILTIN(F_AudioStopMusic);
+SOUND_BUILTIN(F_AudioPauseMusic);
+SOUND_BUILTIN(F_AudioResumeMusic);
+SOUND_BUILTIN(F_AudioMusicIsPlaying);
+SOUND_BUILTIN(F_AudioMusicGain);
+
+// Emitters, the listener and falloff -------------------------------------------
+
+/// audio_emitter_create(): the emitter's id, -1 when the engine is off.
+SOUND_BUILTIN(F_AudioEmitterCreate);
+/// audio_emitter_free(id): its voices soft-stopped, the emitter inactive.
+SOUND_BUILTIN(F_AudioEmitterFree);
+/// audio_emitter_exists(id): 1 for an active emitter.
+SOUND_BUILTIN(F_AudioEmitterExists);
+/// audio_emitter_position(id, x, y, z), audio_emitter_velocity(id, vx, vy,
+/// vz): stored; the voices follow at the next tick.
+SOUND_BUILTIN(F_AudioEmitterPosition);
+SOUND_BUILTIN(F_AudioEmitterVelocity);
+/// audio_emitter_get_x .. _vz(id): the stored value, 0 for no emitter.
+SOUND_BUILTIN(F_AudioEmitterGetX);
+SOUND_BUILTIN(F_AudioEmitterGetY);
+SOUND_BUILTIN(F_AudioEmitterGetZ);
+SOUND_BUILTIN(F_AudioEmitterGetVx);
+SOUND_BUILTIN(F_AudioEmitterGetVy);
+SOUND_BUILTIN(F_AudioEmitterGetVz);
+/// audio_emitter_gain(id, gain), audio_emitter_get_gain(id) (0 for no
+/// emitter).
+SOUND_BUILTIN(F_AudioEmitterGain);
+SOUND_BUILTIN(F_AudioEmitterGetGain);
+/// audio_emitter_pitch(id, pitch), audio_emitter_get_pitch(id) (1 for no
+/// emitter).
+SOUND_BUILTIN(F_AudioEmitterPitch);
+SOUND_BUILTIN(F_AudioEmitterGetPitch);
+/// audio_emitter_falloff(id, reference, maximum, factor).
+SOUND_BUILTIN(F_AudioEmitterFalloff);
+/// audio_falloff_set_model(model): 0..6 (the audio_falloff_* constants).
+SOUND_BUILTIN(F_AudioFalloffSetModel);
+/// audio_listener_position(x, y, z), _velocity(vx, vy, vz),
+/// _orientation(at x, y, z, up x, y, z): listener 0.
+SOUND_BUILTIN(F_AudioListenerPosition);
+SOUND_BUILTIN(F_AudioListenerVelocity);
+SOUND_BUILTIN(F_AudioListenerOrientation);
+/// audio_listener_set_position(index, x, y, z) and the like for an index.
+SOUND_BUILTIN(F_AudioListenerSetPosition);
+SOUND_BUILTIN(F_AudioListenerSetVelocity);
+SOUND_BUILTIN(F_AudioListenerSetOrientation);
+/// audio_listener_get_data(index): a new map of the listener's twelve
+/// values, -1 for another index.
+SOUND_BUILTIN(F_AudioListenerGetData);
+/// audio_master_gain(gain), audio_set_master_gain(index, gain),
+/// audio_get_master_gain(index).
+SOUND_BUILTIN(F_AudioMasterGain);
+SOUND_BUILTIN(F_AudioSetMasterGain);
+SOUND_BUILTIN(F_AudioGetMasterGain);
+/// The listener masks of voices, emitters and new voices (arguments read
+/// with ArgAsInt32).
+SOUND_BUILTIN(F_AudioSoundGetListenerMask);
+SOUND_BUILTIN(F_AudioSoundSetListenerMask);
+SOUND_BUILTIN(F_AudioEmitterGetListenerMask);
+SOUND_BUILTIN(F_AudioEmitterSetListenerMask);
+SOUND_BUILTIN(F_AudioGetListenerMask);
+SOUND_BUILTIN(F_AudioSetListenerMask);
+/// audio_get_listener_info(index): a new map for listener 0, else -1.
+SOUND_BUILTIN(F_AudioGetListenerInfo);
+/// audio_get_listener_count(): 1.
+SOUND_BUILTIN(F_AudioGetListenerCount);
+
+// Audio groups ----------------------------------------------------------------
+
+/// audio_group_load(g), audio_group_unload(g): 1 when the change started.
+SOUND_BUILTIN(F_AudioGroupLoad);
+SOUND_BUILTIN(F_AudioGroupUnload);
+/// audio_group_is_loaded(g): 1 or 0; audio_group_load_progress(g): percent.
+SOUND_BUILTIN(F_AudioGroupIsLoaded);
+SOUND_BUILTIN(F_AudioGroupLoadProgress);
+/// audio_group_name(g): a String, "<undefined>" outside the table.
+SOUND_BUILTIN(F_AudioGroupName);
+/// audio_group_stop_all(g): every voice of the group soft-stopped.
+SOUND_BUILTIN(F_AudioGroupStopAll);
+/// audio_group_set_gain(g, gain, milliseconds): checked (three Reals); the
+/// gain of every sound of the group.
+SOUND_BUILTIN(F_AudioGroupSetGain);
+
+// CD audio -------------------------------------------------------------------
+
+/// The cd_* built-ins: this system has no CD drive, so no disc is ever
+/// present: every query answers 0 and every command does nothing.
+SOUND_BUILTIN(F_CdNoDisc);
+/// MCI_command(text): there is no media control interface to pass the text
+/// to; answers its empty reply, "".
+SOUND_BUILTIN(F_MciCommand);
