@@ -18,7 +18,10 @@
 
 #include <box2d/b2_common.h>
 #include <box2d/b2_distance_joint.h>
+#include <box2d/b2_friction_joint.h>
 #include <box2d/b2_joint.h>
+#include <box2d/b2_prismatic_joint.h>
+#include <box2d/b2_pulley_joint.h>
 #include <box2d/b2_revolute_joint.h>
 #include <box2d/b2_weld_joint.h>
 #include <box2d/b2_world.h>
@@ -345,6 +348,68 @@ TEST_F(PhysicsJointTargets, AJointGoesWhenItsInstanceIsDestroyed)
     game.Step(2);
     EXPECT_EQ(Joint_Find(id), nullptr);
     EXPECT_EQ(game.World()->World()->GetJointCount(), 0);
+}
+
+// The conditions the creators and setters check are the library's own: in
+// a child process the library ends it on each of them.
+struct LibraryBodies
+{
+    b2World world{b2Vec2(0.0f, 10.0f)};
+    b2Body* a = nullptr;
+    b2Body* b = nullptr;
+    LibraryBodies()
+    {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        a = world.CreateBody(&def);
+        def.position.Set(3.0f, 0.0f);
+        b = world.CreateBody(&def);
+    }
+};
+
+TEST(PhysicsJointChecksDeathTest, TheLibraryRefusesWhatTheCreatorsCheck)
+{
+    EXPECT_DEATH(
+        {
+            LibraryBodies w;
+            b2WeldJointDef def;
+            def.Initialize(w.a, w.a, b2Vec2(0.0f, 0.0f));
+            w.world.CreateJoint(&def);
+        },
+        "bodyA != def->bodyB");
+    EXPECT_DEATH(
+        {
+            LibraryBodies w;
+            b2PrismaticJointDef def;
+            def.Initialize(w.a, w.b, b2Vec2(0.0f, 0.0f), b2Vec2(1.0f, 0.0f));
+            def.lowerTranslation = 1.0f;
+            def.upperTranslation = -1.0f;
+            w.world.CreateJoint(&def);
+        },
+        "m_lowerTranslation <= m_upperTranslation");
+    EXPECT_DEATH(
+        {
+            LibraryBodies w;
+            b2PulleyJointDef def;
+            def.Initialize(w.a, w.b, b2Vec2(0, -5), b2Vec2(3, -5), b2Vec2(0, 0), b2Vec2(3, 0), 0.0f);
+        },
+        "ratio >");
+    EXPECT_DEATH(
+        {
+            LibraryBodies w;
+            b2RevoluteJointDef def;
+            def.Initialize(w.a, w.b, b2Vec2(1.0f, 0.0f));
+            static_cast<b2RevoluteJoint*>(w.world.CreateJoint(&def))->SetLimits(1.0f, -1.0f);
+        },
+        "lower <= upper");
+    EXPECT_DEATH(
+        {
+            LibraryBodies w;
+            b2FrictionJointDef def;
+            def.Initialize(w.a, w.b, b2Vec2(1.0f, 0.0f));
+            static_cast<b2FrictionJoint*>(w.world.CreateJoint(&def))->SetMaxForce(-1.0f);
+        },
+        "force >= 0.0f");
 }
 
 } // namespace
