@@ -262,6 +262,31 @@ TEST(PhysicsChains, ChainsHoldBodiesOnBothSides)
     EXPECT_EQ(FixtureCount(walls.physicsObject->body), 0);
 }
 
+TEST(PhysicsChains, ABodyOnTwoEdgesIsOneContactOfTheChain)
+{
+    CPhysicsWorld world(1.0f, 60);
+    CPhysicsFixture chain, box;
+    chain.SetChainShape(false);
+    for (float x : {-5.0f, 0.0f, 5.0f})
+        chain.AddPoint(x, 0.0f);
+    box.SetBoxShape(1.0f, 0.5f);
+    box.density = 1.0f;
+    CInstance ground, block;
+    block.y = -0.49f; // across the middle point, touching both edges
+    ASSERT_EQ(world.BindFixture(chain, &ground, 0.0f, 0.0f), 0);
+    ASSERT_EQ(world.BindFixture(box, &block, 0.0f, 0.0f), 0);
+    for (CInstance* instance : {&ground, &block}) {
+        for (b2Fixture* f = instance->physicsObject->body->GetFixtureList(); f != nullptr; f = f->GetNext())
+            Physics_FixtureFilter(f)->category = Physics_FixtureFilter(f)->mask = 1;
+    }
+    world.World()->Step(1.0f / 60.0f, 10, 10);
+    ASSERT_EQ(world.Contacts().Count(), 1) << "one pair: the box and the chain";
+    const PhysicsContactRecord& record = world.Contacts().At(0);
+    EXPECT_EQ(record.manifoldCount, 2) << "a manifold from each edge";
+    b2Fixture* lead = ground.physicsObject->FindFixture(0);
+    EXPECT_TRUE(record.fixtureA == lead || record.fixtureB == lead);
+}
+
 TEST(PhysicsChains, AChainIsMadeAnewForEveryBinding)
 {
     test::RunErrorCapture errors;
