@@ -139,7 +139,8 @@ void CPhysicsWorld::RecordContact(b2Contact* contact)
         manifold.pointX[i] = world.points[i].x;
         manifold.pointY[i] = world.points[i].y;
     }
-    m_contacts.Push(contact->GetFixtureA(), contact->GetFixtureB(), manifold);
+    // The edges of one chain count as one fixture.
+    m_contacts.Push(Physics_LeadFixture(contact->GetFixtureA()), Physics_LeadFixture(contact->GetFixtureB()), manifold);
 }
 
 void CPhysicsWorld::DispatchContacts()

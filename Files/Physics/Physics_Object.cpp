@@ -50,6 +50,12 @@ int32_t CPhysicsObject::AddFixture(b2Fixture* fixture)
     return id;
 }
 
+void CPhysicsObject::AddFixtureTo(int32_t id, b2Fixture* fixture)
+{
+    if (fixture != nullptr && fixture->GetBody() == body)
+        m_fixtures.emplace_back(id, fixture);
+}
+
 b2Fixture* CPhysicsObject::FindFixture(int32_t id) const
 {
     for (const auto& [fixtureId, fixture] : m_fixtures) {
@@ -61,18 +67,24 @@ b2Fixture* CPhysicsObject::FindFixture(int32_t id) const
 
 bool CPhysicsObject::RemoveFixture(int32_t id)
 {
-    auto found =
-        std::find_if(m_fixtures.begin(), m_fixtures.end(), [id](const auto& entry) { return entry.first == id; });
-    if (found == m_fixtures.end() || body == nullptr)
+    b2Fixture* lead = FindFixture(id);
+    if (lead == nullptr || body == nullptr)
         return false;
-    b2Fixture* fixture = found->second;
-    PhysicsMassChange change{.removed = fixture, .fixedRotation = body->IsFixedRotation()};
+    // A chain's other edges carry no mass: the lead decides.
+    PhysicsMassChange change{.removed = lead, .fixedRotation = body->IsFixedRotation()};
     if (!Physics_RequireUnlocked(body->GetWorld()) || !Physics_RequireMassReset(body, body->GetType(), change))
         return false;
-    world->ClearFixtureFromContacts(fixture);
-    world->ReleaseFilter(fixture);
-    body->DestroyFixture(fixture);
-    m_fixtures.erase(found);
+    for (auto entry = m_fixtures.begin(); entry != m_fixtures.end();) {
+        if (entry->first != id) {
+            ++entry;
+            continue;
+        }
+        b2Fixture* fixture = entry->second;
+        world->ClearFixtureFromContacts(fixture);
+        world->ReleaseFilter(fixture);
+        body->DestroyFixture(fixture);
+        entry = m_fixtures.erase(entry);
+    }
     return true;
 }
 
@@ -198,24 +210,31 @@ float CPhysicsObject::GetRestitution(int32_t id) const
 
 void CPhysicsObject::SetFriction(int32_t id, float value)
 {
-    if (b2Fixture* fixture = FindFixture(id))
-        fixture->SetFriction(value);
+    for (const auto& [fixtureId, fixture] : m_fixtures) {
+        if (fixtureId == id)
+            fixture->SetFriction(value);
+    }
 }
 
 void CPhysicsObject::SetRestitution(int32_t id, float value)
 {
-    if (b2Fixture* fixture = FindFixture(id))
-        fixture->SetRestitution(value);
+    for (const auto& [fixtureId, fixture] : m_fixtures) {
+        if (fixtureId == id)
+            fixture->SetRestitution(value);
+    }
 }
 
 void CPhysicsObject::SetDensity(int32_t id, float value)
 {
-    b2Fixture* fixture = FindFixture(id);
-    if (fixture == nullptr || !ValidDensity(value))
+    b2Fixture* lead = FindFixture(id);
+    if (lead == nullptr || !ValidDensity(value))
         return;
-    PhysicsMassChange change{.changed = fixture, .changedDensity = value, .fixedRotation = body->IsFixedRotation()};
+    PhysicsMassChange change{.changed = lead, .changedDensity = value, .fixedRotation = body->IsFixedRotation()};
     if (!Physics_RequireMassReset(body, body->GetType(), change))
         return;
-    fixture->SetDensity(value);
+    for (const auto& [fixtureId, fixture] : m_fixtures) {
+        if (fixtureId == id)
+            fixture->SetDensity(value);
+    }
     body->ResetMassData();
 }

@@ -36,10 +36,13 @@ public:
     /// Maps the next fixture id to the fixture (when it belongs to the
     /// body) and answers the id; ids are never reused.
     int32_t AddFixture(b2Fixture* fixture);
-    /// The fixture with this id, or null.
+    /// Maps one more fixture to an id already given (a chain's edges).
+    void AddFixtureTo(int32_t id, b2Fixture* fixture);
+    /// The fixture with this id (a chain's lead edge), or null.
     b2Fixture* FindFixture(int32_t id) const;
-    /// Destroys the fixture with this id (its pending contacts are not
-    /// dispatched); false for an unknown id. The body stays.
+    /// Destroys the fixture with this id (every edge of a chain; their
+    /// pending contacts are not dispatched); false for an unknown id. The
+    /// body stays.
     bool RemoveFixture(int32_t id);
 
     /// Moves the body to (x, y) metres, keeping its angle, and wakes it.
@@ -72,10 +75,23 @@ public:
     float GetFriction(int32_t id) const;
     float GetDensity(int32_t id) const;
     float GetRestitution(int32_t id) const;
-    /// Unknown ids are ignored. A new density recomputes the body's mass.
+    /// Unknown ids are ignored (a chain's edges all change). A new density
+    /// recomputes the body's mass.
     void SetFriction(int32_t id, float value);
     void SetDensity(int32_t id, float value);
     void SetRestitution(int32_t id, float value);
+
+    /// Draws the body's circle and polygon fixtures and its joints in the
+    /// current draw colour; `factor` turns metres into pixels (1 / scale).
+    void DebugDraw(float factor) const;
+    /// Circles around the body's origin, polygons as lines; edges and
+    /// chains draw nothing.
+    void DrawShapes(float factor) const;
+    /// A revolute joint's anchor as a cross of 4 pixels, a prismatic one's
+    /// line to the body, a distance joint's line between its anchors, a
+    /// pulley's line to its ground anchor and between the ground anchors;
+    /// other kinds draw nothing.
+    void DrawJoints(float factor) const;
 
     /// Called by the world it was made in when that world goes first: the
     /// object keeps no body and no world from then on.

@@ -15,12 +15,13 @@
 namespace {
 
 // The body of a new instance of a physics object: a temporary fixture
-// definition filled from the object's settings, bound, and let go.
+// definition (its id drawn from the scripts' counter) filled from the
+// object's settings, bound, and deleted.
 void BindInstanceBody(CRoom* room, CInstance* instance, const PhysicsBodyRequest& request)
 {
     if (room == nullptr || room->world == nullptr)
         return;
-    CPhysicsFixture fixture;
+    CPhysicsFixture& fixture = *Fixture_Create();
     if (request.circle) {
         fixture.SetCircleShape(request.radius);
     } else {
@@ -38,6 +39,7 @@ void BindInstanceBody(CRoom* room, CInstance* instance, const PhysicsBodyRequest
     fixture.awake = request.awake;
     fixture.kinematic = request.kinematic;
     room->world->BindFixture(fixture, instance, request.offsetX, request.offsetY);
+    Fixture_Delete(fixture.id);
 }
 
 void UpdateCurrentWorld(int32_t roomSpeed, bool anyPath)

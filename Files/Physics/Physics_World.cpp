@@ -4,6 +4,7 @@
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Physics/Physics_Assert.h"
+#include "Files/Physics/Physics_Debug.h"
 #include "Files/Physics/Physics_Fixture.h"
 #include "Files/Physics/Physics_Object.h"
 #include "Files/Room/Room_Class.h"
@@ -19,8 +20,7 @@
 
 #include <cmath>
 #include <cstdio>
-
-void (*PhysicsJointGoodbye)(CPhysicsWorld* world, b2Joint* joint) = nullptr;
+#include <vector>
 
 namespace {
 
@@ -74,11 +74,7 @@ class CRunnerDestructionListener final : public b2DestructionListener
 {
 public:
     explicit CRunnerDestructionListener(CPhysicsWorld* world) : m_world(world) {}
-    void SayGoodbye(b2Joint* joint) override
-    {
-        if (PhysicsJointGoodbye != nullptr)
-            PhysicsJointGoodbye(m_world, joint);
-    }
+    void SayGoodbye(b2Joint* joint) override { Joint_Forget(joint); }
     void SayGoodbye(b2Fixture* fixture) override
     {
         m_world->ClearFixtureFromContacts(fixture);
@@ -123,6 +119,8 @@ void CPhysicsWorld::Init()
     m_world->SetContactListener(&m_listeners->contacts);
     m_world->SetContactFilter(&m_listeners->filter);
     m_world->SetDestructionListener(&m_listeners->destruction);
+    m_debugRender = std::make_unique<CPhysicsDebugRender>(this);
+    m_world->SetDebugDraw(m_debugRender.get());
     for (PhysicsCollisionCategory& category : m_categories)
         category = PhysicsCollisionCategory{};
 }
@@ -161,8 +159,7 @@ void CPhysicsWorld::DestroyAllJoints()
 {
     for (b2Joint* joint = m_world->GetJointList(); joint != nullptr;) {
         b2Joint* next = joint->GetNext();
-        if (PhysicsJointGoodbye != nullptr)
-            PhysicsJointGoodbye(this, joint);
+        Joint_Forget(joint);
         m_world->DestroyJoint(joint);
         joint = next;
     }
@@ -179,6 +176,9 @@ void CPhysicsWorld::DestroyBody(CPhysicsObject* object)
         body->GetUserData().pointer = 0;
         return;
     }
+    // The joints go through their ids first, gears built on them before
+    // them, so that no gear is left holding a joint the body takes along.
+    Joint_DeleteBodyJoints(this, body);
     m_world->DestroyBody(body);
 }
 
@@ -223,6 +223,7 @@ void CPhysicsWorld::Update(int32_t roomSpeed, bool movePaths)
     if (paused)
         return;
     StorePreviousPositions();
+    UpdateSprings();
     auto dt = static_cast<float>(1.0 / updateSpeed);
     float e = static_cast<float>(updateSpeed) / static_cast<float>(roomSpeed);
     // Whole steps of 1 / update speed, the last one the fraction left.
@@ -301,7 +302,8 @@ int32_t CPhysicsWorld::BindFixture(CPhysicsFixture& fixture, CInstance* instance
 {
     if (instance == nullptr || !fixture.FinishShape(instance))
         return -1;
-    if (fixture.Shape() == nullptr) {
+    const std::vector<const b2Shape*> shapes = fixture.Shapes();
+    if (shapes.empty()) {
         char text[512];
         std::snprintf(text, sizeof text, "No fixture shape data present for %s\n",
                       Object_GetName(instance->objectIndex));
@@ -317,8 +319,27 @@ int32_t CPhysicsWorld::BindFixture(CPhysicsFixture& fixture, CInstance* instance
     PhysicsFixtureFilter filter = fixture.filter;
     filter.category = slot >= 0 ? m_categories[slot].category : 0;
     filter.mask = slot >= 0 ? m_categories[slot].mask : 0;
+    filter.lead = nullptr;
     b2FixtureDef def = fixture.LibraryDef();
+    def.shape = shapes.front();
+    // A chain's further edges have no mass: the first shape decides.
     PhysicsMassChange change{.addedShape = def.shape, .addedDensity = def.density};
+
+    // The first shape's fixture gets the id; a chain's other edges follow
+    // it under the same id.
+    auto createAll = [&](b2Body* body, CPhysicsObject* object) {
+        def.userData.pointer = reinterpret_cast<uintptr_t>(NewFilter(filter));
+        b2Fixture* lead = body->CreateFixture(&def);
+        int32_t id = object->AddFixture(lead);
+        PhysicsFixtureFilter follower = filter;
+        follower.lead = lead;
+        for (size_t i = 1; i < shapes.size(); i++) {
+            def.shape = shapes[i];
+            def.userData.pointer = reinterpret_cast<uintptr_t>(NewFilter(follower));
+            object->AddFixtureTo(id, body->CreateFixture(&def));
+        }
+        return id;
+    };
 
     if (CPhysicsObject* object = instance->physicsObject) {
         b2Body* body = object->body;
@@ -327,8 +348,7 @@ int32_t CPhysicsWorld::BindFixture(CPhysicsFixture& fixture, CInstance* instance
         change.fixedRotation = body->IsFixedRotation();
         if (!Physics_RequireMassReset(body, body->GetType(), change))
             return -1;
-        def.userData.pointer = reinterpret_cast<uintptr_t>(NewFilter(filter));
-        return object->AddFixture(body->CreateFixture(&def));
+        return createAll(body, object);
     }
 
     b2BodyDef bodyDef;
@@ -353,11 +373,9 @@ int32_t CPhysicsWorld::BindFixture(CPhysicsFixture& fixture, CInstance* instance
         return -1;
 
     b2Body* body = m_world->CreateBody(&bodyDef);
-    def.userData.pointer = reinterpret_cast<uintptr_t>(NewFilter(filter));
-    b2Fixture* made = body->CreateFixture(&def);
     auto* object = new CPhysicsObject(this, body, slot, offsetX, offsetY);
     instance->physicsObject = object;
-    int32_t id = object->AddFixture(made);
+    int32_t id = createAll(body, object);
     RefilterAll();
     return id;
 }
@@ -371,9 +389,15 @@ bool CPhysicsWorld::TestOverlap(const CInstance* a, const CInstance* b, float x,
     if (bodyA == nullptr || bodyB == nullptr)
         return false;
     b2Transform placed(b2Vec2(x, y), b2Rot(angle));
+    // A chain is asked with its first edge only, as for its first child.
+    auto leading = [](const b2Fixture* fixture) {
+        return Physics_LeadFixture(const_cast<b2Fixture*>(fixture)) == fixture;
+    };
     for (const b2Fixture* fa = bodyA->GetFixtureList(); fa != nullptr; fa = fa->GetNext()) {
+        if (!leading(fa))
+            continue;
         for (const b2Fixture* fb = bodyB->GetFixtureList(); fb != nullptr; fb = fb->GetNext()) {
-            if (b2TestOverlap(fa->GetShape(), 0, fb->GetShape(), 0, placed, bodyB->GetTransform()))
+            if (leading(fb) && b2TestOverlap(fa->GetShape(), 0, fb->GetShape(), 0, placed, bodyB->GetTransform()))
                 return true;
         }
     }

@@ -14,6 +14,7 @@
 
 #include "Files/Physics/Physics_Contact.h"
 #include "Files/Physics/Physics_Fixture.h"
+#include "Files/Physics/Physics_Joint.h"
 
 #include <box2d/b2_math.h>
 
@@ -21,6 +22,7 @@
 #include <memory>
 
 class CInstance;
+class CPhysicsDebugRender;
 class CPhysicsFixture;
 class CPhysicsObject;
 class CPhysicsWorld;
@@ -41,10 +43,6 @@ struct PhysicsCollisionCategory
     uint32_t category = 0;
     uint32_t mask = 0;
 };
-
-/// Called when the library destroys a joint together with one of its
-/// bodies; the joint module installs it to let go of its wrapper.
-extern void (*PhysicsJointGoodbye)(CPhysicsWorld* world, b2Joint* joint);
 
 class CPhysicsWorld
 {
@@ -89,9 +87,10 @@ public:
 
     /// Deletes the physics objects of every instance bound to this world.
     void DetachInstances();
-    /// Destroys every joint of the world (each wrapper told first).
+    /// Destroys every joint of the world with its wrapper.
     void DestroyAllJoints();
-    /// Destroys the object's body (the object is left without one).
+    /// Destroys the object's body with its joints (the object is left
+    /// without one).
     void DestroyBody(CPhysicsObject* object);
 
     /// Binds a fixture made from `fixture` to the instance (offset in
@@ -104,6 +103,42 @@ public:
     /// radians, overlaps any fixture of B's body where it is (each shape's
     /// first child only). False unless both have bodies.
     bool TestOverlap(const CInstance* a, const CInstance* b, float x, float y, float angle) const;
+
+    // -----------------------------------------------------------------------
+    // Joints (Physics_Joint.cpp)
+    // -----------------------------------------------------------------------
+
+    // Each creator wakes both bodies and answers the new joint's id, or -1
+    // (reported) where the library would refuse the joint: the same body
+    // twice, a body of another world, a locked world, limits in the wrong
+    // order, a pulley ratio of epsilon or less. A gear needs two existing
+    // revolute or prismatic joints (-1 otherwise, "A joint does not exist"
+    // for an unknown id).
+    int32_t CreateDistanceJoint(CPhysicsObject* a, CPhysicsObject* b, const DistanceJointArgs& args);
+    int32_t CreateRopeJoint(CPhysicsObject* a, CPhysicsObject* b, const RopeJointArgs& args);
+    int32_t CreateRevoluteJoint(CPhysicsObject* a, CPhysicsObject* b, const RevoluteJointArgs& args);
+    int32_t CreatePrismaticJoint(CPhysicsObject* a, CPhysicsObject* b, const PrismaticJointArgs& args);
+    int32_t CreatePulleyJoint(CPhysicsObject* a, CPhysicsObject* b, const PulleyJointArgs& args);
+    int32_t CreateWheelJoint(CPhysicsObject* a, CPhysicsObject* b, const WheelJointArgs& args);
+    int32_t CreateGearJoint(CPhysicsObject* a, CPhysicsObject* b, const GearJointArgs& args);
+    int32_t CreateWeldJoint(CPhysicsObject* a, CPhysicsObject* b, const WeldJointArgs& args);
+    int32_t CreateFrictionJoint(CPhysicsObject* a, CPhysicsObject* b, const FrictionJointArgs& args);
+    /// Deletes a joint of this world by id; false for an unknown one.
+    bool DeleteJoint(int32_t id);
+    /// The spring joints take the stiffness of their frequency for the
+    /// bodies' masses of the moment (before each update).
+    void UpdateSprings();
+
+    // -----------------------------------------------------------------------
+    // Debug drawing (Physics_Debug.cpp)
+    // -----------------------------------------------------------------------
+
+    /// Draws the world through the library's debug drawing with the parts
+    /// the script flags ask for (1 shapes, 2 joints, 4 centres of mass, 8
+    /// bounding boxes, 64 broad-phase pairs; 16 and 32 add nothing), in
+    /// room pixels; the renderer's flags are 0 again afterwards.
+    void DrawDebug(int32_t scriptFlags);
+    CPhysicsDebugRender* DebugRender() { return m_debugRender.get(); }
 
     // -----------------------------------------------------------------------
     // Contacts and collision events (Physics_Contact.cpp)
@@ -180,6 +215,7 @@ private:
     const CInstance* m_currentB = nullptr;
     std::unique_ptr<b2World> m_world;
     std::unique_ptr<Listeners> m_listeners;
+    std::unique_ptr<CPhysicsDebugRender> m_debugRender;
     PhysicsCollisionCategory m_categories[PHYSICS_CATEGORY_COUNT];
     // Some category's bits changed since the fixtures last got theirs.
     bool m_filtersStale = false;

@@ -1,6 +1,7 @@
 #include "Files/Function/Function_Math.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Physics/Physics_Fixture.h"
+#include "Files/Physics/Physics_Joint.h"
 #include "Files/Physics/Physics_Object.h"
 #include "Files/Physics/Physics_World.h"
 #include "Files/Room/Room_Class.h"
@@ -207,22 +208,20 @@ TEST_F(PhysicsBodies, OverlapTestsPlaceTheFirstBody)
     EXPECT_FALSE(world.TestOverlap(&a, &none, 10.0f, 0.0f, 0.0f));
 }
 
-int g_goodbyes = 0;
-
 TEST_F(PhysicsBodies, ABodyGoesWithItsJoints)
 {
     auto a = std::make_unique<CInstance>();
     CInstance b;
     ASSERT_NE(Bind(*a, 1.0f), nullptr);
     ASSERT_NE(Bind(b, 1.0f), nullptr);
+    int32_t made = world.CreateDistanceJoint(a->physicsObject, b.physicsObject, {.x2 = 10.0f});
+    ASSERT_GT(made, 0);
+    // A joint the library was handed directly has no wrapper and goes too.
     b2DistanceJointDef def;
     def.Initialize(a->physicsObject->body, b.physicsObject->body, b2Vec2(0.0f, 0.0f), b2Vec2(1.0f, 0.0f));
     world.World()->CreateJoint(&def);
-    g_goodbyes = 0;
-    PhysicsJointGoodbye = [](CPhysicsWorld*, b2Joint*) { g_goodbyes++; };
     a.reset();
-    PhysicsJointGoodbye = nullptr;
-    EXPECT_EQ(g_goodbyes, 1);
+    EXPECT_EQ(Joint_Find(made), nullptr);
     EXPECT_EQ(world.World()->GetJointCount(), 0);
     EXPECT_EQ(world.World()->GetBodyCount(), 1);
 }
