@@ -39,10 +39,18 @@ NetworkTestGame::NetworkTestGame(int objects, int instancesEach)
         m_game.objects[static_cast<size_t>(object)].name = "listener" + std::to_string(object);
         m_game.objects[static_cast<size_t>(object)].events.push_back(
             {EVENT_OTHER, EVENT_OTHER_NETWORKING, object + 1, ""});
+        if (object == 0)
+            m_game.objects[0].events.push_back({EVENT_STEP, EVENT_STEP_BEGIN, BEGIN_STEP_ROUTINE, ""});
         for (int i = 0; i < instancesEach; i++)
             m_game.rooms[0].instances.push_back({.object = object, .id = id++});
     }
     m_game.onCall = [this](int routine, CInstance* self) {
+        if (routine == BEGIN_STEP_ROUTINE) {
+            beginSteps++;
+            if (beginStep)
+                beginStep();
+            return;
+        }
         SeenNetworkEvent event;
         event.routine = routine;
         event.self = self != nullptr ? self->id : -1;

@@ -37,6 +37,8 @@ public:
     /// `instancesEach` instances (ids from 100001, object by object); the
     /// socket table is emptied.
     explicit NetworkTestGame(int objects = 1, int instancesEach = 1);
+    /// The routine of the begin-step event that object 0 also answers.
+    static constexpr int BEGIN_STEP_ROUTINE = 15;
     /// Closes every socket.
     ~NetworkTestGame();
     NetworkTestGame(const NetworkTestGame&) = delete;
@@ -62,6 +64,10 @@ public:
     std::vector<SeenNetworkEvent> seen;
     /// Extra work done during each event, after it was recorded.
     std::function<void(const SeenNetworkEvent&)> during;
+    /// Work done by object 0's begin-step event.
+    std::function<void()> beginStep;
+    /// Begin-step events run so far.
+    int beginSteps = 0;
 
 private:
     RoomTestGame m_game;

@@ -63,6 +63,23 @@ TEST(NetworkManager, TheInitialisationInstallsThePollInTheStep)
     EXPECT_EQ(StepServices.pollNetwork, &NetworkManager_Poll);
 }
 
+TEST(NetworkManager, TheStepPollsAfterTheBeginStepAndNotWhenItLeftARoomChangePending)
+{
+    test::NetworkTestGame game;
+    Connected link(game);
+    PendingRoomGuard guard;
+    link.Arrive(FramedPacket(TextBytes("step")));
+    game.beginStep = [] { PendingRoom = 0; };
+    DoAStep();
+    EXPECT_EQ(game.beginSteps, 1);
+    EXPECT_TRUE(game.seen.empty()) << "a room change was pending after the begin step";
+    PendingRoom = PENDING_ROOM_NONE;
+    game.beginStep = [&] { EXPECT_TRUE(game.seen.empty()) << "the begin step runs first"; };
+    DoAStep();
+    EXPECT_EQ(game.beginSteps, 2);
+    EXPECT_EQ(game.Payloads(), std::vector<Bytes>{TextBytes("step")});
+}
+
 TEST(NetworkManager, OnePacketRunsTheEventForEveryInstanceObjectByObjectWithOneMap)
 {
     test::NetworkTestGame game(2, 3);
