@@ -23,6 +23,7 @@
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Program.h"
 #include "Files/Motion/Motion_Grid.h"
+#include "Files/Networking/Networking_Manager.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Main.h"
@@ -151,6 +152,7 @@ bool InitRunner()
     Window_ClearViewPorts();
     InstallFrameServices();
     AsyncRequests_Install();
+    NetworkManager_Init();
     Sound_StartupHook();
     ProcessMessages();
     return true;
@@ -236,6 +238,8 @@ void EndRun()
 
 void ShutdownRunner()
 {
+    // Sockets and servers close first, without events.
+    NetworkManager_CloseAll();
     Code_Constant_Free();
     FreeBuiltins();
     FreeScriptArguments();

@@ -1,0 +1,176 @@
+#include "NetworkTestPeer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace test {
+
+namespace {
+
+sockaddr_in Loopback(int32_t port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+int32_t BoundPort(int fd)
+{
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return 0;
+    return ntohs(address.sin_port);
+}
+
+bool WaitReadable(int fd, int32_t milliseconds)
+{
+    pollfd entry{fd, POLLIN, 0};
+    return poll(&entry, 1, milliseconds) > 0;
+}
+
+void PutWord(Bytes* out, uint32_t word)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out->push_back(static_cast<uint8_t>(word >> shift));
+}
+
+} // namespace
+
+int32_t FreeLoopbackPort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = Loopback(0);
+    int32_t port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        port = BoundPort(fd);
+    close(fd);
+    return port;
+}
+
+Bytes FramedHeader(uint32_t announcedLength)
+{
+    Bytes out;
+    PutWord(&out, 0xDEADC0DEu);
+    PutWord(&out, 12u);
+    PutWord(&out, announcedLength);
+    return out;
+}
+
+Bytes FramedPacket(const Bytes& payload)
+{
+    Bytes out = FramedHeader(static_cast<uint32_t>(payload.size()));
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+TcpTestPeer::TcpTestPeer()
+{
+    m_listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = Loopback(0);
+    if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(m_listener, 4) == 0)
+        m_port = BoundPort(m_listener);
+}
+
+TcpTestPeer::~TcpTestPeer()
+{
+    CloseConnection();
+    if (m_listener >= 0)
+        close(m_listener);
+}
+
+bool TcpTestPeer::Accept(int32_t milliseconds)
+{
+    if (!WaitReadable(m_listener, milliseconds))
+        return false;
+    m_connection = accept(m_listener, nullptr, nullptr);
+    if (m_connection < 0)
+        return false;
+    int on = 1;
+    setsockopt(m_connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return true;
+}
+
+bool TcpTestPeer::Send(const Bytes& bytes)
+{
+    if (m_connection < 0)
+        return false;
+    return send(m_connection, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+Bytes TcpTestPeer::Receive(size_t count, int32_t milliseconds)
+{
+    Bytes out;
+    while (out.size() < count && m_connection >= 0 && WaitReadable(m_connection, milliseconds)) {
+        uint8_t chunk[4096];
+        size_t wanted = std::min(sizeof chunk, count - out.size());
+        ssize_t got = recv(m_connection, chunk, wanted, 0);
+        if (got <= 0)
+            break;
+        out.insert(out.end(), chunk, chunk + got);
+    }
+    return out;
+}
+
+bool TcpTestPeer::PeerClosed(int32_t milliseconds)
+{
+    if (m_connection < 0 || !WaitReadable(m_connection, milliseconds))
+        return false;
+    uint8_t byte = 0;
+    return recv(m_connection, &byte, 1, MSG_PEEK) <= 0;
+}
+
+void TcpTestPeer::CloseConnection()
+{
+    if (m_connection >= 0)
+        close(m_connection);
+    m_connection = -1;
+}
+
+UdpTestPeer::UdpTestPeer()
+{
+    m_socket = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address = Loopback(0);
+    if (bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        m_port = BoundPort(m_socket);
+}
+
+UdpTestPeer::~UdpTestPeer()
+{
+    if (m_socket >= 0)
+        close(m_socket);
+}
+
+bool UdpTestPeer::SendTo(int32_t port, const Bytes& bytes)
+{
+    sockaddr_in address = Loopback(port);
+    return sendto(m_socket, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof address) ==
+           static_cast<ssize_t>(bytes.size());
+}
+
+std::optional<Bytes> UdpTestPeer::Receive(int32_t milliseconds, int32_t* fromPort)
+{
+    if (!WaitReadable(m_socket, milliseconds))
+        return std::nullopt;
+    Bytes out(65536);
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
+    ssize_t got = recvfrom(m_socket, out.data(), out.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
+    if (got < 0)
+        return std::nullopt;
+    out.resize(static_cast<size_t>(got));
+    if (fromPort != nullptr)
+        *fromPort = ntohs(from.sin_port);
+    return out;
+}
+
+} // namespace test

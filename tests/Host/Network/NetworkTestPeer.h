@@ -1,0 +1,82 @@
+// Test peers for the networking tests, written from the wire layouts alone
+// (a framed packet is u32 0xDEADC0DE, u32 12, u32 payload length, all
+// little-endian, then the payload) and on the system's sockets directly,
+// never through the engine's socket layer: a mistake the engine makes on
+// both ends (byte order, header size) cannot hide behind itself.
+//
+// Everything runs on 127.0.0.1 with ports found by binding port 0. This
+// header names no socket type: test programs outside tests/Host/ use the
+// peers through it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace test {
+
+using Bytes = std::vector<uint8_t>;
+
+/// A port of 127.0.0.1 that was free a moment ago (bound to port 0, read
+/// back and closed again).
+int32_t FreeLoopbackPort();
+
+/// The bytes of a framed packet carrying `payload`.
+Bytes FramedPacket(const Bytes& payload);
+/// The same with any length word (for lengths that do not match).
+Bytes FramedHeader(uint32_t announcedLength);
+
+/// A TCP peer listening on 127.0.0.1; it accepts one connection, sends
+/// exactly the bytes it is given in one call each (no delay, no joining),
+/// and reads what comes.
+class TcpTestPeer
+{
+public:
+    TcpTestPeer();
+    ~TcpTestPeer();
+    TcpTestPeer(const TcpTestPeer&) = delete;
+    TcpTestPeer& operator=(const TcpTestPeer&) = delete;
+
+    /// The listening port (0 when listening failed).
+    int32_t Port() const { return m_port; }
+    /// Accepts the connection waiting (at most `milliseconds`).
+    bool Accept(int32_t milliseconds = 5000);
+    /// One send of all the bytes; false when they did not all go.
+    bool Send(const Bytes& bytes);
+    /// Reads until `count` bytes came or `milliseconds` passed.
+    Bytes Receive(size_t count, int32_t milliseconds = 5000);
+    /// True when the engine closed its end (a read answers end of stream
+    /// within `milliseconds`).
+    bool PeerClosed(int32_t milliseconds = 2000);
+    /// Closes the accepted connection.
+    void CloseConnection();
+
+private:
+    int m_listener = -1;
+    int m_connection = -1;
+    int32_t m_port = 0;
+};
+
+/// A UDP peer bound to 127.0.0.1.
+class UdpTestPeer
+{
+public:
+    UdpTestPeer();
+    ~UdpTestPeer();
+    UdpTestPeer(const UdpTestPeer&) = delete;
+    UdpTestPeer& operator=(const UdpTestPeer&) = delete;
+
+    int32_t Port() const { return m_port; }
+    /// One datagram to 127.0.0.1:`port`.
+    bool SendTo(int32_t port, const Bytes& bytes);
+    /// The next datagram within `milliseconds`, with its sender's port.
+    std::optional<Bytes> Receive(int32_t milliseconds = 5000, int32_t* fromPort = nullptr);
+
+private:
+    int m_socket = -1;
+    int32_t m_port = 0;
+};
+
+} // namespace test
