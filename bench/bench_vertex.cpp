@@ -9,13 +9,16 @@
 // colour and texture coordinate (six vertices a quad, three elements a
 // vertex: 18 N writer calls) with the release-mode writers, called through
 // the built-in table as compiled code calls them, then submitted as a
-// triangle list with a 32x32 texture made in code, alpha-blended, over a
-// cleared frame. The frame ends by reading one pixel back, so the drawing
-// is done when the next frame starts (the peer's present waits likewise).
+// triangle list with a 32x32 texture made in code over a cleared frame,
+// which then ends as the runner's frames end (headless: no window to
+// present to). As with the peer's present, the device may still be
+// drawing a frame while the next one is written; one pixel read back after
+// the last frame waits for all of it.
 //
 // Prints one RESULT line of key=value pairs in the peer's form: ms_med and
-// its spread are the time from one frame's start to the next; write_med
-// the writing of the vertices, submit_med the submit and the draw.
+// its spread are the time from one frame's start to the next; fps_wall the
+// frames over the whole time, drawing included; write_med the writing of
+// the vertices, submit_med the rest of the frame.
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Registry.h"
@@ -190,8 +193,6 @@ int main(int argc, char** argv)
         Call(end, {buffer});
         const double written = MillisecondsSince(start);
         Call(submit, {buffer, 4, texture});
-        GraphicsFlush();
-        device->ReadSurface(device->GetBackBuffer().get(), {0, 0, 1, 1}, &pixel, 4);
         End_Frame(true);
         if (frame > warm && frame <= warm + frames) {
             writes.push_back(written);
@@ -199,14 +200,19 @@ int main(int argc, char** argv)
         }
     }
 
+    // The last frame's drawing done: the wall time covers all the drawing.
+    device->ReadSurface(device->GetBackBuffer().get(), {0, 0, 1, 1}, &pixel, 4);
+    const double wall =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count() -
+        starts.front();
     std::vector<double> intervals;
     for (size_t i = 1; i < starts.size(); ++i)
         intervals.push_back(starts[i] - starts[i - 1]);
     const Summary f = Summarise(intervals), wr = Summarise(writes), su = Summarise(submits);
     std::printf("RESULT bench=vertex mode=batch n=%d frames=%zu ms_med=%.3f ms_min=%.3f ms_max=%.3f ms_p10=%.3f "
-                "ms_p90=%.3f ms_mean=%.3f fps_med=%.1f write_med=%.3f submit_med=%.3f drawcalls=%d\n",
-                n, intervals.size(), f.med, f.min, f.max, f.p10, f.p90, f.mean, 1000 / f.med, wr.med, su.med,
-                PrimitiveBatch.drawCalls);
+                "ms_p90=%.3f ms_mean=%.3f fps_med=%.1f fps_wall=%.1f write_med=%.3f submit_med=%.3f drawcalls=%d\n",
+                n, intervals.size(), f.med, f.min, f.max, f.p10, f.p90, f.mean, 1000 / f.med,
+                1000.0 * static_cast<double>(starts.size()) / wall, wr.med, su.med, PrimitiveBatch.drawCalls);
     std::fflush(stdout);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "GraphicsTestSupport.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -79,6 +80,24 @@ protected:
     }
 
     static uint32_t Pixel(int x, int y) { return gfxtest::BackBufferPixel(x, y); }
+
+    /// One call, what it must report and, unless NaN, what it answers.
+    struct Misuse
+    {
+        BuiltinRoutine routine;
+        std::vector<ScriptValue> args;
+        const char* report;
+        double result = std::nan("");
+    };
+    void ExpectReports(std::initializer_list<Misuse> cases)
+    {
+        for (const Misuse& c : cases) {
+            const double result = CallRoutine(c.routine, c.args).Real();
+            if (!std::isnan(c.result))
+                EXPECT_EQ(result, c.result) << c.report;
+            EXPECT_TRUE(Reported(c.report)) << c.report;
+        }
+    }
 
     test::RunErrorCapture errors;
 };
@@ -153,27 +172,18 @@ TEST_F(VertexBuiltins, EndRightAfterBeginMakesAnEmptyFormat)
 
 TEST_F(VertexBuiltins, FormatMisuseIsReportedAndChangesNothing)
 {
-    const struct
-    {
-        BuiltinRoutine routine;
-        std::vector<ScriptValue> args;
-        const char* report;
-    } outside[] = {
-        {F_VertexFormatBegin, {R(1)}, "vertex_format_begin(): Illegal argument count"},
-        {F_VertexFormatEnd, {}, "vertex_format_end(): Can't end format, you haven't started one yet."},
-        {F_VertexFormatEnd, {R(0)}, "vertex_format_end(): Illegal argument count"},
-        {F_VertexFormatAddPosition, {}, "vertex_format_add_position(): haven't started a new format."},
-        {F_VertexFormatAddTextcoord, {R(1)}, "vertex_format_add_textcoord(): Illegal argument count"},
-        {F_VertexFormatAddCustom, {R(1)}, "vertex_format_add_custom(): Illegal argument count"},
-        {F_VertexFormatAddCustom, {S("1"), R(1)}, "vertex_format_add_custom(): incorrect formats."},
-        {F_VertexFormatAddCustom, {R(1), R(1)}, "vertex_format_add_custom(): haven't started a new format."},
-        {F_VertexFormatDelete, {}, "vertex_delete_buffer: Illegal argument count"},
-        {F_VertexFormatDelete, {S("x")}, "vertex_delete_buffer: Illegal argument type"},
-    };
-    for (const auto& c : outside) {
-        EXPECT_EQ(CallRoutine(c.routine, c.args).Real(), -1.0) << c.report;
-        EXPECT_TRUE(Reported(c.report)) << c.report;
-    }
+    ExpectReports({
+        {F_VertexFormatBegin, {R(1)}, "vertex_format_begin(): Illegal argument count", -1},
+        {F_VertexFormatEnd, {}, "vertex_format_end(): Can't end format, you haven't started one yet.", -1},
+        {F_VertexFormatEnd, {R(0)}, "vertex_format_end(): Illegal argument count", -1},
+        {F_VertexFormatAddPosition, {}, "vertex_format_add_position(): haven't started a new format.", -1},
+        {F_VertexFormatAddTextcoord, {R(1)}, "vertex_format_add_textcoord(): Illegal argument count", -1},
+        {F_VertexFormatAddCustom, {R(1)}, "vertex_format_add_custom(): Illegal argument count", -1},
+        {F_VertexFormatAddCustom, {S("1"), R(1)}, "vertex_format_add_custom(): incorrect formats.", -1},
+        {F_VertexFormatAddCustom, {R(1), R(1)}, "vertex_format_add_custom(): haven't started a new format.", -1},
+        {F_VertexFormatDelete, {}, "vertex_delete_buffer: Illegal argument count", -1},
+        {F_VertexFormatDelete, {S("x")}, "vertex_delete_buffer: Illegal argument type", -1},
+    });
     EXPECT_EQ(VertexFormat_TableSize(), 0);
 
     Call(F_VertexFormatBegin);
@@ -267,12 +277,7 @@ TEST_F(VertexBuiltins, BufferMisuseIsReported)
 {
     const int32_t format = Format({F_VertexFormatAddPosition, F_VertexFormatAddColour});
     const int32_t id = static_cast<int32_t>(Call(F_VertexCreateBuffer));
-    const struct
-    {
-        BuiltinRoutine routine;
-        std::vector<ScriptValue> args;
-        const char* report;
-    } cases[] = {
+    ExpectReports({
         {F_VertexCreateBuffer, {R(1)}, "vertex_create_buffer: Illegal argument count"},
         {F_VertexCreateBufferExt, {S("1")}, "vertex_create_buffer: Illegal argument type"},
         {F_VertexDeleteBuffer, {R(7)}, "vertex_delete_buffer: Invalid vertex buffer specified"},
@@ -291,11 +296,7 @@ TEST_F(VertexBuiltins, BufferMisuseIsReported)
         {F_VertexFreeze, {R(-1)}, "vertex_freeze: Illegal vertex buffer specified."},
         {F_VertexGetNumber, {R(3)}, "vertex_get_number: specified vertex buffer doesn't exists"},
         {F_VertexGetBufferSize, {R(3)}, "Vertex Buffer index is out of range"},
-    };
-    for (const auto& c : cases) {
-        CallRoutine(c.routine, c.args);
-        EXPECT_TRUE(Reported(c.report)) << c.report;
-    }
+    });
 
     Call(F_VertexBegin, {R(id), R(format)});
     Call(F_VertexPosition, {R(id), R(0), R(0)});
@@ -514,12 +515,7 @@ TEST_F(VertexBuiltins, TheUncheckedWritersRefuseAnIdThatNamesNoOpenBuffer)
 {
     const int32_t format = Format({F_VertexFormatAddPosition});
     const int32_t id = static_cast<int32_t>(Call(F_VertexCreateBuffer));
-    const struct
-    {
-        BuiltinRoutine routine;
-        std::vector<ScriptValue> args;
-        const char* report;
-    } cases[] = {
+    ExpectReports({
         {F_VertexPositionRelease, {R(1e9), R(0), R(0)}, "VERTEX BUILDER: Illegal vertex buffer specified."},
         {F_VertexPositionRelease, {R(-3), R(0), R(0)}, "VERTEX BUILDER: Illegal vertex buffer specified."},
         {F_VertexPositionRelease, {R(id), R(0), R(0)}, "VERTEX BUILDER: Illegal vertex buffer specified."},
@@ -527,11 +523,7 @@ TEST_F(VertexBuiltins, TheUncheckedWritersRefuseAnIdThatNamesNoOpenBuffer)
         {F_VertexSubmitRelease, {R(77), R(4), R(-1)}, "vertex_submit: Illegal vertex buffer specified."},
         {F_VertexSubmitRelease, {R(id), R(4), R(-1)}, "vertex_submit: Illegal vertex buffer specified."},
         {F_VertexFreezeRelease, {R(77)}, "vertex_freeze: Illegal vertex buffer specified."},
-    };
-    for (const auto& c : cases) {
-        CallRoutine(c.routine, c.args);
-        EXPECT_TRUE(Reported(c.report)) << c.report;
-    }
+    });
     EXPECT_EQ(VertexBuffer_Get(id)->writeOffset, 0u);
     Call(F_VertexBegin, {R(id), R(format)});
     Call(F_VertexPositionRelease, {R(id), R(0), R(0)});
@@ -597,37 +589,33 @@ TEST_F(VertexBuiltins, ScriptBuffersFromVertexBuffers)
     EXPECT_EQ(0, std::memcmp(Buffer_Get(target)->GetData() + 4, VertexBuffer_Get(id)->data + 8, 8));
     EXPECT_FALSE(Reported("buffer_"));
 
-    const struct
-    {
-        BuiltinRoutine routine;
-        std::vector<ScriptValue> args;
-        const char* report;
-    } cases[] = {
-        {F_BufferCreateFromVertexBuffer, {R(id), R(1)}, "buffer_create_from_vertex_buffer: Illegal argument count"},
+    ExpectReports({
+        {F_BufferCreateFromVertexBuffer, {R(id), R(1)}, "buffer_create_from_vertex_buffer: Illegal argument count", -1},
         {F_BufferCreateFromVertexBuffer,
          {R(9), R(1), R(1)},
-         "buffer_create_from_vertex_buffer: Specified vertex buffer doesn't exist."},
+         "buffer_create_from_vertex_buffer: Specified vertex buffer doesn't exist.",
+         -1},
         {F_BufferCreateFromVertexBuffer,
          {R(id), R(1), R(1025)},
-         "buffer_create_from_vertex_buffer: Illegal alignment size"},
+         "buffer_create_from_vertex_buffer: Illegal alignment size",
+         -1},
         {F_BufferCreateFromVertexBufferExt,
          {R(id), R(1), R(1), R(0), R(0)},
-         "buffer_create_from_vertex_buffer_ext: Specified number of verts invalid."},
+         "buffer_create_from_vertex_buffer_ext: Specified number of verts invalid.",
+         -1},
         {F_BufferCreateFromVertexBufferExt,
          {R(id), R(1), R(1), R(4), R(1)},
-         "buffer_create_from_vertex_buffer_ext: Specified start vertex out of range."},
+         "buffer_create_from_vertex_buffer_ext: Specified start vertex out of range.",
+         -1},
         {F_BufferCopyFromVertexBuffer,
          {R(id), R(0), R(1), R(50), R(0)},
-         "buffer_copy_from_vertex_buffer: Illegal Destination Buffer Index"},
+         "buffer_copy_from_vertex_buffer: Illegal Destination Buffer Index",
+         0},
         {F_BufferCopyFromVertexBuffer,
          {S("0"), R(0), R(1), R(target), R(0)},
-         "buffer_copy_from_vertex_buffer: Illegal argument type"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(CallRoutine(c.routine, c.args).Real(), c.routine == F_BufferCopyFromVertexBuffer ? 0.0 : -1.0)
-            << c.report;
-        EXPECT_TRUE(Reported(c.report)) << c.report;
-    }
+         "buffer_copy_from_vertex_buffer: Illegal argument type",
+         0},
+    });
 
     const int32_t empty = static_cast<int32_t>(Call(F_VertexCreateBuffer));
     Call(F_BufferCreateFromVertexBuffer, {R(empty), R(1), R(1)});
