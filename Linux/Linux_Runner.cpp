@@ -1,6 +1,7 @@
 #include "Linux/Linux_Runner.h"
 
 #include "Files/Buffer/Buffer_Pool.h"
+#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Compiler.h"
 #include "Files/Code/Code_Console.h"
@@ -17,6 +18,7 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Graphics_VertexFormat.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/IO/IO_Async.h"
 #include "Files/IO/IO_FileHandles.h"
@@ -268,6 +270,8 @@ void ShutdownRunner()
     GR_Texture_Shutdown();
     Sound_Shutdown();
     GR_Shutdown();
+    VertexFormat_FreeAll();
+    VertexBuffer_FreeAll();
     Display_DestroyWindow();
     // Requests still under way end without their events: their workers are
     // stopped, then the records go with what they hold (buffers included).

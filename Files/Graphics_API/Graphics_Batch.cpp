@@ -5,6 +5,7 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Graphics_API/Graphics_VertexFormat.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,7 +13,7 @@
 #include <vector>
 
 PrimitiveBatchRecord PrimitiveBatch;
-BatchVertexFormatsRecord BatchVertexFormats;
+BatchVertexFormatsRecord BatchVertexFormats = {VertexFormat_BatchStride, VertexFormat_BatchApply};
 
 namespace {
 
@@ -199,8 +200,11 @@ uint32_t GR_VertexStride(int32_t format)
 
 DeviceVertexBuffer* GR_FindVertexBuffer(uint32_t n, int32_t format)
 {
+    // A user format's handle is reused after a delete, perhaps with another
+    // stride: buffers made for the old one do not serve it.
+    const uint32_t stride = GR_VertexStride(format);
     for (const auto& buffer : g_pool.buffers) {
-        if (buffer->format == format && buffer->capacity - buffer->writeCursor >= n &&
+        if (buffer->format == format && buffer->stride == stride && buffer->capacity - buffer->writeCursor >= n &&
             buffer->frameStamp + REST_FRAMES < g_pool.frame) {
             return buffer.get();
         }

@@ -1,6 +1,7 @@
 // Device creation, reset and release.
 #include "Files/Graphics_API/Graphics_Device.h"
 
+#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics/Window_Glue.h"
@@ -73,6 +74,7 @@ DeviceServicesRecord DeviceServices_Defaults()
     services.freeTexture = GR_Texture_Free;
     services.popAllTargets = GR_D3D_PopAllTargets;
     services.freeAllSurfaces = Surface_FreeAll;
+    services.freeFrozenVertexBuffers = VertexBuffer_ReleaseDeviceBuffers;
     services.freeVertexBuffers = GR_FreeVertexBuffers;
     services.showMessageBox = ShowMessageBox;
     return services;

@@ -3,6 +3,7 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Graphics_VertexFormat.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Room/Room_Class.h"
@@ -234,8 +235,10 @@ void EndGame()
 {
     EndRoom(true);
     Run_FreeWorkingCopies();
-    // The next game starts from the default render states.
+    // The next game starts from the default render states, without the
+    // vertex formats of this one.
     RenderStateCache.Reset();
+    VertexFormat_EndGame();
     if (!Extension_Finalise())
         return;
     if (FrameServices.stopAllSounds != nullptr)

@@ -27,6 +27,7 @@
 
 #include "Host/Graphics/Gfx_ShaderCompiler.h"
 #include "Host/Graphics/Gfx_Types.h"
+#include "Host/Graphics/Gfx_VertexDeclaration.h"
 
 #include <memory>
 #include <string>
@@ -215,8 +216,17 @@ public:
     /// Where vertices are read from: the buffer, the byte offset of vertex 0
     /// and the vertex size.
     void SetStreamSource(const GfxVertexBufferRef& buffer, uint32_t offset, uint32_t stride);
-    /// The layout of the vertices (GFX_FVF_ bits).
+    /// The layout of the vertices (GFX_FVF_ bits). With 0 the vertex
+    /// declaration gives the layout.
     void SetFVF(uint32_t fvf);
+    /// A declaration made from elements up to GFX_DECL_END (see
+    /// Gfx_VertexDeclaration.h); fails with GFX_ERR_INVALID_CALL for an
+    /// element type it does not know.
+    GfxResult CreateVertexDeclaration(const GfxVertexElement* elements, GfxVertexDeclarationRef& declaration);
+    /// The layout drawing uses while the layout bits are 0 (null: none, and
+    /// such draws fail).
+    void SetVertexDeclaration(const GfxVertexDeclarationRef& declaration);
+    GfxVertexDeclarationRef GetVertexDeclaration() const;
     /// Draws `primitiveCount` primitives from vertex `startVertex` of the
     /// stream. Nothing is drawn for a count of 0.
     GfxResult DrawPrimitive(GfxPrimitive type, uint32_t startVertex, uint32_t primitiveCount);

@@ -7,6 +7,7 @@
 
 #include "Host/Graphics/Gfx_Context.h"
 #include "Host/Graphics/Gfx_Device.h"
+#include "Host/Graphics/Gfx_VertexDeclaration.h"
 
 #include <array>
 #include <string>
@@ -190,6 +191,13 @@ struct GfxDeviceState
     uint32_t upBufferSize = 0;
     uint64_t boundSerial = 0; // attribute set-up last made (buffer serial)
     uint32_t boundFvf = 0, boundStride = 0, boundBase = ~0u;
+    // Vertex declarations (Gfx_VertexDeclaration.cpp): the one drawn with
+    // while the layout bits are 0, the one last bound, the locations it
+    // switched on, and how many locations the device has.
+    GfxVertexDeclarationRef vertexDeclaration;
+    uint64_t boundDeclaration = 0;
+    uint64_t declarationAttributes = 0;
+    uint32_t maxVertexAttributes = 0;
 
     GLuint program = 0;
     GfxShaderUniforms uniforms;
@@ -213,6 +221,11 @@ struct GfxDeviceState
     void ApplySamplerState(int stage);
     void UpdatePixelOffset();
     void UploadUniforms();
+    // Implemented in Gfx_VertexDeclaration.cpp.
+    void BindDeclaration(const GfxVertexDeclaration& declaration, GLuint buffer, uint64_t serial, uint32_t base,
+                         uint32_t stride);
+    void DisableDeclarationAttributes();
+    // Implemented in Gfx_Pipeline.cpp.
     GfxResult Draw(GfxPrimitive type, GLuint buffer, uint64_t serial, uint32_t baseOffset, uint32_t stride,
                    uint32_t startVertex, uint32_t vertexCount);
 };

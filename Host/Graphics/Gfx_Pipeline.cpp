@@ -291,7 +291,9 @@ void GfxDeviceState::UploadUniforms()
     glUniform1i(u.fogEyeDepth, projection[11] != 0.0f ? 1 : 0);
 
     glUniform1i(u.lighting, rs(GFX_RS_LIGHTING) != 0 ? 1 : 0);
-    glUniform1i(u.useVertexColour, (fvf & GFX_FVF_DIFFUSE) != 0 ? 1 : 0);
+    const bool vertexColour =
+        (fvf & GFX_FVF_DIFFUSE) != 0 || (fvf == 0 && vertexDeclaration && vertexDeclaration->hasColour);
+    glUniform1i(u.useVertexColour, vertexColour ? 1 : 0);
     ColourFromArgb(rs(GFX_RS_AMBIENT), colour);
     glUniform4fv(u.ambient, 1, colour);
     glUniform4fv(u.materialAmbient, 1, &material.ambient.r);
@@ -326,7 +328,8 @@ GfxResult GfxDeviceState::Draw(GfxPrimitive type, GLuint buffer, uint64_t serial
 {
     if (vertexCount == 0)
         return GFX_OK;
-    if ((fvf & GFX_FVF_XYZ) == 0 || stride == 0)
+    const GfxVertexDeclaration* declaration = fvf == 0 ? vertexDeclaration.get() : nullptr;
+    if ((declaration == nullptr && (fvf & GFX_FVF_XYZ) == 0) || stride == 0)
         return GFX_ERR_INVALID_CALL;
     if (!BindDrawTargets())
         return GFX_ERR_INVALID_CALL;
@@ -349,7 +352,10 @@ GfxResult GfxDeviceState::Draw(GfxPrimitive type, GLuint buffer, uint64_t serial
         first += baseOffset / stride;
         base = 0;
     }
-    if (serial != boundSerial || fvf != boundFvf || stride != boundStride || base != boundBase) {
+    if (declaration != nullptr) {
+        BindDeclaration(*declaration, buffer, serial, base, stride);
+    } else if (serial != boundSerial || fvf != boundFvf || stride != boundStride || base != boundBase) {
+        DisableDeclarationAttributes();
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
         uintptr_t offset = base;
         const auto at = [](uintptr_t value) { return reinterpret_cast<const void*>(value); };

@@ -8,6 +8,7 @@
 
 #include "Files/Function/Function_Buffer.h"
 #include "Files/Function/Function_Registry.h"
+#include "Files/Function/Function_Vertex.h"
 
 namespace {
 
@@ -42,9 +43,9 @@ const BuiltinRow BUFFER_BUILTINS[] = {
     {"buffer_set_surface", F_BufferSetSurface, 5},
 
     // Copies of vertex buffers
-    {"buffer_create_from_vertex_buffer", F_Placeholder_MinusOne, 3},
-    {"buffer_create_from_vertex_buffer_ext", F_Placeholder_MinusOne, 5},
-    {"buffer_copy_from_vertex_buffer", F_Placeholder_Zero, 5},
+    {"buffer_create_from_vertex_buffer", F_BufferCreateFromVertexBuffer, 3},
+    {"buffer_create_from_vertex_buffer_ext", F_BufferCreateFromVertexBufferExt, 5},
+    {"buffer_copy_from_vertex_buffer", F_BufferCopyFromVertexBuffer, 5},
 
     // Asynchronous saving and loading
     {"buffer_save_async", F_Placeholder_MinusOne, 4},

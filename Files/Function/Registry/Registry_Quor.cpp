@@ -12,6 +12,7 @@
 
 #include "Files/Function/Function_Digest.h"
 #include "Files/Function/Function_Registry.h"
+#include "Files/Function/Function_ReleaseMode.h"
 
 namespace {
 
@@ -262,7 +263,7 @@ const BuiltinRow QUOR_BUILTINS[] = {
     {"immersion_stop", F_Placeholder_Zero, 0},
 
     // Renderer and runtime switches, game switching
-    {"kvl_release_mode", F_Placeholder_Zero, 1},
+    {"kvl_release_mode", F_KvlReleaseMode, 1},
     {"application_surface_draw_enable", F_Placeholder_Zero, 1},
     {"application_get_position", F_Placeholder_Zero, 0},
     {"application_surface_enable", F_Placeholder_Zero, 1},
