@@ -10,6 +10,7 @@
 #include "Files/Graphics_API/Graphics_Texture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -150,6 +151,20 @@ void DrawBase(int64_t texture, const Ring& ring, float z1)
     GR_3D_VertexNormalTexture(ring.cx, ring.cy, z1, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f);
     for (int32_t i = ring.steps; i >= 0; --i)
         GR_3D_VertexNormalTexture(ring.X(i), ring.Y(i), z1, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f);
+    GR_3D_PrimitiveEnd();
+}
+
+// A wall or floor: a fan of four corners (position, u, v) sharing a normal.
+struct QuadCorner
+{
+    float x, y, z, u, v;
+};
+
+void DrawFlatQuad(int64_t texture, const std::array<float, 3>& normal, const std::array<QuadCorner, 4>& corners)
+{
+    GR_3D_PrimitiveBegin(GFX_PT_TRIANGLEFAN, texture);
+    for (const QuadCorner& c : corners)
+        GR_3D_VertexNormalTexture(c.x, c.y, c.z, normal[0], normal[1], normal[2], c.u, c.v);
     GR_3D_PrimitiveEnd();
 }
 
@@ -415,14 +430,8 @@ void GR_3D_DrawWall(float x1, float y1, float z1, float x2, float y2, float z2, 
     const float length = std::sqrt(dx * dx + dy * dy);
     if (length == 0.0f)
         return;
-    const float nx = dy / length;
-    const float ny = -dx / length;
-    GR_3D_PrimitiveBegin(GFX_PT_TRIANGLEFAN, texture);
-    GR_3D_VertexNormalTexture(x1, y1, z1, nx, ny, 0.0f, 0.0f, 0.0f);
-    GR_3D_VertexNormalTexture(x2, y2, z1, nx, ny, 0.0f, hr, 0.0f);
-    GR_3D_VertexNormalTexture(x2, y2, z2, nx, ny, 0.0f, hr, vr);
-    GR_3D_VertexNormalTexture(x1, y1, z2, nx, ny, 0.0f, 0.0f, vr);
-    GR_3D_PrimitiveEnd();
+    DrawFlatQuad(texture, {dy / length, -dx / length, 0.0f},
+                 {{{x1, y1, z1, 0.0f, 0.0f}, {x2, y2, z1, hr, 0.0f}, {x2, y2, z2, hr, vr}, {x1, y1, z2, 0.0f, vr}}});
 }
 
 void GR_3D_DrawFloor(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float hr, float vr)
@@ -433,12 +442,6 @@ void GR_3D_DrawFloor(float x1, float y1, float z1, float x2, float y2, float z2,
     const float length = std::sqrt(dx * dx + dz * dz);
     if (length == 0.0f)
         return;
-    const float nx = -dz / length;
-    const float nz = dx / length;
-    GR_3D_PrimitiveBegin(GFX_PT_TRIANGLEFAN, texture);
-    GR_3D_VertexNormalTexture(x1, y1, z1, nx, 0.0f, nz, 0.0f, 0.0f);
-    GR_3D_VertexNormalTexture(x1, y2, z1, nx, 0.0f, nz, 0.0f, vr);
-    GR_3D_VertexNormalTexture(x2, y2, z2, nx, 0.0f, nz, hr, vr);
-    GR_3D_VertexNormalTexture(x2, y1, z2, nx, 0.0f, nz, hr, 0.0f);
-    GR_3D_PrimitiveEnd();
+    DrawFlatQuad(texture, {-dz / length, 0.0f, dx / length},
+                 {{{x1, y1, z1, 0.0f, 0.0f}, {x1, y2, z1, 0.0f, vr}, {x2, y2, z2, hr, vr}, {x2, y1, z2, hr, 0.0f}}});
 }

@@ -94,6 +94,24 @@ TEST_F(RenderModes, LinearFogInAPerspectiveView)
     EXPECT_EQ(BackBufferPixel(16, 16), 0xFFFFFFFEu);
 }
 
+TEST_F(RenderModes, VertexFogMeasuresDepthOrRange)
+{
+    // Fog worked out at the vertices: a quad whose corners lie 32 deep but
+    // 85.4 away (56, 56 and 32 from the eye), fog ending at 200.
+    GR_3D_SetMode(true);
+    GR_3D_SetHidden(false);
+    GR_SetupView(0, 0, 32, 32, 0);
+    GR_3D_SetFog(true, 0x000000, 0, 200);
+    RenderStateCache.SetRenderState(RENDER_FOGTABLEMODE, 0);
+    RenderStateCache.SetRenderState(RENDER_FOGVERTEXMODE, 3);
+    RenderStateCache.SetRenderState(RENDER_RANGEFOGENABLE, 0);
+    Quad(-40, -40, 72, 72, 0);
+    EXPECT_NEAR(Grey(BackBufferPixel(16, 16)), 214, 2) << "(200 - 32) / 200 of the colour";
+    RenderStateCache.SetRenderState(RENDER_RANGEFOGENABLE, 1);
+    Quad(-40, -40, 72, 72, 0);
+    EXPECT_NEAR(Grey(BackBufferPixel(16, 16)), 146, 2) << "(200 - 85.4) / 200 of the colour";
+}
+
 TEST_F(RenderModes, FogDistancesAreWholeThirtyTwoBitNumbers)
 {
     // The orthographic view's eye stands 16000 before the plane z = 0; the
