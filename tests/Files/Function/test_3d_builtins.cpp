@@ -2,10 +2,12 @@
 // the "3D.." group on a headless device: their argument conversions,
 // answers and index errors.
 #include "BuiltinTestSupport.h"
+#include "ChunkFile.h"
 #include "GraphicsTestSupport.h"
 
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Function/Function_Shader.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Graphics_3D.h"
@@ -14,9 +16,11 @@
 #include "Files/Graphics_API/Graphics_Light.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
+#include "Files/Runner/Writer/Writer_Shader.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -24,6 +28,26 @@ namespace {
 
 using test::R;
 using test::S;
+using Reg = std::array<float, 4>;
+
+const char* const VERTEX = R"(
+float4x4 kv_Matrices[5];
+float4 main(float4 p : POSITION) : POSITION
+{
+    return mul(kv_Matrices[4], p);
+}
+)";
+
+// Reads the ambient colour and lights 6 and 7.
+const char* const LIGHTS = R"(
+float4 kv_AmbientColour;
+float4 kv_Lights_Colour[8];
+float4 kv_Lights_Direction[8];
+float4 main() : COLOR0
+{
+    return kv_AmbientColour + kv_Lights_Colour[6] + kv_Lights_Colour[7] + kv_Lights_Direction[7];
+}
+)";
 
 class Builtins3D : public gfxtest::HeadlessRun
 {
@@ -44,6 +68,7 @@ protected:
     {
         GR_Batch_Capture(nullptr);
         FreeBuiltins();
+        Shader_Clear();
         ShaderLightArrays = ShaderLightArraysRecord{};
         GR_3D_ForgetLights();
         Primitive3DStaging = Primitive3DStagingRecord{};
@@ -160,6 +185,37 @@ TEST_F(Builtins3D, ShapesAndTexturesArriveThroughTheirRows)
     ASSERT_EQ(captured.size(), 1u);
     EXPECT_EQ(captured[0].count, 5);
     EXPECT_EQ(captured[0].type, GFX_PT_TRIANGLESTRIP);
+}
+
+TEST_F(Builtins3D, ShadersMadeCurrentReceiveTheDefinedLights)
+{
+    test::ChunkFile chunk;
+    chunk.Write("SHDR", [&](writer::Container& c) {
+        writer::WriteShaders(c, {writer::ShaderRecord::Compiled("sh_lights", VERTEX, LIGHTS)});
+    });
+    ASSERT_TRUE(Shader_Load(chunk.View(), chunk.offset, chunk.length));
+    CShader* shader = Shader_Get(0);
+    ASSERT_NE(shader, nullptr);
+    ASSERT_TRUE(shader->compiled);
+    const auto at = [&](int32_t slot, uint32_t offset) {
+        const int32_t handle = shader->builtins[slot];
+        EXPECT_GE(handle, 0);
+        const ShaderConstant& c = shader->compiled->constants.at(static_cast<size_t>(handle));
+        Reg value{};
+        EXPECT_EQ(GR_Device()->GetShaderConstantF(GFX_SHADER_PIXEL, c.registerIndex + offset, value.data(), 1), GFX_OK);
+        return value;
+    };
+
+    Call("d3d_light_define_ambient", {R(0x0000FF)});
+    Call("d3d_light_define_direction", {R(6), R(1), R(0), R(0), R(0xFFFFFF)});
+    Call("d3d_light_define_direction", {R(7), R(0), R(0), R(2), R(0x00FF00)});
+    Call("d3d_light_enable", {R(7), R(1)});
+    test::CallRoutine(F_ShaderSet, {R(0)}, "shader_set");
+    ASSERT_EQ(CurrentShader, shader);
+    EXPECT_EQ(at(SHADER_KV_AMBIENT_COLOUR, 0), (Reg{1, 0, 0, 0}));
+    EXPECT_EQ(at(SHADER_KV_LIGHTS_COLOUR, 6), (Reg{0, 0, 0, 0})) << "defined, never enabled";
+    EXPECT_EQ(at(SHADER_KV_LIGHTS_COLOUR, 7), (Reg{0, 1, 0, 1}));
+    EXPECT_EQ(at(SHADER_KV_LIGHTS_DIRECTION, 7), (Reg{0, 0, -1, 1}));
 }
 
 } // namespace
