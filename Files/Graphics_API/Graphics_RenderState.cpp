@@ -6,6 +6,7 @@
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_Light.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 
@@ -545,4 +546,6 @@ void GR_RestoreDeviceState()
     GR_D3D_SetTextureBlending(true);
     GR_SetTextureRepeat(TextureStageFlags.repeat[0] != 0);
     RenderStateCache.ForceApplyAll();
+    // A new or reset device is given the lights again.
+    GR_3D_RestoreLights();
 }

@@ -179,6 +179,10 @@ public:
     void SetLight(int index, const GfxLight& light);
     void LightEnable(int index, bool on);
     void SetMaterial(const GfxMaterial& material);
+    /// What the three calls above set; false for an index outside 0-7.
+    bool GetLight(int index, GfxLight& light) const;
+    bool GetLightEnable(int index) const;
+    const GfxMaterial& GetMaterial() const;
 
     //------------------------------------------------------------------
     // Shaders

@@ -481,6 +481,24 @@ void CGfxDevice::SetMaterial(const GfxMaterial& material)
     m_state->uniformsDirty = true;
 }
 
+bool CGfxDevice::GetLight(int index, GfxLight& light) const
+{
+    if (index < 0 || index >= GFX_MAX_LIGHTS)
+        return false;
+    light = m_state->lights[static_cast<size_t>(index)];
+    return true;
+}
+
+bool CGfxDevice::GetLightEnable(int index) const
+{
+    return index >= 0 && index < GFX_MAX_LIGHTS && m_state->lightOn[static_cast<size_t>(index)];
+}
+
+const GfxMaterial& CGfxDevice::GetMaterial() const
+{
+    return m_state->material;
+}
+
 void CGfxDevice::SetStreamSource(const GfxVertexBufferRef& buffer, uint32_t offset, uint32_t stride)
 {
     GfxDeviceState& s = *m_state;

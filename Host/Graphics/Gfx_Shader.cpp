@@ -64,7 +64,10 @@ vec4 Light(vec3 position, vec3 normal, vec4 diffuseColour)
         vec3 toLight;
         float attenuation = 1.0;
         if (uLightType[i] == 3) {
-            toLight = -normalize(uLightDirection[i]);
+            // A light of no direction lights nothing.
+            float span = length(uLightDirection[i]);
+            if (span == 0.0) continue;
+            toLight = -uLightDirection[i] / span;
         } else {
             vec3 delta = uLightPosition[i] - position;
             float distance = length(delta);
@@ -93,7 +96,10 @@ void main()
     // Unlit vertices without a colour read white (the attribute's default).
     vec4 colour = aColour;
     if (uLighting) {
-        vec3 normal = normalize(mat3(uWorld) * aNormal);
+        // A vertex without a normal (0, 0, 0) gets no diffuse light, only
+        // the ambient colour.
+        vec3 normal = mat3(uWorld) * aNormal;
+        normal = dot(normal, normal) > 0.0 ? normalize(normal) : vec3(0.0);
         colour = Light(world.xyz, normal, uUseVertexColour ? aColour : uMaterialDiffuse);
     }
     vColour = colour;

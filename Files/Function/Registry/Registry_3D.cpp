@@ -5,6 +5,7 @@
 // insert or remove a row. A row whose routine is not written yet points
 // at the placeholder that answers its built-in's neutral result; the
 // real routine later replaces the routine only.
+#include "Files/Function/Function_3DPrimitive.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 
@@ -28,29 +29,29 @@ const BuiltinRow g_3dRows[] = {
     {"d3d_set_zwriteenable", F_Placeholder_None, 1},
 
     // Immediate-mode primitives.
-    {"d3d_primitive_begin", F_Placeholder_None, 1},
-    {"d3d_primitive_begin_texture", F_Placeholder_None, 2},
-    {"d3d_primitive_end", F_Placeholder_None, 0},
-    {"d3d_vertex", F_Placeholder_None, 3},
-    {"d3d_vertex_color", F_Placeholder_None, 5},
-    {"d3d_vertex_colour", F_Placeholder_None, 5},
-    {"d3d_vertex_texture", F_Placeholder_None, 5},
-    {"d3d_vertex_texture_color", F_Placeholder_None, 7},
-    {"d3d_vertex_texture_colour", F_Placeholder_None, 7},
-    {"d3d_vertex_normal", F_Placeholder_None, 6},
-    {"d3d_vertex_normal_color", F_Placeholder_None, 8},
-    {"d3d_vertex_normal_colour", F_Placeholder_None, 8},
-    {"d3d_vertex_normal_texture", F_Placeholder_None, 8},
-    {"d3d_vertex_normal_texture_color", F_Placeholder_None, 10},
-    {"d3d_vertex_normal_texture_colour", F_Placeholder_None, 10},
+    {"d3d_primitive_begin", F_D3DPrimitiveBegin, 1},
+    {"d3d_primitive_begin_texture", F_D3DPrimitiveBeginTexture, 2},
+    {"d3d_primitive_end", F_D3DPrimitiveEnd, 0},
+    {"d3d_vertex", F_D3DVertex, 3},
+    {"d3d_vertex_color", F_D3DVertexColour, 5},
+    {"d3d_vertex_colour", F_D3DVertexColour, 5},
+    {"d3d_vertex_texture", F_D3DVertexTexture, 5},
+    {"d3d_vertex_texture_color", F_D3DVertexTextureColour, 7},
+    {"d3d_vertex_texture_colour", F_D3DVertexTextureColour, 7},
+    {"d3d_vertex_normal", F_D3DVertexNormal, 6},
+    {"d3d_vertex_normal_color", F_D3DVertexNormalColour, 8},
+    {"d3d_vertex_normal_colour", F_D3DVertexNormalColour, 8},
+    {"d3d_vertex_normal_texture", F_D3DVertexNormalTexture, 8},
+    {"d3d_vertex_normal_texture_color", F_D3DVertexNormalTextureColour, 10},
+    {"d3d_vertex_normal_texture_colour", F_D3DVertexNormalTextureColour, 10},
 
     // Shapes.
-    {"d3d_draw_block", F_Placeholder_None, 9},
-    {"d3d_draw_cylinder", F_Placeholder_None, 11},
-    {"d3d_draw_cone", F_Placeholder_None, 11},
-    {"d3d_draw_ellipsoid", F_Placeholder_None, 10},
-    {"d3d_draw_wall", F_Placeholder_None, 9},
-    {"d3d_draw_floor", F_Placeholder_None, 9},
+    {"d3d_draw_block", F_D3DDrawBlock, 9},
+    {"d3d_draw_cylinder", F_D3DDrawCylinder, 11},
+    {"d3d_draw_cone", F_D3DDrawCone, 11},
+    {"d3d_draw_ellipsoid", F_D3DDrawEllipsoid, 10},
+    {"d3d_draw_wall", F_D3DDrawWall, 9},
+    {"d3d_draw_floor", F_D3DDrawFloor, 9},
 
     // Projections.
     {"d3d_set_projection", F_Placeholder_None, 9},
@@ -89,10 +90,10 @@ const BuiltinRow g_3dRows[] = {
     {"d3d_transform_stack_discard", F_Placeholder_Zero, 0},
 
     // Lights.
-    {"d3d_light_define_ambient", F_Placeholder_None, 1},
-    {"d3d_light_define_direction", F_Placeholder_MinusOne, 5},
-    {"d3d_light_define_point", F_Placeholder_MinusOne, 6},
-    {"d3d_light_enable", F_Placeholder_MinusOne, 2},
+    {"d3d_light_define_ambient", F_D3DLightDefineAmbient, 1},
+    {"d3d_light_define_direction", F_D3DLightDefineDirection, 5},
+    {"d3d_light_define_point", F_D3DLightDefinePoint, 6},
+    {"d3d_light_enable", F_D3DLightEnable, 2},
 
     // Models.
     {"d3d_model_create", F_Placeholder_Zero, 0},

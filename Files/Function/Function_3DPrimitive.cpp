@@ -1,0 +1,190 @@
+// The 3D primitive, shape and light built-ins.
+#include "Files/Function/Function_3DPrimitive.h"
+
+#include "Files/Function/Function_Internal.h"
+#include "Files/Graphics/Graphics_3D.h"
+#include "Files/Graphics_API/Graphics_Light.h"
+#include "Platform/Maths.h"
+
+namespace {
+
+float F(int argc, const ScriptValue* args, int index)
+{
+    return static_cast<float>(LooseReal(argc, args, index));
+}
+
+int32_t Rounded(int argc, const ScriptValue* args, int index)
+{
+    return RoundToInt32(LooseReal(argc, args, index));
+}
+
+int32_t Truncated(int argc, const ScriptValue* args, int index)
+{
+    return TruncateToInt32(LooseReal(argc, args, index));
+}
+
+bool Flag(int argc, const ScriptValue* args, int index)
+{
+    return LooseReal(argc, args, index) >= 0.5;
+}
+
+uint32_t Colour(int argc, const ScriptValue* args, int index)
+{
+    return static_cast<uint32_t>(Rounded(argc, args, index));
+}
+
+// A texture argument as a texture handle (a missing one names none).
+int64_t Texture(int argc, const ScriptValue* args, int index)
+{
+    return index < argc ? ArgAsPointer(args, index) : -1;
+}
+
+// The shapes' common arguments: the box, the texture and the repeats.
+struct ShapeArgs
+{
+    float x1, y1, z1, x2, y2, z2;
+    int64_t texture;
+    float hr, vr;
+};
+
+ShapeArgs Shape(int argc, const ScriptValue* args)
+{
+    return {F(argc, args, 0), F(argc, args, 1),       F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
+            F(argc, args, 5), Texture(argc, args, 6), F(argc, args, 7), F(argc, args, 8)};
+}
+
+} // namespace
+
+//----------------------------------------------------------------------------
+// Primitives
+
+void F_D3DPrimitiveBegin(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    GR_3D_PrimitiveBegin(Rounded(argc, args, 0), -1);
+}
+
+void F_D3DPrimitiveBeginTexture(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    GR_3D_PrimitiveBegin(Rounded(argc, args, 0), Texture(argc, args, 1));
+}
+
+void F_D3DPrimitiveEnd(ScriptValue*, CInstance*, CInstance*, int, ScriptValue*)
+{
+    GR_3D_PrimitiveEnd();
+}
+
+void F_D3DVertex(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    GR_3D_Vertex(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2));
+}
+
+void F_D3DVertexColour(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    GR_3D_VertexColour(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), Colour(argc, args, 3), F(argc, args, 4));
+}
+
+void F_D3DVertexTexture(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    GR_3D_VertexTexture(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4));
+}
+
+void F_D3DVertexTextureColour(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    GR_3D_VertexTextureColour(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
+                              Colour(argc, args, 5), F(argc, args, 6));
+}
+
+void F_D3DVertexNormal(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    GR_3D_VertexNormal(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
+                       F(argc, args, 5));
+}
+
+void F_D3DVertexNormalColour(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    GR_3D_VertexNormalColour(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
+                             F(argc, args, 5), Colour(argc, args, 6), F(argc, args, 7));
+}
+
+void F_D3DVertexNormalTexture(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    GR_3D_VertexNormalTexture(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
+                              F(argc, args, 5), F(argc, args, 6), F(argc, args, 7));
+}
+
+void F_D3DVertexNormalTextureColour(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    GR_3D_VertexNormalTextureColour(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3),
+                                    F(argc, args, 4), F(argc, args, 5), F(argc, args, 6), F(argc, args, 7),
+                                    Colour(argc, args, 8), F(argc, args, 9));
+}
+
+//----------------------------------------------------------------------------
+// Shapes
+
+void F_D3DDrawBlock(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    const ShapeArgs s = Shape(argc, args);
+    GR_3D_DrawBlock(s.x1, s.y1, s.z1, s.x2, s.y2, s.z2, s.texture, s.hr, s.vr);
+}
+
+void F_D3DDrawCylinder(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    const ShapeArgs s = Shape(argc, args);
+    GR_3D_DrawCylinder(s.x1, s.y1, s.z1, s.x2, s.y2, s.z2, s.texture, s.hr, s.vr, Flag(argc, args, 9),
+                       Rounded(argc, args, 10));
+}
+
+void F_D3DDrawCone(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    const ShapeArgs s = Shape(argc, args);
+    GR_3D_DrawCone(s.x1, s.y1, s.z1, s.x2, s.y2, s.z2, s.texture, s.hr, s.vr, Flag(argc, args, 9),
+                   Rounded(argc, args, 10));
+}
+
+void F_D3DDrawEllipsoid(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    const ShapeArgs s = Shape(argc, args);
+    GR_3D_DrawEllipsoid(s.x1, s.y1, s.z1, s.x2, s.y2, s.z2, s.texture, s.hr, s.vr, Rounded(argc, args, 9));
+}
+
+void F_D3DDrawWall(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    const ShapeArgs s = Shape(argc, args);
+    GR_3D_DrawWall(s.x1, s.y1, s.z1, s.x2, s.y2, s.z2, s.texture, s.hr, s.vr);
+}
+
+void F_D3DDrawFloor(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    const ShapeArgs s = Shape(argc, args);
+    GR_3D_DrawFloor(s.x1, s.y1, s.z1, s.x2, s.y2, s.z2, s.texture, s.hr, s.vr);
+}
+
+//----------------------------------------------------------------------------
+// Lights
+
+void F_D3DLightDefineAmbient(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    if (ArgIsKind(argc, args, 0, VALUE_REAL))
+        Light_DefineAmbient(TruncateToInt32(args[0].real));
+}
+
+void F_D3DLightDefineDirection(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    *result = MakeReal(-1.0);
+    Light_DefineDirection(Truncated(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3),
+                          Truncated(argc, args, 4));
+}
+
+void F_D3DLightDefinePoint(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    *result = MakeReal(-1.0);
+    Light_DefinePoint(Truncated(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
+                      Truncated(argc, args, 5));
+}
+
+void F_D3DLightEnable(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    *result = MakeReal(-1.0);
+    Light_Enable(Truncated(argc, args, 0), Flag(argc, args, 1));
+}
