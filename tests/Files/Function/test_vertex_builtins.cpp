@@ -93,8 +93,9 @@ protected:
     {
         for (const Misuse& c : cases) {
             const double result = CallRoutine(c.routine, c.args).Real();
-            if (!std::isnan(c.result))
+            if (!std::isnan(c.result)) {
                 EXPECT_EQ(result, c.result) << c.report;
+            }
             EXPECT_TRUE(Reported(c.report)) << c.report;
         }
     }
