@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace test {
 
 double SeenAsyncEvent::Real(const std::string& key) const
@@ -69,6 +72,18 @@ AsyncTestGame::AsyncTestGame()
     };
     EXPECT_TRUE(m_game.Load());
     StartRoom(0, true);
+}
+
+bool AsyncTestGame::StepUntilSeen(size_t count)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (seen.size() < count) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        HandleAsyncRequests();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 AsyncTestGame::~AsyncTestGame()

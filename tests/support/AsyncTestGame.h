@@ -40,6 +40,11 @@ public:
     /// Removes what is still listed.
     ~AsyncTestGame();
 
+    /// Serves the request list step after step, the workers running on,
+    /// until `count` events have been seen; false when they did not come
+    /// within 20 seconds.
+    bool StepUntilSeen(size_t count);
+
     /// Every event seen so far, in order.
     std::vector<SeenAsyncEvent> seen;
     /// Extra work done during each event, after it was recorded.
