@@ -1,0 +1,95 @@
+// Sprites from web addresses, against a server on 127.0.0.1 started by the
+// test: the index comes at once, the frames with the Image Loaded event;
+// failed and undecodable answers still raise the event.
+#include "ImageMaker.h"
+
+#include "Files/IO/IO_Async.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
+
+#include "AsyncTestGame.h"
+#include "HttpTestServer.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using test::HttpTestServer;
+
+class WebSprites : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            unsetenv(name);
+    }
+    void TearDown() override
+    {
+        AsyncRequests_Shutdown();
+        Sprite_Clear();
+    }
+
+    static std::string Bytes(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+    test::AsyncTestGame game; // loads its game: the table starts empty
+    HttpTestServer server;
+    test::ConsoleCapture consoles;
+};
+
+TEST_F(WebSprites, TheIndexComesAtOnceAndTheFramesWithTheEvent)
+{
+    server.Route("/walk.png",
+                 HttpTestServer::Fixed(200, Bytes(imagemaker::PngRgba(8, 2, std::vector<uint32_t>(16, 0xFF00FF00)))));
+    const std::string url = server.Url("/walk.png");
+    const int32_t index = Sprite_Add(url.c_str(), 4, true, false, false, false, 1, 2);
+    ASSERT_EQ(index, 0);
+    EXPECT_EQ(Sprite_Get(index)->frameCount, 0) << "no frames until the event";
+
+    ASSERT_TRUE(game.StepUntilSeen(1));
+    const test::SeenAsyncEvent& event = game.seen[0];
+    EXPECT_EQ(event.subtype, ASYNC_EVENT_IMAGE_LOADED);
+    EXPECT_EQ(event.Text("filename"), url);
+    EXPECT_EQ(event.Real("id"), 0.0);
+    EXPECT_EQ(event.Real("http_status"), 200.0);
+    EXPECT_EQ(event.Real("status"), 0.0);
+    const CSprite* sprite = Sprite_Get(index);
+    EXPECT_EQ(sprite->frameCount, 4);
+    EXPECT_EQ(sprite->width, 2);
+    EXPECT_EQ(sprite->originX, 1);
+    EXPECT_EQ(sprite->originY, 2);
+    EXPECT_TRUE(sprite->precise);
+    EXPECT_EQ(sprite->name, "__newsprite0");
+}
+
+TEST_F(WebSprites, FailedAndUndecodableAnswersLoadNothing)
+{
+    server.Route("/gone.png", HttpTestServer::Fixed(404, "no such file"));
+    server.Route("/text.png", HttpTestServer::Fixed(200, "not an image"));
+    const int32_t gone = Sprite_Add(server.Url("/gone.png").c_str(), 1, false, false, false, false, 0, 0);
+    ASSERT_TRUE(game.StepUntilSeen(1));
+    EXPECT_EQ(game.seen[0].Real("id"), gone);
+    EXPECT_EQ(game.seen[0].Real("http_status"), 404.0);
+    EXPECT_EQ(Sprite_Get(gone)->frameCount, 0);
+
+    const std::string url = server.Url("/text.png");
+    const int32_t text = Sprite_Add(url.c_str(), 1, false, false, false, false, 0, 0);
+    ASSERT_TRUE(game.StepUntilSeen(2));
+    EXPECT_EQ(Sprite_Get(text)->frameCount, 0);
+    EXPECT_NE(consoles.debug.text.find("Failed to decode data in Sprite_Add " + url + "\n"), std::string::npos)
+        << consoles.debug.text;
+
+    // A replace answers false at once, and a deleted sprite is skipped.
+    EXPECT_FALSE(Sprite_Replace(text, server.Url("/gone.png").c_str(), 1, false, false, false, false, 0, 0));
+    ASSERT_TRUE(Sprite_Delete(text));
+    ASSERT_TRUE(game.StepUntilSeen(3));
+    EXPECT_EQ(game.seen[2].Real("id"), text);
+    EXPECT_FALSE(Sprite_Exists(text));
+}
+
+} // namespace
