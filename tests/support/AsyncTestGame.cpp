@@ -74,10 +74,30 @@ AsyncTestGame::AsyncTestGame()
     StartRoom(0, true);
 }
 
-bool AsyncTestGame::StepUntilSeen(size_t count)
+std::vector<SeenAsyncEvent> AsyncTestGame::Seen(int32_t subtype) const
+{
+    std::vector<SeenAsyncEvent> found;
+    for (const SeenAsyncEvent& event : seen)
+        if (event.subtype == subtype)
+            found.push_back(event);
+    return found;
+}
+
+SeenAsyncEvent AsyncTestGame::FindSeen(int32_t subtype, const std::string& key, double value) const
+{
+    for (const SeenAsyncEvent& event : Seen(subtype)) {
+        auto found = event.reals.find(key);
+        if (found != event.reals.end() && found->second == value)
+            return event;
+    }
+    ADD_FAILURE() << "no event " << subtype << " with " << key << " = " << value;
+    return {};
+}
+
+bool AsyncTestGame::StepUntilSeen(size_t count, int32_t subtype)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (seen.size() < count) {
+    while (Seen(subtype).size() < count) {
         if (std::chrono::steady_clock::now() > end)
             return false;
         HandleAsyncRequests();

@@ -37,6 +37,12 @@ protected:
         Background_Clear();
     }
 
+    // Steps until `count` Image Loaded events have come.
+    bool StepUntilLoaded(size_t count) { return game.StepUntilSeen(count, ASYNC_EVENT_IMAGE_LOADED); }
+
+    // The Image Loaded event of a resource (its "id").
+    test::SeenAsyncEvent LoadedEvent(int32_t id) const { return game.FindSeen(ASYNC_EVENT_IMAGE_LOADED, "id", id); }
+
     static std::string Bytes(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
     test::AsyncTestGame game; // loads its game: the table starts empty
@@ -54,8 +60,8 @@ TEST_F(WebBackgrounds, TheIndexComesAtOnceAndTheImageWithTheEvent)
     EXPECT_EQ(Background_GetName(index), std::string("__newbackground0"));
     EXPECT_EQ(Background_GetWidth(index), 0) << "empty until the data arrives";
 
-    ASSERT_TRUE(game.StepUntilSeen(1));
-    const SeenAsyncEvent& event = game.seen[0];
+    ASSERT_TRUE(StepUntilLoaded(1));
+    const SeenAsyncEvent event = LoadedEvent(index);
     EXPECT_EQ(event.subtype, ASYNC_EVENT_IMAGE_LOADED);
     EXPECT_EQ(event.Text("filename"), url);
     EXPECT_EQ(event.Real("id"), 0.0);
@@ -73,30 +79,23 @@ TEST_F(WebBackgrounds, FailedAnswersRaiseTheEventAndLoadNothing)
     server.Route("/text.png", HttpTestServer::Fixed(200, "not an image"));
     server.Route("/late.png", HttpTestServer::Fixed(200, Bytes(imagemaker::PngRgba(1, 1, {0xFF000000}))));
     const int32_t gone = Background_Add(server.Url("/gone.png").c_str(), false, false, false);
-    ASSERT_TRUE(game.StepUntilSeen(1));
-    EXPECT_EQ(game.seen[0].Real("id"), gone);
-    EXPECT_EQ(game.seen[0].Real("http_status"), 404.0);
-    EXPECT_EQ(game.seen[0].Real("status"), -1.0) << "nothing arrived";
-    EXPECT_EQ(Background_GetWidth(gone), 0);
-
     const int32_t text = Background_Add(server.Url("/text.png").c_str(), false, false, false);
-    ASSERT_TRUE(game.StepUntilSeen(2));
-    EXPECT_EQ(game.seen[1].Real("status"), 0.0);
-    EXPECT_EQ(Background_Get(text)->bitmap, nullptr);
-
     // Deleted before its data arrives: the event still comes with the id.
     const int32_t late = Background_Add(server.Url("/late.png").c_str(), false, false, false);
     ASSERT_TRUE(Background_Delete(late));
-    ASSERT_TRUE(game.StepUntilSeen(3));
-    EXPECT_EQ(game.seen[2].Real("id"), late);
-    EXPECT_FALSE(Background_Exists(late));
-
     // Refused: nothing listens there.
     const std::string refused = "http://127.0.0.1:" + std::to_string(HttpTestServer::RefusedPort()) + "/x.png";
     const int32_t none = Background_Add(refused.c_str(), false, false, false);
-    ASSERT_TRUE(game.StepUntilSeen(4));
-    EXPECT_EQ(game.seen[3].Real("id"), none);
-    EXPECT_EQ(game.seen[3].Real("status"), -1.0);
+    ASSERT_TRUE(StepUntilLoaded(4));
+
+    EXPECT_EQ(LoadedEvent(gone).Real("http_status"), 404.0);
+    EXPECT_EQ(LoadedEvent(gone).Real("status"), -1.0) << "nothing arrived";
+    EXPECT_EQ(Background_GetWidth(gone), 0);
+    EXPECT_EQ(LoadedEvent(text).Real("status"), 0.0);
+    EXPECT_EQ(Background_Get(text)->bitmap, nullptr);
+    EXPECT_EQ(LoadedEvent(late).Real("http_status"), 200.0);
+    EXPECT_FALSE(Background_Exists(late));
+    EXPECT_EQ(LoadedEvent(none).Real("status"), -1.0);
     EXPECT_EQ(Background_GetWidth(none), 0);
 }
 
@@ -108,8 +107,8 @@ TEST_F(WebBackgrounds, AReplaceAnswersFalseWhileItsLoadGoesOn)
     ASSERT_TRUE(Background_Delete(index));
     EXPECT_FALSE(Background_Replace(index, server.Url("/new.png").c_str(), true, false, false));
     EXPECT_TRUE(Background_Exists(index)) << "an empty slot gets a background at once";
-    ASSERT_TRUE(game.StepUntilSeen(1));
-    EXPECT_EQ(game.seen[0].Real("id"), index);
+    ASSERT_TRUE(StepUntilLoaded(1));
+    EXPECT_EQ(LoadedEvent(index).Real("http_status"), 200.0);
     EXPECT_EQ(Background_GetWidth(index), 4);
     EXPECT_TRUE(Background_Get(index)->GetTransparent());
 }

@@ -35,6 +35,12 @@ protected:
         Sprite_Clear();
     }
 
+    // Steps until `count` Image Loaded events have come.
+    bool StepUntilLoaded(size_t count) { return game.StepUntilSeen(count, ASYNC_EVENT_IMAGE_LOADED); }
+
+    // The Image Loaded event of a resource (its "id").
+    test::SeenAsyncEvent LoadedEvent(int32_t id) const { return game.FindSeen(ASYNC_EVENT_IMAGE_LOADED, "id", id); }
+
     static std::string Bytes(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
     test::AsyncTestGame game; // loads its game: the table starts empty
@@ -51,8 +57,8 @@ TEST_F(WebSprites, TheIndexComesAtOnceAndTheFramesWithTheEvent)
     ASSERT_EQ(index, 0);
     EXPECT_EQ(Sprite_Get(index)->frameCount, 0) << "no frames until the event";
 
-    ASSERT_TRUE(game.StepUntilSeen(1));
-    const test::SeenAsyncEvent& event = game.seen[0];
+    ASSERT_TRUE(StepUntilLoaded(1));
+    const test::SeenAsyncEvent event = LoadedEvent(index);
     EXPECT_EQ(event.subtype, ASYNC_EVENT_IMAGE_LOADED);
     EXPECT_EQ(event.Text("filename"), url);
     EXPECT_EQ(event.Real("id"), 0.0);
@@ -72,23 +78,22 @@ TEST_F(WebSprites, FailedAndUndecodableAnswersLoadNothing)
     server.Route("/gone.png", HttpTestServer::Fixed(404, "no such file"));
     server.Route("/text.png", HttpTestServer::Fixed(200, "not an image"));
     const int32_t gone = Sprite_Add(server.Url("/gone.png").c_str(), 1, false, false, false, false, 0, 0);
-    ASSERT_TRUE(game.StepUntilSeen(1));
-    EXPECT_EQ(game.seen[0].Real("id"), gone);
-    EXPECT_EQ(game.seen[0].Real("http_status"), 404.0);
-    EXPECT_EQ(Sprite_Get(gone)->frameCount, 0);
-
     const std::string url = server.Url("/text.png");
     const int32_t text = Sprite_Add(url.c_str(), 1, false, false, false, false, 0, 0);
-    ASSERT_TRUE(game.StepUntilSeen(2));
+    ASSERT_TRUE(StepUntilLoaded(2));
+    EXPECT_EQ(LoadedEvent(gone).Real("http_status"), 404.0);
+    EXPECT_EQ(Sprite_Get(gone)->frameCount, 0);
+    EXPECT_EQ(LoadedEvent(text).Real("status"), 0.0);
     EXPECT_EQ(Sprite_Get(text)->frameCount, 0);
     EXPECT_NE(consoles.debug.text.find("Failed to decode data in Sprite_Add " + url + "\n"), std::string::npos)
         << consoles.debug.text;
 
     // A replace answers false at once, and a deleted sprite is skipped.
-    EXPECT_FALSE(Sprite_Replace(text, server.Url("/gone.png").c_str(), 1, false, false, false, false, 0, 0));
+    server.Route("/late.png", HttpTestServer::Fixed(200, Bytes(imagemaker::PngRgba(1, 1, {0xFF000000}))));
+    EXPECT_FALSE(Sprite_Replace(text, server.Url("/late.png").c_str(), 1, false, false, false, false, 0, 0));
     ASSERT_TRUE(Sprite_Delete(text));
-    ASSERT_TRUE(game.StepUntilSeen(3));
-    EXPECT_EQ(game.seen[2].Real("id"), text);
+    ASSERT_TRUE(StepUntilLoaded(3));
+    EXPECT_EQ(game.Seen(ASYNC_EVENT_IMAGE_LOADED)[2].Real("id"), text);
     EXPECT_FALSE(Sprite_Exists(text));
 }
 
