@@ -67,6 +67,16 @@ bool LoadDecoded(CSprite& sprite, PixelReader read, const uint8_t* data, uint32_
     return true;
 }
 
+// The steps that end every change of the frames: textures, local page
+// entries, bounding box and masks.
+void Finish(CSprite& sprite)
+{
+    sprite.InitTextures();
+    sprite.InitLocalTPE();
+    sprite.ComputeBoundingBox();
+    sprite.CreateMask();
+}
+
 } // namespace
 
 //----------------------------------------------------------------------------
@@ -132,10 +142,7 @@ bool CSprite::LoadFromPixels(const uint32_t* pixels, int32_t w, int32_t h, int32
     bboxMode = BBOX_MODE_AUTOMATIC;
     preload = true;
     precise = isPrecise;
-    InitTextures();
-    InitLocalTPE();
-    ComputeBoundingBox();
-    CreateMask();
+    Finish(*this);
     return true;
 }
 
@@ -216,10 +223,7 @@ bool CSprite::AddFrame(IBitmap& bitmap, bool isTransparent, bool isSmooth, bool 
     frame.Resize(width, height);
     frames.push_back(std::move(frame));
     frameCount = static_cast<int32_t>(frames.size());
-    InitTextures();
-    InitLocalTPE();
-    ComputeBoundingBox();
-    CreateMask();
+    Finish(*this);
     return true;
 }
 
@@ -247,10 +251,7 @@ void CSprite::Merge(const CSprite& other)
         frames.push_back(std::move(frame));
     }
     frameCount = static_cast<int32_t>(frames.size());
-    InitTextures();
-    InitLocalTPE();
-    ComputeBoundingBox();
-    CreateMask();
+    Finish(*this);
 }
 
 void CSprite::SetAlphaFromSprite(const CSprite& other)

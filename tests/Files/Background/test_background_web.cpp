@@ -8,13 +8,10 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/IO/IO_Async.h"
 
-#include "AsyncTestGame.h"
-#include "HttpTestServer.h"
-#include "TestSupport.h"
+#include "WebLoadTest.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,31 +20,14 @@ namespace {
 using test::HttpTestServer;
 using test::SeenAsyncEvent;
 
-class WebBackgrounds : public testing::Test
+class WebBackgrounds : public test::WebLoadTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-            unsetenv(name);
-    }
     void TearDown() override
     {
-        AsyncRequests_Shutdown();
+        WebLoadTest::TearDown();
         Background_Clear();
     }
-
-    // Steps until `count` Image Loaded events have come.
-    bool StepUntilLoaded(size_t count) { return game.StepUntilSeen(count, ASYNC_EVENT_IMAGE_LOADED); }
-
-    // The Image Loaded event of a resource (its "id").
-    test::SeenAsyncEvent LoadedEvent(int32_t id) const { return game.FindSeen(ASYNC_EVENT_IMAGE_LOADED, "id", id); }
-
-    static std::string Bytes(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-    test::AsyncTestGame game; // loads its game: the table starts empty
-    HttpTestServer server;
-    test::ConsoleCapture consoles;
 };
 
 TEST_F(WebBackgrounds, TheIndexComesAtOnceAndTheImageWithTheEvent)

@@ -7,13 +7,10 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 
-#include "AsyncTestGame.h"
-#include "HttpTestServer.h"
-#include "TestSupport.h"
+#include "WebLoadTest.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,31 +18,14 @@ namespace {
 
 using test::HttpTestServer;
 
-class WebSprites : public testing::Test
+class WebSprites : public test::WebLoadTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-            unsetenv(name);
-    }
     void TearDown() override
     {
-        AsyncRequests_Shutdown();
+        WebLoadTest::TearDown();
         Sprite_Clear();
     }
-
-    // Steps until `count` Image Loaded events have come.
-    bool StepUntilLoaded(size_t count) { return game.StepUntilSeen(count, ASYNC_EVENT_IMAGE_LOADED); }
-
-    // The Image Loaded event of a resource (its "id").
-    test::SeenAsyncEvent LoadedEvent(int32_t id) const { return game.FindSeen(ASYNC_EVENT_IMAGE_LOADED, "id", id); }
-
-    static std::string Bytes(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-    test::AsyncTestGame game; // loads its game: the table starts empty
-    HttpTestServer server;
-    test::ConsoleCapture consoles;
 };
 
 TEST_F(WebSprites, TheIndexComesAtOnceAndTheFramesWithTheEvent)
