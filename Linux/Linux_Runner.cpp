@@ -1,5 +1,6 @@
 #include "Linux/Linux_Runner.h"
 
+#include "Files/Background/Background_Main.h"
 #include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Code/Code_Compiled.h"
@@ -255,6 +256,7 @@ void ShutdownRunner()
     Object_Free();
     Sprite_ShutdownHook();
     Sprite_Shutdown();
+    Background_Shutdown();
     DeleteTempFolder();
     Script_Shutdown();
     Code_FreeAll();

@@ -4,6 +4,7 @@
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Platform/MemoryManager.h"
 
 #include <algorithm>
 #include <memory>
@@ -281,4 +282,39 @@ void TPE_ReleaseAllHandles()
     for (const auto& [entry, handle] : g_entryHandles)
         Handle_Free(handle, HANDLE_TEXTURE_PAGE_ENTRY);
     g_entryHandles.clear();
+}
+
+bool TPE_ReadBitmap(const TPE& entry, CBitmap32* bitmap)
+{
+    const int32_t boundWidth = entry.Get(TPE::BOUND_WIDTH);
+    const int32_t boundHeight = entry.Get(TPE::BOUND_HEIGHT);
+    const int32_t sourceWidth = entry.Get(TPE::W);
+    const int32_t sourceHeight = entry.Get(TPE::H);
+    if (boundWidth < 1 || boundHeight < 1 || sourceWidth < 1 || sourceHeight < 1)
+        return false;
+    uint32_t* source = GR_D3D_GetTexturePixels(GR_Texture_GetRecord(entry.Get(TPE::TEXTURE)), entry.Get(TPE::X),
+                                               entry.Get(TPE::Y), sourceWidth, sourceHeight);
+    if (source == nullptr)
+        return false;
+    std::vector<uint32_t> pixels(static_cast<size_t>(boundWidth) * static_cast<size_t>(boundHeight), 0);
+    const int32_t xOffset = entry.Get(TPE::X_OFFSET);
+    const int32_t yOffset = entry.Get(TPE::Y_OFFSET);
+    for (int32_t y = 0; y < sourceHeight; ++y) {
+        const int32_t toY = y + yOffset;
+        if (toY < 0 || toY >= boundHeight)
+            continue;
+        for (int32_t x = 0; x < sourceWidth; ++x) {
+            const int32_t toX = x + xOffset;
+            if (toX >= 0 && toX < boundWidth)
+                pixels[static_cast<size_t>(toY) * static_cast<size_t>(boundWidth) + static_cast<size_t>(toX)] =
+                    source[static_cast<size_t>(y) * static_cast<size_t>(sourceWidth) + static_cast<size_t>(x)];
+        }
+    }
+    FreeMemory(source);
+    BitmapLoader loader(pixels.data(), boundWidth, boundHeight);
+    std::unique_ptr<TBitmap> image = loader.GetBitmap(0);
+    if (image == nullptr)
+        return false;
+    *bitmap = CBitmap32(*image, false, false, true);
+    return bitmap->IsValid();
 }

@@ -78,3 +78,9 @@ struct TextureRef
 };
 /// Resolves a texture argument (see the header comment).
 TextureRef GR_Texture_Resolve(int64_t value);
+
+/// Reads an entry's image back from its page's texture into a bitmap of the
+/// entry's bounding size: the source rectangle at its drawing offset, every
+/// other pixel 0, alpha kept. False when the entry has no area or its
+/// texture cannot be read.
+[[nodiscard]] bool TPE_ReadBitmap(const TPE& entry, CBitmap32* bitmap);

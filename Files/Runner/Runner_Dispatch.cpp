@@ -1,6 +1,7 @@
 // The chunk dispatch table and the table resets of the chunk walk. A module
 // that reads a chunk puts its reader into its row here; until then the row
 // holds null and the chunk is passed over with a log line.
+#include "Files/Background/Background_Main.h"
 #include "Files/Runner/Runner_Chunks.h"
 
 #include "Files/Extension/Extension_Main.h"
@@ -61,7 +62,7 @@ const ChunkDispatchRow DISPATCH[] = {
     {"GENL", ReadLegacyGeneralChunk},
     {"GEN8", ReadGeneralChunk},
     {"FUNC", FUNC_Load},
-    {"BGND", nullptr},                   // Background_Load
+    {"BGND", Background_Load},
     {"SOND", Audio_Load, nullptr, true}, // legacy: Sound_Init
     {"CODE", CODE_Scan},
     {"TPAG", Texture_ReadPageEntries},
@@ -93,7 +94,7 @@ struct TableReset
     void (*reset)();
 };
 const TableReset TABLE_RESETS[] = {
-    {"Sound_Clear", Sound_Clear},     {"Sprite_Clear", Sprite_Clear}, {"Background_Clear", nullptr},
+    {"Sound_Clear", Sound_Clear},     {"Sprite_Clear", Sprite_Clear}, {"Background_Clear", Background_Clear},
     {"Path_FreeAll", Path_FreeAll},   {"Script_Init", Script_Init},   {"Font_Init", nullptr},
     {"TimeLine_Init", TimeLine_Init}, {"Object_Init", ResetObjects},  {"Room_Init", Room_Init},
     {"Option_Init", Option_Init},

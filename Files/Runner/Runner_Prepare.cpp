@@ -1,4 +1,5 @@
 #include "Files/Runner/Runner_Prepare.h"
+#include "Files/Background/Background_Main.h"
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant.h"
@@ -89,9 +90,10 @@ bool StartGraphics()
     DebugConsole->Output("GR_D3D_Init()\n");
     if (!GR_D3D_Init(MainWindow.window, GameHeader.windowWidth, GameHeader.windowHeight, Runner_DeviceOptions()))
         return false;
-    // NOTE: each resource table makes its textures here once the
-    // background and font modules exist.
+    // NOTE: the font table makes its textures here once the font module
+    // exists.
     DebugConsole->Output("Background_InitTextures()\n");
+    Background_InitTextures();
     DebugConsole->Output("Sprite_InitTextures()\n");
     Sprite_InitTextures();
     DebugConsole->Output("Font_InitTextures()\n");

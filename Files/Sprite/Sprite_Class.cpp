@@ -50,44 +50,6 @@ SpriteMask UnpackMask(const uint8_t* packed, int32_t width, int32_t height)
     return mask;
 }
 
-// A frame bitmap of the entry's bounding size holding the entry's source
-// rectangle, read back from its texture, at its drawing offset; every other
-// pixel 0. False when the texture cannot be read.
-bool ReadBackFrame(const TPE& entry, CBitmap32* frame)
-{
-    const int32_t boundWidth = entry.Get(TPE::BOUND_WIDTH);
-    const int32_t boundHeight = entry.Get(TPE::BOUND_HEIGHT);
-    const int32_t sourceWidth = entry.Get(TPE::W);
-    const int32_t sourceHeight = entry.Get(TPE::H);
-    if (boundWidth < 1 || boundHeight < 1 || sourceWidth < 1 || sourceHeight < 1)
-        return false;
-    uint32_t* source = GR_D3D_GetTexturePixels(GR_Texture_GetRecord(entry.Get(TPE::TEXTURE)), entry.Get(TPE::X),
-                                               entry.Get(TPE::Y), sourceWidth, sourceHeight);
-    if (source == nullptr)
-        return false;
-    std::vector<uint32_t> pixels(static_cast<size_t>(boundWidth) * static_cast<size_t>(boundHeight), 0);
-    const int32_t xOffset = entry.Get(TPE::X_OFFSET);
-    const int32_t yOffset = entry.Get(TPE::Y_OFFSET);
-    for (int32_t y = 0; y < sourceHeight; ++y) {
-        const int32_t toY = y + yOffset;
-        if (toY < 0 || toY >= boundHeight)
-            continue;
-        for (int32_t x = 0; x < sourceWidth; ++x) {
-            const int32_t toX = x + xOffset;
-            if (toX >= 0 && toX < boundWidth)
-                pixels[static_cast<size_t>(toY) * static_cast<size_t>(boundWidth) + static_cast<size_t>(toX)] =
-                    source[static_cast<size_t>(y) * static_cast<size_t>(sourceWidth) + static_cast<size_t>(x)];
-        }
-    }
-    FreeMemory(source);
-    BitmapLoader loader(pixels.data(), boundWidth, boundHeight);
-    std::unique_ptr<TBitmap> bitmap = loader.GetBitmap(0);
-    if (bitmap == nullptr)
-        return false;
-    *frame = CBitmap32(*bitmap, false, false, true);
-    return frame->IsValid();
-}
-
 } // namespace
 
 //----------------------------------------------------------------------------
@@ -269,6 +231,12 @@ void CSprite::InitTextures()
             GR_Texture_Preload(id);
         textures.push_back(id);
     }
+    // The new textures need not take the slots of the old ones: local page
+    // entries follow them (they keep their script handles).
+    if (localPageEntries) {
+        for (size_t i = 0; i < localEntries.size(); ++i)
+            localEntries[i].Set(TPE::TEXTURE, (i < textures.size() ? textures[i] : -1) & 0xFFFF);
+    }
 }
 
 void CSprite::FreeTextures()
@@ -325,7 +293,7 @@ bool CSprite::LoadFramesFromTextures()
             std::vector<uint32_t> clear(static_cast<size_t>(std::max(width, 1)) * std::max(height, 1), 0);
             BitmapLoader loader(clear.data(), std::max(width, 1), std::max(height, 1));
             frame = CBitmap32(*loader.GetBitmap(0), false, false, true);
-        } else if (!ReadBackFrame(*entry, &frame)) {
+        } else if (!TPE_ReadBitmap(*entry, &frame)) {
             frames.clear();
             return false;
         }

@@ -76,6 +76,63 @@ public:
     void Copy(const CSprite& other);
 
     //------------------------------------------------------------------------
+    // Loading and frame editing. Every change of the frames ends with the
+    // finishing steps: textures, local page entries, bounding box, masks.
+    // A load keeps the sprite's name and index.
+
+    /// Reads the named file whole (save area first, then the game's folder)
+    /// and loads it as JPEG or GIF when its first bytes say so, else (or
+    /// when that fails) as PNG; see LoadFromPixels. False, with the sprite
+    /// as it was, when the file cannot be read or decoded. Sprites loaded
+    /// from images always preload, whatever `preload` says.
+    bool LoadFromFile(const char* name, int32_t frameCount, bool precise, bool transparent, bool smooth, bool preload,
+                      int32_t originX, int32_t originY, bool keepAlpha);
+    /// Decode image data and load it as LoadFromPixels does; false, with the
+    /// sprite as it was, when the decoder gives nothing.
+    bool LoadPNG(const uint8_t* data, uint32_t size, int32_t frameCount, bool precise, bool transparent, bool smooth,
+                 int32_t originX, int32_t originY, bool keepAlpha);
+    bool LoadJPEG(const uint8_t* data, uint32_t size, int32_t frameCount, bool precise, bool transparent, bool smooth,
+                  int32_t originX, int32_t originY, bool keepAlpha);
+    bool LoadGIF(const uint8_t* data, uint32_t size, int32_t frameCount, bool precise, bool transparent, bool smooth,
+                 int32_t originX, int32_t originY, bool keepAlpha);
+    /// Cuts width x height 0xAARRGGBB pixels into a strip of frames
+    /// (LoadStrip), then takes the origin, automatic box mode, preload on
+    /// and the precise flag, and runs the finishing steps; true.
+    bool LoadFromPixels(const uint32_t* pixels, int32_t width, int32_t height, int32_t frameCount, bool precise,
+                        bool transparent, bool smooth, int32_t originX, int32_t originY, bool keepAlpha);
+    /// Clears the sprite and cuts the loader's first image into `frameCount`
+    /// frames of equal width side by side (at least 1, at most one per
+    /// column of pixels); pixels right of the last whole frame are dropped.
+    /// The image keeps its alpha (keep alpha) or is made opaque with the
+    /// bottom-left colour removed (transparent) and the edges smoothed
+    /// (smooth). Without an image logs "CSprite::LoadStrip :: Unable to load
+    /// sprite data" and leaves the sprite cleared.
+    void LoadStrip(const IBitmapLoader& loader, bool transparent, bool smooth, int32_t frameCount, bool keepAlpha);
+    /// Makes the sprite one frame of the bitmap's size: alpha kept or
+    /// opaque, then the background removed and the edges smoothed as the
+    /// flags say; automatic box mode; then the finishing steps, each
+    /// announced on the debug console.
+    void CreateFromBitmap(IBitmap& bitmap, bool precise, bool transparent, bool smooth, bool preload, int32_t originX,
+                          int32_t originY, bool keepAlpha);
+    /// Appends a frame made as CreateFromBitmap makes it, resized (nearest
+    /// neighbour) to the sprite's size; a sprite without frames takes the
+    /// bitmap's size. Frames still on the game data's page are read back
+    /// first (clear frames where that fails). False for a sprite that is
+    /// not a bitmap sprite or a bitmap that makes no frame.
+    bool AddFrame(IBitmap& bitmap, bool transparent, bool smooth, bool keepAlpha);
+    /// Appends copies of the other's frames, resized to this sprite's size
+    /// (an empty sprite takes the other's size). A side without frame
+    /// bitmaps is reported as a non-fatal error; the merge then stops,
+    /// except that an empty destination still receives the frames.
+    void Merge(const CSprite& other);
+    /// Each frame takes its alpha from the other's frame of the same index
+    /// (modulo the other's count; see CBitmap32::SetAlphaFromBitmap), then
+    /// the textures are remade. Nothing when the other has no frames; a
+    /// side whose frames are still the game data's is reported as a
+    /// non-fatal error and nothing changes.
+    void SetAlphaFromSprite(const CSprite& other);
+
+    //------------------------------------------------------------------------
     // Textures and page entries
 
     /// Frees the textures and makes one per frame bitmap (preloaded when

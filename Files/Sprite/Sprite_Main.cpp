@@ -1,12 +1,19 @@
 // The sprite table and what the world asks of it.
 #include "Files/Sprite/Sprite_Main.h"
 
+#include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant.h"
+#include "Files/IO/IO_Async.h"
+#include "Files/IO/IO_Http.h"
+#include "Files/IO/IO_LoadSave.h"
 #include "Files/Runner/Runner_Chunks.h"
 #include "Files/Runner/Runner_Reader.h"
 #include "Files/Sprite/Sprite_Class.h"
+#include "Files/Support/Support_DsMap.h"
 #include "Files/Variable/Variable_Builtin.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -52,6 +59,34 @@ int32_t AppendNewSprite()
     Slots().push_back({std::make_unique<CSprite>(), "__newsprite" + std::to_string(index)});
     Name(index);
     return index;
+}
+
+// Drops the last slot again (an addition that failed).
+void DropLastSlot()
+{
+    Slots().pop_back();
+}
+
+// True for a name whose extension is ".qrs" in any case.
+bool IsVectorFile(const std::string& path)
+{
+    std::string extension = FilenameExt(path.c_str());
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".qrs";
+}
+
+// Starts the web load of `address` into the sprite at `index`. When the
+// HTTP layer cannot be opened the sprite stays empty.
+void StartWebLoad(const char* address, int32_t index, int32_t frameCount, bool precise, bool transparent, bool smooth,
+                  bool preload, int32_t originX, int32_t originY)
+{
+    auto* request =
+        new SpriteRequest{index, frameCount, originX, originY,
+                          (precise ? SPRITE_REQUEST_PRECISE : 0u) | (transparent ? SPRITE_REQUEST_TRANSPARENT : 0u) |
+                              (smooth ? SPRITE_REQUEST_SMOOTH : 0u) | (preload ? SPRITE_REQUEST_PRELOAD : 0u)};
+    if (HttpGet(address, Sprite_HttpCallback, Sprite_HttpCleanup, request) < 0)
+        delete request; // no record took it
 }
 
 bool SpriteSize(int32_t index, int32_t* width, int32_t* height)
@@ -240,6 +275,56 @@ int32_t Sprite_AddEmpty()
     return AppendNewSprite();
 }
 
+int32_t Sprite_Add(const char* name, int32_t frameCount, bool precise, bool transparent, bool smooth, bool preload,
+                   int32_t originX, int32_t originY)
+{
+    if (name == nullptr)
+        return -1;
+    const int32_t index = AppendNewSprite();
+    if (IsWebAddress(name)) {
+        StartWebLoad(name, index, frameCount, precise, transparent, smooth, preload, originX, originY);
+        return index;
+    }
+    const std::string path = FindReadPath(name, PATH_ROOM_SMALL);
+    // NOTE: vector sprites (".qrs" files) have no loader in this engine.
+    if (path.empty() || IsVectorFile(path) ||
+        !Sprite_Get(index)->LoadFromFile(path.c_str(), frameCount, precise, transparent, smooth, preload, originX,
+                                         originY, !transparent)) {
+        DropLastSlot();
+        return -1;
+    }
+    return index;
+}
+
+bool Sprite_Replace(int32_t index, const char* name, int32_t frameCount, bool precise, bool transparent, bool smooth,
+                    bool preload, int32_t originX, int32_t originY)
+{
+    SpriteSlot* slot = SlotAt(index);
+    if (slot == nullptr || name == nullptr)
+        return false;
+    if (IsWebAddress(name)) {
+        if (slot->sprite == nullptr) {
+            slot->sprite = std::make_unique<CSprite>();
+            Name(index);
+        }
+        StartWebLoad(name, index, frameCount, precise, transparent, smooth, preload, originX, originY);
+        return false;
+    }
+    const std::string path = FindReadPath(name, PATH_ROOM_SMALL);
+    if (path.empty() || IsVectorFile(path))
+        return false;
+    // An empty slot is filled only by a load that succeeds.
+    std::unique_ptr<CSprite> fresh = slot->sprite == nullptr ? std::make_unique<CSprite>() : nullptr;
+    CSprite* sprite = fresh != nullptr ? fresh.get() : slot->sprite.get();
+    if (!sprite->LoadFromFile(path.c_str(), frameCount, precise, transparent, smooth, preload, originX, originY,
+                              !transparent))
+        return false;
+    if (fresh != nullptr)
+        slot->sprite = std::move(fresh);
+    Name(index);
+    return true;
+}
+
 int32_t Sprite_Duplicate(int32_t index)
 {
     const CSprite* source = Sprite_Get(index);
@@ -287,4 +372,47 @@ bool Sprite_Delete(int32_t index)
     slot->sprite.reset();
     slot->name.clear();
     return true;
+}
+
+//----------------------------------------------------------------------------
+// Web loads
+
+int32_t Sprite_HttpCallback(HTTP_REQ_CONTEXT* request, void* record, int32_t* asyncLoad)
+{
+    const auto* wanted = static_cast<const SpriteRequest*>(record);
+    const int32_t received = request->received.load();
+    const int32_t status = request->status.load();
+    *asyncLoad = CreateDsMap({{"filename", 0.0, request->url != nullptr ? request->url : ""},
+                              {"id", static_cast<double>(wanted->index), nullptr},
+                              {"http_status", static_cast<double>(status), nullptr},
+                              {"status", received > 0 ? 0.0 : -1.0, nullptr}});
+    CSprite* sprite = Sprite_Get(wanted->index);
+    if (status != 200 || received <= 0 || request->data == nullptr || sprite == nullptr)
+        return ASYNC_EVENT_IMAGE_LOADED;
+    // Only what the data buffer holds is read, whatever the count says.
+    const auto size = static_cast<uint32_t>(std::min(received, request->capacity));
+    const uint8_t* data = request->data;
+    const bool precise = (wanted->flags & SPRITE_REQUEST_PRECISE) != 0;
+    const bool transparent = (wanted->flags & SPRITE_REQUEST_TRANSPARENT) != 0;
+    const bool smooth = (wanted->flags & SPRITE_REQUEST_SMOOTH) != 0;
+    const int32_t frames = wanted->frameCount;
+    const int32_t x = wanted->originX, y = wanted->originY;
+    auto startsWith = [&](std::initializer_list<uint8_t> bytes) {
+        return size >= bytes.size() && std::equal(bytes.begin(), bytes.end(), data);
+    };
+    const bool loaded = (startsWith({0xFF, 0xD8, 0xFF}) &&
+                         sprite->LoadJPEG(data, size, frames, precise, transparent, smooth, x, y, !transparent)) ||
+                        (startsWith({'G', 'I', 'F', '8'}) &&
+                         sprite->LoadGIF(data, size, frames, precise, transparent, smooth, x, y, !transparent)) ||
+                        (startsWith({0x89, 'P', 'N', 'G'}) &&
+                         sprite->LoadPNG(data, size, frames, precise, transparent, smooth, x, y, !transparent));
+    if (!loaded)
+        DebugConsole->Output("Failed to decode data in Sprite_Add %s\n", request->url != nullptr ? request->url : "");
+    return ASYNC_EVENT_IMAGE_LOADED;
+}
+
+void Sprite_HttpCleanup(HTTP_REQ_CONTEXT* request)
+{
+    delete static_cast<SpriteRequest*>(request->userData);
+    request->userData = nullptr;
 }

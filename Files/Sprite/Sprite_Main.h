@@ -15,6 +15,22 @@
 class CSprite;
 class GameDataView;
 class ISpriteTable;
+struct HTTP_REQ_CONTEXT;
+
+/// Flags of a web load's request record.
+constexpr uint32_t SPRITE_REQUEST_PRECISE = 1u << 0;
+constexpr uint32_t SPRITE_REQUEST_TRANSPARENT = 1u << 1;
+constexpr uint32_t SPRITE_REQUEST_SMOOTH = 1u << 2;
+constexpr uint32_t SPRITE_REQUEST_PRELOAD = 1u << 3;
+
+/// What a web load remembers until its data arrives.
+struct SpriteRequest
+{
+    int32_t index = -1;
+    int32_t frameCount = 1;
+    int32_t originX = 0, originY = 0;
+    uint32_t flags = 0; // SPRITE_REQUEST_*
+};
 
 /// The sprite module's own table, as the world sees it.
 ISpriteTable& Sprite_MainTable();
@@ -50,6 +66,20 @@ int32_t Sprite_Find(const char* name);
 /// Appends a slot with a new cleared sprite named "__newsprite<index>";
 /// its index.
 int32_t Sprite_AddEmpty();
+/// A new sprite from an image file (save area first, then the game's
+/// folder) cut into `frameCount` frames, or from a web address ("http://"
+/// or "https://"): that answers the new, empty sprite's index at once, and
+/// its frames arrive later with the Image Loaded event. A file that is in
+/// neither place or cannot be decoded adds nothing: -1. The image keeps its
+/// alpha unless `transparent`. Vector files (".qrs") are not read: -1.
+int32_t Sprite_Add(const char* name, int32_t frameCount, bool precise, bool transparent, bool smooth, bool preload,
+                   int32_t originX, int32_t originY);
+/// Loads a file or a web address into an existing slot (an empty slot gets
+/// a new sprite first). True when a file was loaded; false for a web
+/// address (its load goes on) and on failure, which leaves the sprite as
+/// it was.
+bool Sprite_Replace(int32_t index, const char* name, int32_t frameCount, bool precise, bool transparent, bool smooth,
+                    bool preload, int32_t originX, int32_t originY);
 /// Appends a copy of a sprite (named as above); a copy of game-data frames
 /// reads them back into bitmaps of its own and keeps the source's masks.
 /// -1 when the sprite does not exist.
@@ -62,3 +92,13 @@ bool Sprite_Assign(int32_t destination, int32_t source);
 /// Deletes the sprite and its name, leaving the slot empty. False when the
 /// sprite does not exist.
 bool Sprite_Delete(int32_t index);
+
+/// A web load's completion (main thread, from the asynchronous-event
+/// pass): builds the event's map ("filename", "id", "http_status",
+/// "status") and answers 60 (Image Loaded); then, when the request
+/// answered 200 with data and the slot still holds a sprite, decodes the
+/// data into it (logging "Failed to decode data in Sprite_Add <address>"
+/// when no decoder takes it).
+int32_t Sprite_HttpCallback(HTTP_REQ_CONTEXT* request, void* record, int32_t* asyncLoad);
+/// Deletes the request's SpriteRequest.
+void Sprite_HttpCleanup(HTTP_REQ_CONTEXT* request);

@@ -65,6 +65,8 @@ GameBuilder Everything()
     SpriteRecord absent;
     absent.present = false;
     game.sprites = {sprite, absent, vector, skeleton};
+    game.backgrounds = {BackgroundRecord{.name = "bg_a", .transparent = true, .pageEntry = 0}, std::nullopt,
+                        BackgroundRecord{.name = "bg_none", .preload = true}};
     RoomRecord room;
     room.instances = {RoomInstanceEntry{}};
     RoomRecord missing;

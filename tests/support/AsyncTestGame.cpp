@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace test {
 
 double SeenAsyncEvent::Real(const std::string& key) const
@@ -69,6 +72,38 @@ AsyncTestGame::AsyncTestGame()
     };
     EXPECT_TRUE(m_game.Load());
     StartRoom(0, true);
+}
+
+std::vector<SeenAsyncEvent> AsyncTestGame::Seen(int32_t subtype) const
+{
+    std::vector<SeenAsyncEvent> found;
+    for (const SeenAsyncEvent& event : seen)
+        if (event.subtype == subtype)
+            found.push_back(event);
+    return found;
+}
+
+SeenAsyncEvent AsyncTestGame::FindSeen(int32_t subtype, const std::string& key, double value) const
+{
+    for (const SeenAsyncEvent& event : Seen(subtype)) {
+        auto found = event.reals.find(key);
+        if (found != event.reals.end() && found->second == value)
+            return event;
+    }
+    ADD_FAILURE() << "no event " << subtype << " with " << key << " = " << value;
+    return {};
+}
+
+bool AsyncTestGame::StepUntilSeen(size_t count, int32_t subtype)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Seen(subtype).size() < count) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        HandleAsyncRequests();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 AsyncTestGame::~AsyncTestGame()

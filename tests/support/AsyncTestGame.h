@@ -40,6 +40,16 @@ public:
     /// Removes what is still listed.
     ~AsyncTestGame();
 
+    /// Serves the request list step after step, the workers running on,
+    /// until `count` events of the subtype have been seen; false when they
+    /// did not come within 20 seconds.
+    bool StepUntilSeen(size_t count, int32_t subtype);
+    /// The events of a subtype seen so far, in order.
+    std::vector<SeenAsyncEvent> Seen(int32_t subtype) const;
+    /// The first event of the subtype whose map held the Real `key` with
+    /// this value; an empty event (and a test failure) when none came.
+    SeenAsyncEvent FindSeen(int32_t subtype, const std::string& key, double value) const;
+
     /// Every event seen so far, in order.
     std::vector<SeenAsyncEvent> seen;
     /// Extra work done during each event, after it was recorded.

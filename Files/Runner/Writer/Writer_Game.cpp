@@ -16,6 +16,8 @@ std::vector<uint8_t> GameBuilder::Build(std::string* error) const
     std::vector<Label> pageEntries = WriteTexturePageEntries(container, texturePageEntries);
     if (!sprites.empty())
         WriteSprites(container, sprites, pageEntries);
+    if (!backgrounds.empty())
+        WriteBackgrounds(container, backgrounds, pageEntries);
     WriteCode(container, code);
     WriteTexturePages(container, texturePages);
     for (const auto& write : extraChunks)

@@ -8,6 +8,7 @@
 //     std::vector<uint8_t> file = game.Build();
 #pragma once
 
+#include "Files/Runner/Writer/Writer_Background.h"
 #include "Files/Runner/Writer/Writer_Code.h"
 #include "Files/Runner/Writer/Writer_Container.h"
 #include "Files/Runner/Writer/Writer_Extension.h"
@@ -39,6 +40,8 @@ public:
     std::vector<TexturePageRecord> texturePages;
     /// Empty: no SPRT chunk. Frames name texturePageEntries by index.
     std::vector<SpriteRecord> sprites;
+    /// Empty: no BGND chunk. Each names texturePageEntries by index.
+    std::vector<std::optional<BackgroundRecord>> backgrounds;
     std::vector<ObjectRecord> objects;
     /// Code is given by code-entry index (a compiled game) rather than text.
     bool compiledCode = true;

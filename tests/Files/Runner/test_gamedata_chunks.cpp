@@ -1,11 +1,14 @@
 // The container walk, the header, the chunk dispatch and the code chunks,
 // through writer-made files and the real loader.
+#include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Object/Instance_Main.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Runner/Runner_Code.h"
 #include "Files/Runner/Runner_Header.h"
 #include "Files/Runner/Writer/Writer_Game.h"
@@ -122,6 +125,42 @@ TEST(GameDataLoad, TheShaderChunkIsReadAndItsShadersAreNamedAssets)
     LoadedGame game(Build(damaged));
     EXPECT_FALSE(game.LoadAll());
     EXPECT_NE(GameData_LoadError().find("shader record 0"), std::string::npos) << GameData_LoadError();
+}
+
+TEST(GameDataLoad, TheBackgroundChunkIsReadBeforeTheRoomsThatStretchThem)
+{
+    writer::GameBuilder builder;
+    builder.texturePageEntries = {{.boundWidth = 64, .boundHeight = 32}};
+    builder.backgrounds = {writer::BackgroundRecord{.name = "bg_hills", .pageEntry = 0}, std::nullopt};
+    builder.rooms[0].width = 1280;
+    builder.rooms[0].height = 768;
+    builder.rooms[0].backgrounds[0] = {.visible = true, .background = 0, .stretch = true};
+    {
+        LoadedGame game(Build(builder));
+        ASSERT_TRUE(game.LoadAll()) << GameData_LoadError();
+        EXPECT_FALSE(game.Logged("Chunk BGND not read"));
+        ASSERT_EQ(Background_Count(), 2);
+        EXPECT_EQ(Background_GetWidth(0), 64);
+        ScriptValue index = MakeReal(-1);
+        ASSERT_TRUE(Code_Constant_Resolve("bg_hills", &index));
+        EXPECT_EQ(index.real, 0.0);
+        // The room's stretched layer fills the room with the background.
+        const CRoom* room = Room_Get(0);
+        ASSERT_NE(room, nullptr);
+        EXPECT_EQ(room->backgrounds[0].xScale, 20.0f);
+        EXPECT_EQ(room->backgrounds[0].yScale, 24.0f);
+    }
+
+    // A record outside the data fails the load.
+    writer::GameBuilder damaged;
+    damaged.extraChunks.push_back([](writer::Container& c) {
+        writer::ChunkBody& body = c.Chunk("BGND");
+        body.U32(1);
+        body.U32(0x7FFFFFF0);
+    });
+    LoadedGame game(Build(damaged));
+    EXPECT_FALSE(game.LoadAll());
+    EXPECT_NE(GameData_LoadError().find("background 0"), std::string::npos) << GameData_LoadError();
 }
 
 TEST(GameDataLoad, TheRoomOrderStandsWhereTheHeaderVersionKeepsIt)

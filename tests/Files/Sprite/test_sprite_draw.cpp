@@ -353,6 +353,23 @@ TEST_F(GameDataSprites, AnAssignedCopySharesThePageAndKeepsTheMasks)
     EXPECT_EQ(copy->masks, Sprite_Get(0)->masks);
 }
 
+TEST_F(GameDataSprites, AFrameAddedToAPageSpriteKeepsTheEarlierFrame)
+{
+    CSprite* sprite = Sprite_Get(0);
+    std::vector<uint32_t> pixels(16, 0xFF0000FF);
+    BitmapLoader loader(pixels.data(), 4, 4);
+    ASSERT_TRUE(sprite->AddFrame(*loader.GetBitmap(0), false, false, true));
+    EXPECT_EQ(sprite->frameCount, 2);
+    EXPECT_FALSE(sprite->HasGameDataFrames());
+    ASSERT_EQ(sprite->frames.size(), 2u);
+    // The page's frame was read back before its entry went.
+    EXPECT_EQ(sprite->frames[0].GetPixels()[2 * 4 + 1], PagePixel(1, 0));
+    EXPECT_EQ(sprite->frames[1].GetPixels()[0], 0xFF0000FFu);
+    ASSERT_EQ(sprite->textures.size(), 2u);
+    for (int32_t id : sprite->textures)
+        EXPECT_TRUE(GR_Texture_Exists(id));
+}
+
 TEST_F(GameDataSprites, ADuplicateWhoseReadBackFailsHasNoFrames)
 {
     // The page's texture goes: nothing can be read back.

@@ -1,0 +1,372 @@
+// The background record: its BGND record, its texture, the images made or
+// loaded into it, and the drawing entry points.
+#include "Files/Background/Background_Class.h"
+
+#include "Files/Code/Code_Console.h"
+#include "Files/Graphics/Texture_Quads.h"
+#include "Files/Graphics/Texture_Table.h"
+#include "Files/Graphics_API/Graphics_Image.h"
+#include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/IO/IO_LoadSave.h"
+#include "Files/Runner/Runner_Reader.h"
+#include "Files/Runner/Runner_Texture.h"
+#include "Platform/MemoryManager.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
+namespace {
+
+// Degrees to radians as the quad routines take them: in double, then
+// rounded to single precision.
+float Radians(float degrees)
+{
+    return static_cast<float>(static_cast<double>(degrees) * 3.1415927410125732 / 180.0);
+}
+
+bool StartsWith(const uint8_t* data, uint32_t size, std::initializer_list<uint8_t> bytes)
+{
+    if (data == nullptr || size < bytes.size())
+        return false;
+    return std::equal(bytes.begin(), bytes.end(), data);
+}
+
+// A side the bitmaps of colours and gradients can have: at most what the
+// device takes (the record keeps the size asked for).
+int32_t BitmapSide(int32_t side)
+{
+    return std::min(side, GR_D3D_MaxTextureSize());
+}
+
+// A decoder whose pixels the caller frees with FreeMemory.
+using PixelReader = uint32_t* (*)(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height);
+
+// Decodes with `read` and makes the pixels the background's image; false,
+// with the background as it was, when the decoder gives nothing.
+bool LoadDecoded(CBackground& background, PixelReader read, const uint8_t* data, uint32_t size, bool transparent,
+                 bool smooth, bool preload, bool keepAlpha)
+{
+    int32_t w = 0, h = 0;
+    uint32_t* pixels = read(data, size, &w, &h);
+    if (pixels == nullptr)
+        return false;
+    const bool made = background.CreateFromPixels(pixels, w, h, transparent, smooth, preload, keepAlpha);
+    FreeMemory(pixels);
+    return made;
+}
+
+} // namespace
+
+CBackground::~CBackground()
+{
+    FreeTexture();
+}
+
+void CBackground::Reset()
+{
+    bitmap.reset();
+    FreeTexture();
+    width = height = 0;
+    transparent = smooth = preload = false;
+    pageEntry = nullptr;
+}
+
+bool CBackground::LoadFromChunk(const GameDataView& data, uint32_t offset)
+{
+    Reset();
+    GameDataReader record = GameDataReader::Record(data, offset);
+    const bool isTransparent = record.U32(BACKGROUND_RECORD_TRANSPARENT) != 0;
+    const bool isSmooth = record.U32(BACKGROUND_RECORD_SMOOTH) != 0;
+    const bool isPreloaded = record.U32(BACKGROUND_RECORD_PRELOAD) != 0;
+    const uint32_t entry = record.U32(BACKGROUND_RECORD_PAGE_ENTRY);
+    if (record.Failed() || (entry != 0 && !data.Contains(entry, TEXTURE_PAGE_ENTRY_SIZE)))
+        return false;
+    transparent = isTransparent;
+    smooth = isSmooth;
+    preload = isPreloaded;
+    if (entry != 0) {
+        pageEntry = TPE_At(data.Base() + entry);
+        width = pageEntry->Get(TPE::BOUND_WIDTH);
+        height = pageEntry->Get(TPE::BOUND_HEIGHT);
+    }
+    return true;
+}
+
+//----------------------------------------------------------------------------
+// Texture
+
+void CBackground::CreateTexture()
+{
+    FreeTexture();
+    texture = GR_Texture_CreateFromBitmap(bitmap.get());
+    if (texture != -1 && preload)
+        GR_Texture_Preload(texture);
+}
+
+void CBackground::FreeTexture()
+{
+    if (texture != -1)
+        GR_Texture_Free(texture);
+    texture = -1;
+}
+
+int32_t CBackground::GetTexture() const
+{
+    if (pageEntry != nullptr) {
+        const ScriptHandle handle = TPE_Handle(pageEntry);
+        return handle != HANDLE_NULL ? handle : -1;
+    }
+    return texture;
+}
+
+//----------------------------------------------------------------------------
+// Images
+
+void CBackground::CreateFromBitmap(IBitmap& image, bool isTransparent, bool isSmooth, bool isPreloaded, bool keepAlpha)
+{
+    Reset();
+    transparent = isTransparent;
+    smooth = isSmooth;
+    preload = isPreloaded;
+    width = image.GetWidth();
+    height = image.GetHeight();
+
+    IBitmap* source = &image;
+    std::unique_ptr<TBitmap> oversize;
+    const int32_t largest = GR_D3D_MaxTextureSize();
+    if (width > largest || height > largest) {
+        DebugConsole->Output("Error creating background: image width or height exceeds maximum texture size of %d\n",
+                             largest);
+        width = std::min(width, largest);
+        height = std::min(height, largest);
+        // Opaque blue in its place; the image's content is not used.
+        std::vector<uint32_t> blue(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF0000FFu);
+        BitmapLoader loader(blue.data(), width, height);
+        oversize = loader.GetBitmap(0);
+        if (oversize == nullptr)
+            return;
+        source = oversize.get();
+    }
+    bitmap = std::make_unique<CBitmap32>(*source, isTransparent, isSmooth, keepAlpha);
+    CreateTexture();
+}
+
+bool CBackground::CreateFromPixels(const uint32_t* pixels, int32_t w, int32_t h, bool isTransparent, bool isSmooth,
+                                   bool isPreloaded, bool keepAlpha)
+{
+    BitmapLoader loader(pixels, w, h);
+    std::unique_ptr<TBitmap> image = loader.GetBitmap(0);
+    if (image == nullptr)
+        return false;
+    CreateFromBitmap(*image, isTransparent, isSmooth, isPreloaded, keepAlpha);
+    return true;
+}
+
+bool CBackground::LoadPNG(const uint8_t* data, uint32_t size, bool isTransparent, bool isSmooth, bool isPreloaded,
+                          bool keepAlpha)
+{
+    int32_t w = 0, h = 0;
+    FreePNG(); // the reader answers a held image whatever it is given
+    const uint32_t* pixels = ReadPNG(data, size, &w, &h, false);
+    if (pixels == nullptr)
+        return false;
+    const bool made = CreateFromPixels(pixels, w, h, isTransparent, isSmooth, isPreloaded, keepAlpha);
+    FreePNG();
+    return made;
+}
+
+bool CBackground::LoadJPEG(const uint8_t* data, uint32_t size, bool isTransparent, bool isSmooth, bool isPreloaded,
+                           bool keepAlpha)
+{
+    return LoadDecoded(*this, ReadJPEG, data, size, isTransparent, isSmooth, isPreloaded, keepAlpha);
+}
+
+bool CBackground::LoadGIF(const uint8_t* data, uint32_t size, bool isTransparent, bool isSmooth, bool isPreloaded,
+                          bool keepAlpha)
+{
+    return LoadDecoded(*this, ReadGIF, data, size, isTransparent, isSmooth, isPreloaded, keepAlpha);
+}
+
+bool CBackground::Decode(const uint8_t* data, uint32_t size, bool isTransparent, bool isSmooth, bool isPreloaded,
+                         bool keepAlpha)
+{
+    if (StartsWith(data, size, {0xFF, 0xD8, 0xFF}) &&
+        LoadJPEG(data, size, isTransparent, isSmooth, isPreloaded, keepAlpha))
+        return true;
+    if (StartsWith(data, size, {'G', 'I', 'F', '8'}) &&
+        LoadGIF(data, size, isTransparent, isSmooth, isPreloaded, keepAlpha))
+        return true;
+    return StartsWith(data, size, {0x89, 'P', 'N', 'G'}) &&
+           LoadPNG(data, size, isTransparent, isSmooth, isPreloaded, keepAlpha);
+}
+
+bool CBackground::LoadFromData(const char* name, const uint8_t* data, uint32_t size, bool isTransparent, bool isSmooth,
+                               bool isPreloaded, bool keepAlpha)
+{
+    if (Decode(data, size, isTransparent, isSmooth, isPreloaded, keepAlpha))
+        return true;
+    DebugConsole->Output("Failed to decode background data in %s\n", name != nullptr ? name : "");
+    return false;
+}
+
+bool CBackground::LoadFromFile(const char* name, bool isTransparent, bool isSmooth, bool isPreloaded, bool keepAlpha)
+{
+    int32_t size = 0;
+    uint8_t* data = LoadWholeFile(FindReadPath(name), &size);
+    if (data == nullptr)
+        return false;
+    // NOTE: the texture goes only once the new image has been decoded, so a
+    // file that cannot be decoded leaves the background drawing as before.
+    const bool loaded = LoadFromData(name, data, static_cast<uint32_t>(std::max(size, 0)), isTransparent, isSmooth,
+                                     isPreloaded, keepAlpha);
+    FreeMemory(data);
+    return loaded;
+}
+
+void CBackground::CreateColour(int32_t w, int32_t h, uint32_t colour, bool isPreloaded)
+{
+    Reset();
+    width = w;
+    height = h;
+    preload = isPreloaded;
+    bitmap = std::make_unique<CBitmap32>(BitmapSide(w), BitmapSide(h), colour);
+    CreateTexture();
+}
+
+void CBackground::CreateGradient(int32_t w, int32_t h, uint32_t colour1, uint32_t colour2, int32_t kind,
+                                 bool isPreloaded)
+{
+    Reset();
+    width = w;
+    height = h;
+    preload = isPreloaded;
+    bitmap = std::make_unique<CBitmap32>(BitmapSide(w), BitmapSide(h), colour1, colour2, kind);
+    CreateTexture();
+}
+
+void CBackground::Assign(const CBackground& source)
+{
+    if (&source == this)
+        return;
+    bitmap.reset();
+    FreeTexture();
+    width = source.width;
+    height = source.height;
+    transparent = source.transparent;
+    smooth = source.smooth;
+    preload = source.preload;
+    pageEntry = source.pageEntry;
+    if (source.bitmap != nullptr)
+        bitmap = std::make_unique<CBitmap32>(*source.bitmap);
+    CreateTexture();
+}
+
+bool CBackground::MakeBitmapFromPage()
+{
+    if (bitmap != nullptr || pageEntry == nullptr)
+        return false;
+    // NOTE: the image is read at the entry's bounding size with the cropped
+    // region at its offset, so a copy draws exactly where its page entry
+    // did.
+    auto own = std::make_unique<CBitmap32>();
+    if (!TPE_ReadBitmap(*pageEntry, own.get()))
+        return false;
+    bitmap = std::move(own);
+    pageEntry = nullptr;
+    CreateTexture();
+    return true;
+}
+
+void CBackground::SetAlphaFrom(const CBackground& source)
+{
+    if (bitmap == nullptr || source.bitmap == nullptr) {
+        DebugConsole->Output("Both bitmaps need to be duplicated first\n");
+        return;
+    }
+    bitmap->SetAlphaFromBitmap(*source.bitmap);
+    CreateTexture();
+}
+
+//----------------------------------------------------------------------------
+// Drawing
+
+void CBackground::Draw(float x, float y)
+{
+    if (pageEntry != nullptr)
+        GR_TPE_Draw(pageEntry, x, y);
+    else
+        GR_Texture_Draw(texture, x, y);
+}
+
+void CBackground::DrawExt(float x, float y, float xScale, float yScale, float angle, uint32_t colour, float alpha)
+{
+    if (pageEntry != nullptr)
+        GR_TPE_DrawExt(pageEntry, 0.0f, 0.0f, x, y, xScale, yScale, Radians(angle), colour, alpha);
+    else
+        GR_Texture_DrawExt(texture, 0.0f, 0.0f, x, y, xScale, yScale, Radians(angle), colour, alpha);
+}
+
+void CBackground::DrawStretched(float x, float y, float w, float h, uint32_t colour, float alpha)
+{
+    if (w <= 0.0f || h <= 0.0f || width <= 0 || height <= 0)
+        return;
+    DrawExt(x, y, w / static_cast<float>(width), h / static_cast<float>(height), 0.0f, colour, alpha);
+}
+
+void CBackground::DrawPart(float left, float top, float w, float h, float x, float y, float xScale, float yScale,
+                           uint32_t colour, float alpha)
+{
+    if (pageEntry != nullptr)
+        GR_TPE_DrawPart(pageEntry, left, top, w, h, x, y, xScale, yScale, 0.0f, colour, alpha);
+    else
+        GR_Texture_DrawPart(texture, left, top, w, h, x, y, xScale, yScale, 0.0f, colour, alpha);
+}
+
+void CBackground::DrawGeneral(float left, float top, float w, float h, float x, float y, float xScale, float yScale,
+                              float angle, uint32_t colour1, uint32_t colour2, uint32_t colour3, uint32_t colour4,
+                              float alpha)
+{
+    if (pageEntry != nullptr)
+        GR_TPE_DrawGeneral(pageEntry, left, top, w, h, x, y, xScale, yScale, Radians(angle), colour1, colour2, colour3,
+                           colour4, alpha);
+    else
+        GR_Texture_DrawGeneral(texture, left, top, w, h, x, y, xScale, yScale, Radians(angle), colour1, colour2,
+                               colour3, colour4, alpha);
+}
+
+void CBackground::DrawTiled(float x, float y, float xScale, float yScale, bool tileAcross, bool tileDown,
+                            float areaLeft, float areaTop, float areaWidth, float areaHeight, uint32_t colour,
+                            float alpha)
+{
+    if (pageEntry != nullptr)
+        GR_TPE_DrawTiled(pageEntry, 0.0f, 0.0f, x, y, xScale, yScale, tileAcross, tileDown, areaLeft, areaTop,
+                         areaWidth, areaHeight, colour, alpha);
+    else
+        GR_Texture_DrawTiled(texture, 0.0f, 0.0f, x, y, xScale, yScale, tileAcross, tileDown, areaLeft, areaTop,
+                             areaWidth, areaHeight, colour, alpha);
+}
+
+//----------------------------------------------------------------------------
+// Texture formats
+
+int32_t TextureFormat_BytesPerPixel(int32_t format)
+{
+    switch (format) {
+    case 6:
+    case 7:
+    case 8:
+    case 10:
+        return 4;
+    case 9:
+    case 11:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+int32_t TextureFormat_BytesPerPixel(const CTexture* record)
+{
+    return record != nullptr ? TextureFormat_BytesPerPixel(record->format) : 1;
+}

@@ -1,0 +1,23 @@
+#include "Files/Runner/Writer/Writer_Background.h"
+
+namespace writer {
+
+void WriteBackgrounds(Container& container, const std::vector<std::optional<BackgroundRecord>>& backgrounds,
+                      const std::vector<Label>& pageEntries)
+{
+    ChunkBody& body = container.Chunk("BGND");
+    WriteTable(container, body, backgrounds, [&](const BackgroundRecord& background) {
+        body.String(background.name);
+        body.U32(background.transparent ? 1 : 0);
+        body.U32(background.smooth ? 1 : 0);
+        body.U32(background.preload ? 1 : 0);
+        if (background.pageEntry < 0)
+            body.Null();
+        else if (static_cast<size_t>(background.pageEntry) < pageEntries.size())
+            body.Ref(pageEntries[static_cast<size_t>(background.pageEntry)]);
+        else
+            body.Ref(Label{}); // unbound: the file fails to finish
+    });
+}
+
+} // namespace writer
