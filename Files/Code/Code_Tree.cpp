@@ -25,6 +25,11 @@ constexpr int32_t TARGET_GLOBAL = -5;
 constexpr int32_t TARGET_DEFAULT = -6;
 constexpr int32_t TARGET_LOCAL = -7;
 
+// Interpreted runs nested inside one another (scripts calling scripts)
+// before a run is refused: each takes room on the machine's own stack.
+constexpr int32_t TREE_MAX_NESTED_RUNS = 512;
+int32_t g_nestedRuns = 0;
+
 bool Usable(const CInstance* instance)
 {
     return instance != nullptr && !instance->markedForDeletion && !instance->deactivated;
@@ -241,10 +246,10 @@ int32_t ExecSwitch(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
         if (IsCaseLabel(node.children[i]))
             continue;
         rc = Code_ExecStatement(ctx, node.children[i], result);
-        if (rc == TREE_BREAK)
+        if (rc == TREE_BREAK) {
             rc = TREE_OK;
-        else if (rc != TREE_OK)
             break;
+        }
     }
     ReleaseValue(&value);
     ReleaseValue(&label);
@@ -414,6 +419,10 @@ bool Code_ExecuteTree(CInstance* self, CInstance* other, CCode* code, ScriptValu
         Code_ReportCompileError(code, 0, "Internal Error: Executing code for nil instance.");
         return false;
     }
+    if (g_nestedRuns >= TREE_MAX_NESTED_RUNS) {
+        Code_ReportCompileError(code, 0, "Stack overflow...");
+        return false;
+    }
     TreeContext ctx;
     ctx.self = self;
     ctx.other = other;
@@ -424,8 +433,10 @@ bool Code_ExecuteTree(CInstance* self, CInstance* other, CCode* code, ScriptValu
     ParseNode none;
     none.kind = 0;
     const ParseNode& root = code->parseTree != nullptr ? *code->parseTree : none;
+    g_nestedRuns++;
     int32_t rc = code->kind == CODE_KIND_EXPRESSION ? Code_EvalExpression(&ctx, root, result)
                                                     : Code_ExecProgram(&ctx, root, result);
+    g_nestedRuns--;
     delete ctx.locals;
     return rc != TREE_FAILED;
 }

@@ -12,6 +12,9 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -142,6 +145,23 @@ bool BoundTarget(int32_t target, uint32_t* immediate, uint32_t* bits)
     *immediate = static_cast<uint32_t>(target) & 0xFFFF;
     *bits = VM_REF_IMMEDIATE;
     return true;
+}
+
+// The run-time string table's index of a literal's text. A text already
+// added by an earlier compilation is found again, so that code compiled
+// over and over (texts run at run time) does not grow the table.
+int32_t StringIndex(const char* text)
+{
+    static std::unordered_map<std::string, int32_t> added;
+    auto found = added.find(text);
+    if (found != added.end()) {
+        const char* known = VmStrings_Get(found->second);
+        if (known != nullptr && std::strcmp(known, text) == 0)
+            return found->second;
+    }
+    int32_t index = VmStrings_Add(text);
+    added[text] = index;
+    return index;
 }
 
 uint32_t VariableBits(int32_t id)
@@ -301,7 +321,7 @@ void VMCodeGen::GenConstant(const ScriptValue& value)
         break;
     }
     case VALUE_STRING: {
-        int32_t index = VmStrings_Add(value.str != nullptr ? value.str : "");
+        int32_t index = StringIndex(value.str != nullptr ? value.str : "");
         EmitOperand(VM_OP_PUSH, VM_TYPE_STRING, static_cast<uint32_t>(index));
         PushType(VM_TYPE_STRING);
         break;

@@ -106,6 +106,11 @@ TEST_F(CodeGenFixture, StringLiteralsArePushedByTheirIndexInTheRunTimeTable)
     ASSERT_LT(index, VmStrings_Count());
     EXPECT_STREQ(VmStrings_Get(index), "a literal");
     EXPECT_EQ(Execute(Compile("s = \"ab\"; return s + \"cd\"").get(), false).result, "\"abcd\"");
+
+    // Compiling the same text again finds its literal in the table.
+    int32_t count = VmStrings_Count();
+    EXPECT_EQ(Words("n = \"a literal\""), words);
+    EXPECT_EQ(VmStrings_Count(), count);
 }
 
 // A bound instance id beyond what the 16-bit immediate carries goes on the

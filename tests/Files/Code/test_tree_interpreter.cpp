@@ -63,6 +63,8 @@ TEST_F(CodeGenFixture, BothExecutorsGiveTheSameResults)
         {"x = 2; switch (x) { default: n = 10; case 2: n += 5; } return n", "15", ""},
         {"t = \"a\"; t += \"b\"; switch (t) { case \"ab\": return 1; } return 0", "1", ""},
         {"switch (3) { case 1: return 1; case 2: return 2; } return 0", "0", ""},
+        {"switch (2) { case 2: n = 1; break; default: n = 2; } return n", "1", ""},
+        {"n = 0; repeat (3) switch (n) { case 1: n += 10; break; default: n += 1; } return n", "12", ""},
         {"s = \"ab\"; s += \"cd\"; return s", "\"abcd\"", ""},
         {"a[1, 2] = 5; a[0] = 1; return a[1, 2] * 10 + a[0]", "51", ""},
         {"n = 0; for (i = 0; i < 10; i += 1) { if (i mod 2) continue; n += i } return n", "20", ""},
@@ -113,6 +115,7 @@ TEST_F(CodeGenFixture, ScriptsAndScriptExecuteRunFromTextInBothExecutors)
     game.AddTextScript("scr_args", "return argument_count * 100 + argument0");
     game.AddTextScript("scr_fib", "if (argument0 < 2) return argument0; "
                                   "return scr_fib(argument0 - 1) + scr_fib(argument0 - 2)");
+    game.AddTextScript("scr_deep", "return scr_deep(argument0 + 1)");
     std::string error;
     ASSERT_TRUE(game.Load(&error)) << error;
     const DiffCase cases[] = {
@@ -126,6 +129,11 @@ TEST_F(CodeGenFixture, ScriptsAndScriptExecuteRunFromTextInBothExecutors)
         for (bool tree : {false, true})
             ExpectOutcome(Execute(code.get(), tree), c.result, c.error, c.text, tree ? "tree" : "machine");
     }
+    // Runaway recursion ends the interpreted run with an error instead of
+    // overflowing the machine's own stack.
+    std::unique_ptr<CCode> deep = Compile("return scr_deep(1)");
+    ExecOutcome outcome = Execute(deep.get(), true);
+    EXPECT_EQ(outcome.error.rfind("In script scr_deep:", 0), 0u) << outcome.error;
 }
 
 TEST_F(CodeGenFixture, TheInterpreterRefusesCodeItCannotRun)
