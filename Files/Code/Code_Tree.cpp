@@ -53,7 +53,7 @@ bool LoopHolds(double condition)
     return static_cast<float>(condition) >= 0.5f;
 }
 
-int32_t ExecIf(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
+int32_t Code_ExecIf(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
 {
     ScriptValue condition;
     int32_t rc = EvalReal(ctx, node.children[0], &condition, "Expression expected");
@@ -78,7 +78,7 @@ bool LoopBody(TreeContext* ctx, const ParseNode& body, ScriptValue* result, int3
     return false;
 }
 
-int32_t ExecWhile(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
+int32_t Code_ExecWhile(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
 {
     for (;;) {
         ScriptValue condition;
@@ -96,7 +96,7 @@ int32_t ExecWhile(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
     }
 }
 
-int32_t ExecDoUntil(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
+int32_t Code_ExecDoUntil(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
 {
     for (;;) {
         int32_t code = TREE_OK;
@@ -113,7 +113,7 @@ int32_t ExecDoUntil(TreeContext* ctx, const ParseNode& node, ScriptValue* result
     }
 }
 
-int32_t ExecFor(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
+int32_t Code_ExecFor(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
 {
     int32_t rc = Code_ExecStatement(ctx, node.children[0], result);
     if (rc != TREE_OK)
@@ -136,7 +136,7 @@ int32_t ExecFor(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
     }
 }
 
-int32_t ExecRepeat(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
+int32_t Code_ExecRepeat(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
 {
     ScriptValue count;
     int32_t rc = EvalReal(ctx, node.children[0], &count, "Repeat count must be a number");
@@ -175,7 +175,7 @@ int32_t WithOnce(TreeContext* ctx, CInstance* instance, const ParseNode& body, S
     return rc == TREE_BREAK || rc == TREE_CONTINUE ? TREE_OK : rc;
 }
 
-int32_t ExecWith(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
+int32_t Code_ExecWith(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
 {
     ScriptValue value;
     int32_t rc = EvalReal(ctx, node.children[0], &value, "Object id expected");
@@ -217,7 +217,7 @@ bool IsCaseLabel(const ParseNode& node)
     return node.kind == NODE_CASE || node.kind == NODE_CONSTANT_CASE || node.kind == NODE_DEFAULT;
 }
 
-int32_t ExecSwitch(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
+int32_t Code_ExecSwitch(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
 {
     ScriptValue value;
     ScriptValue label;
@@ -256,7 +256,7 @@ int32_t ExecSwitch(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
     return rc;
 }
 
-int32_t ExecGlobalVar(const ParseNode& node)
+int32_t Code_ExecGlobalVar(TreeContext*, const ParseNode& node, ScriptValue*)
 {
     for (int32_t i = 0; i < node.count; i++)
         Global_FindOrAdd(node.children[i].value);
@@ -286,7 +286,7 @@ int32_t CompoundOperator(int32_t op)
     }
 }
 
-int32_t ExecAssignment(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
+int32_t Code_ExecAssignment(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
 {
     const ParseNode& variable = node.children[0];
     int32_t target = 0;
@@ -321,7 +321,7 @@ int32_t ExecAssignment(TreeContext* ctx, const ParseNode& node, ScriptValue* res
     return TREE_OK;
 }
 
-int32_t ExecBlock(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
+int32_t Code_ExecBlock(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
 {
     for (int32_t i = 0; i < node.count; i++) {
         ReleaseValue(result);
@@ -354,25 +354,25 @@ int32_t Code_ExecStatement(TreeContext* ctx, const ParseNode& node, ScriptValue*
     case NODE_CALL:
         return CallCodeFunction(ctx, node, result);
     case NODE_IF:
-        return ExecIf(ctx, node, result);
+        return Code_ExecIf(ctx, node, result);
     case NODE_WHILE:
-        return ExecWhile(ctx, node, result);
+        return Code_ExecWhile(ctx, node, result);
     case NODE_DO_UNTIL:
-        return ExecDoUntil(ctx, node, result);
+        return Code_ExecDoUntil(ctx, node, result);
     case NODE_FOR:
-        return ExecFor(ctx, node, result);
+        return Code_ExecFor(ctx, node, result);
     case NODE_REPEAT:
-        return ExecRepeat(ctx, node, result);
+        return Code_ExecRepeat(ctx, node, result);
     case NODE_WITH:
-        return ExecWith(ctx, node, result);
+        return Code_ExecWith(ctx, node, result);
     case NODE_SWITCH:
-        return ExecSwitch(ctx, node, result);
+        return Code_ExecSwitch(ctx, node, result);
     case NODE_ASSIGNMENT:
-        return ExecAssignment(ctx, node, result);
+        return Code_ExecAssignment(ctx, node, result);
     case NODE_BLOCK:
-        return ExecBlock(ctx, node, result);
+        return Code_ExecBlock(ctx, node, result);
     case NODE_GLOBAL_VAR:
-        return ExecGlobalVar(node);
+        return Code_ExecGlobalVar(ctx, node, result);
     case NODE_BREAK:
         return TREE_BREAK;
     case NODE_CONTINUE:
@@ -400,7 +400,7 @@ int32_t Code_ExecProgram(TreeContext* ctx, const ParseNode& root, ScriptValue* r
     if (root.kind == NODE_EMPTY_PROGRAM)
         return TREE_OK;
     if (root.kind == NODE_BLOCK)
-        return ExecBlock(ctx, root, result);
+        return Code_ExecBlock(ctx, root, result);
     return Tree_Fail(ctx, root, "This is not a program.");
 }
 

@@ -46,7 +46,7 @@ int32_t EvalIndex(TreeContext* ctx, const ParseNode& node, int32_t* index)
     return TREE_OK;
 }
 
-int32_t EvalUnary(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
+int32_t Code_EvalUnary(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
 {
     const ParseNode& operand = node.children[0];
     if (Code_EvalExpression(ctx, operand, result) != TREE_OK)
@@ -54,7 +54,7 @@ int32_t EvalUnary(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
     return Code_UnaryOperator(ctx->code, operand.position, node.value, result) ? TREE_OK : TREE_FAILED;
 }
 
-int32_t EvalBinary(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
+int32_t Code_EvalBinary(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
 {
     // Both sides are always evaluated: && and || do not short-circuit.
     if (Code_EvalExpression(ctx, node.children[0], result) != TREE_OK)
@@ -210,9 +210,9 @@ int32_t Code_EvalExpression(TreeContext* ctx, const ParseNode& node, ScriptValue
     case NODE_BOUND_VARIABLE:
         return Code_ReadVariable(ctx, node, result);
     case NODE_UNARY:
-        return EvalUnary(ctx, node, result);
+        return Code_EvalUnary(ctx, node, result);
     case NODE_BINARY:
-        return EvalBinary(ctx, node, result);
+        return Code_EvalBinary(ctx, node, result);
     default:
         return Tree_Fail(ctx, node, "(Sub-)expression expected.");
     }
