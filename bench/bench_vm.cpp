@@ -1,16 +1,16 @@
-// The byte-code machine on three programs made with the test assembler,
-// written as the engine's compiler writes code: variables are read and
-// stored by reference, numbers and texts pass as variables. The same
-// programs in Lua 5.4 are in bench/lua/ (timed by measure.lua);
-// tools/bench-vs-lua runs both.
+// The byte-code machine on three programs compiled from script text by the
+// engine's compiler. The same programs in Lua 5.4 are in bench/lua/ (timed
+// by measure.lua); tools/bench-vs-lua runs both.
 //
 //   fib(27), recursive;
 //   a 100,000-element array filled with 0 .. 99,999, then summed;
 //   a 100,000-character text built by adding one character at a time.
-#include "VmAssembler.h"
 #include "VmTestGame.h"
 
+#include "Files/Code/Code_Constant.h"
+#include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_VM.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Variable/Variable_Builtin.h"
@@ -27,73 +27,23 @@
 
 namespace {
 
-constexpr char FIB_MAIN[] = "push.e 27\nconv.i.v\ncall 100000, 1\n";
+constexpr char FIB_SCRIPT[] = "if (argument0 < 2) return argument0; return fib(argument0 - 1) + fib(argument0 - 2)";
 
-// a[i] = i for i below 100,000; then s = the sum of a[i].
+constexpr char FIB_MAIN[] = "return fib(27)";
+
 constexpr char ARRAY_MAIN[] = R"(
-    push.e 0
-    pop.v.i local.i
-fill:
-    push.v local.i
-    push.i 100000
-    slt.i.v
-    bf filled
-    push.v local.i
-    push.v local.i
-    conv.v.i
-    pop.v.v local.a[]
-    push.v local.i
-    push.e 1
-    add.i.v
-    pop.v.v local.i
-    b fill
-filled:
-    push.e 0
-    pop.v.i local.s
-    push.e 0
-    pop.v.i local.i
-sum:
-    push.v local.i
-    push.i 100000
-    slt.i.v
-    bf done
-    push.v local.s
-    push.v local.i
-    conv.v.i
-    push.v local.a[]
-    add.v.v
-    pop.v.v local.s
-    push.v local.i
-    push.e 1
-    add.i.v
-    pop.v.v local.i
-    b sum
-done:
-    push.v local.s
+    var a, i, s;
+    for (i = 0; i < 100000; i += 1) a[i] = i;
+    s = 0;
+    for (i = 0; i < 100000; i += 1) s += a[i];
+    return s;
 )";
 
-// s = ""; repeat 100,000 times s = s + "x".
 constexpr char STRING_MAIN[] = R"(
-    push.s ""
-    pop.v.s local.s
-    push.e 0
-    pop.v.i local.i
-build:
-    push.v local.i
-    push.i 100000
-    slt.i.v
-    bf built
-    push.v local.s
-    push.s "x"
-    add.s.v
-    pop.v.v local.s
-    push.v local.i
-    push.e 1
-    add.i.v
-    pop.v.v local.i
-    b build
-built:
-    push.v local.s
+    var s, i;
+    s = "";
+    for (i = 0; i < 100000; i += 1) s += "x";
+    return s;
 )";
 
 // The setting every program runs in: the built-in variables, the fib
@@ -105,7 +55,8 @@ public:
     {
         RegisterBuiltinVariables();
         CreateGlobalVariables();
-        m_game.AddScript("fib", m_game.AddCode("gml_Script_fib", test::VM_FIB_SCRIPT));
+        Code_Constant_Init();
+        m_game.AddTextScript("fib", FIB_SCRIPT);
         std::string error;
         if (!m_game.Load(&error)) {
             std::fprintf(stderr, "bench_vm: %s\n", error.c_str());
@@ -127,12 +78,11 @@ private:
     test::VmTestGame m_game;
 };
 
-std::unique_ptr<VMWriteBuffer> Program(const char* source)
+std::unique_ptr<CCode> Program(const char* source)
 {
-    std::string error;
-    std::unique_ptr<VMWriteBuffer> code = test::Assemble(source, &error);
-    if (code == nullptr) {
-        std::fprintf(stderr, "bench_vm: %s\n", error.c_str());
+    auto code = std::make_unique<CCode>(source, false);
+    if (!code->Compile("bench") || code->byteCode == nullptr) {
+        std::fprintf(stderr, "bench_vm: %s\n", LastErrorText != nullptr ? LastErrorText : "no byte code");
         std::abort();
     }
     return code;
@@ -142,10 +92,10 @@ std::unique_ptr<VMWriteBuffer> Program(const char* source)
 void RunProgram(benchmark::State& state, const char* source, double expected, size_t expectedLength)
 {
     Setting& setting = Setting::Get();
-    std::unique_ptr<VMWriteBuffer> code = Program(source);
+    std::unique_ptr<CCode> code = Program(source);
     for (auto _ : state) {
         ScriptValue result;
-        VmExecute("bench", &setting.self, nullptr, code.get(), &result, nullptr, nullptr);
+        VmExecute("bench", &setting.self, nullptr, code->byteCode, &result, nullptr, nullptr);
         bool right = expectedLength > 0 ? result.Kind() == VALUE_STRING && result.str != nullptr &&
                                               std::strlen(result.str) == expectedLength
                                         : result.Kind() == VALUE_REAL && result.real == expected;

@@ -3,8 +3,9 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Object.h"
-#include "Files/Code/Code_ParseNode.h"
+#include "Files/Code/Code_Tree.h"
 #include "Files/Code/Code_VM.h"
+#include "Files/Run/Run_State.h"
 #include "Platform/MemoryManager.h"
 
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* result)
@@ -13,17 +14,12 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* r
     if (code == nullptr)
         return true;
 
+    if (!RunSettings.UseNewExec)
+        return Code_ExecuteTree(self, other, code, result);
+
     switch (code->kind) {
     case CODE_KIND_STATEMENTS:
     case CODE_KIND_EXPRESSION:
-        if (code->parseTree != nullptr && code->parseTree->kind != NODE_EMPTY_PROGRAM && code->byteCode == nullptr &&
-            code->compiledEntry == nullptr) {
-            // Code compiled from text holds a parse tree, and nothing here
-            // runs one yet: say so rather than pretend the code ran.
-            FreeMemory(LastErrorText);
-            LastErrorText = DuplicateString("script code cannot be run: the tree interpreter is not available");
-            return false;
-        }
         if (code->compiledEntry != nullptr && code->compiledEntry->routine != nullptr) {
             code->compiledEntry->routine(self, other, result, 0, nullptr);
             return true;

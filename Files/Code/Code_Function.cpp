@@ -42,6 +42,18 @@ int32_t Builtin_Count()
     return g_builtinCount;
 }
 
+void Builtin_CountCall(int32_t id)
+{
+    if (id >= 0 && id < g_builtinCount)
+        g_builtins[id].callCount++;
+}
+
+void Builtin_SetCallCount(int32_t id, int32_t count)
+{
+    if (id >= 0 && id < g_builtinCount)
+        g_builtins[id].callCount = count;
+}
+
 const BuiltinFunction* Builtin_Get(int32_t id)
 {
     if (id < 0 || id >= g_builtinCount)

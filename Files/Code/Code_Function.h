@@ -65,6 +65,12 @@ int32_t FunctionArgCount(int32_t id);
 ScriptValue* CallBuiltin(CInstance* self, CInstance* other, ScriptValue* result, int argc, int32_t index,
                          ScriptValue** args);
 
+/// Counts one call of built-in `id` by the tree interpreter (ids outside
+/// the table are ignored).
+void Builtin_CountCall(int32_t id);
+/// Sets the call counter of built-in `id`.
+void Builtin_SetCallCount(int32_t id, int32_t count);
+
 /// Empties the table (shutdown).
 void FreeBuiltins();
 

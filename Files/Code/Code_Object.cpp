@@ -4,6 +4,8 @@
 #include "Files/Code/Code_Compiler.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_ParseNode.h"
+#include "Files/Code/Code_VMCodeGen.h"
+#include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Platform/MemoryManager.h"
 
@@ -115,6 +117,14 @@ bool CCode::Compile(const char* codeName)
         kind = CODE_KIND_CONSTANT;
         ReleaseValue(&constant);
         ShareValue(&constant, tree->constant);
+    } else if (RunSettings.UseNewExec) {
+        // The byte-code machine runs the code; the tree stays for the
+        // listing and for error positions.
+        delete byteCode;
+        delete debugInfo;
+        byteCode = nullptr;
+        debugInfo = nullptr;
+        VMCodeGen_Generate(*tree, kind == CODE_KIND_EXPRESSION, &byteCode, &debugInfo);
     }
     compiled = 1;
     return true;

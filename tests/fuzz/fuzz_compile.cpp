@@ -1,8 +1,10 @@
-// Fuzz target: any bytes as script source text through the compiler's four
-// phases (lexing, name resolution, parsing, checks and folding), as code
+// Fuzz target: any bytes as script source text through the compiler's
+// phases (lexing, name resolution, parsing, checks and folding, byte-code
+// generation), as code
 // made from text at run time or the game data of a game without byte code
 // brings it. Any text must compile or fail with a compile error; it must
-// never crash, read outside the text, exhaust the stack or leak.
+// never crash, read outside the text, exhaust the stack or leak, and the
+// byte code it writes must pass the machine's verifier.
 //
 // Input: the first byte's low bit picks an expression (1) or statement
 // code (0); the rest is the text (a zero byte ends it, as in the engine).
@@ -12,6 +14,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_ParseNode.h"
+#include "Files/Code/Code_VMVerify.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/Variable/Variable_Builtin.h"
 
@@ -63,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ParseNode copy;
         ParseNode_Copy(&copy, *code.parseTree);
         ParseNode_Free(&copy, false);
+        if (code.byteCode != nullptr && !VM_Verify(code.byteCode->words, code.byteCode->length, nullptr, nullptr))
+            std::abort();
     }
     ErrorPending = false;
     return 0;

@@ -91,7 +91,13 @@ void VmTestGame::SetDebug(int32_t code, const std::string& source, const std::ve
 
 int32_t VmTestGame::AddScript(const std::string& name, int32_t code)
 {
-    m_scripts.emplace_back(name, code);
+    m_scripts.push_back({name, code, std::nullopt});
+    return 100000 + static_cast<int32_t>(m_scripts.size() - 1);
+}
+
+int32_t VmTestGame::AddTextScript(const std::string& name, const std::string& source)
+{
+    m_scripts.push_back({name, 0, source});
     return 100000 + static_cast<int32_t>(m_scripts.size() - 1);
 }
 
@@ -99,8 +105,11 @@ bool VmTestGame::Load(std::string* error)
 {
     writer::Container container;
     std::vector<std::optional<writer::ScriptRecord>> scripts;
-    for (const auto& [name, code] : m_scripts)
-        scripts.push_back(writer::ScriptRecord{.name = name, .codeIndex = code, .source = std::nullopt});
+    bool textScripts = false;
+    for (const Script& script : m_scripts) {
+        scripts.push_back(writer::ScriptRecord{.name = script.name, .codeIndex = script.code, .source = script.source});
+        textScripts = textScripts || script.source.has_value();
+    }
     writer::WriteScripts(container, scripts);
     std::vector<writer::CodeEntryRecord> entries;
     for (const Entry& entry : m_code) {
@@ -120,7 +129,9 @@ bool VmTestGame::Load(std::string* error)
     GameDataView view(m_file.data(), m_file.size());
     uint32_t offset = 0, length = 0;
     m_loaded = true;
-    if (!FindBody(m_file, "CODE", &offset, &length) || !Code_LoadTable(view, offset, length)) {
+    if (textScripts) {
+        GameCode.hasByteCode = false; // the scripts carry their source
+    } else if (!FindBody(m_file, "CODE", &offset, &length) || !Code_LoadTable(view, offset, length)) {
         if (error != nullptr)
             *error = "the code table did not load";
         return false;

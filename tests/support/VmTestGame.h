@@ -38,6 +38,9 @@ public:
     /// Adds script `name` running code entry `code`; answers its function
     /// id (100,000 plus its index).
     int32_t AddScript(const std::string& name, int32_t code);
+    /// Adds script `name` with source text, compiled when the game loads (a
+    /// game with text scripts has no code table: use these alone).
+    int32_t AddTextScript(const std::string& name, const std::string& source);
 
     /// Writes and loads the game. False (with `error` set) when it fails.
     bool Load(std::string* error = nullptr);
@@ -54,7 +57,13 @@ private:
         std::vector<int32_t> debugMap; // code offset, source position, ...
     };
     std::vector<Entry> m_code;
-    std::vector<std::pair<std::string, int32_t>> m_scripts;
+    struct Script
+    {
+        std::string name;
+        int32_t code = 0;
+        std::optional<std::string> source;
+    };
+    std::vector<Script> m_scripts;
     std::vector<uint8_t> m_file;
     bool m_loaded = false;
 };

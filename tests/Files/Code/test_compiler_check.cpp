@@ -179,23 +179,22 @@ TEST_F(CompilerTest, CompileKeepsTheTreeOrTheFirstError)
     ErrorPending = false;
 }
 
-// Nothing runs a parse tree yet: running one says so instead of passing
-// for code that ran; an empty program and a constant still run.
-TEST_F(CompilerTest, RunningATreeFailsPlainly)
+// Text compiles to byte code for the machine; a program without
+// statements writes none and runs nothing; a constant expression runs.
+TEST_F(CompilerTest, CompiledTextCarriesByteCode)
 {
     ScriptValue result = MakeReal(7);
     CCode statements("a = 1", false);
     ASSERT_TRUE(statements.Compile("statements"));
-    EXPECT_FALSE(Code_Execute(nullptr, nullptr, &statements, &result));
-    ASSERT_NE(LastErrorText, nullptr);
-    EXPECT_STREQ(LastErrorText, "script code cannot be run: the tree interpreter is not available");
+    EXPECT_NE(statements.byteCode, nullptr);
 
     CCode expression("a + 1", true);
     ASSERT_TRUE(expression.Compile("expression"));
-    EXPECT_FALSE(Code_Execute(nullptr, nullptr, &expression, &result));
+    EXPECT_NE(expression.byteCode, nullptr);
 
     CCode empty(" // nothing", false);
     ASSERT_TRUE(empty.Compile("empty"));
+    EXPECT_EQ(empty.byteCode, nullptr);
     EXPECT_TRUE(Code_Execute(nullptr, nullptr, &empty, &result));
 
     CCode constant("2 + 3", true);
