@@ -7,8 +7,29 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 
 namespace {
+
+// The C run-time allocator keeps the memory the engine frees for its next
+// blocks. Left to itself it starts by mapping every block of 128 KB or
+// more on its own and giving the top of its heap back to the system after
+// a large free, so that a script that builds a big array or text again and
+// again takes fresh pages from the system (a page fault each) every time.
+// These are the values its own adaptive rule ends at (blocks up to 32 MB
+// from the heap, up to 64 MB of free heap kept), set once at start-up.
+constexpr int SYSTEM_MMAP_THRESHOLD = 32 * 1024 * 1024;
+constexpr int SYSTEM_TRIM_THRESHOLD = 2 * SYSTEM_MMAP_THRESHOLD;
+
+struct SystemAllocatorSettings
+{
+    SystemAllocatorSettings()
+    {
+        mallopt(M_MMAP_THRESHOLD, SYSTEM_MMAP_THRESHOLD);
+        mallopt(M_TRIM_THRESHOLD, SYSTEM_TRIM_THRESHOLD);
+    }
+};
+const SystemAllocatorSettings g_systemAllocatorSettings;
 
 constexpr uint32_t SIZE_MASK = 0x7fffffff;
 

@@ -87,14 +87,16 @@ void ReleaseRegisters(int32_t count)
         ReleaseOwned(&ArgumentRegisters[i]);
 }
 
-// Copies `count` registers as raw bytes (from or to the value stack).
+// Copies `count` registers as raw bytes (from or to the value stack), in
+// 8-byte words: stack entries are written in parts (a payload, then a kind
+// word), and a whole 16-byte read just after such writes waits for them to
+// reach the cache.
 inline void CopyRegisters(void* to, const void* from, int32_t count)
 {
     auto* target = static_cast<uint8_t*>(to);
     const auto* source = static_cast<const uint8_t*>(from);
-    for (int32_t i = 0; i < count; i++)
-        std::memcpy(target + static_cast<size_t>(i) * sizeof(ScriptValue),
-                    source + static_cast<size_t>(i) * sizeof(ScriptValue), sizeof(ScriptValue));
+    for (size_t i = 0; i < static_cast<size_t>(count) * 2; i++)
+        VmStore(target + i * 8, VmLoad<uint64_t>(source + i * 8));
 }
 
 // Makes the argument registers from `first` up to (not including) `end`
@@ -353,15 +355,23 @@ uint8_t* EnterScript(uint8_t* sp, VmContext* ctx, CCode* code, int argc, int ski
     if (RunSettings.TraceMode)
         DebugConsole->Output("script call = %s\n", code->name != nullptr ? code->name : "");
 
-    // The arguments are set aside (the frame covers their place); the
-    // caller's registers go into the frame as raw bytes and come back to
-    // the same place, so arrays they own keep naming their owner; the
+    // The caller's registers go into the frame as raw bytes and come back
+    // to the same place, so arrays they own keep naming their owner; the
     // arguments move into the first registers (which take over what they
-    // own) and the others become Real 0.
+    // own) and the others become Real 0. The arguments are set aside first
+    // when the saved registers cover their place (the frame ends where
+    // they end, its registers part starting after the head).
     int passed = argc - skip;
     const uint8_t* arguments = sp + static_cast<size_t>(skip) * sizeof(ScriptValue);
+    // The registers past the caller's used ones are Real 0 already (and the
+    // debugger may have stored into any of them).
+    int32_t saved = VmDebuggerAttached() ? VM_MAX_CALL_ARGUMENTS : ctx->registersUsed;
     uint8_t moved[VM_MAX_CALL_ARGUMENTS * sizeof(ScriptValue)];
-    CopyRegisters(moved, arguments, passed);
+    const uint8_t* incoming = arguments;
+    if (saved + passed > VM_MAX_CALL_ARGUMENTS) {
+        CopyRegisters(moved, arguments, passed);
+        incoming = moved;
+    }
 
     // The frame's fields are written one by one where they lie.
     uint8_t* frame = sp + argumentBytes - VM_FRAME_SIZE;
@@ -377,17 +387,14 @@ uint8_t* EnterScript(uint8_t* sp, VmContext* ctx, CCode* code, int argc, int ski
     VmStore(frame + offsetof(VmFrameHead, name), ctx->name);
     VmStore(frame + offsetof(VmFrameHead, locals), ctx->locals);
     VmStore<int32_t>(frame + offsetof(VmFrameHead, registersMayOwn), ctx->registersMayOwn ? 1 : 0);
-    // The registers past the caller's used ones are Real 0 already (and the
-    // debugger may have stored into any of them).
-    int32_t saved = VmDebuggerAttached() ? VM_MAX_CALL_ARGUMENTS : ctx->registersUsed;
     VmStore<int32_t>(frame + offsetof(VmFrameHead, registersUsed), saved);
     CopyRegisters(frame + sizeof(VmFrameHead), ArgumentRegisters, saved);
     ZeroRegisters(passed, saved);
 
     bool owning = block->info->writesRegisters;
+    CopyRegisters(ArgumentRegisters, incoming, passed);
     for (int i = 0; i < passed; i++) {
         ScriptValue& reg = ArgumentRegisters[i];
-        reg = VmLoadValue(moved + static_cast<size_t>(i) * sizeof(ScriptValue));
         const uint8_t* from = arguments + static_cast<size_t>(i) * sizeof(ScriptValue);
         ValueKind kind = reg.Kind();
         owning = owning || kind == VALUE_STRING || kind == VALUE_ARRAY;

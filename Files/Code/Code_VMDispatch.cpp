@@ -21,6 +21,7 @@
 #include "Files/Code/Code_VMVerify.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_List.h"
+#include "Platform/MemoryManager.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -485,16 +486,25 @@ inline bool QuickPushElement(int32_t id, uint8_t** sp, const VmContext* ctx)
     return true;
 }
 
-// Stores a value that is no array into a whole local, as pop.v.v does:
+// The node of a local, made when missing.
+inline VariableNode* LocalNode(int32_t id, const VmContext* ctx)
+{
+    VariableNode* node = ctx->locals->Find(id);
+    return node != nullptr ? node : ctx->locals->FindOrAdd(id);
+}
+
+// Stores a value that is no array into a local's node, as pop.v.v does:
 // the local takes the value itself (a text included).
-inline void StoreLocal(int32_t id, const ScriptValue& value, const VmContext* ctx)
+inline void StoreInNode(VariableNode* node, const ScriptValue& value)
 {
     ArrayIndexError.failed = false;
-    VariableNode* node = ctx->locals->FindOrAdd(id);
-    ValueKind old = node->value.Kind();
-    if (old == VALUE_STRING || old == VALUE_ARRAY)
-        ReleaseValue(&node->value);
+    ReleaseValue(&node->value);
     node->value = value;
+}
+
+inline void StoreLocal(int32_t id, const ScriptValue& value, const VmContext* ctx)
+{
+    StoreInNode(LocalNode(id, ctx), value);
 }
 
 // pop of a number or of a variable that is no array into a whole local.
@@ -523,8 +533,38 @@ inline bool QuickPopLocal(const Op& op, uint8_t** sp, const VmContext* ctx)
     return true;
 }
 
+// The element `index` (0 or more) of the array `target` holds when the
+// array may be written in place and the element lies inside its row's
+// block, the row's count grown to cover it (the slots past the count are
+// zero bytes, Real 0, as the array's own growth leaves them); else null.
+// An array without owner takes `target` as its owner, as a store does.
+inline ScriptValue* WritableElement(ScriptValue* target, int32_t index)
+{
+    if (target->Kind() != VALUE_ARRAY || target->arr == nullptr)
+        return nullptr;
+    ScriptArray* array = target->arr;
+    if (array->owner != target && array->count != 1)
+        return nullptr;
+    int32_t row = index / ARRAY_ROW_STRIDE;
+    int32_t column = index % ARRAY_ROW_STRIDE;
+    if (row >= array->rowCount)
+        return nullptr;
+    ArrayRow& slots = array->rows[row];
+    if (column >= slots.length) {
+        size_t room = MemoryManager::GetSize(slots.elements) / sizeof(ScriptValue);
+        if (static_cast<size_t>(column) >= room)
+            return nullptr;
+        slots.length = column + 1;
+    }
+    if (array->owner == nullptr)
+        array->owner = target;
+    return &slots.elements[column];
+}
+
 // pop.v.v of a value that copies as bytes into an element of a local (the
-// index on top, the value below it), stored as the list's store does.
+// index on top, the value below it), stored as the list's store does: in
+// place when the array may be written there and the element has room and
+// owns nothing, else through the store itself.
 inline bool QuickPopElement(int32_t id, uint8_t** sp, const VmContext* ctx)
 {
     int32_t index = VmLoad<int32_t>(*sp);
@@ -533,7 +573,12 @@ inline bool QuickPopElement(int32_t id, uint8_t** sp, const VmContext* ctx)
     if (index < 0 || !CopiesAsBytes(value))
         return false;
     ArrayIndexError.failed = false;
-    ArraySet(&ctx->locals->FindOrAdd(id)->value, &value, index);
+    ScriptValue* target = &LocalNode(id, ctx)->value;
+    ScriptValue* element = WritableElement(target, index);
+    if (element != nullptr && CopiesAsBytes(*element))
+        *element = value;
+    else
+        ArraySet(target, &value, index);
     *sp += 4 + sizeof(ScriptValue);
     return true;
 }
@@ -661,6 +706,7 @@ bool RunOps(VmContext* ctx, uint8_t** stack)
         return false;
     uint8_t* sp = *stack;
     const ScriptValue* real = nullptr; // the Real of a combined run
+    VariableNode* node = nullptr;      // the local of a combined run
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
 pushWord:
@@ -810,10 +856,11 @@ localCompareBranch:
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
 localArithmeticStore:
-    real = RealLocal(op->value.i, ctx);
-    if (real == nullptr)
+    node = ctx->locals->Find(op->value.i);
+    if (node == nullptr || node->value.kind != VALUE_REAL)
         goto pushLocal;
-    StoreLocal(op[3].value.i, CombinedResult(op, *real), ctx);
+    // `x = x op n` stores into the node it read.
+    StoreInNode(op[3].value.i == op->value.i ? node : LocalNode(op[3].value.i, ctx), CombinedResult(op, node->value));
     op += 4;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 

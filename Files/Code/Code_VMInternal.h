@@ -7,6 +7,7 @@
 #include "Files/Code/Code_VMFormat.h"
 #include "Files/Code/Code_Value.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -32,16 +33,25 @@ template <typename T> inline void VmStore(uint8_t* at, const T& value)
     std::memcpy(static_cast<void*>(at), &value, sizeof(T));
 }
 
+/// Reads a whole value field by field: entries are often written in parts
+/// just before (a payload, then a kind word), and a read wider than each
+/// part would wait for those writes to reach the cache.
 inline ScriptValue VmLoadValue(const uint8_t* at)
 {
     ScriptValue value;
-    std::memcpy(static_cast<void*>(&value), at, sizeof value);
+    value.i64 = VmLoad<int64_t>(at);
+    value.reserved = VmLoad<uint32_t>(at + offsetof(ScriptValue, reserved));
+    value.kind = VmLoad<uint32_t>(at + offsetof(ScriptValue, kind));
     return value;
 }
 
+/// Writes a whole value field by field (the value is often made in parts
+/// just before).
 inline void VmStoreValue(uint8_t* at, const ScriptValue& value)
 {
-    std::memcpy(at, static_cast<const void*>(&value), sizeof value);
+    VmStore(at, value.i64);
+    VmStore(at + offsetof(ScriptValue, reserved), value.reserved);
+    VmStore(at + offsetof(ScriptValue, kind), value.kind);
 }
 
 /// Moves a whole value from `from` to `to` as raw bytes; an array that

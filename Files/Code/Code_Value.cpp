@@ -50,19 +50,12 @@ ScriptValue MakeString(const char* text)
     return v;
 }
 
-void ReleaseValue(ScriptValue* value)
+void ReleaseOwningValue(ScriptValue* value)
 {
-    switch (value->Kind()) {
-    case VALUE_STRING:
+    if (value->Kind() == VALUE_STRING)
         FreeMemory(value->str);
-        break;
-    case VALUE_ARRAY:
-        if (value->arr != nullptr)
-            ScriptArray_Release(value->arr, value);
-        break;
-    default:
-        break;
-    }
+    else if (value->Kind() == VALUE_ARRAY && value->arr != nullptr)
+        ScriptArray_Release(value->arr, value);
     value->i64 = 0;
     value->kind = VALUE_UNDEFINED;
 }

@@ -128,8 +128,22 @@ ScriptValue MakeString(const char* text);
 // Copy and release
 // ---------------------------------------------------------------------------
 
-/// Frees what the value owns; the value becomes Undefined.
-void ReleaseValue(ScriptValue* value);
+/// ReleaseValue of a String or an Array: frees the text or drops the array
+/// reference; the value becomes Undefined.
+void ReleaseOwningValue(ScriptValue* value);
+
+/// Frees what the value owns; the value becomes Undefined. Most values own
+/// nothing, so only Strings and Arrays leave this inline part.
+inline void ReleaseValue(ScriptValue* value)
+{
+    ValueKind kind = value->Kind();
+    if (kind == VALUE_STRING || kind == VALUE_ARRAY) {
+        ReleaseOwningValue(value);
+        return;
+    }
+    value->i64 = 0;
+    value->kind = VALUE_UNDEFINED;
+}
 
 /// The release compiled code performs on its String and Array temporaries:
 /// frees the text or drops the array reference; the kind word is left to

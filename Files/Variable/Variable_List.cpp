@@ -24,11 +24,6 @@ VariableNode* TakeNode()
     return node;
 }
 
-int BucketOf(int32_t id)
-{
-    return static_cast<int>(static_cast<uint32_t>(id) % VARIABLE_LIST_BUCKETS);
-}
-
 } // namespace
 
 CVariableList::~CVariableList()
@@ -50,14 +45,6 @@ void CVariableList::Clear()
         bucket = nullptr;
     m_chain = nullptr;
     m_count = 0;
-}
-
-VariableNode* CVariableList::Find(int32_t id) const
-{
-    for (VariableNode* node = m_buckets[BucketOf(id)]; node != nullptr; node = node->bucketNext)
-        if (node->id == id)
-            return node;
-    return nullptr;
 }
 
 bool CVariableList::Exists(int32_t id) const
@@ -98,7 +85,7 @@ VariableNode* CVariableList::FindOrAdd(int32_t id)
     node = TakeNode();
     node->id = id;
     node->value = MakeReal(0.0);
-    int bucket = BucketOf(id);
+    int bucket = VariableList_BucketOf(id);
     node->bucketNext = m_buckets[bucket];
     m_buckets[bucket] = node;
     node->chainNext = m_chain;

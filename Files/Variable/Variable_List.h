@@ -12,6 +12,12 @@ class tagIConsole;
 /// Buckets of a variable list (ids go to bucket id mod 64).
 constexpr int VARIABLE_LIST_BUCKETS = 64;
 
+/// The bucket of an id.
+constexpr int VariableList_BucketOf(int32_t id)
+{
+    return static_cast<int>(static_cast<uint32_t>(id) % VARIABLE_LIST_BUCKETS);
+}
+
 /// The value an unset variable reads as when unset variables are errors.
 constexpr double VARIABLE_UNSET_VALUE = 12345678.9;
 
@@ -45,7 +51,13 @@ public:
     /// The node of the id, created as Real 0 when missing.
     VariableNode* FindOrAdd(int32_t id);
     /// The node of the id, or null.
-    VariableNode* Find(int32_t id) const;
+    VariableNode* Find(int32_t id) const
+    {
+        for (VariableNode* node = m_buckets[VariableList_BucketOf(id)]; node != nullptr; node = node->bucketNext)
+            if (node->id == id)
+                return node;
+        return nullptr;
+    }
     /// Makes this list a copy of `other` (arrays deep-copied).
     void CopyFrom(const CVariableList& other);
     /// Writes the saved-game form: the count, then per variable (bucket by

@@ -145,6 +145,17 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
               "Push :: Execution Error - Variable Index [0,5] out of range [1,1]"),
         Error("push.e 10\nconv.i.v\npush.e -1\npop.v.v local.a[]", "Pop :: Execution Error - Variable Index"),
         Error("push.e 1\npop.v.i local.n\npush.e 0\npush.v local.n[]", "not an array"),
+        // Stores into a row's spare room (a[0..7], then a[10]): the elements
+        // between read as Real 0.
+        Real("push.e 0\npop.v.i local.i\nfill:\npush.v local.i\npush.e 8\nslt.i.v\nbf filled\npush.v local.i\n"
+             "push.v local.i\nconv.v.i\npop.v.v local.a[]\npush.v local.i\npush.e 1\nadd.i.v\npop.v.v local.i\n"
+             "b fill\nfilled:\npush.e 5\nconv.i.v\npush.e 10\npop.v.v local.a[]\npush.e 9\npush.v local.a[]\n"
+             "push.e 10\npush.v local.a[]\nadd.v.v\npush.e 7\npush.v local.a[]\nadd.v.v",
+             12),
+        // A number over a text element frees the text.
+        Real("push.s \"q\"\nconv.s.v\npush.e 0\npop.v.v local.a[]\npush.e 3\nconv.i.v\npush.e 0\npop.v.v local.a[]\n"
+             "push.e 0\npush.v local.a[]",
+             3),
         // Script calls, returns and the argument registers.
         Real("push.e 10\nconv.i.v\ncall 100000, 1", 55),
         Text("push.s \"hi\"\nconv.s.v\ncall 100001, 1", "hi"),
@@ -184,6 +195,17 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
         EXPECT_EQ(CheckWay(c, false), CheckWay(c, true)) << c.source;
     EXPECT_EQ(MemoryManager::BlocksInUse(), blocks) << "every text was freed once";
     EXPECT_EQ(VmLocalListsInUse(), 0);
+}
+
+TEST_F(DispatchFixture, AStoreThroughAValueSharingAnArrayItDoesNotOwnWritesACopy)
+{
+    // b = a; b[0] = 7 leaves a[0] as it was. (The shared array keeps its
+    // count when b takes its copy, so this run leaves blocks behind.)
+    const VmCase c =
+        Real("push.e 1\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.v local.a\npop.v.v local.b\npush.e 7\nconv.i.v\n"
+             "push.e 0\npop.v.v local.b[]\npush.e 0\npush.v local.a[]\npush.e 0\npush.v local.b[]\nmul.v.v",
+             7);
+    EXPECT_EQ(CheckWay(c, false), CheckWay(c, true));
 }
 
 TEST_F(DispatchFixture, ArgumentRegistersWithoutSelfTakeTheHandlersWay)
