@@ -94,6 +94,15 @@ bool Live(const SocketTableSlot& slot)
     return slot.inUse && !slot.destroyPending;
 }
 
+// A standalone socket the poll reads itself: no server, no client of one,
+// a receive buffer, and no connect or handshake under way.
+bool ReadByPoll(const SocketTableSlot& slot)
+{
+    const qrSocket* socket = slot.socket;
+    return slot.server == nullptr && socket != nullptr && !slot.clientOfServer && socket->HasReceiveBuffer() &&
+           !socket->connectPending && !socket->handshaking;
+}
+
 void DeleteSocket(qrSocket* socket)
 {
     if (socket == nullptr)
@@ -158,14 +167,10 @@ void AskReadiness()
     g_readinessSlot.clear();
     for (int32_t id = 0; id < SOCKET_TABLE_SIZE; id++) {
         const SocketTableSlot& slot = g_slots[id];
-        if (!Live(slot) || slot.server != nullptr || slot.socket == nullptr || slot.clientOfServer)
-            continue;
-        const qrSocket* socket = slot.socket;
-        if (socket->handle == NET_NO_HANDLE || !socket->HasReceiveBuffer() || socket->connectPending ||
-            socket->handshaking)
+        if (!Live(slot) || !ReadByPoll(slot) || slot.socket->handle == NET_NO_HANDLE)
             continue;
         NetPollEntry entry;
-        entry.handle = socket->handle;
+        entry.handle = slot.socket->handle;
         entry.wantRead = true;
         g_readiness.push_back(entry);
         g_readinessSlot.push_back(id);
@@ -292,10 +297,9 @@ void NetworkManager_Poll()
             slot.server->Poll();
             continue;
         }
-        qrSocket* socket = slot.socket;
-        if (socket == nullptr || slot.clientOfServer || !socket->HasReceiveBuffer() || socket->connectPending ||
-            socket->handshaking)
+        if (!ReadByPoll(slot))
             continue;
+        qrSocket* socket = slot.socket;
         // Only sockets the readiness question found readable have anything
         // to read; one made or replaced since then waits for the next step.
         while (next < g_readinessSlot.size() && g_readinessSlot[next] < id)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -41,6 +42,14 @@ const uint8_t* Stage(const void* payload, int32_t size)
     return staging.data();
 }
 
+// Writes the words little-endian, one after the other.
+void PutWords(uint8_t* out, std::initializer_list<uint32_t> words)
+{
+    for (uint32_t word : words)
+        for (int byte = 0; byte < 4; byte++)
+            *out++ = static_cast<uint8_t>(word >> (8 * byte));
+}
+
 int32_t FramableSize(int32_t size)
 {
     constexpr int32_t largest = INT32_MAX - static_cast<int32_t>(NETWORK_PACKET_HEADER_SIZE);
@@ -51,10 +60,7 @@ int32_t FramableSize(int32_t size)
 
 void Network_WriteHeader(uint8_t out[12], uint32_t payloadSize)
 {
-    const uint32_t words[3] = {NETWORK_PACKET_MAGIC, NETWORK_PACKET_HEADER_SIZE, payloadSize};
-    for (int word = 0; word < 3; word++)
-        for (int byte = 0; byte < 4; byte++)
-            out[word * 4 + byte] = static_cast<uint8_t>(words[word] >> (8 * byte));
+    PutWords(out, {NETWORK_PACKET_MAGIC, NETWORK_PACKET_HEADER_SIZE, payloadSize});
 }
 
 uint32_t Network_ReadWord(const uint8_t* bytes)
@@ -67,14 +73,8 @@ bool Network_IsHeaderPrefix(const uint8_t* bytes, int32_t size)
 {
     uint8_t framed[8];
     uint8_t debug[8];
-    const uint32_t framedWords[2] = {NETWORK_PACKET_MAGIC, NETWORK_PACKET_HEADER_SIZE};
-    const uint32_t debugWords[2] = {DEBUG_PACKET_MAGIC, DEBUG_PACKET_HEADER_WORD};
-    for (int word = 0; word < 2; word++) {
-        for (int byte = 0; byte < 4; byte++) {
-            framed[word * 4 + byte] = static_cast<uint8_t>(framedWords[word] >> (8 * byte));
-            debug[word * 4 + byte] = static_cast<uint8_t>(debugWords[word] >> (8 * byte));
-        }
-    }
+    PutWords(framed, {NETWORK_PACKET_MAGIC, NETWORK_PACKET_HEADER_SIZE});
+    PutWords(debug, {DEBUG_PACKET_MAGIC, DEBUG_PACKET_HEADER_WORD});
     size_t compared = static_cast<size_t>(std::clamp(size, 0, 8));
     return std::memcmp(bytes, framed, compared) == 0 || std::memcmp(bytes, debug, compared) == 0;
 }

@@ -27,6 +27,14 @@ int32_t Component(float value)
     return static_cast<int32_t>(value * 256.0f) & 0xFF;
 }
 
+// A circle of `radius` about (x, y), both in metres, drawn in pixels
+// (`factor` per metre); outlined or filled.
+void Circle(float x, float y, float radius, float factor, bool outline)
+{
+    GR_Draw_Ellipse((x - radius) * factor, (y - radius) * factor, (x + radius) * factor, (y + radius) * factor,
+                    outline ? 1 : 0);
+}
+
 } // namespace
 
 uint32_t Physics_DebugFlags(int32_t scriptFlags)
@@ -85,17 +93,13 @@ void CPhysicsDebugRender::DrawSolidPolygon(const b2Vec2* vertices, int32 count, 
 void CPhysicsDebugRender::DrawCircle(const b2Vec2& centre, float radius, const b2Color& colour)
 {
     GR_Draw_SetColour(Physics_DebugColour(colour));
-    const float f = Factor();
-    GR_Draw_Ellipse((centre.x - radius) * f, (centre.y - radius) * f, (centre.x + radius) * f, (centre.y + radius) * f,
-                    1);
+    Circle(centre.x, centre.y, radius, Factor(), true);
 }
 
 void CPhysicsDebugRender::DrawSolidCircle(const b2Vec2& centre, float radius, const b2Vec2&, const b2Color& colour)
 {
     GR_Draw_SetColour(Physics_DebugColour(colour));
-    const float f = Factor();
-    GR_Draw_Ellipse((centre.x - radius) * f, (centre.y - radius) * f, (centre.x + radius) * f, (centre.y + radius) * f,
-                    0);
+    Circle(centre.x, centre.y, radius, Factor(), false);
 }
 
 void CPhysicsDebugRender::DrawSegment(const b2Vec2& p1, const b2Vec2& p2, const b2Color& colour)
@@ -125,8 +129,7 @@ void CPhysicsDebugRender::DrawParticles(const b2Vec2* centres, float radius, con
     const float f = Factor();
     for (int32_t i = 0; i < count; i++) {
         GR_Draw_SetColour(GR_MakeColour(colours[i].r, colours[i].g, colours[i].b));
-        GR_Draw_Ellipse((centres[i].x - radius) * f, (centres[i].y - radius) * f, (centres[i].x + radius) * f,
-                        (centres[i].y + radius) * f, 1);
+        Circle(centres[i].x, centres[i].y, radius, f, true);
     }
 }
 
@@ -156,9 +159,7 @@ void CPhysicsObject::DrawShapes(float factor) const
         const b2Shape* shape = fixture->GetShape();
         if (shape->GetType() == b2Shape::e_circle) {
             // Around the body's origin: the circle's own offset is not drawn.
-            float r = shape->m_radius;
-            GR_Draw_Ellipse((position.x - r) * factor, (position.y - r) * factor, (position.x + r) * factor,
-                            (position.y + r) * factor, 1);
+            Circle(position.x, position.y, shape->m_radius, factor, true);
         } else if (shape->GetType() == b2Shape::e_polygon) {
             const auto* polygon = static_cast<const b2PolygonShape*>(shape);
             const b2Transform& transform = body->GetTransform();

@@ -207,10 +207,15 @@ b2FixtureDef CPhysicsFixture::LibraryDef() const
 // The registry
 // ---------------------------------------------------------------------------
 
+int32_t Fixture_TakeId()
+{
+    return ++g_lastFixtureId;
+}
+
 CPhysicsFixture* Fixture_Create()
 {
     auto fixture = std::make_unique<CPhysicsFixture>();
-    fixture->id = ++g_lastFixtureId;
+    fixture->id = Fixture_TakeId();
     CPhysicsFixture* made = fixture.get();
     g_fixtures[made->id] = std::move(fixture);
     return made;

@@ -155,6 +155,8 @@ private:
 /// A new definition with the next id (ids count from 1 and are never
 /// reused; the runner's temporary definitions draw from the same counter).
 CPhysicsFixture* Fixture_Create();
+/// Takes the next id for a definition kept outside the registry.
+int32_t Fixture_TakeId();
 /// The definition with this id, or null.
 CPhysicsFixture* Fixture_Find(int32_t id);
 /// Deletes the definition; unknown ids are ignored.

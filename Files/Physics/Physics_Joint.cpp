@@ -161,24 +161,19 @@ CPhysicsWorld* Joint_ResolveBodies(int32_t instance1, int32_t instance2, CInstan
         }
     }
     CPhysicsWorld* world = CurrentRoom != nullptr ? CurrentRoom->world : nullptr;
+    if (world == nullptr) {
+        ReportError("The current room does not have a physics world representation", false);
+        return nullptr;
+    }
     // A body of another room's world counts as none here.
     auto bound = [world](const CInstance* instance) {
         const CPhysicsObject* object = instance->physicsObject;
         return object != nullptr && object->body != nullptr && object->world == world;
     };
     if (!bound(found[0]) || !bound(found[1])) {
-        if (world == nullptr) {
-            ReportError("The current room does not have a physics world representation", false);
-        } else {
-            char text[256];
-            std::snprintf(text, sizeof text, "%s: An instance does not have an associated physics representation",
-                          creator);
-            ReportError(text, false);
-        }
-        return nullptr;
-    }
-    if (world == nullptr) {
-        ReportError("The current room does not have a physics world representation", false);
+        char text[256];
+        std::snprintf(text, sizeof text, "%s: An instance does not have an associated physics representation", creator);
+        ReportError(text, false);
         return nullptr;
     }
     *a = found[0]->physicsObject;

@@ -9,12 +9,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
 bool ValidDensity(float density)
 {
     return Physics_Require(std::isfinite(density) && density >= 0.0f, "b2IsValid(density) && density >= 0.0f");
+}
+
+// Calls `change` on every library fixture of `id` (a chain's edges all).
+template <typename Change>
+void ForEachFixture(const std::vector<std::pair<int32_t, b2Fixture*>>& fixtures, int32_t id, Change change)
+{
+    for (const auto& [fixtureId, fixture] : fixtures) {
+        if (fixtureId == id)
+            change(fixture);
+    }
 }
 
 } // namespace
@@ -45,8 +57,7 @@ void CPhysicsObject::Detach()
 int32_t CPhysicsObject::AddFixture(b2Fixture* fixture)
 {
     int32_t id = fixtureCount++;
-    if (fixture != nullptr && fixture->GetBody() == body)
-        m_fixtures.emplace_back(id, fixture);
+    AddFixtureTo(id, fixture);
     return id;
 }
 
@@ -210,18 +221,12 @@ float CPhysicsObject::GetRestitution(int32_t id) const
 
 void CPhysicsObject::SetFriction(int32_t id, float value)
 {
-    for (const auto& [fixtureId, fixture] : m_fixtures) {
-        if (fixtureId == id)
-            fixture->SetFriction(value);
-    }
+    ForEachFixture(m_fixtures, id, [value](b2Fixture* fixture) { fixture->SetFriction(value); });
 }
 
 void CPhysicsObject::SetRestitution(int32_t id, float value)
 {
-    for (const auto& [fixtureId, fixture] : m_fixtures) {
-        if (fixtureId == id)
-            fixture->SetRestitution(value);
-    }
+    ForEachFixture(m_fixtures, id, [value](b2Fixture* fixture) { fixture->SetRestitution(value); });
 }
 
 void CPhysicsObject::SetDensity(int32_t id, float value)
@@ -232,9 +237,6 @@ void CPhysicsObject::SetDensity(int32_t id, float value)
     PhysicsMassChange change{.changed = lead, .changedDensity = value, .fixedRotation = body->IsFixedRotation()};
     if (!Physics_RequireMassReset(body, body->GetType(), change))
         return;
-    for (const auto& [fixtureId, fixture] : m_fixtures) {
-        if (fixtureId == id)
-            fixture->SetDensity(value);
-    }
+    ForEachFixture(m_fixtures, id, [value](b2Fixture* fixture) { fixture->SetDensity(value); });
     body->ResetMassData();
 }

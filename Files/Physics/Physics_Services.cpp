@@ -15,13 +15,14 @@
 namespace {
 
 // The body of a new instance of a physics object: a temporary fixture
-// definition (its id drawn from the scripts' counter) filled from the
-// object's settings, bound, and deleted.
+// definition (its id drawn from the scripts' counter, the registry left
+// alone) filled from the object's settings and bound.
 void BindInstanceBody(CRoom* room, CInstance* instance, const PhysicsBodyRequest& request)
 {
     if (room == nullptr || room->world == nullptr)
         return;
-    CPhysicsFixture& fixture = *Fixture_Create();
+    CPhysicsFixture fixture;
+    fixture.id = Fixture_TakeId();
     if (request.circle) {
         fixture.SetCircleShape(request.radius);
     } else {
@@ -39,7 +40,6 @@ void BindInstanceBody(CRoom* room, CInstance* instance, const PhysicsBodyRequest
     fixture.awake = request.awake;
     fixture.kinematic = request.kinematic;
     room->world->BindFixture(fixture, instance, request.offsetX, request.offsetY);
-    Fixture_Delete(fixture.id);
 }
 
 void UpdateCurrentWorld(int32_t roomSpeed, bool anyPath)

@@ -17,6 +17,24 @@
 
 namespace test {
 
+namespace {
+
+// A new socket of `type` in a free slot of the table, with a receive buffer
+// of `capacity` bytes; null when the table is full.
+qrSocket* PlaceSocket(int32_t type, int32_t capacity)
+{
+    int32_t id = SocketTable_Allocate();
+    if (id < 0)
+        return nullptr;
+    auto* socket = new qrSocket(type);
+    socket->id = id;
+    socket->AllocateReceiveBuffer(capacity);
+    SocketTable_Slot(id)->socket = socket;
+    return socket;
+}
+
+} // namespace
+
 double SeenNetworkEvent::Real(const std::string& key) const
 {
     auto found = reals.find(key);
@@ -86,13 +104,10 @@ NetworkTestGame::~NetworkTestGame()
 
 int32_t NetworkTestGame::ConnectTcp(int32_t port, int32_t capacity)
 {
-    int32_t id = SocketTable_Allocate();
-    if (id < 0)
+    qrSocket* socket = PlaceSocket(SOCKET_TYPE_TCP, capacity);
+    if (socket == nullptr)
         return -1;
-    auto* socket = new qrSocket(SOCKET_TYPE_TCP);
-    socket->id = id;
-    socket->AllocateReceiveBuffer(capacity);
-    SocketTable_Slot(id)->socket = socket;
+    const int32_t id = socket->id;
     if (socket->ConnectRaw("127.0.0.1", port) != 0) {
         Network_Destroy(id);
         return -1;
@@ -102,13 +117,10 @@ int32_t NetworkTestGame::ConnectTcp(int32_t port, int32_t capacity)
 
 int32_t NetworkTestGame::OpenUdp(int32_t* port)
 {
-    int32_t id = SocketTable_Allocate();
-    if (id < 0)
+    qrSocket* socket = PlaceSocket(SOCKET_TYPE_UDP, SOCKET_RECEIVE_CAPACITY);
+    if (socket == nullptr)
         return -1;
-    auto* socket = new qrSocket(SOCKET_TYPE_UDP);
-    socket->id = id;
-    socket->AllocateReceiveBuffer(SOCKET_RECEIVE_CAPACITY);
-    SocketTable_Slot(id)->socket = socket;
+    const int32_t id = socket->id;
     if (socket->Open() != 0 || socket->Bind(0) != 0) {
         Network_Destroy(id);
         return -1;

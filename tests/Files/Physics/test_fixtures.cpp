@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -28,6 +29,15 @@ int32_t FixtureCount(const b2Body* body)
     for (const b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext())
         count++;
     return count;
+}
+
+// Every fixture of the instances' bodies collides with every other.
+void CollideAll(std::initializer_list<CInstance*> instances)
+{
+    for (CInstance* instance : instances) {
+        for (b2Fixture* f = instance->physicsObject->body->GetFixtureList(); f != nullptr; f = f->GetNext())
+            Physics_FixtureFilter(f)->category = Physics_FixtureFilter(f)->mask = 1;
+    }
 }
 
 TEST(PhysicsFixtures, IdsCountOnAndAreNeverReused)
@@ -248,10 +258,7 @@ TEST(PhysicsChains, ChainsHoldBodiesOnBothSides)
     outside.y = -8.0f;
     ASSERT_EQ(world.BindFixture(ball, &inside, 0.0f, 0.0f), 0);
     ASSERT_EQ(world.BindFixture(ball, &outside, 0.0f, 0.0f), 0);
-    for (CInstance* instance : {&walls, &inside, &outside}) {
-        for (b2Fixture* f = instance->physicsObject->body->GetFixtureList(); f != nullptr; f = f->GetNext())
-            Physics_FixtureFilter(f)->category = Physics_FixtureFilter(f)->mask = 1;
-    }
+    CollideAll({&walls, &inside, &outside});
     for (int i = 0; i < 180; i++)
         world.Update(60, false);
     EXPECT_NEAR(inside.y, 4.5f, 0.05f) << "resting on the bottom edge from inside";
@@ -275,10 +282,7 @@ TEST(PhysicsChains, ABodyOnTwoEdgesIsOneContactOfTheChain)
     block.y = -0.49f; // across the middle point, touching both edges
     ASSERT_EQ(world.BindFixture(chain, &ground, 0.0f, 0.0f), 0);
     ASSERT_EQ(world.BindFixture(box, &block, 0.0f, 0.0f), 0);
-    for (CInstance* instance : {&ground, &block}) {
-        for (b2Fixture* f = instance->physicsObject->body->GetFixtureList(); f != nullptr; f = f->GetNext())
-            Physics_FixtureFilter(f)->category = Physics_FixtureFilter(f)->mask = 1;
-    }
+    CollideAll({&ground, &block});
     world.World()->Step(1.0f / 60.0f, 10, 10);
     ASSERT_EQ(world.Contacts().Count(), 1) << "one pair: the box and the chain";
     const PhysicsContactRecord& record = world.Contacts().At(0);
