@@ -13,7 +13,6 @@
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -25,35 +24,11 @@ float Radians(float degrees)
     return static_cast<float>(static_cast<double>(degrees) * 3.1415927410125732 / 180.0);
 }
 
-bool StartsWith(const uint8_t* data, uint32_t size, std::initializer_list<uint8_t> bytes)
-{
-    if (data == nullptr || size < bytes.size())
-        return false;
-    return std::equal(bytes.begin(), bytes.end(), data);
-}
-
 // A side the bitmaps of colours and gradients can have: at most what the
 // device takes (the record keeps the size asked for).
 int32_t BitmapSide(int32_t side)
 {
     return std::min(side, GR_D3D_MaxTextureSize());
-}
-
-// A decoder whose pixels the caller frees with FreeMemory.
-using PixelReader = uint32_t* (*)(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height);
-
-// Decodes with `read` and makes the pixels the background's image; false,
-// with the background as it was, when the decoder gives nothing.
-bool LoadDecoded(CBackground& background, PixelReader read, const uint8_t* data, uint32_t size, bool transparent,
-                 bool smooth, bool preload, bool keepAlpha)
-{
-    int32_t w = 0, h = 0;
-    uint32_t* pixels = read(data, size, &w, &h);
-    if (pixels == nullptr)
-        return false;
-    const bool made = background.CreateFromPixels(pixels, w, h, transparent, smooth, preload, keepAlpha);
-    FreeMemory(pixels);
-    return made;
 }
 
 } // namespace
@@ -163,42 +138,13 @@ bool CBackground::CreateFromPixels(const uint32_t* pixels, int32_t w, int32_t h,
     return true;
 }
 
-bool CBackground::LoadPNG(const uint8_t* data, uint32_t size, bool isTransparent, bool isSmooth, bool isPreloaded,
-                          bool keepAlpha)
-{
-    int32_t w = 0, h = 0;
-    FreePNG(); // the reader answers a held image whatever it is given
-    const uint32_t* pixels = ReadPNG(data, size, &w, &h, false);
-    if (pixels == nullptr)
-        return false;
-    const bool made = CreateFromPixels(pixels, w, h, isTransparent, isSmooth, isPreloaded, keepAlpha);
-    FreePNG();
-    return made;
-}
-
-bool CBackground::LoadJPEG(const uint8_t* data, uint32_t size, bool isTransparent, bool isSmooth, bool isPreloaded,
-                           bool keepAlpha)
-{
-    return LoadDecoded(*this, ReadJPEG, data, size, isTransparent, isSmooth, isPreloaded, keepAlpha);
-}
-
-bool CBackground::LoadGIF(const uint8_t* data, uint32_t size, bool isTransparent, bool isSmooth, bool isPreloaded,
-                          bool keepAlpha)
-{
-    return LoadDecoded(*this, ReadGIF, data, size, isTransparent, isSmooth, isPreloaded, keepAlpha);
-}
-
 bool CBackground::Decode(const uint8_t* data, uint32_t size, bool isTransparent, bool isSmooth, bool isPreloaded,
                          bool keepAlpha)
 {
-    if (StartsWith(data, size, {0xFF, 0xD8, 0xFF}) &&
-        LoadJPEG(data, size, isTransparent, isSmooth, isPreloaded, keepAlpha))
-        return true;
-    if (StartsWith(data, size, {'G', 'I', 'F', '8'}) &&
-        LoadGIF(data, size, isTransparent, isSmooth, isPreloaded, keepAlpha))
-        return true;
-    return StartsWith(data, size, {0x89, 'P', 'N', 'G'}) &&
-           LoadPNG(data, size, isTransparent, isSmooth, isPreloaded, keepAlpha);
+    std::vector<uint32_t> pixels;
+    int32_t w = 0, h = 0;
+    return Image_Decode(data, size, pixels, &w, &h) &&
+           CreateFromPixels(pixels.data(), w, h, isTransparent, isSmooth, isPreloaded, keepAlpha);
 }
 
 bool CBackground::LoadFromData(const char* name, const uint8_t* data, uint32_t size, bool isTransparent, bool isSmooth,

@@ -79,14 +79,9 @@ public:
     /// The same from width x height 0xAARRGGBB pixels; true.
     bool CreateFromPixels(const uint32_t* pixels, int32_t width, int32_t height, bool transparent, bool smooth,
                           bool preload, bool keepAlpha);
-    /// Decode PNG, JPEG or GIF data into the background; false, with the
-    /// background as it was, when the decoder gives nothing.
-    bool LoadPNG(const uint8_t* data, uint32_t size, bool transparent, bool smooth, bool preload, bool keepAlpha);
-    bool LoadJPEG(const uint8_t* data, uint32_t size, bool transparent, bool smooth, bool preload, bool keepAlpha);
-    bool LoadGIF(const uint8_t* data, uint32_t size, bool transparent, bool smooth, bool preload, bool keepAlpha);
-    /// Tries the decoders the first bytes name (JPEG, GIF, PNG, each failure
-    /// letting the next test run); false, with the background as it was,
-    /// when none succeeds.
+    /// Decodes PNG, JPEG or GIF data (the decoder its first bytes name) into
+    /// the background; false, with the background as it was, when none
+    /// takes it.
     bool Decode(const uint8_t* data, uint32_t size, bool transparent, bool smooth, bool preload, bool keepAlpha);
     /// Decode, logging "Failed to decode background data in <name>" when
     /// it fails.

@@ -3,6 +3,7 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant.h"
+#include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/IO/IO_Async.h"
 #include "Files/IO/IO_Http.h"
 #include "Files/IO/IO_LoadSave.h"
@@ -391,23 +392,16 @@ int32_t Sprite_HttpCallback(HTTP_REQ_CONTEXT* request, void* record, int32_t* as
         return ASYNC_EVENT_IMAGE_LOADED;
     // Only what the data buffer holds is read, whatever the count says.
     const auto size = static_cast<uint32_t>(std::min(received, request->capacity));
-    const uint8_t* data = request->data;
-    const bool precise = (wanted->flags & SPRITE_REQUEST_PRECISE) != 0;
-    const bool transparent = (wanted->flags & SPRITE_REQUEST_TRANSPARENT) != 0;
-    const bool smooth = (wanted->flags & SPRITE_REQUEST_SMOOTH) != 0;
-    const int32_t frames = wanted->frameCount;
-    const int32_t x = wanted->originX, y = wanted->originY;
-    auto startsWith = [&](std::initializer_list<uint8_t> bytes) {
-        return size >= bytes.size() && std::equal(bytes.begin(), bytes.end(), data);
-    };
-    const bool loaded = (startsWith({0xFF, 0xD8, 0xFF}) &&
-                         sprite->LoadJPEG(data, size, frames, precise, transparent, smooth, x, y, !transparent)) ||
-                        (startsWith({'G', 'I', 'F', '8'}) &&
-                         sprite->LoadGIF(data, size, frames, precise, transparent, smooth, x, y, !transparent)) ||
-                        (startsWith({0x89, 'P', 'N', 'G'}) &&
-                         sprite->LoadPNG(data, size, frames, precise, transparent, smooth, x, y, !transparent));
-    if (!loaded)
+    std::vector<uint32_t> pixels;
+    int32_t w = 0, h = 0;
+    if (!Image_Decode(request->data, size, pixels, &w, &h)) {
         DebugConsole->Output("Failed to decode data in Sprite_Add %s\n", request->url != nullptr ? request->url : "");
+        return ASYNC_EVENT_IMAGE_LOADED;
+    }
+    const bool transparent = (wanted->flags & SPRITE_REQUEST_TRANSPARENT) != 0;
+    sprite->LoadFromPixels(pixels.data(), w, h, wanted->frameCount, (wanted->flags & SPRITE_REQUEST_PRECISE) != 0,
+                           transparent, (wanted->flags & SPRITE_REQUEST_SMOOTH) != 0, wanted->originX, wanted->originY,
+                           !transparent);
     return ASYNC_EVENT_IMAGE_LOADED;
 }
 

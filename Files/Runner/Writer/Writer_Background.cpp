@@ -1,5 +1,7 @@
 #include "Files/Runner/Writer/Writer_Background.h"
 
+#include "Files/Runner/Writer/Writer_Texture.h"
+
 namespace writer {
 
 void WriteBackgrounds(Container& container, const std::vector<std::optional<BackgroundRecord>>& backgrounds,
@@ -11,12 +13,7 @@ void WriteBackgrounds(Container& container, const std::vector<std::optional<Back
         body.U32(background.transparent ? 1 : 0);
         body.U32(background.smooth ? 1 : 0);
         body.U32(background.preload ? 1 : 0);
-        if (background.pageEntry < 0)
-            body.Null();
-        else if (static_cast<size_t>(background.pageEntry) < pageEntries.size())
-            body.Ref(pageEntries[static_cast<size_t>(background.pageEntry)]);
-        else
-            body.Ref(Label{}); // unbound: the file fails to finish
+        WritePageEntryRef(body, pageEntries, background.pageEntry);
     });
 }
 

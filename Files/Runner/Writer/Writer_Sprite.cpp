@@ -1,5 +1,7 @@
 #include "Files/Runner/Writer/Writer_Sprite.h"
 
+#include "Files/Runner/Writer/Writer_Texture.h"
+
 namespace writer {
 
 std::vector<uint8_t> PackMask(const std::vector<uint8_t>& mask, int32_t width, int32_t height)
@@ -56,14 +58,8 @@ void WriteSprites(Container& container, const std::vector<SpriteRecord>& sprites
             continue;
         }
         body.I32(static_cast<int32_t>(sprite.frames.size()));
-        for (int32_t frame : sprite.frames) {
-            if (frame < 0)
-                body.Null();
-            else if (static_cast<size_t>(frame) < pageEntries.size())
-                body.Ref(pageEntries[static_cast<size_t>(frame)]);
-            else
-                body.Ref(Label{}); // unbound: the file fails to finish
-        }
+        for (int32_t frame : sprite.frames)
+            WritePageEntryRef(body, pageEntries, frame);
         body.U32(static_cast<uint32_t>(sprite.masks.size()));
         for (const std::vector<uint8_t>& mask : sprite.masks) {
             std::vector<uint8_t> packed = PackMask(mask, sprite.width, sprite.height);

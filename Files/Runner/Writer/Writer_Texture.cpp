@@ -22,6 +22,16 @@ std::vector<Label> WriteTexturePageEntries(Container& container, const std::vect
     return labels;
 }
 
+void WritePageEntryRef(ChunkBody& body, const std::vector<Label>& pageEntries, int32_t entry)
+{
+    if (entry < 0)
+        body.Null();
+    else if (static_cast<size_t>(entry) < pageEntries.size())
+        body.Ref(pageEntries[static_cast<size_t>(entry)]);
+    else
+        body.Ref(Label{}); // unbound: the file fails to finish
+}
+
 void WriteTexturePages(Container& container, const std::vector<TexturePageRecord>& pages)
 {
     ChunkBody& body = container.Chunk("TXTR");

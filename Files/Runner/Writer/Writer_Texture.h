@@ -30,6 +30,11 @@ struct TexturePageRecord
 /// that point at them).
 std::vector<Label> WriteTexturePageEntries(Container& container, const std::vector<TexturePageEntryRecord>& entries);
 
+/// Writes a record's pointer to entry `entry` of `pageEntries`: null for
+/// -1, an unbound label (the file fails to finish) for an entry that does
+/// not exist.
+void WritePageEntryRef(ChunkBody& body, const std::vector<Label>& pageEntries, int32_t entry);
+
 /// Writes the TXTR chunk: the page table, then the images one after the
 /// other, each starting on a 4-byte boundary.
 void WriteTexturePages(Container& container, const std::vector<TexturePageRecord>& pages);
