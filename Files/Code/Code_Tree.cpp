@@ -21,10 +21,6 @@
 
 namespace {
 
-constexpr int32_t TARGET_GLOBAL = -5;
-constexpr int32_t TARGET_DEFAULT = -6;
-constexpr int32_t TARGET_LOCAL = -7;
-
 // Interpreted runs nested inside one another (scripts calling scripts)
 // before a run is refused: each takes room on the machine's own stack.
 constexpr int32_t TREE_MAX_NESTED_RUNS = 512;
@@ -186,7 +182,7 @@ int32_t Code_ExecWith(TreeContext* ctx, const ParseNode& node, ScriptValue* resu
     int32_t target = RoundToInt32(real);
     const ParseNode& body = node.children[1];
     switch (target) {
-    case TARGET_LOCAL:
+    case NODE_TARGET_LOCAL:
         return Tree_Fail(ctx, node.children[0], "Cannot use local in with statement.");
     case TARGET_GLOBAL:
         return Tree_Fail(ctx, node.children[0], "Cannot use global in with statement.");
@@ -195,7 +191,7 @@ int32_t Code_ExecWith(TreeContext* ctx, const ParseNode& node, ScriptValue* resu
     case TARGET_OTHER:
         return WithOnce(ctx, ctx->other, body, result);
     case TARGET_SELF:
-    case TARGET_DEFAULT:
+    case NODE_TARGET_DEFAULT:
         return WithOnce(ctx, ctx->self, body, result);
     default:
         break;

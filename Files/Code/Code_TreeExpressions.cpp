@@ -20,11 +20,6 @@
 
 namespace {
 
-constexpr int32_t TARGET_GLOBAL = -5;
-constexpr int32_t TARGET_DEFAULT = -6;
-constexpr int32_t TARGET_LOCAL = -7;
-constexpr int32_t ROW_LENGTH = 32000;
-
 // One array index: a Real, rounded, from 0 to 31,999.
 int32_t EvalIndex(TreeContext* ctx, const ParseNode& node, int32_t* index)
 {
@@ -40,7 +35,7 @@ int32_t EvalIndex(TreeContext* ctx, const ParseNode& node, int32_t* index)
     int32_t rounded = RoundToInt32(real);
     if (rounded < 0)
         return Tree_Fail(ctx, node, "Negative array index");
-    if (rounded >= ROW_LENGTH)
+    if (rounded >= ARRAY_ROW_STRIDE)
         return Tree_Fail(ctx, node, "Array index >= 32000");
     *index = rounded;
     return TREE_OK;
@@ -135,10 +130,10 @@ int32_t Tree_ReadTarget(TreeContext* ctx, const ParseNode& node, int32_t target,
     ReleaseValue(result);
     bool ok = false;
     switch (target) {
-    case TARGET_LOCAL:
+    case NODE_TARGET_LOCAL:
         ok = ctx->locals != nullptr && ctx->locals->GetValue(id, index, result);
         break;
-    case TARGET_DEFAULT:
+    case NODE_TARGET_DEFAULT:
         ok = Global_IsDefined(id) ? GetGlobalVariable(id, index, result) : GetVariable(ctx->self, id, index, result);
         break;
     case TARGET_GLOBAL:
@@ -172,12 +167,12 @@ int32_t Tree_ReadTarget(TreeContext* ctx, const ParseNode& node, int32_t target,
 bool Tree_WriteTarget(TreeContext* ctx, int32_t target, int32_t id, int32_t index, ScriptValue* value)
 {
     switch (target) {
-    case TARGET_LOCAL:
+    case NODE_TARGET_LOCAL:
         if (ctx->locals == nullptr)
             ctx->locals = new CVariableList();
         ctx->locals->SetValue(id, index, value);
         return true;
-    case TARGET_DEFAULT:
+    case NODE_TARGET_DEFAULT:
         if (Global_IsDefined(id)) {
             SetGlobalVariable(id, index, value);
             return true;
@@ -243,7 +238,7 @@ int32_t Code_ResolveVariable(TreeContext* ctx, const ParseNode& node, int32_t* t
     int32_t second = 0;
     if (EvalIndex(ctx, node.children[2], &second) != TREE_OK)
         return TREE_FAILED;
-    *index = first * ROW_LENGTH + second;
+    *index = first * ARRAY_ROW_STRIDE + second;
     return TREE_OK;
 }
 

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+/// The global target of a variable (the parser's own are in
+/// Code_ParseNode.h, the others in Variable_Access.h).
+constexpr int32_t TARGET_GLOBAL = -5;
+
 /// Stores `message` as the error at the node's position; TREE_FAILED.
 int32_t Tree_Fail(TreeContext* ctx, const ParseNode& node, const char* message);
 
