@@ -23,15 +23,9 @@ namespace {
 // One array index: a Real, rounded, from 0 to 31,999.
 int32_t EvalIndex(TreeContext* ctx, const ParseNode& node, int32_t* index)
 {
-    ScriptValue value;
-    int32_t rc = Code_EvalExpression(ctx, node, &value);
-    double real = value.real;
-    bool isReal = value.Kind() == VALUE_REAL;
-    ReleaseValue(&value);
-    if (rc != TREE_OK)
-        return rc;
-    if (!isReal)
-        return Tree_Fail(ctx, node, "Wrong type of array index");
+    double real = 0.0;
+    if (Tree_EvalReal(ctx, node, &real, "Wrong type of array index") != TREE_OK)
+        return TREE_FAILED;
     int32_t rounded = RoundToInt32(real);
     if (rounded < 0)
         return Tree_Fail(ctx, node, "Negative array index");
@@ -85,6 +79,20 @@ int32_t Tree_Fail(TreeContext* ctx, const ParseNode& node, const char* message)
 {
     Code_ReportCompileError(ctx->code, node.position, message);
     return TREE_FAILED;
+}
+
+int32_t Tree_EvalReal(TreeContext* ctx, const ParseNode& node, double* real, const char* message)
+{
+    ScriptValue value;
+    int32_t rc = Code_EvalExpression(ctx, node, &value);
+    bool isReal = value.Kind() == VALUE_REAL;
+    *real = value.real;
+    ReleaseValue(&value);
+    if (rc != TREE_OK)
+        return TREE_FAILED;
+    if (!isReal)
+        return Tree_Fail(ctx, node, message);
+    return TREE_OK;
 }
 
 void Tree_CopyValue(ScriptValue* target, const ScriptValue& source)
@@ -215,15 +223,9 @@ int32_t Code_EvalExpression(TreeContext* ctx, const ParseNode& node, ScriptValue
 
 int32_t Code_ResolveVariable(TreeContext* ctx, const ParseNode& node, int32_t* target, int32_t* id, int32_t* index)
 {
-    ScriptValue value;
-    int32_t rc = Code_EvalExpression(ctx, node.children[0], &value);
-    double real = value.real;
-    bool isReal = value.Kind() == VALUE_REAL;
-    ReleaseValue(&value);
-    if (rc != TREE_OK)
-        return rc;
-    if (!isReal)
-        return Tree_Fail(ctx, node.children[0], "Wrong type of variable index");
+    double real = 0.0;
+    if (Tree_EvalReal(ctx, node.children[0], &real, "Wrong type of variable index") != TREE_OK)
+        return TREE_FAILED;
     *target = RoundToInt32(real);
     *id = node.value;
     *index = static_cast<int32_t>(ARRAY_NO_INDEX);
