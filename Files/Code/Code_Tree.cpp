@@ -184,11 +184,6 @@ int32_t Code_ExecWith(TreeContext* ctx, const ParseNode& node, ScriptValue* resu
     return WithEach(ctx, instances, body, result);
 }
 
-bool IsCaseLabel(const ParseNode& node)
-{
-    return node.kind == NODE_CASE || node.kind == NODE_CONSTANT_CASE || node.kind == NODE_DEFAULT;
-}
-
 int32_t Code_ExecSwitch(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
 {
     ScriptValue value;
@@ -215,7 +210,7 @@ int32_t Code_ExecSwitch(TreeContext* ctx, const ParseNode& node, ScriptValue* re
         }
     }
     for (int32_t i = start; rc == TREE_OK && i < node.count; i++) {
-        if (IsCaseLabel(node.children[i]))
+        if (ParseNode_IsCaseLabel(node.children[i]))
             continue;
         rc = Code_ExecStatement(ctx, node.children[i], result);
         if (rc == TREE_BREAK) {
