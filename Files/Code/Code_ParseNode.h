@@ -63,6 +63,12 @@ struct ParseNode
     ParseNode* children = nullptr; // engine block of `count` nodes (room for more)
 };
 
+/// A switch's case or default label (a plain case, a folded one, default).
+inline bool ParseNode_IsCaseLabel(const ParseNode& node)
+{
+    return node.kind == NODE_CASE || node.kind == NODE_CONSTANT_CASE || node.kind == NODE_DEFAULT;
+}
+
 /// Frees the node's children and constant, then makes it an empty node
 /// (kind NODE_NO_STATEMENT, no children) at `position`.
 void ParseNode_Init(ParseNode* node, int32_t position);

@@ -21,10 +21,6 @@
 
 namespace {
 
-constexpr int32_t TARGET_GLOBAL = -5;
-constexpr int32_t TARGET_DEFAULT = -6;
-constexpr int32_t TARGET_LOCAL = -7;
-
 // Interpreted runs nested inside one another (scripts calling scripts)
 // before a run is refused: each takes room on the machine's own stack.
 constexpr int32_t TREE_MAX_NESTED_RUNS = 512;
@@ -35,18 +31,6 @@ bool Usable(const CInstance* instance)
     return instance != nullptr && !instance->markedForDeletion && !instance->deactivated;
 }
 
-// Evaluates a condition or count that must be a Real into `value` (a
-// temporary the caller releases); TREE_FAILED after storing `message` when
-// it is not one.
-int32_t EvalReal(TreeContext* ctx, const ParseNode& node, ScriptValue* value, const char* message)
-{
-    if (Code_EvalExpression(ctx, node, value) != TREE_OK)
-        return TREE_FAILED;
-    if (value->Kind() != VALUE_REAL)
-        return Tree_Fail(ctx, node, message);
-    return TREE_OK;
-}
-
 // The loops' test: the condition in single precision, 0.5 or more.
 bool LoopHolds(double condition)
 {
@@ -55,10 +39,8 @@ bool LoopHolds(double condition)
 
 int32_t Code_ExecIf(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
 {
-    ScriptValue condition;
-    int32_t rc = EvalReal(ctx, node.children[0], &condition, "Expression expected");
-    double real = condition.real;
-    ReleaseValue(&condition);
+    double real = 0.0;
+    int32_t rc = Tree_EvalReal(ctx, node.children[0], &real, "Expression expected");
     if (rc != TREE_OK)
         return rc;
     if (real > 0.5)
@@ -81,10 +63,8 @@ bool LoopBody(TreeContext* ctx, const ParseNode& body, ScriptValue* result, int3
 int32_t Code_ExecWhile(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
 {
     for (;;) {
-        ScriptValue condition;
-        int32_t rc = EvalReal(ctx, node.children[0], &condition, "bool expression expected");
-        double real = condition.real;
-        ReleaseValue(&condition);
+        double real = 0.0;
+        int32_t rc = Tree_EvalReal(ctx, node.children[0], &real, "bool expression expected");
         if (rc != TREE_OK)
             return rc;
         if (!LoopHolds(real))
@@ -102,10 +82,8 @@ int32_t Code_ExecDoUntil(TreeContext* ctx, const ParseNode& node, ScriptValue* r
         int32_t code = TREE_OK;
         if (!LoopBody(ctx, node.children[0], result, &code))
             return code;
-        ScriptValue condition;
-        int32_t rc = EvalReal(ctx, node.children[1], &condition, "bool expression expected");
-        double real = condition.real;
-        ReleaseValue(&condition);
+        double real = 0.0;
+        int32_t rc = Tree_EvalReal(ctx, node.children[1], &real, "bool expression expected");
         if (rc != TREE_OK)
             return rc;
         if (LoopHolds(real))
@@ -119,10 +97,8 @@ int32_t Code_ExecFor(TreeContext* ctx, const ParseNode& node, ScriptValue* resul
     if (rc != TREE_OK)
         return rc;
     for (;;) {
-        ScriptValue condition;
-        rc = EvalReal(ctx, node.children[1], &condition, "Expression expected");
-        double real = condition.real;
-        ReleaseValue(&condition);
+        double real = 0.0;
+        rc = Tree_EvalReal(ctx, node.children[1], &real, "Expression expected");
         if (rc != TREE_OK)
             return rc;
         if (!LoopHolds(real))
@@ -138,10 +114,8 @@ int32_t Code_ExecFor(TreeContext* ctx, const ParseNode& node, ScriptValue* resul
 
 int32_t Code_ExecRepeat(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
 {
-    ScriptValue count;
-    int32_t rc = EvalReal(ctx, node.children[0], &count, "Repeat count must be a number");
-    double real = count.real;
-    ReleaseValue(&count);
+    double real = 0.0;
+    int32_t rc = Tree_EvalReal(ctx, node.children[0], &real, "Repeat count must be a number");
     if (rc != TREE_OK)
         return rc;
     int32_t times = RoundToInt32(real);
@@ -177,16 +151,14 @@ int32_t WithOnce(TreeContext* ctx, CInstance* instance, const ParseNode& body, S
 
 int32_t Code_ExecWith(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
 {
-    ScriptValue value;
-    int32_t rc = EvalReal(ctx, node.children[0], &value, "Object id expected");
-    double real = value.real;
-    ReleaseValue(&value);
+    double real = 0.0;
+    int32_t rc = Tree_EvalReal(ctx, node.children[0], &real, "Object id expected");
     if (rc != TREE_OK)
         return rc;
     int32_t target = RoundToInt32(real);
     const ParseNode& body = node.children[1];
     switch (target) {
-    case TARGET_LOCAL:
+    case NODE_TARGET_LOCAL:
         return Tree_Fail(ctx, node.children[0], "Cannot use local in with statement.");
     case TARGET_GLOBAL:
         return Tree_Fail(ctx, node.children[0], "Cannot use global in with statement.");
@@ -195,7 +167,7 @@ int32_t Code_ExecWith(TreeContext* ctx, const ParseNode& node, ScriptValue* resu
     case TARGET_OTHER:
         return WithOnce(ctx, ctx->other, body, result);
     case TARGET_SELF:
-    case TARGET_DEFAULT:
+    case NODE_TARGET_DEFAULT:
         return WithOnce(ctx, ctx->self, body, result);
     default:
         break;
@@ -210,11 +182,6 @@ int32_t Code_ExecWith(TreeContext* ctx, const ParseNode& node, ScriptValue* resu
     std::vector<CInstance*> instances = target == TARGET_ALL ? WithList_CollectAll() : WithList_CollectObject(target);
     WithList_Clear();
     return WithEach(ctx, instances, body, result);
-}
-
-bool IsCaseLabel(const ParseNode& node)
-{
-    return node.kind == NODE_CASE || node.kind == NODE_CONSTANT_CASE || node.kind == NODE_DEFAULT;
 }
 
 int32_t Code_ExecSwitch(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
@@ -243,7 +210,7 @@ int32_t Code_ExecSwitch(TreeContext* ctx, const ParseNode& node, ScriptValue* re
         }
     }
     for (int32_t i = start; rc == TREE_OK && i < node.count; i++) {
-        if (IsCaseLabel(node.children[i]))
+        if (ParseNode_IsCaseLabel(node.children[i]))
             continue;
         rc = Code_ExecStatement(ctx, node.children[i], result);
         if (rc == TREE_BREAK) {

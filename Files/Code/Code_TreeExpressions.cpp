@@ -20,27 +20,16 @@
 
 namespace {
 
-constexpr int32_t TARGET_GLOBAL = -5;
-constexpr int32_t TARGET_DEFAULT = -6;
-constexpr int32_t TARGET_LOCAL = -7;
-constexpr int32_t ROW_LENGTH = 32000;
-
 // One array index: a Real, rounded, from 0 to 31,999.
 int32_t EvalIndex(TreeContext* ctx, const ParseNode& node, int32_t* index)
 {
-    ScriptValue value;
-    int32_t rc = Code_EvalExpression(ctx, node, &value);
-    double real = value.real;
-    bool isReal = value.Kind() == VALUE_REAL;
-    ReleaseValue(&value);
-    if (rc != TREE_OK)
-        return rc;
-    if (!isReal)
-        return Tree_Fail(ctx, node, "Wrong type of array index");
+    double real = 0.0;
+    if (Tree_EvalReal(ctx, node, &real, "Wrong type of array index") != TREE_OK)
+        return TREE_FAILED;
     int32_t rounded = RoundToInt32(real);
     if (rounded < 0)
         return Tree_Fail(ctx, node, "Negative array index");
-    if (rounded >= ROW_LENGTH)
+    if (rounded >= ARRAY_ROW_STRIDE)
         return Tree_Fail(ctx, node, "Array index >= 32000");
     *index = rounded;
     return TREE_OK;
@@ -92,6 +81,20 @@ int32_t Tree_Fail(TreeContext* ctx, const ParseNode& node, const char* message)
     return TREE_FAILED;
 }
 
+int32_t Tree_EvalReal(TreeContext* ctx, const ParseNode& node, double* real, const char* message)
+{
+    ScriptValue value;
+    int32_t rc = Code_EvalExpression(ctx, node, &value);
+    bool isReal = value.Kind() == VALUE_REAL;
+    *real = value.real;
+    ReleaseValue(&value);
+    if (rc != TREE_OK)
+        return TREE_FAILED;
+    if (!isReal)
+        return Tree_Fail(ctx, node, message);
+    return TREE_OK;
+}
+
 void Tree_CopyValue(ScriptValue* target, const ScriptValue& source)
 {
     if (source.Kind() == VALUE_STRING) {
@@ -135,10 +138,10 @@ int32_t Tree_ReadTarget(TreeContext* ctx, const ParseNode& node, int32_t target,
     ReleaseValue(result);
     bool ok = false;
     switch (target) {
-    case TARGET_LOCAL:
+    case NODE_TARGET_LOCAL:
         ok = ctx->locals != nullptr && ctx->locals->GetValue(id, index, result);
         break;
-    case TARGET_DEFAULT:
+    case NODE_TARGET_DEFAULT:
         ok = Global_IsDefined(id) ? GetGlobalVariable(id, index, result) : GetVariable(ctx->self, id, index, result);
         break;
     case TARGET_GLOBAL:
@@ -172,12 +175,12 @@ int32_t Tree_ReadTarget(TreeContext* ctx, const ParseNode& node, int32_t target,
 bool Tree_WriteTarget(TreeContext* ctx, int32_t target, int32_t id, int32_t index, ScriptValue* value)
 {
     switch (target) {
-    case TARGET_LOCAL:
+    case NODE_TARGET_LOCAL:
         if (ctx->locals == nullptr)
             ctx->locals = new CVariableList();
         ctx->locals->SetValue(id, index, value);
         return true;
-    case TARGET_DEFAULT:
+    case NODE_TARGET_DEFAULT:
         if (Global_IsDefined(id)) {
             SetGlobalVariable(id, index, value);
             return true;
@@ -220,15 +223,9 @@ int32_t Code_EvalExpression(TreeContext* ctx, const ParseNode& node, ScriptValue
 
 int32_t Code_ResolveVariable(TreeContext* ctx, const ParseNode& node, int32_t* target, int32_t* id, int32_t* index)
 {
-    ScriptValue value;
-    int32_t rc = Code_EvalExpression(ctx, node.children[0], &value);
-    double real = value.real;
-    bool isReal = value.Kind() == VALUE_REAL;
-    ReleaseValue(&value);
-    if (rc != TREE_OK)
-        return rc;
-    if (!isReal)
-        return Tree_Fail(ctx, node.children[0], "Wrong type of variable index");
+    double real = 0.0;
+    if (Tree_EvalReal(ctx, node.children[0], &real, "Wrong type of variable index") != TREE_OK)
+        return TREE_FAILED;
     *target = RoundToInt32(real);
     *id = node.value;
     *index = static_cast<int32_t>(ARRAY_NO_INDEX);
@@ -243,7 +240,7 @@ int32_t Code_ResolveVariable(TreeContext* ctx, const ParseNode& node, int32_t* t
     int32_t second = 0;
     if (EvalIndex(ctx, node.children[2], &second) != TREE_OK)
         return TREE_FAILED;
-    *index = first * ROW_LENGTH + second;
+    *index = first * ARRAY_ROW_STRIDE + second;
     return TREE_OK;
 }
 

@@ -5,8 +5,17 @@
 
 #include <cstdint>
 
+/// The global target of a variable (the parser's own are in
+/// Code_ParseNode.h, the others in Variable_Access.h).
+constexpr int32_t TARGET_GLOBAL = -5;
+
 /// Stores `message` as the error at the node's position; TREE_FAILED.
 int32_t Tree_Fail(TreeContext* ctx, const ParseNode& node, const char* message);
+
+/// Evaluates an expression that must be a Real (a condition, count, target
+/// or index) into `real`; TREE_FAILED after storing `message` when it is
+/// not one.
+int32_t Tree_EvalReal(TreeContext* ctx, const ParseNode& node, double* real, const char* message);
 
 /// The copy a constant or an assigned value gives: a String's text
 /// duplicated (an empty text becomes a null text), an array shared, other

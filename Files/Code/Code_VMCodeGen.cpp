@@ -3,11 +3,13 @@
 // branches are in Code_VMCodeGenStatements.cpp.
 #include "Files/Code/Code_VMCodeGen.h"
 
+#include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Compiler.h"
 #include "Files/Code/Code_ParseNode.h"
 #include "Files/Code/Code_VM.h"
 #include "Files/Code/Code_VMFormat.h"
 #include "Files/Code/Code_VMInternal.h"
+#include "Files/Variable/Variable_Access.h"
 #include "Platform/Assert.h"
 
 #include <bit>
@@ -17,9 +19,6 @@
 #include <unordered_map>
 
 namespace {
-
-constexpr int32_t INSTANCE_ID_BASE = 100000;
-constexpr int32_t ROW_LENGTH = 32000; // packed index: row x 32000 + column
 
 // Bytes of a type, for choosing the type of an operator's result.
 int32_t TypeSize(uint32_t type)
@@ -132,8 +131,8 @@ uint32_t CompoundOpcode(int32_t op)
 // on the stack).
 bool BoundTarget(int32_t target, uint32_t* immediate, uint32_t* bits)
 {
-    if (target >= INSTANCE_ID_BASE) {
-        int64_t offset = static_cast<int64_t>(target) - INSTANCE_ID_BASE;
+    if (target >= TARGET_INSTANCE_BASE) {
+        int64_t offset = static_cast<int64_t>(target) - TARGET_INSTANCE_BASE;
         if (offset > INT16_MAX)
             return false;
         *immediate = static_cast<uint32_t>(offset) & 0xFFFF;
@@ -418,7 +417,7 @@ uint32_t VMCodeGen::GenVariableAddress(const ParseNode& node)
     } else if (node.count >= 3) {
         GenExpression(node.children[1]);
         ConvertTop(VM_TYPE_INT);
-        EmitOperand(VM_OP_PUSH, VM_TYPE_INT, ROW_LENGTH);
+        EmitOperand(VM_OP_PUSH, VM_TYPE_INT, ARRAY_ROW_STRIDE);
         Emit2(VM_OP_MUL, VM_TYPE_INT, VM_TYPE_INT);
         GenExpression(node.children[2]);
         ConvertTop(VM_TYPE_INT);

@@ -21,11 +21,6 @@ constexpr uint32_t BRANCH_OFFSET_MASK = 0x00FFFFFF;
 // popenv with the break types: leaves the with-loop, restoring self and other.
 constexpr uint32_t WITH_BREAK_WORD = (VM_OP_POPENV << 24) | (VM_POPENV_BREAK_TYPES << 16);
 
-bool IsCaseLabel(const ParseNode& node)
-{
-    return node.kind == NODE_CASE || node.kind == NODE_CONSTANT_CASE || node.kind == NODE_DEFAULT;
-}
-
 } // namespace
 
 void VMCodeGen::EmitBranch(uint32_t opcode, VMLabel* label)
@@ -267,7 +262,7 @@ void VMCodeGen::GenSwitch(const ParseNode& node)
     std::vector<std::unique_ptr<VMLabel>> clauses;
     for (int32_t i = 1; i < node.count; i++) {
         const ParseNode& child = node.children[i];
-        if (!IsCaseLabel(child))
+        if (!ParseNode_IsCaseLabel(child))
             continue;
         clauses.push_back(std::make_unique<VMLabel>());
         if (child.kind == NODE_DEFAULT) {
@@ -287,7 +282,7 @@ void VMCodeGen::GenSwitch(const ParseNode& node)
     std::vector<VMLabel*> pending;
     for (int32_t i = 1; i < node.count; i++) {
         const ParseNode& child = node.children[i];
-        if (IsCaseLabel(child)) {
+        if (ParseNode_IsCaseLabel(child)) {
             pending.push_back(clauses[clause++].get());
             continue;
         }
