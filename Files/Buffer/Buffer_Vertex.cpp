@@ -14,8 +14,6 @@ namespace {
 std::vector<VertexBuffer*> g_buffers;
 
 constexpr size_t TABLE_FIRST_SIZE = 32;
-// The store never grows past what a 32-bit offset holds.
-constexpr uint64_t STORE_MAX_BYTES = 0x7FFFFFFF;
 
 void ReleaseDeviceBuffer(VertexBuffer* buffer)
 {
@@ -123,8 +121,8 @@ void VertexBuffer_Grow(VertexBuffer* buffer, uint64_t needed)
     capacity = std::max(capacity, needed);
     // Past the largest engine block the allocator's out-of-memory path
     // ends the run, as for any allocation that cannot be met.
-    if (capacity > STORE_MAX_BYTES)
-        capacity = std::max(needed, STORE_MAX_BYTES);
+    if (capacity > VERTEX_BUFFER_MAX_BYTES)
+        capacity = std::max(needed, VERTEX_BUFFER_MAX_BYTES);
     buffer->data = static_cast<uint8_t*>(MEM_REALLOC(buffer->data, static_cast<size_t>(capacity)));
     buffer->capacity = static_cast<uint32_t>(capacity);
 }
@@ -187,7 +185,7 @@ void VertexBuffer_Freeze(VertexBuffer* buffer)
     if (format == nullptr || buffer->data == nullptr || buffer->vertexCount <= 0 || format->stride <= 0)
         return;
     const uint64_t bytes = uint64_t{static_cast<uint32_t>(buffer->vertexCount)} * static_cast<uint32_t>(format->stride);
-    if (bytes > buffer->writeOffset || bytes > STORE_MAX_BYTES || GR_Device() == nullptr)
+    if (bytes > buffer->writeOffset || bytes > VERTEX_BUFFER_MAX_BYTES || GR_Device() == nullptr)
         return;
     auto* device = new DeviceVertexBuffer;
     if (!device->Create(format->handle, static_cast<uint32_t>(buffer->vertexCount), 0)) {

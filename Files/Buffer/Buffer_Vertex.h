@@ -52,6 +52,8 @@ struct VertexBuffer
 /// Default capacity of vertex_create_buffer, and the least any buffer gets.
 constexpr uint32_t VERTEX_BUFFER_DEFAULT_BYTES = 32768;
 constexpr uint32_t VERTEX_BUFFER_MIN_BYTES = 256;
+/// The most bytes a store holds: what a 32-bit offset holds.
+constexpr uint64_t VERTEX_BUFFER_MAX_BYTES = 0x7FFFFFFF;
 
 /// A new buffer with a zero-filled store of `capacity` bytes; its id.
 int32_t VertexBuffer_Create(uint32_t capacity);

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr uint64_t VERTEX_STORE_MAX = 0x7FFFFFFF;
-
 void Fatal(const char* text)
 {
     ReportError(text, true);
@@ -506,7 +504,7 @@ void F_VertexCreateBufferFromBufferExt(ScriptValue* result, CInstance*, CInstanc
     if (vertices < 1)
         return;
     const uint64_t size = uint64_t{static_cast<uint32_t>(vertices)} * static_cast<uint32_t>(format->stride);
-    if (size > VERTEX_STORE_MAX) {
+    if (size > VERTEX_BUFFER_MAX_BYTES) {
         Fatal(FROM_BUFFER_EXT.unusable);
         return;
     }

@@ -65,15 +65,13 @@ void F_VertexFormatDelete(ScriptValue* result, CInstance*, CInstance*, int argc,
         ReportError("vertex_delete_buffer: Illegal argument type", true);
         return;
     }
-    const int32_t handle = TruncateToInt32(args[0].real);
-    for (int32_t index = 0; index < VertexFormat_TableSize(); ++index) {
-        VertexFormat* format = VertexFormat_Get(index | VERTEX_FORMAT_HANDLE_BIT);
-        if (format != nullptr && format->handle == handle) {
-            VertexFormat_ReleaseDeclaration(format);
-            VertexFormat_Delete(format);
-            return;
-        }
-    }
+    // A format's handle is its slot: the table lookup finds the one format
+    // that holds it.
+    VertexFormat* format = VertexFormat_Get(TruncateToInt32(args[0].real));
+    if (format == nullptr)
+        return;
+    VertexFormat_ReleaseDeclaration(format);
+    VertexFormat_Delete(format);
 }
 
 void F_VertexFormatEnd(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue*)

@@ -2,6 +2,7 @@
 #include "Files/Graphics_API/Graphics_Light.h"
 
 #include "Files/Code/Code_Error.h"
+#include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
@@ -79,7 +80,7 @@ void ColourEntry(uint32_t colour, float out[4])
 
 void GR_3D_SetAmbient(uint32_t colour)
 {
-    const uint32_t value = (colour & 0xFF00FF00u) | ((colour & 0xFF) << 16) | ((colour >> 16) & 0xFF);
+    const uint32_t value = GR_SwapRedBlue(colour);
     g_device.ambientSet = true;
     g_device.ambient = value;
     if (CGfxDevice* device = FlushedDevice()) {

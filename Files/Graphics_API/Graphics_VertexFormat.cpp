@@ -226,12 +226,10 @@ void VertexFormat_Delete(VertexFormat* format)
 
 void VertexFormat_FreeAll()
 {
-    for (VertexFormat*& format : g_formats) {
-        if (format == nullptr)
-            continue;
-        VertexFormat* doomed = format;
-        VertexFormat_ReleaseDeclaration(doomed);
-        VertexFormat_Delete(doomed);
+    // Each format holds one slot, and the table goes as a whole.
+    for (VertexFormat* format : g_formats) {
+        VertexFormat_ReleaseDeclaration(format);
+        delete format;
     }
     g_formats.clear();
     g_formats.shrink_to_fit();
