@@ -5,10 +5,11 @@
 // word and operand say (sizes, the variable, the branch target's record),
 // and the loop steps from record to record with no check per instruction.
 // The instructions met most often are done in place for their common forms
-// (small pushes, the locals and argument registers of a script, arithmetic
-// and comparisons of numbers, branches); they behave exactly as their
-// handlers do and never report an error. Every other instruction and form
-// goes to its handler with the context brought up to date first.
+// (small pushes, the locals and argument registers of a script, elements
+// of local arrays, arithmetic and comparisons of numbers, branches); they
+// behave exactly as their handlers do and never report an error. Every
+// other instruction and form goes to its handler with the context brought
+// up to date first.
 //
 // While the remote debugger's hooks are installed the loop reads the code
 // words themselves instead, one instruction at a time through the
@@ -21,6 +22,7 @@
 #include "Files/Code/Code_VMVerify.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_List.h"
+#include "Files/Variable/Variable_Names.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstddef>
@@ -30,6 +32,7 @@
 namespace {
 
 constexpr int32_t CODE_SELF = -1;
+constexpr int32_t CODE_GLOBAL_OR_SELF = -6;
 constexpr int32_t CODE_LOCAL = -7;
 
 /// The variable-reference bits of a variable whose instance is the
@@ -37,6 +40,10 @@ constexpr int32_t CODE_LOCAL = -7;
 constexpr uint32_t REFERENCE_FORM_MASK = VM_REF_NO_INDEX | VM_REF_IMMEDIATE | VM_REF_INSTANCE_ID;
 constexpr uint32_t WHOLE_REFERENCE = VM_REF_NO_INDEX | VM_REF_IMMEDIATE;
 constexpr uint32_t ELEMENT_REFERENCE = VM_REF_IMMEDIATE;
+/// An element of a variable whose instance is the .i entry below the index.
+constexpr uint32_t STACK_ELEMENT_REFERENCE = 0;
+/// The size of that instance entry.
+constexpr int32_t STACK_INSTANCE_SIZE = 4;
 
 /// Kinds whose values own nothing and copy as their 16 bytes: Real, Int64,
 /// Int32 and Pointer.
@@ -57,30 +64,32 @@ inline uint32_t KindWordAt(const uint8_t* at)
 /// What an operation record does.
 enum class OpKind : uint8_t
 {
-    Handler,      // the instruction's handler
-    End,          // the end of the block
-    PushWord,     // push of 4 bytes (push.e, .i, .b, .f)
-    PushDouble,   // push of 8 bytes (push.d, .l)
-    PushLocal,    // push.v of a whole local
-    PushArgument, // push.v of an argument register as self's argumentN
-    PushElement,  // push.v of an element of a local array
-    PopLocal,     // pop.v.v, pop.v.d or pop.v.i into a whole local
-    PopElement,   // pop.v.v into an element of a local array
-    Arithmetic,   // add, sub, mul over .d, .i and .v
-    ArithmeticVV, // add, sub, mul: .v with .v
-    ArithmeticIV, // add, sub, mul: left .v, right .i
-    Compare,      // slt .. sgt over .d, .i and .v
-    CompareVV,    // slt .. sgt: .v with .v
-    CompareIV,    // slt .. sgt: left .v, right .i
-    Branch,       // b
-    BranchTrue,   // bt
-    BranchFalse,  // bf
-    IntToVar,     // conv.i.v
-    VarToInt,     // conv.v.i
-    Discard,      // popz of a number
-    DiscardVar,   // popz.v
-    CallScript,   // call of a script by id
-    ReturnValue,  // ret.v
+    Handler,          // the instruction's handler
+    End,              // the end of the block
+    PushWord,         // push of 4 bytes (push.e, .i, .b, .f)
+    PushDouble,       // push of 8 bytes (push.d, .l)
+    PushLocal,        // push.v of a whole local
+    PushArgument,     // push.v of an argument register as self's argumentN
+    PushElement,      // push.v of an element of a local array
+    PushStackElement, // push.v of an element, the instance on the stack: of a local array
+    PopLocal,         // pop.v.v, pop.v.d or pop.v.i into a whole local
+    PopElement,       // pop.v.v into an element of a local array
+    PopStackElement,  // pop.v.v into an element, the instance on the stack: of a local array
+    Arithmetic,       // add, sub, mul over .d, .i and .v
+    ArithmeticVV,     // add, sub, mul: .v with .v
+    ArithmeticIV,     // add, sub, mul: left .v, right .i
+    Compare,          // slt .. sgt over .d, .i and .v
+    CompareVV,        // slt .. sgt: .v with .v
+    CompareIV,        // slt .. sgt: left .v, right .i
+    Branch,           // b
+    BranchTrue,       // bt
+    BranchFalse,      // bf
+    IntToVar,         // conv.i.v
+    VarToInt,         // conv.v.i
+    Discard,          // popz of a number
+    DiscardVar,       // popz.v
+    CallScript,       // call of a script by id
+    ReturnValue,      // ret.v
     // The first record of a run of records done as one; the records after
     // it stay as they are (a branch may lead to them).
     ArgumentArithmetic,    // push.v self.argumentN, push of an integer, add/sub/mul .i.v
@@ -125,6 +134,14 @@ bool IsQuickNumberType(uint32_t type)
     return type == VM_TYPE_DOUBLE || type == VM_TYPE_INT || type == VM_TYPE_VARIABLE;
 }
 
+// Whether a reference's immediate instance reads variable `id` of self:
+// self itself, or the default target (global when declared global, else
+// self) on a built-in variable, which is never a declared global.
+bool IsSelf(int32_t immediate, int32_t id)
+{
+    return immediate == CODE_SELF || (immediate == CODE_GLOBAL_OR_SELF && id < VARIABLE_ID_BUILTIN_LIMIT);
+}
+
 // The record of one instruction (its branch target still as an offset).
 Op Decode(const uint8_t* code, int32_t offset)
 {
@@ -165,7 +182,10 @@ Op Decode(const uint8_t* code, int32_t offset)
             } else if (form == ELEMENT_REFERENCE && immediate == CODE_LOCAL) {
                 op.kind = OpKind::PushElement;
                 op.value.i = id;
-            } else if (form == WHOLE_REFERENCE && immediate == CODE_SELF && VmArgumentRegister(id) >= 0) {
+            } else if (form == STACK_ELEMENT_REFERENCE) {
+                op.kind = OpKind::PushStackElement;
+                op.value.i = id;
+            } else if (form == WHOLE_REFERENCE && IsSelf(immediate, id) && VmArgumentRegister(id) >= 0) {
                 op.kind = OpKind::PushArgument;
                 op.value.i = VmArgumentRegister(id);
             }
@@ -187,6 +207,9 @@ Op Decode(const uint8_t* code, int32_t offset)
             op.value.i = static_cast<int32_t>(reference & VM_REF_VARIABLE_MASK);
         } else if (op.t2 == VM_TYPE_VARIABLE && form == ELEMENT_REFERENCE && immediate == CODE_LOCAL) {
             op.kind = OpKind::PopElement;
+            op.value.i = static_cast<int32_t>(reference & VM_REF_VARIABLE_MASK);
+        } else if (op.t2 == VM_TYPE_VARIABLE && form == STACK_ELEMENT_REFERENCE) {
+            op.kind = OpKind::PopStackElement;
             op.value.i = static_cast<int32_t>(reference & VM_REF_VARIABLE_MASK);
         }
         break;
@@ -460,10 +483,13 @@ inline bool QuickPushValue(const ScriptValue* value, uint8_t** sp)
     return true;
 }
 
-// push.v of an element of a local array (the index on the stack) that
-// copies as bytes; the element is read as the array read does.
-inline bool QuickPushElement(int32_t id, uint8_t** sp, const VmContext* ctx)
+// push.v of an element of a local array (the index on the stack, and below
+// it the local instance code when InstanceSize is 4) that copies as bytes;
+// the element is read as the array read does.
+template <int32_t InstanceSize> inline bool QuickPushElement(int32_t id, uint8_t** sp, const VmContext* ctx)
 {
+    if (InstanceSize != 0 && VmLoad<int32_t>(*sp + 4) != CODE_LOCAL)
+        return false;
     int32_t index = VmLoad<int32_t>(*sp);
     VariableNode* node = ctx->locals->Find(id);
     if (index < 0 || node == nullptr || node->value.Kind() != VALUE_ARRAY || node->value.arr == nullptr)
@@ -480,8 +506,9 @@ inline bool QuickPushElement(int32_t id, uint8_t** sp, const VmContext* ctx)
         array->owner = &node->value;
     ArrayIndexError.failed = false;
     VariableNoInstance = false;
-    // The element's entry takes the index's place and the 12 bytes below.
-    *sp -= sizeof(ScriptValue) - 4;
+    // The element's entry takes the place of the index and the instance,
+    // and the bytes below them.
+    *sp -= sizeof(ScriptValue) - 4 - InstanceSize;
     VmStoreValue(*sp, element);
     return true;
 }
@@ -562,13 +589,16 @@ inline ScriptValue* WritableElement(ScriptValue* target, int32_t index)
 }
 
 // pop.v.v of a value that copies as bytes into an element of a local (the
-// index on top, the value below it), stored as the list's store does: in
-// place when the array may be written there and the element has room and
-// owns nothing, else through the store itself.
-inline bool QuickPopElement(int32_t id, uint8_t** sp, const VmContext* ctx)
+// index on top, below it the local instance code when InstanceSize is 4,
+// then the value), stored as the list's store does: in place when the
+// array may be written there and the element has room and owns nothing,
+// else through the store itself.
+template <int32_t InstanceSize> inline bool QuickPopElement(int32_t id, uint8_t** sp, const VmContext* ctx)
 {
+    if (InstanceSize != 0 && VmLoad<int32_t>(*sp + 4) != CODE_LOCAL)
+        return false;
     int32_t index = VmLoad<int32_t>(*sp);
-    ScriptValue value = VmLoadValue(*sp + 4);
+    ScriptValue value = VmLoadValue(*sp + 4 + InstanceSize);
     // A negative index is reported by the handler.
     if (index < 0 || !CopiesAsBytes(value))
         return false;
@@ -579,7 +609,7 @@ inline bool QuickPopElement(int32_t id, uint8_t** sp, const VmContext* ctx)
         *element = value;
     else
         ArraySet(target, &value, index);
-    *sp += 4 + sizeof(ScriptValue);
+    *sp += 4 + InstanceSize + sizeof(ScriptValue);
     return true;
 }
 
@@ -671,8 +701,10 @@ bool RunOps(VmContext* ctx, uint8_t** stack)
         &&pushLocal,
         &&pushArgument,
         &&pushElement,
+        &&pushStackElement,
         &&popLocal,
         &&popElement,
+        &&popStackElement,
         &&arithmetic,
         &&arithmeticVV,
         &&arithmeticIV,
@@ -734,7 +766,13 @@ pushArgument:
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
 pushElement:
-    if (!QuickPushElement(op->value.i, &sp, ctx))
+    if (!QuickPushElement<0>(op->value.i, &sp, ctx))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+pushStackElement:
+    if (!QuickPushElement<STACK_INSTANCE_SIZE>(op->value.i, &sp, ctx))
         goto handler;
     op++;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
@@ -746,7 +784,13 @@ popLocal:
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
 popElement:
-    if (!QuickPopElement(op->value.i, &sp, ctx))
+    if (!QuickPopElement<0>(op->value.i, &sp, ctx))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+popStackElement:
+    if (!QuickPopElement<STACK_INSTANCE_SIZE>(op->value.i, &sp, ctx))
         goto handler;
     op++;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];

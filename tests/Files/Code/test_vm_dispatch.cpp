@@ -1,6 +1,7 @@
 // The dispatch loop: the forms it does in place (pushes, locals and
-// argument registers, number arithmetic and comparisons, branches, script
-// calls and returns) give what the handlers give. Every program runs twice,
+// argument registers, elements of local arrays, number arithmetic and
+// comparisons, branches, script calls and returns) give what the handlers
+// give. Every program runs twice,
 // from its decoded form and, with a debugger poll installed, through the
 // handlers one word at a time; both runs must meet the row's expectation
 // and report the same.
@@ -194,6 +195,86 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
     for (const VmCase& c : cases)
         EXPECT_EQ(CheckWay(c, false), CheckWay(c, true)) << c.source;
     EXPECT_EQ(MemoryManager::BlocksInUse(), blocks) << "every text was freed once";
+    EXPECT_EQ(VmLocalListsInUse(), 0);
+}
+
+// The forms the compiler writes: a script's arguments read with the
+// default target (-6), and elements whose instance is on the stack (the
+// instance code, then the index).
+TEST_F(DispatchFixture, TheCompilersFormsGiveWhatTheHandlersGive)
+{
+    test::VmTestGame game;
+    // 100000: answers its argument.
+    game.AddScript("echo", game.AddCode("gml_Script_echo", "push.v -6.argument0\nret.v\n"));
+    // 100001: 1 when argument0 is below 2, else 0 (compared and branched on).
+    game.AddScript("less", game.AddCode("gml_Script_less", R"(
+        push.v -6.argument0
+        push.e 2
+        slt.i.v
+        bf big
+        push.e 1
+        conv.i.v
+        ret.v
+    big:
+        push.e 0
+        conv.i.v
+        ret.v
+    )"));
+    // 100002: argument0 less 1.
+    game.AddScript("minus", game.AddCode("gml_Script_minus", "push.v -6.argument0\npush.e 1\nsub.i.v\nret.v\n"));
+    ASSERT_TRUE(game.Load());
+
+    const VmCase cases[] = {
+        // Arguments read with the default target.
+        Real("push.e 6\nconv.i.v\ncall 100000, 1", 6),
+        Text("push.s \"hi\"\nconv.s.v\ncall 100000, 1", "hi"),
+        Real("push.e 1\nconv.i.v\ncall 100001, 1", 1),
+        Real("push.e 5\nconv.i.v\ncall 100001, 1", 0),
+        Error("push.s \"a\"\nconv.s.v\ncall 100001, 1", "DoSet :: Invalid comparison type"),
+        Real("push.e 5\nconv.i.v\ncall 100002, 1", 4),
+        Int32("push.e 5\nconv.i.v\ncall vm_int32, 1\ncall 100002, 1", 4),
+        Error("push.s \"a\"\nconv.s.v\ncall 100002, 1", "DoSub :: Execution Engine - Cannot operate on string type"),
+        // A variable of self that is no argument, with the default target.
+        Real("push.e 3\npop.v.i -6.n\npush.v -6.n", 3),
+        // Elements of locals with the instance on the stack, read back in
+        // either form.
+        Real("push.e 10\nconv.i.v\npush.e -7\npush.e 0\npop.v.v stack.a[]\npush.e 20\nconv.i.v\npush.e -7\n"
+             "push.e 1\npop.v.v stack.a[]\npush.e -7\npush.e 1\npush.v stack.a[]\npush.e 0\npush.v local.a[]\n"
+             "add.v.v",
+             30),
+        Real("push.e 10\nconv.i.v\npush.e -7\npush.i 32001\npop.v.v stack.a[]\npush.e -7\npush.i 32001\n"
+             "push.v stack.a[]",
+             10),
+        Text("push.s \"q\"\nconv.s.v\npush.e -7\npush.e 0\npop.v.v stack.a[]\npush.e -7\npush.e 0\npush.v stack.a[]",
+             "q"),
+        Real("push.s \"q\"\nconv.s.v\npush.e -7\npush.e 0\npop.v.v stack.a[]\npush.e 3\nconv.i.v\npush.e -7\n"
+             "push.e 0\npop.v.v stack.a[]\npush.e -7\npush.e 0\npush.v stack.a[]",
+             3),
+        Error("push.e 10\nconv.i.v\npush.e -7\npush.e 0\npop.v.v stack.a[]\npush.e -7\npush.e 5\npush.v stack.a[]",
+              "Push :: Execution Error - Variable Index [0,5] out of range [1,1]"),
+        Error("push.e 10\nconv.i.v\npush.e -7\npush.e -1\npop.v.v stack.a[]",
+              "Pop :: Execution Error - Variable Index"),
+        Error("push.e 1\npop.v.i local.n\npush.e -7\npush.e 0\npush.v stack.n[]", "not an array"),
+        // Elements of other instances with the instance on the stack take
+        // the handlers' way, and are not the local of the same name.
+        Real("push.e 3\nconv.i.v\npush.e -1\npush.e 0\npop.v.v stack.a[]\npush.e 4\nconv.i.v\npush.e -7\n"
+             "push.e 0\npop.v.v stack.a[]\npush.e -6\npush.e 0\npush.v stack.a[]\npush.e -7\npush.e 0\n"
+             "push.v stack.a[]\nmul.v.v",
+             12),
+        // The array program as compiled, over 8 elements: a[i] = i, then
+        // the sum of a[i].
+        Real("push.e 0\npop.v.i local.i\nfill:\npush.v local.i\npush.e 8\nslt.i.v\nbf filled\npush.v local.i\n"
+             "push.e -7\npush.v local.i\nconv.v.i\npop.v.v stack.a[]\npush.v local.i\npush.e 1\nadd.i.v\n"
+             "pop.v.v local.i\nb fill\nfilled:\npush.e 0\npop.v.i local.s\npush.e 0\npop.v.i local.i\nsum:\n"
+             "push.v local.i\npush.e 8\nslt.i.v\nbf done\npush.v local.s\npush.e -7\npush.v local.i\nconv.v.i\n"
+             "push.v stack.a[]\nadd.v.v\npop.v.v local.s\npush.v local.i\npush.e 1\nadd.i.v\npop.v.v local.i\n"
+             "b sum\ndone:\npush.v local.s",
+             28),
+    };
+    for (const VmCase& c : cases)
+        test::Assemble(c.source);
+    for (const VmCase& c : cases)
+        EXPECT_EQ(CheckWay(c, false), CheckWay(c, true)) << c.source;
     EXPECT_EQ(VmLocalListsInUse(), 0);
 }
 
