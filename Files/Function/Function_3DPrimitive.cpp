@@ -8,29 +8,9 @@
 
 namespace {
 
-float F(int argc, const ScriptValue* args, int index)
-{
-    return static_cast<float>(LooseReal(argc, args, index));
-}
-
-int32_t Rounded(int argc, const ScriptValue* args, int index)
-{
-    return RoundToInt32(LooseReal(argc, args, index));
-}
-
-int32_t Truncated(int argc, const ScriptValue* args, int index)
-{
-    return TruncateToInt32(LooseReal(argc, args, index));
-}
-
-bool Flag(int argc, const ScriptValue* args, int index)
-{
-    return LooseReal(argc, args, index) >= 0.5;
-}
-
 uint32_t Colour(int argc, const ScriptValue* args, int index)
 {
-    return static_cast<uint32_t>(Rounded(argc, args, index));
+    return static_cast<uint32_t>(LooseInt(argc, args, index));
 }
 
 // A texture argument as a texture handle (a missing one names none).
@@ -49,8 +29,9 @@ struct ShapeArgs
 
 ShapeArgs Shape(int argc, const ScriptValue* args)
 {
-    return {F(argc, args, 0), F(argc, args, 1),       F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
-            F(argc, args, 5), Texture(argc, args, 6), F(argc, args, 7), F(argc, args, 8)};
+    return {LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+            LooseFloat(argc, args, 3), LooseFloat(argc, args, 4), LooseFloat(argc, args, 5),
+            Texture(argc, args, 6),    LooseFloat(argc, args, 7), LooseFloat(argc, args, 8)};
 }
 
 } // namespace
@@ -60,12 +41,12 @@ ShapeArgs Shape(int argc, const ScriptValue* args)
 
 void F_D3DPrimitiveBegin(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_3D_PrimitiveBegin(Rounded(argc, args, 0), -1);
+    GR_3D_PrimitiveBegin(LooseInt(argc, args, 0), -1);
 }
 
 void F_D3DPrimitiveBeginTexture(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_3D_PrimitiveBegin(Rounded(argc, args, 0), Texture(argc, args, 1));
+    GR_3D_PrimitiveBegin(LooseInt(argc, args, 0), Texture(argc, args, 1));
 }
 
 void F_D3DPrimitiveEnd(ScriptValue*, CInstance*, CInstance*, int, ScriptValue*)
@@ -75,48 +56,54 @@ void F_D3DPrimitiveEnd(ScriptValue*, CInstance*, CInstance*, int, ScriptValue*)
 
 void F_D3DVertex(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_3D_Vertex(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2));
+    GR_3D_Vertex(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2));
 }
 
 void F_D3DVertexColour(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_3D_VertexColour(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), Colour(argc, args, 3), F(argc, args, 4));
+    GR_3D_VertexColour(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                       Colour(argc, args, 3), LooseFloat(argc, args, 4));
 }
 
 void F_D3DVertexTexture(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_3D_VertexTexture(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4));
+    GR_3D_VertexTexture(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                        LooseFloat(argc, args, 3), LooseFloat(argc, args, 4));
 }
 
 void F_D3DVertexTextureColour(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_3D_VertexTextureColour(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
-                              Colour(argc, args, 5), F(argc, args, 6));
+    GR_3D_VertexTextureColour(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                              LooseFloat(argc, args, 3), LooseFloat(argc, args, 4), Colour(argc, args, 5),
+                              LooseFloat(argc, args, 6));
 }
 
 void F_D3DVertexNormal(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_3D_VertexNormal(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
-                       F(argc, args, 5));
+    GR_3D_VertexNormal(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                       LooseFloat(argc, args, 3), LooseFloat(argc, args, 4), LooseFloat(argc, args, 5));
 }
 
 void F_D3DVertexNormalColour(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_3D_VertexNormalColour(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
-                             F(argc, args, 5), Colour(argc, args, 6), F(argc, args, 7));
+    GR_3D_VertexNormalColour(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                             LooseFloat(argc, args, 3), LooseFloat(argc, args, 4), LooseFloat(argc, args, 5),
+                             Colour(argc, args, 6), LooseFloat(argc, args, 7));
 }
 
 void F_D3DVertexNormalTexture(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_3D_VertexNormalTexture(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
-                              F(argc, args, 5), F(argc, args, 6), F(argc, args, 7));
+    GR_3D_VertexNormalTexture(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                              LooseFloat(argc, args, 3), LooseFloat(argc, args, 4), LooseFloat(argc, args, 5),
+                              LooseFloat(argc, args, 6), LooseFloat(argc, args, 7));
 }
 
 void F_D3DVertexNormalTextureColour(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_3D_VertexNormalTextureColour(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3),
-                                    F(argc, args, 4), F(argc, args, 5), F(argc, args, 6), F(argc, args, 7),
-                                    Colour(argc, args, 8), F(argc, args, 9));
+    GR_3D_VertexNormalTextureColour(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                                    LooseFloat(argc, args, 3), LooseFloat(argc, args, 4), LooseFloat(argc, args, 5),
+                                    LooseFloat(argc, args, 6), LooseFloat(argc, args, 7), Colour(argc, args, 8),
+                                    LooseFloat(argc, args, 9));
 }
 
 //----------------------------------------------------------------------------
@@ -131,21 +118,21 @@ void F_D3DDrawBlock(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue*
 void F_D3DDrawCylinder(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     const ShapeArgs s = Shape(argc, args);
-    GR_3D_DrawCylinder(s.x1, s.y1, s.z1, s.x2, s.y2, s.z2, s.texture, s.hr, s.vr, Flag(argc, args, 9),
-                       Rounded(argc, args, 10));
+    GR_3D_DrawCylinder(s.x1, s.y1, s.z1, s.x2, s.y2, s.z2, s.texture, s.hr, s.vr, LooseFlag(argc, args, 9),
+                       LooseInt(argc, args, 10));
 }
 
 void F_D3DDrawCone(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     const ShapeArgs s = Shape(argc, args);
-    GR_3D_DrawCone(s.x1, s.y1, s.z1, s.x2, s.y2, s.z2, s.texture, s.hr, s.vr, Flag(argc, args, 9),
-                   Rounded(argc, args, 10));
+    GR_3D_DrawCone(s.x1, s.y1, s.z1, s.x2, s.y2, s.z2, s.texture, s.hr, s.vr, LooseFlag(argc, args, 9),
+                   LooseInt(argc, args, 10));
 }
 
 void F_D3DDrawEllipsoid(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     const ShapeArgs s = Shape(argc, args);
-    GR_3D_DrawEllipsoid(s.x1, s.y1, s.z1, s.x2, s.y2, s.z2, s.texture, s.hr, s.vr, Rounded(argc, args, 9));
+    GR_3D_DrawEllipsoid(s.x1, s.y1, s.z1, s.x2, s.y2, s.z2, s.texture, s.hr, s.vr, LooseInt(argc, args, 9));
 }
 
 void F_D3DDrawWall(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
@@ -172,19 +159,19 @@ void F_D3DLightDefineAmbient(ScriptValue*, CInstance*, CInstance*, int argc, Scr
 void F_D3DLightDefineDirection(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     *result = MakeReal(-1.0);
-    Light_DefineDirection(Truncated(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3),
-                          Truncated(argc, args, 4));
+    Light_DefineDirection(LooseTruncated(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                          LooseFloat(argc, args, 3), LooseTruncated(argc, args, 4));
 }
 
 void F_D3DLightDefinePoint(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     *result = MakeReal(-1.0);
-    Light_DefinePoint(Truncated(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
-                      Truncated(argc, args, 5));
+    Light_DefinePoint(LooseTruncated(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                      LooseFloat(argc, args, 3), LooseFloat(argc, args, 4), LooseTruncated(argc, args, 5));
 }
 
 void F_D3DLightEnable(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     *result = MakeReal(-1.0);
-    Light_Enable(Truncated(argc, args, 0), Flag(argc, args, 1));
+    Light_Enable(LooseTruncated(argc, args, 0), LooseFlag(argc, args, 1));
 }

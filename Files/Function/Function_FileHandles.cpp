@@ -22,16 +22,10 @@ constexpr char WRONG_NAME_TYPE[] = "ERROR!!! :: wrong type for filename\n";
 constexpr char FAILED_TO_OPEN[] = "ERROR!!! :: Failed to open file: %s\n";
 constexpr char FROM_STRING_NAME[] = "FileFromString";
 
-// Ids and other numbers are taken to the nearest integer.
-int32_t RoundedArg(int argc, const ScriptValue* args, int index)
-{
-    return RoundToInt32(LooseReal(argc, args, index));
-}
-
 // The binary entry of the id argument, or null after reporting.
 BinaryFileEntry* OpenBinary(int argc, const ScriptValue* args, const char* report = BINARY_NOT_OPEN)
 {
-    BinaryFileEntry* entry = BinaryFile_Get(RoundedArg(argc, args, 0));
+    BinaryFileEntry* entry = BinaryFile_Get(LooseInt(argc, args, 0));
     if (entry == nullptr)
         ReportError(report, false);
     return entry;
@@ -41,7 +35,7 @@ BinaryFileEntry* OpenBinary(int argc, const ScriptValue* args, const char* repor
 // reporting.
 BufferedFile* OpenText(int argc, const ScriptValue* args, int32_t state)
 {
-    TextFileEntry* entry = TextFile_Get(RoundedArg(argc, args, 0), state);
+    TextFileEntry* entry = TextFile_Get(LooseInt(argc, args, 0), state);
     if (entry == nullptr) {
         ReportError(state == TEXT_FILE_READING ? TEXT_NOT_READING : NOT_WRITING, false);
         return nullptr;
@@ -126,7 +120,7 @@ void F_FileBinOpen(ScriptValue* result, CInstance*, CInstance*, int argc, Script
         return;
     }
     const char* name = LooseText(argc, args, 0);
-    int32_t mode = RoundedArg(argc, args, 1);
+    int32_t mode = LooseInt(argc, args, 1);
     std::string path = FindReadOrSavePath(name);
     const char* letters = mode == BINARY_FILE_READ ? "rb" : mode == BINARY_FILE_WRITE ? "wb" : "rw";
     if (mode != BINARY_FILE_READ && !path.empty())
@@ -158,7 +152,7 @@ void F_FileBinRewrite(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValu
 
 void F_FileBinClose(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    int32_t id = RoundedArg(argc, args, 0);
+    int32_t id = LooseInt(argc, args, 0);
     if (BinaryFile_Get(id) == nullptr) {
         ReportError("Trying to close unopened file.", false);
         return;
@@ -169,7 +163,7 @@ void F_FileBinClose(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue*
 void F_FileBinSeek(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     if (BinaryFileEntry* entry = OpenBinary(argc, args))
-        BufferedFile_Seek(*entry->file, RoundedArg(argc, args, 1), BUFFER_SEEK_START);
+        BufferedFile_Seek(*entry->file, LooseInt(argc, args, 1), BUFFER_SEEK_START);
 }
 
 void F_FileBinSize(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
@@ -205,7 +199,7 @@ void F_FileBinWriteByte(ScriptValue*, CInstance*, CInstance*, int argc, ScriptVa
     BinaryFileEntry* entry = OpenBinary(argc, args);
     if (entry == nullptr || entry->mode == BINARY_FILE_READ)
         return;
-    auto byte = static_cast<uint8_t>(RoundedArg(argc, args, 1) & 0xFF);
+    auto byte = static_cast<uint8_t>(LooseInt(argc, args, 1) & 0xFF);
     BufferedFile_Write(&byte, 1, 1, *entry->file);
 }
 
@@ -287,7 +281,7 @@ void F_FileTextOpenAppend(ScriptValue* result, CInstance*, CInstance*, int argc,
 
 void F_FileTextClose(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    int32_t id = RoundedArg(argc, args, 0);
+    int32_t id = LooseInt(argc, args, 0);
     if (id < 1 || id >= FILE_TABLE_SIZE) {
         ReportError("Trying to close text file that has not been opened.", false);
         return;

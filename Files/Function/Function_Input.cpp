@@ -9,17 +9,6 @@
 
 namespace {
 
-// The argument `index` rounded to an integer (halves to even).
-int32_t IntArg(int argc, const ScriptValue* args, int index)
-{
-    return RoundToInt32(LooseReal(argc, args, index));
-}
-
-void SetFlag(ScriptValue* result, bool flag)
-{
-    *result = MakeReal(flag ? 1.0 : 0.0);
-}
-
 void SetDone(ScriptValue* result)
 {
     *result = MakeReal(0.0);
@@ -29,40 +18,40 @@ void SetDone(ScriptValue* result)
 
 void F_KeyboardCheck(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    SetFlag(result, KeyboardCheck(IntArg(argc, args, 0)));
+    SetFlagResult(result, KeyboardCheck(LooseInt(argc, args, 0)));
 }
 
 void F_KeyboardCheckPressed(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    SetFlag(result, KeyboardCheckPressed(IntArg(argc, args, 0)));
+    SetFlagResult(result, KeyboardCheckPressed(LooseInt(argc, args, 0)));
 }
 
 void F_KeyboardCheckReleased(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    SetFlag(result, KeyboardCheckReleased(IntArg(argc, args, 0)));
+    SetFlagResult(result, KeyboardCheckReleased(LooseInt(argc, args, 0)));
 }
 
 void F_KeyboardCheckDirect(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    SetFlag(result, HostInput_KeyDown(TruncateToInt32(LooseReal(argc, args, 0))));
+    SetFlagResult(result, HostInput_KeyDown(TruncateToInt32(LooseReal(argc, args, 0))));
 }
 
 void F_KeyboardClear(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     IO_PumpMessages();
-    IO_ClearKey(IntArg(argc, args, 0));
+    IO_ClearKey(LooseInt(argc, args, 0));
     SetDone(result);
 }
 
 void F_KeyboardSetMap(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    IO_SetKeyMap(IntArg(argc, args, 0), IntArg(argc, args, 1));
+    IO_SetKeyMap(LooseInt(argc, args, 0), LooseInt(argc, args, 1));
     SetDone(result);
 }
 
 void F_KeyboardGetMap(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    *result = MakeReal(IO_GetKeyMap(IntArg(argc, args, 0)));
+    *result = MakeReal(IO_GetKeyMap(LooseInt(argc, args, 0)));
 }
 
 void F_KeyboardUnsetMap(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
@@ -73,18 +62,18 @@ void F_KeyboardUnsetMap(ScriptValue* result, CInstance*, CInstance*, int, Script
 
 void F_KeyboardGetNumlock(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
 {
-    SetFlag(result, HostInput_NumLockOn());
+    SetFlagResult(result, HostInput_NumLockOn());
 }
 
 void F_KeyboardKeyPress(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    IO_SendKey(IntArg(argc, args, 0), true);
+    IO_SendKey(LooseInt(argc, args, 0), true);
     SetDone(result);
 }
 
 void F_KeyboardKeyRelease(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    IO_SendKey(IntArg(argc, args, 0), false);
+    IO_SendKey(LooseInt(argc, args, 0), false);
     SetDone(result);
 }
 
@@ -96,33 +85,33 @@ void F_KeyboardWait(ScriptValue* result, CInstance*, CInstance*, int, ScriptValu
 
 void F_MouseCheckButton(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    SetFlag(result, MouseCheckButton(IntArg(argc, args, 0), 0));
+    SetFlagResult(result, MouseCheckButton(LooseInt(argc, args, 0), 0));
 }
 
 void F_MouseCheckButtonPressed(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    SetFlag(result, MouseCheckButtonPressed(IntArg(argc, args, 0), 0));
+    SetFlagResult(result, MouseCheckButtonPressed(LooseInt(argc, args, 0), 0));
 }
 
 void F_MouseCheckButtonReleased(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    SetFlag(result, MouseCheckButtonReleased(IntArg(argc, args, 0), 0));
+    SetFlagResult(result, MouseCheckButtonReleased(LooseInt(argc, args, 0), 0));
 }
 
 void F_MouseWheelUp(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
 {
-    SetFlag(result, IO_WheelUp(0));
+    SetFlagResult(result, IO_WheelUp(0));
 }
 
 void F_MouseWheelDown(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
 {
-    SetFlag(result, IO_WheelDown(0));
+    SetFlagResult(result, IO_WheelDown(0));
 }
 
 void F_MouseClear(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     IO_PumpMessages();
-    const int32_t button = IntArg(argc, args, 0);
+    const int32_t button = LooseInt(argc, args, 0);
     if (button == MB_ANY) {
         for (int32_t b = MB_LEFT; b <= MB_MIDDLE; b++)
             IO_ClearButton(b, 0);

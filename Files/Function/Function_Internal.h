@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Files/Code/Code_Value.h"
+#include "Platform/Maths.h"
 
 #include <cstdint>
 
@@ -28,6 +29,37 @@ inline double LooseReal(int argc, const ScriptValue* args, int index)
     default:
         return 0.0;
     }
+}
+
+/// Argument `index` as a number rounded to the nearest integer (halves to
+/// even): ids, indexes, counts, colours.
+inline int32_t LooseInt(int argc, const ScriptValue* args, int index)
+{
+    return RoundToInt32(LooseReal(argc, args, index));
+}
+
+/// Argument `index` as a number truncated towards zero.
+inline int32_t LooseTruncated(int argc, const ScriptValue* args, int index)
+{
+    return TruncateToInt32(LooseReal(argc, args, index));
+}
+
+/// Argument `index` as a single-precision real.
+inline float LooseFloat(int argc, const ScriptValue* args, int index)
+{
+    return static_cast<float>(LooseReal(argc, args, index));
+}
+
+/// Argument `index` as a switch: on at 0.5 or more.
+inline bool LooseFlag(int argc, const ScriptValue* args, int index)
+{
+    return LooseReal(argc, args, index) >= 0.5;
+}
+
+/// A true/false answer as the Real 1 or 0.
+inline void SetFlagResult(ScriptValue* result, bool flag)
+{
+    *result = MakeReal(flag ? 1.0 : 0.0);
 }
 
 /// Argument `index` as a text: a String's text (null allowed); anything

@@ -10,22 +10,10 @@
 
 namespace {
 
-// Ids, indexes, flags, counts and milliseconds: rounded (halves to even).
-int32_t Int(int argc, const ScriptValue* args, int index)
-{
-    return RoundToInt32(LooseReal(argc, args, index));
-}
-
-// Gains, pitches, priorities, positions, distances and seconds.
-float Float(int argc, const ScriptValue* args, int index)
-{
-    return static_cast<float>(LooseReal(argc, args, index));
-}
-
 // A loop switch: on when it rounds to more than 0.
 bool Loop(int argc, const ScriptValue* args, int index)
 {
-    return Int(argc, args, index) > 0;
+    return LooseInt(argc, args, index) > 0;
 }
 
 // The listener-mask built-ins read with the reporting reader; a missing
@@ -38,11 +26,6 @@ int32_t Mask(int argc, const ScriptValue* args, int index)
 void SetReal(ScriptValue* result, double value)
 {
     *result = MakeReal(value);
-}
-
-void SetFlag(ScriptValue* result, bool flag)
-{
-    *result = MakeReal(flag ? 1.0 : 0.0);
 }
 
 // Built-ins without an answer of their own leave a Real.
@@ -61,7 +44,7 @@ void Deprecated(ScriptValue* result, const char* line)
 template <typename Read>
 void EmitterQuery(ScriptValue* result, int argc, const ScriptValue* args, double fallback, Read read)
 {
-    const CAudioEmitter* emitter = Audio_QueryEmitter(Int(argc, args, 0));
+    const CAudioEmitter* emitter = Audio_QueryEmitter(LooseInt(argc, args, 0));
     SetReal(result, emitter != nullptr ? static_cast<double>(read(*emitter)) : fallback);
 }
 
@@ -69,7 +52,7 @@ void EmitterQuery(ScriptValue* result, int argc, const ScriptValue* args, double
 void ReadOrientation(int argc, const ScriptValue* args, int first, float orientation[6])
 {
     for (int i = 0; i < 6; i++)
-        orientation[i] = Float(argc, args, first + i);
+        orientation[i] = LooseFloat(argc, args, first + i);
 }
 
 } // namespace
@@ -81,36 +64,37 @@ void F_AudioPlaySound(ScriptValue* result, CInstance*, CInstance*, int argc, Scr
     SetReal(result, -1.0);
     if (!Function_CheckArgs(argc, args, {VALUE_REAL, VALUE_REAL, VALUE_REAL}))
         return;
-    SetReal(result, Audio_PlaySimpleSound(Int(argc, args, 0), Float(argc, args, 1), Loop(argc, args, 2)));
+    SetReal(result, Audio_PlaySimpleSound(LooseInt(argc, args, 0), LooseFloat(argc, args, 1), Loop(argc, args, 2)));
 }
 
 void F_AudioPlaySoundAt(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    SetReal(result, Audio_PlaySoundAt(Int(argc, args, 0), Float(argc, args, 1), Float(argc, args, 2),
-                                      Float(argc, args, 3), Float(argc, args, 4), Float(argc, args, 5),
-                                      Float(argc, args, 6), Loop(argc, args, 7), Float(argc, args, 8)));
+    SetReal(result, Audio_PlaySoundAt(LooseInt(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                                      LooseFloat(argc, args, 3), LooseFloat(argc, args, 4), LooseFloat(argc, args, 5),
+                                      LooseFloat(argc, args, 6), Loop(argc, args, 7), LooseFloat(argc, args, 8)));
 }
 
 void F_AudioPlaySoundOn(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    SetReal(result, Audio_PlaySound(Int(argc, args, 0), Int(argc, args, 1), Loop(argc, args, 2), Float(argc, args, 3)));
+    SetReal(result, Audio_PlaySound(LooseInt(argc, args, 0), LooseInt(argc, args, 1), Loop(argc, args, 2),
+                                    LooseFloat(argc, args, 3)));
 }
 
 void F_AudioStopSound(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    Audio_StopSound(Int(argc, args, 0));
+    Audio_StopSound(LooseInt(argc, args, 0));
     SetDone(result);
 }
 
 void F_AudioPauseSound(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    Audio_PauseSound(Int(argc, args, 0));
+    Audio_PauseSound(LooseInt(argc, args, 0));
     SetDone(result);
 }
 
 void F_AudioResumeSound(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    Audio_ResumeSound(Int(argc, args, 0));
+    Audio_ResumeSound(LooseInt(argc, args, 0));
     SetDone(result);
 }
 
@@ -134,70 +118,70 @@ void F_AudioStopAll(ScriptValue* result, CInstance*, CInstance*, int, ScriptValu
 
 void F_AudioIsPlaying(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    SetFlag(result, Audio_IsPlaying(Int(argc, args, 0)));
+    SetFlagResult(result, Audio_IsPlaying(LooseInt(argc, args, 0)));
 }
 
 void F_AudioIsPaused(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    SetFlag(result, Audio_IsPaused(Int(argc, args, 0)));
+    SetFlagResult(result, Audio_IsPaused(LooseInt(argc, args, 0)));
 }
 
 void F_AudioExists(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    SetFlag(result, Audio_Exists(Int(argc, args, 0)));
+    SetFlagResult(result, Audio_Exists(LooseInt(argc, args, 0)));
 }
 
 void F_AudioGetType(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    SetReal(result, Audio_GetType(Int(argc, args, 0)));
+    SetReal(result, Audio_GetType(LooseInt(argc, args, 0)));
 }
 
 void F_AudioGetName(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    *result = MakeString(Audio_GetName(Int(argc, args, 0)));
+    *result = MakeString(Audio_GetName(LooseInt(argc, args, 0)));
 }
 
 void F_AudioSoundGain(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    Audio_SetSoundGain(Int(argc, args, 0), Float(argc, args, 1), Int(argc, args, 2));
+    Audio_SetSoundGain(LooseInt(argc, args, 0), LooseFloat(argc, args, 1), LooseInt(argc, args, 2));
     SetDone(result);
 }
 
 void F_AudioSoundPitch(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    Audio_SetSoundPitch(Int(argc, args, 0), Float(argc, args, 1));
+    Audio_SetSoundPitch(LooseInt(argc, args, 0), LooseFloat(argc, args, 1));
     SetDone(result);
 }
 
 void F_AudioSoundGetGain(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    SetReal(result, Audio_GetSoundGain(Int(argc, args, 0)));
+    SetReal(result, Audio_GetSoundGain(LooseInt(argc, args, 0)));
 }
 
 void F_AudioSoundGetPitch(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    SetReal(result, Audio_GetSoundPitch(Int(argc, args, 0)));
+    SetReal(result, Audio_GetSoundPitch(LooseInt(argc, args, 0)));
 }
 
 void F_AudioSoundLength(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    SetReal(result, Audio_GetSoundLength(Int(argc, args, 0)));
+    SetReal(result, Audio_GetSoundLength(LooseInt(argc, args, 0)));
 }
 
 void F_AudioSoundSetTrackPosition(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    Audio_SetTrackPos(Int(argc, args, 0), Float(argc, args, 1));
+    Audio_SetTrackPos(LooseInt(argc, args, 0), LooseFloat(argc, args, 1));
     SetDone(result);
 }
 
 void F_AudioSoundGetTrackPosition(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    SetReal(result, Audio_GetTrackPos(Int(argc, args, 0)));
+    SetReal(result, Audio_GetTrackPos(LooseInt(argc, args, 0)));
 }
 
 void F_AudioChannelNum(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    Audio_SetChannelCount(Int(argc, args, 0));
+    Audio_SetChannelCount(LooseInt(argc, args, 0));
     SetDone(result);
 }
 
@@ -245,24 +229,26 @@ void F_AudioEmitterCreate(ScriptValue* result, CInstance*, CInstance*, int, Scri
 
 void F_AudioEmitterFree(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    Audio_FreeEmitter(Int(argc, args, 0));
+    Audio_FreeEmitter(LooseInt(argc, args, 0));
     SetDone(result);
 }
 
 void F_AudioEmitterExists(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    SetFlag(result, Audio_EmitterExists(Int(argc, args, 0)));
+    SetFlagResult(result, Audio_EmitterExists(LooseInt(argc, args, 0)));
 }
 
 void F_AudioEmitterPosition(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    Audio_SetEmitterPosition(Int(argc, args, 0), Float(argc, args, 1), Float(argc, args, 2), Float(argc, args, 3));
+    Audio_SetEmitterPosition(LooseInt(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                             LooseFloat(argc, args, 3));
     SetDone(result);
 }
 
 void F_AudioEmitterVelocity(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    Audio_SetEmitterVelocity(Int(argc, args, 0), Float(argc, args, 1), Float(argc, args, 2), Float(argc, args, 3));
+    Audio_SetEmitterVelocity(LooseInt(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                             LooseFloat(argc, args, 3));
     SetDone(result);
 }
 
@@ -298,7 +284,7 @@ void F_AudioEmitterGetVz(ScriptValue* result, CInstance*, CInstance*, int argc, 
 
 void F_AudioEmitterGain(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    Audio_SetEmitterGain(Int(argc, args, 0), Float(argc, args, 1));
+    Audio_SetEmitterGain(LooseInt(argc, args, 0), LooseFloat(argc, args, 1));
     SetDone(result);
 }
 
@@ -309,7 +295,7 @@ void F_AudioEmitterGetGain(ScriptValue* result, CInstance*, CInstance*, int argc
 
 void F_AudioEmitterPitch(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    Audio_SetEmitterPitch(Int(argc, args, 0), Float(argc, args, 1));
+    Audio_SetEmitterPitch(LooseInt(argc, args, 0), LooseFloat(argc, args, 1));
     SetDone(result);
 }
 
@@ -320,25 +306,26 @@ void F_AudioEmitterGetPitch(ScriptValue* result, CInstance*, CInstance*, int arg
 
 void F_AudioEmitterFalloff(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    Audio_SetEmitterFalloff(Int(argc, args, 0), Float(argc, args, 1), Float(argc, args, 2), Float(argc, args, 3));
+    Audio_SetEmitterFalloff(LooseInt(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                            LooseFloat(argc, args, 3));
     SetDone(result);
 }
 
 void F_AudioFalloffSetModel(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    Audio_SetFalloffModel(Int(argc, args, 0));
+    Audio_SetFalloffModel(LooseInt(argc, args, 0));
     SetDone(result);
 }
 
 void F_AudioListenerPosition(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    Audio_SetListenerPosition(0, Float(argc, args, 0), Float(argc, args, 1), Float(argc, args, 2));
+    Audio_SetListenerPosition(0, LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2));
     SetDone(result);
 }
 
 void F_AudioListenerVelocity(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    Audio_SetListenerVelocity(0, Float(argc, args, 0), Float(argc, args, 1), Float(argc, args, 2));
+    Audio_SetListenerVelocity(0, LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2));
     SetDone(result);
 }
 
@@ -352,13 +339,15 @@ void F_AudioListenerOrientation(ScriptValue* result, CInstance*, CInstance*, int
 
 void F_AudioListenerSetPosition(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    Audio_SetListenerPosition(Int(argc, args, 0), Float(argc, args, 1), Float(argc, args, 2), Float(argc, args, 3));
+    Audio_SetListenerPosition(LooseInt(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                              LooseFloat(argc, args, 3));
     SetDone(result);
 }
 
 void F_AudioListenerSetVelocity(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    Audio_SetListenerVelocity(Int(argc, args, 0), Float(argc, args, 1), Float(argc, args, 2), Float(argc, args, 3));
+    Audio_SetListenerVelocity(LooseInt(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                              LooseFloat(argc, args, 3));
     SetDone(result);
 }
 
@@ -366,30 +355,30 @@ void F_AudioListenerSetOrientation(ScriptValue* result, CInstance*, CInstance*, 
 {
     float orientation[6];
     ReadOrientation(argc, args, 1, orientation);
-    Audio_SetListenerOrientation(Int(argc, args, 0), orientation);
+    Audio_SetListenerOrientation(LooseInt(argc, args, 0), orientation);
     SetDone(result);
 }
 
 void F_AudioListenerGetData(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    SetReal(result, Audio_GetListenerData(Int(argc, args, 0)));
+    SetReal(result, Audio_GetListenerData(LooseInt(argc, args, 0)));
 }
 
 void F_AudioMasterGain(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    Audio_SetMasterGain(0, Float(argc, args, 0));
+    Audio_SetMasterGain(0, LooseFloat(argc, args, 0));
     SetDone(result);
 }
 
 void F_AudioSetMasterGain(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    Audio_SetMasterGain(Int(argc, args, 0), Float(argc, args, 1));
+    Audio_SetMasterGain(LooseInt(argc, args, 0), LooseFloat(argc, args, 1));
     SetDone(result);
 }
 
 void F_AudioGetMasterGain(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    SetReal(result, Audio_GetMasterGain(Int(argc, args, 0)));
+    SetReal(result, Audio_GetMasterGain(LooseInt(argc, args, 0)));
 }
 
 void F_AudioSoundGetListenerMask(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
@@ -430,7 +419,7 @@ void F_AudioSetListenerMask(ScriptValue* result, CInstance*, CInstance*, int arg
 
 void F_AudioGetListenerInfo(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    SetReal(result, Audio_GetListenerInfo(Int(argc, args, 0)));
+    SetReal(result, Audio_GetListenerInfo(LooseInt(argc, args, 0)));
 }
 
 void F_AudioGetListenerCount(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
@@ -442,32 +431,32 @@ void F_AudioGetListenerCount(ScriptValue* result, CInstance*, CInstance*, int, S
 
 void F_AudioGroupLoad(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    SetFlag(result, LoadAudioGroup(Int(argc, args, 0)));
+    SetFlagResult(result, LoadAudioGroup(LooseInt(argc, args, 0)));
 }
 
 void F_AudioGroupUnload(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    SetFlag(result, UnloadAudioGroup(Int(argc, args, 0)));
+    SetFlagResult(result, UnloadAudioGroup(LooseInt(argc, args, 0)));
 }
 
 void F_AudioGroupIsLoaded(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    SetFlag(result, IsAudioGroupLoaded(Int(argc, args, 0)));
+    SetFlagResult(result, IsAudioGroupLoaded(LooseInt(argc, args, 0)));
 }
 
 void F_AudioGroupLoadProgress(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    SetReal(result, GetAudioGroupProgress(Int(argc, args, 0)));
+    SetReal(result, GetAudioGroupProgress(LooseInt(argc, args, 0)));
 }
 
 void F_AudioGroupName(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    *result = MakeString(AudioGroup_GetName(Int(argc, args, 0)));
+    *result = MakeString(AudioGroup_GetName(LooseInt(argc, args, 0)));
 }
 
 void F_AudioGroupStopAll(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    AudioGroup_StopAll(Int(argc, args, 0));
+    AudioGroup_StopAll(LooseInt(argc, args, 0));
     SetDone(result);
 }
 
@@ -476,7 +465,7 @@ void F_AudioGroupSetGain(ScriptValue* result, CInstance*, CInstance*, int argc, 
     SetDone(result);
     if (!Function_CheckArgs(argc, args, {VALUE_REAL, VALUE_REAL, VALUE_REAL}))
         return;
-    AudioGroup_SetGain(Int(argc, args, 0), Float(argc, args, 1), Int(argc, args, 2));
+    AudioGroup_SetGain(LooseInt(argc, args, 0), LooseFloat(argc, args, 1), LooseInt(argc, args, 2));
 }
 
 // CD audio -------------------------------------------------------------------
