@@ -68,24 +68,7 @@ void AddAddress(int32_t map, int32_t id)
 void RaiseNetworking(bool always)
 {
     BuiltinRunState.asyncLoad = g_eventMap;
-    const EventObjectList& list = ObjectEventLists[EVENT_OTHER][EVENT_OTHER_NETWORKING];
-    const uint64_t pass = DispatchPassCounter++;
-    for (int32_t i = 0; i < list.count; i++) {
-        CObject* object = Object_Get(list.objects[i]);
-        if (object == nullptr)
-            continue;
-        for (SLinkedNode* node = object->instances.head; node != nullptr;) {
-            SLinkedNode* next = node->next;
-            CInstance* instance = node->instance;
-            if (!instance->markedForDeletion && !instance->deactivated && instance->creationStamp <= pass) {
-                if (always)
-                    PerformEvent(instance, instance, instance->object, EVENT_OTHER, EVENT_OTHER_NETWORKING);
-                else
-                    PerformEventInstance(instance, instance, EVENT_OTHER, EVENT_OTHER_NETWORKING);
-            }
-            node = next;
-        }
-    }
+    HandleAsyncEvent(EVENT_OTHER_NETWORKING, always);
     BuiltinRunState.asyncLoad = -1;
 }
 

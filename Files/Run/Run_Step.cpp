@@ -591,9 +591,15 @@ void CollideWithList(CInstance* i, CObject* b, uint64_t pass)
 
 } // namespace
 
-void HandleAsyncEvent(int32_t subtype)
+void HandleAsyncEvent(int32_t subtype, bool evenWhileRoomChanges)
 {
-    RaiseListed(EVENT_OTHER, subtype);
+    if (!evenWhileRoomChanges) {
+        RaiseListed(EVENT_OTHER, subtype);
+        return;
+    }
+    ForEachListed(EVENT_OTHER, subtype, NewPass(), [&](CInstance* instance) {
+        PerformEvent(instance, instance, instance->object, EVENT_OTHER, subtype);
+    });
 }
 
 void HandleCollision()

@@ -32,8 +32,10 @@ void HandleAsync();
 void HandleCollision();
 /// Raises the asynchronous event `subtype` (other event 60 and up) for
 /// every instance whose object has it, passing over instances made during
-/// the pass; runs also while a room change is pending.
-void HandleAsyncEvent(int32_t subtype);
+/// the pass. The step raises it even while a room change is pending; each
+/// event then follows PerformEventInstance's rule for a pending change,
+/// unless `evenWhileRoomChanges` runs it regardless (PerformEvent).
+void HandleAsyncEvent(int32_t subtype, bool evenWhileRoomChanges = false);
 
 /// What the step needs of subsystems that come later; null entries do
 /// nothing (or answer as stated).
