@@ -20,6 +20,15 @@
 
 namespace {
 
+// A script answering 1 when argument0, read through `target`, is below 2,
+// else 0: the argument is compared and branched on.
+std::string LessThanTwo(const std::string& target)
+{
+    return "push.v " + target +
+           ".argument0\npush.e 2\nslt.i.v\nbf big\npush.e 1\nconv.i.v\nret.v\n"
+           "big:\npush.e 0\nconv.i.v\nret.v\n";
+}
+
 using test::VmFixture;
 
 using test::VmCase;
@@ -78,19 +87,7 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
     game.AddScript("leave", game.AddCode("gml_Script_leave", "push.e 4\nconv.i.v\nexit\n"));
     // 100005: 1 when argument0 is below 2, else 0 (an argument compared and
     // branched on, done as one).
-    game.AddScript("less", game.AddCode("gml_Script_less", R"(
-        push.v self.argument0
-        push.e 2
-        slt.i.v
-        bf big
-        push.e 1
-        conv.i.v
-        ret.v
-    big:
-        push.e 0
-        conv.i.v
-        ret.v
-    )"));
+    game.AddScript("less", game.AddCode("gml_Script_less", LessThanTwo("self")));
     // 100006: argument0 less 1 (done as one).
     game.AddScript("minus", game.AddCode("gml_Script_minus", "push.v self.argument0\npush.e 1\nsub.i.v\nret.v\n"));
     ASSERT_TRUE(game.Load());
@@ -210,19 +207,7 @@ TEST_F(DispatchFixture, TheCompilersFormsGiveWhatTheHandlersGive)
     // 100000: answers its argument.
     game.AddScript("echo", game.AddCode("gml_Script_echo", "push.v -6.argument0\nret.v\n"));
     // 100001: 1 when argument0 is below 2, else 0 (compared and branched on).
-    game.AddScript("less", game.AddCode("gml_Script_less", R"(
-        push.v -6.argument0
-        push.e 2
-        slt.i.v
-        bf big
-        push.e 1
-        conv.i.v
-        ret.v
-    big:
-        push.e 0
-        conv.i.v
-        ret.v
-    )"));
+    game.AddScript("less", game.AddCode("gml_Script_less", LessThanTwo("-6")));
     // 100002: argument0 less 1.
     game.AddScript("minus", game.AddCode("gml_Script_minus", "push.v -6.argument0\npush.e 1\nsub.i.v\nret.v\n"));
     ASSERT_TRUE(game.Load());
