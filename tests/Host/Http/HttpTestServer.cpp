@@ -1,5 +1,7 @@
 #include "HttpTestServer.h"
 
+#include "../LoopbackAddress.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -14,24 +16,6 @@
 namespace test {
 
 namespace {
-
-sockaddr_in Loopback(int port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-int PortOf(int socket)
-{
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    if (getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return 0;
-    return ntohs(address.sin_port);
-}
 
 std::string Trim(const std::string& text)
 {
@@ -188,7 +172,7 @@ HttpTestServer::HttpTestServer()
         std::perror("HttpTestServer");
         std::abort();
     }
-    m_port = PortOf(m_listener);
+    m_port = BoundPort(m_listener);
     m_acceptor = std::thread(&HttpTestServer::AcceptLoop, this);
 }
 
@@ -260,7 +244,7 @@ int HttpTestServer::RefusedPort()
     int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address = Loopback(0);
     bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    int port = PortOf(probe);
+    int port = BoundPort(probe);
     close(probe);
     return port;
 }

@@ -1,5 +1,7 @@
 #include "NetworkTestPeer.h"
 
+#include "../LoopbackAddress.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -13,24 +15,6 @@
 namespace test {
 
 namespace {
-
-sockaddr_in Loopback(int32_t port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-int32_t BoundPort(int fd)
-{
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return 0;
-    return ntohs(address.sin_port);
-}
 
 bool WaitReadable(int fd, int32_t milliseconds)
 {
