@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/IO/IO_LoadSave.h"
 #include "Files/Run/Run_State.h"
@@ -254,6 +255,20 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
     if (waitpid(pid, &status, 0) != pid)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+ScriptValue CallBuiltinNamed(const char* name, std::vector<ScriptValue> args)
+{
+    int32_t id = FUNCTION_ID_NONE;
+    EXPECT_TRUE(FindFunctionId(name, &id)) << name;
+    std::vector<ScriptValue*> pointers;
+    for (ScriptValue& arg : args)
+        pointers.push_back(&arg);
+    ScriptValue result = MakeString("released by the call");
+    CallBuiltin(nullptr, nullptr, &result, static_cast<int>(args.size()), id, pointers.data());
+    for (ScriptValue& arg : args)
+        ReleaseValue(&arg);
+    return result;
 }
 
 } // namespace test

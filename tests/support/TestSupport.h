@@ -3,6 +3,7 @@
 
 #include "ChunkBytes.h"
 #include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Value.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -144,5 +145,10 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 /// named.
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                const std::vector<std::string>& environment = {}, const std::string& errorFile = {});
+
+/// Calls the built-in `name` through CallBuiltin (a name that names none
+/// fails the test); the arguments are released afterwards, the caller
+/// releases the result.
+ScriptValue CallBuiltinNamed(const char* name, std::vector<ScriptValue> args = {});
 
 } // namespace test

@@ -81,15 +81,7 @@ protected:
     // released afterwards. The result is answered in brief.
     std::string Call(const char* name, std::vector<ScriptValue> args)
     {
-        int32_t id = FUNCTION_ID_NONE;
-        EXPECT_TRUE(FindFunctionId(name, &id)) << name;
-        std::vector<ScriptValue*> pointers;
-        for (ScriptValue& arg : args)
-            pointers.push_back(&arg);
-        ScriptValue result = MakeString("released by the call");
-        CallBuiltin(nullptr, nullptr, &result, static_cast<int>(args.size()), id, pointers.data());
-        for (ScriptValue& arg : args)
-            ReleaseValue(&arg);
+        ScriptValue result = test::CallBuiltinNamed(name, std::move(args));
         std::string brief = Brief(result);
         ReleaseValue(&result);
         return brief;
