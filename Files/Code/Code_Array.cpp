@@ -75,8 +75,9 @@ void RecordIndexError(const ScriptArray* array, int32_t row, int32_t column)
 }
 
 // Makes `value` hold an array it may write: a new one when it holds none,
-// a copy when the array is shared and not its own. Taking the copy leaves
-// the shared array's count as it is (the other holders still hold it).
+// a copy when the array is shared and not its own. Taking the copy lets go
+// of the shared array, so its count falls by one and it is freed once its
+// other holders let go of it too.
 void MakeWritable(ScriptValue* value)
 {
     if (value->Kind() != VALUE_ARRAY || value->arr == nullptr) {
@@ -84,7 +85,9 @@ void MakeWritable(ScriptValue* value)
         value->kind = VALUE_ARRAY;
         value->arr = ScriptArray_New(value);
     } else if (!MayWriteInPlace(value)) {
-        value->arr = ArrayCopy(value->arr, value);
+        ScriptArray* shared = value->arr;
+        value->arr = ArrayCopy(shared, value);
+        ScriptArray_Release(shared, value);
     }
 }
 

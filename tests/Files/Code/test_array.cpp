@@ -71,13 +71,35 @@ TEST(ScriptArray, WriteThroughASharedCopyCopiesFirst)
     EXPECT_EQ(b.arr->owner, &b);
     EXPECT_EQ(RealAt(b, 0, 0), 1.0);
     EXPECT_EQ(RealAt(a, 0, 0), 5.0) << "a is unchanged";
-    EXPECT_EQ(original->count, 2) << "taking the copy does not lower the shared count";
+    EXPECT_EQ(original->count, 1) << "b let go of the shared array when it took its copy";
+    EXPECT_EQ(original->owner, &a);
 
+    // Releasing both frees both arrays (the leak checker sees any left).
     ReleaseValue(&b);
     ReleaseValue(&a);
-    // The count b never gave back keeps the original alive; drop it here.
-    ASSERT_EQ(original->count, 1);
-    ScriptArray_Release(original, nullptr);
+}
+
+TEST(ScriptArray, ACopyTakenFromAThreeWaySharedArrayLeavesTheOtherTwoSharing)
+{
+    ScriptValue a, b, c;
+    ScriptValue five = MakeReal(5), one = MakeReal(1);
+    ArraySet(&a, &five, 0);
+    ScriptArray* original = a.arr;
+    ArraySet(&b, &a, ARRAY_NO_INDEX);
+    ArraySet(&c, &a, ARRAY_NO_INDEX);
+    ASSERT_EQ(original->count, 3);
+
+    ArraySet(&b, &one, 0);
+    EXPECT_EQ(original->count, 2);
+    EXPECT_EQ(c.arr, original);
+
+    // With a gone, c holds the original alone and writes in place.
+    ReleaseValue(&a);
+    ArraySet(&c, &one, 1);
+    EXPECT_EQ(c.arr, original);
+    EXPECT_EQ(RealAt(c, 0, 0), 5.0);
+    ReleaseValue(&b);
+    ReleaseValue(&c);
 }
 
 TEST(ScriptArray, SoleHolderWritesInPlace)

@@ -5,9 +5,6 @@
 // from its decoded form and, with a debugger poll installed, through the
 // handlers one word at a time; both runs must meet the row's expectation
 // and report the same.
-#ifdef BRIMBOLT_SANITIZED
-#include <sanitizer/lsan_interface.h>
-#endif
 #include "VmFixture.h"
 
 #include "Files/Code/Code_Function.h"
@@ -268,16 +265,11 @@ TEST_F(DispatchFixture, TheCompilersFormsGiveWhatTheHandlersGive)
 
 TEST_F(DispatchFixture, AStoreThroughAValueSharingAnArrayItDoesNotOwnWritesACopy)
 {
-    // b = a; b[0] = 7 leaves a[0] as it was. (The shared array keeps its
-    // count when b takes its copy, so this run leaves blocks behind.)
+    // b = a; b[0] = 7 leaves a[0] as it was.
     const VmCase c =
         Real("push.e 1\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.v local.a\npop.v.v local.b\npush.e 7\nconv.i.v\n"
              "push.e 0\npop.v.v local.b[]\npush.e 0\npush.v local.a[]\npush.e 0\npush.v local.b[]\nmul.v.v",
              7);
-#ifdef BRIMBOLT_SANITIZED
-    // Known: the blocks left behind are not this test's subject.
-    __lsan::ScopedDisabler leftBlocksKnown;
-#endif
     EXPECT_EQ(CheckWay(c, false), CheckWay(c, true));
 }
 
