@@ -291,6 +291,18 @@ TEST_F(VectorDrawing, TilingCoversTheAreaAndNeverSpinsOnAnEmptyTile)
     for (int x = 0; x < 22; ++x)
         EXPECT_TRUE(Is(RED, x, 10)) << x;
 
+    // Flipped tiles reach back from their positions by a whole tile, and
+    // still cover the area (origin 0 and a negative origin alike).
+    for (const int32_t origin : {0, -3}) {
+        sprite->originX = sprite->originY = origin;
+        GR_Draw_Clear(0xFF000000);
+        sprite->DrawTiled(0, 5, 5, -1, -1, true, true, 0, 0, 40, 40, 0xFFFFFF, 1);
+        for (int x = 0; x < 40; ++x)
+            EXPECT_TRUE(Is(RED, x, 30)) << origin << " " << x;
+        for (int y = 0; y < 40; ++y)
+            EXPECT_TRUE(Is(RED, 30, y)) << origin << " " << y;
+    }
+
     // Bounds under one pixel make a sprite 0 pixels wide: no tile.
     auto thin = Sprite(OneFrame({Shape(1, {Solid(RED)}, {Square(0, 0, 0.5f, 8, 0)})}, {Entry(0, 1)}, 0.5f, 8));
     ASSERT_EQ(thin->width, 0);
