@@ -41,7 +41,8 @@ writer::VectorSpriteRecord Sample(int32_t version)
     writer::VectorItemRecord palette = bitmap;
     palette.id = 6;
     palette.format = 5;
-    palette.parts = {{0, 1, 0, 0, 1, 0, 0, 0}, {}, {255, 0, 0, 255, 0, 0, 255, 128}};
+    palette.parts[0] = {0, 1, 0, 0, 1, 0, 0, 0};
+    palette.parts[2] = {255, 0, 0, 255, 0, 0, 255, 128};
 
     writer::VectorFillRecord solid;
     solid.colour = 0xFF336699;
