@@ -6,6 +6,7 @@
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Runner/Runner_Reader.h"
 #include "Files/Runner/Runner_Texture.h"
+#include "Files/Sprite/Sprite_Vector.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
@@ -67,8 +68,7 @@ CSprite::~CSprite()
 
 void CSprite::Clear()
 {
-    vectorFromData = false;
-    vectorBlock = 0;
+    FreeVectorData();
     DropPageEntries();
     frames.clear();
     FreeTextures();
@@ -122,8 +122,16 @@ bool CSprite::LoadFromChunk(const GameDataView& data, uint32_t offset)
             return false;
         }
         if (kind == SPRITE_KIND_VECTOR) {
-            vectorFromData = true;
-            vectorBlock = offset + SPRITE_SPECIAL_BLOCK;
+            // The block runs to the end of the data at most; the load's
+            // budget pays for the bytes it took.
+            const size_t block = static_cast<size_t>(offset) + SPRITE_SPECIAL_BLOCK;
+            size_t used = 0;
+            if (block > data.Size() ||
+                !ParseVectorData(data.Base() + block, data.Size() - block, originX, originY, false, &used) ||
+                data.At(block, used) == nullptr) {
+                Clear();
+                return false;
+            }
         } else if (kind == SPRITE_KIND_SKELETON) {
             frameCount = SKELETON_FRAME_COUNT;
         }
@@ -343,7 +351,13 @@ BitmapBounds CSprite::GetFrameBounds(int32_t frame) const
         bounds.bottom = bounds.top + entry.Get(TPE::CROP_HEIGHT);
         return bounds;
     }
-    // NOTE: vector frames have their bounds in the vector data.
+    if (kind == SPRITE_KIND_VECTOR) {
+        if (vector == nullptr || vector->frames == nullptr || at >= vector->frames->frames.size())
+            return {};
+        const VectorFrame& bounds = vector->frames->frames[at];
+        return {static_cast<int32_t>(bounds.left), static_cast<int32_t>(bounds.top), static_cast<int32_t>(bounds.right),
+                static_cast<int32_t>(bounds.bottom)};
+    }
     if (kind != SPRITE_KIND_BITMAP || at >= frames.size())
         return {};
     return frames[at].GetOpaqueBounds();

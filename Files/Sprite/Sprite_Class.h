@@ -24,6 +24,9 @@
 #include <vector>
 
 class GameDataView;
+struct Matrix;
+struct VectorDisplayEntry;
+struct VectorModel;
 
 /// Bounding-box modes.
 constexpr int32_t BBOX_MODE_AUTOMATIC = 0;
@@ -253,6 +256,43 @@ public:
     const SpriteMask* MaskOf(int32_t frame) const;
 
     //------------------------------------------------------------------------
+    // Vector sprites (Sprite_Vector.h)
+
+    /// Builds the vector model from a block of `size` bytes and takes the
+    /// size, masks, box and frame count it gives: in file mode always the
+    /// block's bounds, automatic box mode and preload; from the game data
+    /// the record's box unless the sprite is precise. False for no block;
+    /// a malformed block is logged and changes nothing. `used` (when given)
+    /// receives the bytes the block took.
+    [[nodiscard]] bool ParseVectorData(const uint8_t* block, size_t size, int32_t x, int32_t y, bool fileMode,
+                                       size_t* used = nullptr);
+    /// Reads a ".qrs" file whole (save area first, then the game's folder)
+    /// and parses it in file mode; the sprite becomes a vector sprite. False
+    /// when the file cannot be read or its block is malformed.
+    bool LoadVectorFile(const char* fileName, int32_t x, int32_t y);
+    /// Frees the masks, then (precise sprites only) makes one width x height
+    /// mask per run-length coded block: a byte stands for (byte & 0x7F) + 1
+    /// pixels of value byte >> 7, runs cut off at the mask's end.
+    void DecodeVectorMasks(const std::vector<const uint8_t*>& data, const std::vector<uint32_t>& sizes);
+    /// Frees the model with its textures.
+    void FreeVectorData();
+    /// Draws one frame (wrapped): the origin in pixels, scales, angle in
+    /// degrees, script colour and alpha 0..1. Clipping entries mask through
+    /// the stencil buffer, which ends as it was, as do the sampler address
+    /// modes and the stencil, colour-write and depth-write states.
+    void DrawVector(int32_t frame, float ox, float oy, float x, float y, float xScale, float yScale, float angle,
+                    uint32_t colour, float alpha);
+    /// Draws the frame repeated over the area in both directions; nothing
+    /// when a tile would be 0 pixels wide or high.
+    void DrawVectorTiled(int32_t frame, float x, float y, float xScale, float yScale, float areaLeft, float areaTop,
+                         float areaWidth, float areaHeight, uint32_t colour, float alpha);
+    /// Draws one display entry through the frame matrix; `colour` and
+    /// `fringe` are blue, green, red, alpha bytes. Answers the triangles
+    /// written (two per fringe edge).
+    int32_t RenderVectorFrame(const VectorDisplayEntry& entry, const Matrix& frameMatrix, const Matrix& gradientUnit,
+                              const uint8_t colour[4], const uint8_t fringe[4], bool antiAlias);
+
+    //------------------------------------------------------------------------
     // Fields
 
     int32_t bboxMode = BBOX_MODE_AUTOMATIC;
@@ -279,10 +319,8 @@ public:
     std::string name; // the table's name for it
     int32_t index = 0;
     int32_t kind = SPRITE_KIND_BITMAP;
-    /// A vector sprite of the game data: where its vector block lies in the
-    /// data (the vector layer parses it).
-    bool vectorFromData = false;
-    uint32_t vectorBlock = 0;
+    /// A vector sprite's items and frames; none for other kinds.
+    std::unique_ptr<VectorModel> vector;
 };
 
 /// a when b <= 0, else a wrapped into 0..b (single precision).

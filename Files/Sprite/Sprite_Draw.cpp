@@ -2,8 +2,9 @@
 // what lies wholly outside the view is skipped, and the frame's page entry
 // (or texture) is drawn as a textured quad.
 //
-// NOTE: vector sprites draw through the vector layer and skeleton sprites
-// through the skeleton layer; until those exist, their draws draw nothing.
+// Vector sprites draw through their vector model (Sprite_VectorDraw.cpp).
+// NOTE: skeleton sprites draw through the skeleton layer; until it exists,
+// their draws draw nothing.
 #include "Files/Sprite/Sprite_Class.h"
 
 #include "Files/Code/Code_Console.h"
@@ -91,6 +92,11 @@ void CSprite::SpriteDraw(int32_t frame, float x, float y, float xScale, float yS
         if (!Reaches(reach, reach, x, y))
             return;
     }
+    if (kind == SPRITE_KIND_VECTOR) {
+        DrawVector(frame, static_cast<float>(originX), static_cast<float>(originY), x, y, xScale, yScale, angle, colour,
+                   alpha);
+        return;
+    }
     if (kind != SPRITE_KIND_BITMAP)
         return;
     const FrameSource source = SourceOf(*this, frame);
@@ -109,6 +115,11 @@ void CSprite::SpriteDrawSimple(int32_t frame, float x, float y)
         const auto radius = static_cast<float>(boundingRadius);
         if (!Reaches(radius, radius, x, y))
             return;
+    }
+    if (kind == SPRITE_KIND_VECTOR) {
+        DrawVector(frame, static_cast<float>(originX), static_cast<float>(originY), x, y, 1.0f, 1.0f, 0.0f, 0xFFFFFFFF,
+                   1.0f);
+        return;
     }
     if (kind != SPRITE_KIND_BITMAP)
         return;
@@ -171,10 +182,16 @@ void CSprite::DrawStretched(int32_t frame, float x, float y, float drawWidth, fl
 {
     if (frameCount <= 0)
         return;
-    if (!(drawWidth > 0.0f && drawHeight > 0.0f && width > 0 && height > 0) || kind != SPRITE_KIND_BITMAP)
+    if (!(drawWidth > 0.0f && drawHeight > 0.0f && width > 0 && height > 0))
         return;
     const float xScale = drawWidth / static_cast<float>(width);
     const float yScale = drawHeight / static_cast<float>(height);
+    if (kind == SPRITE_KIND_VECTOR) {
+        DrawVector(frame, 0.0f, 0.0f, x, y, xScale, yScale, 0.0f, colour, alpha);
+        return;
+    }
+    if (kind != SPRITE_KIND_BITMAP)
+        return;
     const FrameSource source = SourceOf(*this, frame);
     LogFailure(*this, source.fromEntry
                           ? GR_TPE_DrawExt(source.entry, 0.0f, 0.0f, x, y, xScale, yScale, 0.0f, colour, alpha)
@@ -186,6 +203,10 @@ void CSprite::DrawTiled(int32_t frame, float x, float y, float xScale, float ySc
 {
     if (frameCount <= 0)
         return;
+    if (kind == SPRITE_KIND_VECTOR) {
+        DrawVectorTiled(frame, x, y, xScale, yScale, areaLeft, areaTop, areaWidth, areaHeight, colour, alpha);
+        return;
+    }
     if (kind != SPRITE_KIND_BITMAP)
         return;
     const FrameSource source = SourceOf(*this, frame);

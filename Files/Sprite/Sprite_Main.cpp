@@ -287,10 +287,10 @@ int32_t Sprite_Add(const char* name, int32_t frameCount, bool precise, bool tran
         return index;
     }
     const std::string path = FindReadPath(name, PATH_ROOM_SMALL);
-    // NOTE: vector sprites (".qrs" files) have no loader in this engine.
-    if (path.empty() || IsVectorFile(path) ||
-        !Sprite_Get(index)->LoadFromFile(path.c_str(), frameCount, precise, transparent, smooth, preload, originX,
-                                         originY, !transparent)) {
+    if (path.empty() ||
+        !(IsVectorFile(path) ? Sprite_Get(index)->LoadVectorFile(path.c_str(), originX, originY)
+                             : Sprite_Get(index)->LoadFromFile(path.c_str(), frameCount, precise, transparent, smooth,
+                                                               preload, originX, originY, !transparent))) {
         DropLastSlot();
         return -1;
     }

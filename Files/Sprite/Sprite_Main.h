@@ -71,7 +71,8 @@ int32_t Sprite_AddEmpty();
 /// or "https://"): that answers the new, empty sprite's index at once, and
 /// its frames arrive later with the Image Loaded event. A file that is in
 /// neither place or cannot be decoded adds nothing: -1. The image keeps its
-/// alpha unless `transparent`. Vector files (".qrs") are not read: -1.
+/// alpha unless `transparent`. A ".qrs" file (any case) is read as a vector
+/// sprite with the origin given; a malformed one adds nothing: -1.
 int32_t Sprite_Add(const char* name, int32_t frameCount, bool precise, bool transparent, bool smooth, bool preload,
                    int32_t originX, int32_t originY);
 /// Loads a file or a web address into an existing slot (an empty slot gets

@@ -7,6 +7,7 @@
 // at the placeholder that answers its built-in's neutral result; the
 // real routine later replaces the routine only.
 #include "Files/Function/Function_Registry.h"
+#include "Files/Function/Function_VectorSprite.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 
 namespace {
@@ -320,9 +321,9 @@ const BuiltinRow g_graphicsRows[] = {
     {"skeleton_slot_data", F_Placeholder_MinusOne, 2},
 
     // Vector-sprite anti-aliasing.
-    {"draw_enable_swf_aa", F_Placeholder_None, 1},
-    {"draw_set_swf_aa_level", F_Placeholder_None, 1},
-    {"draw_get_swf_aa_level", F_Placeholder_Zero, 0},
+    {"draw_enable_swf_aa", F_DrawEnableSwfAa, 1},
+    {"draw_set_swf_aa_level", F_DrawSetSwfAaLevel, 1},
+    {"draw_get_swf_aa_level", F_DrawGetSwfAaLevel, 0},
 };
 
 } // namespace

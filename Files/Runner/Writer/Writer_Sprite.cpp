@@ -53,7 +53,8 @@ void WriteSprites(Container& container, const std::vector<SpriteRecord>& sprites
             body.U32(0); // not read
             body.I32(sprite.special);
             body.U32(0); // not read
-            body.Bytes(sprite.block.data(), sprite.block.size());
+            const std::vector<uint8_t> block = sprite.vector ? WriteVectorBlock(*sprite.vector) : sprite.block;
+            body.Bytes(block.data(), block.size());
             body.Align(4);
             continue;
         }

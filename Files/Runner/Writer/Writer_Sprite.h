@@ -5,6 +5,9 @@
 #pragma once
 
 #include "Files/Runner/Writer/Writer_Container.h"
+#include "Files/Runner/Writer/Writer_Vector.h"
+
+#include <optional>
 
 #include <cstdint>
 #include <string>
@@ -37,6 +40,9 @@ struct SpriteRecord
     /// are not written.
     int32_t special = 0;
     std::vector<uint8_t> block;
+    /// A vector record (special 1) written from its model in place of
+    /// `block`.
+    std::optional<VectorSpriteRecord> vector;
 };
 
 /// Writes the SPRT chunk; `pageEntries` are the labels of the texture-page

@@ -165,7 +165,8 @@ TEST_F(SpriteTable, SpecialRecordsKeepTheirKind)
 {
     writer::SpriteRecord vector = Record("spr_vector");
     vector.special = SPRITE_KIND_VECTOR;
-    vector.block = {1, 2, 3, 4};
+    vector.vector = writer::VectorSpriteRecord{};
+    vector.vector->frames.resize(2);
     writer::SpriteRecord skeleton = Record("spr_skeleton");
     skeleton.special = SPRITE_KIND_SKELETON;
     skeleton.block = std::vector<uint8_t>(20, 0);
@@ -175,11 +176,9 @@ TEST_F(SpriteTable, SpecialRecordsKeepTheirKind)
 
     const CSprite* v = Sprite_Get(0);
     EXPECT_EQ(v->kind, SPRITE_KIND_VECTOR);
-    EXPECT_TRUE(v->vectorFromData);
-    EXPECT_EQ(v->frameCount, 0);
+    EXPECT_NE(v->vector, nullptr); // the block, from +72, parsed
+    EXPECT_EQ(v->frameCount, 2);
     EXPECT_TRUE(v->pageEntries.empty());
-    EXPECT_EQ(chunk.file[v->vectorBlock], 1); // the block, from +72
-    EXPECT_EQ(v->vectorBlock, chunk.Entry(0) + SPRITE_SPECIAL_BLOCK);
 
     const CSprite* s = Sprite_Get(1);
     EXPECT_EQ(s->kind, SPRITE_KIND_SKELETON);
@@ -190,6 +189,15 @@ TEST_F(SpriteTable, SpecialRecordsKeepTheirKind)
     for (int32_t frame : {0, 5, 2147483646})
         EXPECT_EQ(s->WrapFrame(frame), frame);
     EXPECT_EQ(s->WrapFrame(-1), SKELETON_FRAME_COUNT - 1);
+}
+
+TEST_F(SpriteTable, AMalformedVectorBlockFailsTheLoad)
+{
+    writer::SpriteRecord vector = Record("spr_vector");
+    vector.special = SPRITE_KIND_VECTOR;
+    vector.block = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F}; // no tables, 2^31 - 1 items
+    EXPECT_FALSE(Load({vector}));
+    EXPECT_NE(consoles.debug.text.find("item count 2147483647 does not fit the block"), std::string::npos);
 }
 
 TEST_F(SpriteTable, FrameIndicesWrap)
