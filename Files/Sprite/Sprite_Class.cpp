@@ -6,6 +6,7 @@
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Runner/Runner_Reader.h"
 #include "Files/Runner/Runner_Texture.h"
+#include "Files/Sprite/Sprite_Skeleton.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
@@ -33,6 +34,13 @@ enum : uint32_t
     RECORD_FRAME_COUNT = 56,
     RECORD_FRAMES = 60,
     RECORD_SPECIAL_KIND = 64,
+    // A skeleton record's block.
+    SKELETON_JSON_LENGTH = 72,
+    SKELETON_ATLAS_LENGTH = 76,
+    SKELETON_TEXTURE_LENGTH = 80,
+    SKELETON_PAGE_WIDTH = 84,
+    SKELETON_PAGE_HEIGHT = 88,
+    SKELETON_DATA = 92,
 };
 
 // Unpacks a mask of `height` rows of (width + 7) / 8 bytes, the pixels of
@@ -69,6 +77,7 @@ void CSprite::Clear()
 {
     vectorFromData = false;
     vectorBlock = 0;
+    skeleton.reset();
     DropPageEntries();
     frames.clear();
     FreeTextures();
@@ -125,6 +134,21 @@ bool CSprite::LoadFromChunk(const GameDataView& data, uint32_t offset)
             vectorFromData = true;
             vectorBlock = offset + SPRITE_SPECIAL_BLOCK;
         } else if (kind == SPRITE_KIND_SKELETON) {
+            // The JSON, atlas and PNG lengths and the page size, then the
+            // three blocks of data, which must all lie inside the record.
+            const uint32_t jsonLength = record.U32(SKELETON_JSON_LENGTH);
+            const uint32_t atlasLength = record.U32(SKELETON_ATLAS_LENGTH);
+            const uint32_t textureLength = record.U32(SKELETON_TEXTURE_LENGTH);
+            const int32_t pageWidth = record.I32(SKELETON_PAGE_WIDTH);
+            const int32_t pageHeight = record.I32(SKELETON_PAGE_HEIGHT);
+            const size_t length = static_cast<size_t>(jsonLength) + atlasLength + textureLength;
+            const uint8_t* bytes = record.Failed() ? nullptr : data.At(record.Absolute(SKELETON_DATA), length);
+            if (bytes == nullptr) {
+                Clear();
+                return false;
+            }
+            skeleton = std::make_unique<CSkeletonSprite>();
+            skeleton->LoadFromChunk(bytes, jsonLength, atlasLength, textureLength, pageWidth, pageHeight);
             frameCount = SKELETON_FRAME_COUNT;
         }
         return true;

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+class CSkeletonSprite;
 class GameDataView;
 
 /// Bounding-box modes.
@@ -283,6 +284,8 @@ public:
     /// data (the vector layer parses it).
     bool vectorFromData = false;
     uint32_t vectorBlock = 0;
+    /// A skeleton sprite's skeleton (Sprite_Skeleton.h); null otherwise.
+    std::unique_ptr<CSkeletonSprite> skeleton;
 };
 
 /// a when b <= 0, else a wrapped into 0..b (single precision).
