@@ -7,6 +7,7 @@
 #include "Files/Runner/Runner_Reader.h"
 #include "Files/Runner/Runner_Texture.h"
 #include "Files/Sprite/Sprite_Vector.h"
+#include "Files/Sprite/Sprite_Skeleton.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
@@ -34,6 +35,13 @@ enum : uint32_t
     RECORD_FRAME_COUNT = 56,
     RECORD_FRAMES = 60,
     RECORD_SPECIAL_KIND = 64,
+    // A skeleton record's block.
+    SKELETON_JSON_LENGTH = 72,
+    SKELETON_ATLAS_LENGTH = 76,
+    SKELETON_TEXTURE_LENGTH = 80,
+    SKELETON_PAGE_WIDTH = 84,
+    SKELETON_PAGE_HEIGHT = 88,
+    SKELETON_DATA = 92,
 };
 
 // Unpacks a mask of `height` rows of (width + 7) / 8 bytes, the pixels of
@@ -69,6 +77,7 @@ CSprite::~CSprite()
 void CSprite::Clear()
 {
     FreeVectorData();
+    skeleton.reset();
     DropPageEntries();
     frames.clear();
     FreeTextures();
@@ -133,6 +142,21 @@ bool CSprite::LoadFromChunk(const GameDataView& data, uint32_t offset)
                 return false;
             }
         } else if (kind == SPRITE_KIND_SKELETON) {
+            // The JSON, atlas and PNG lengths and the page size, then the
+            // three blocks of data, which must all lie inside the record.
+            const uint32_t jsonLength = record.U32(SKELETON_JSON_LENGTH);
+            const uint32_t atlasLength = record.U32(SKELETON_ATLAS_LENGTH);
+            const uint32_t textureLength = record.U32(SKELETON_TEXTURE_LENGTH);
+            const int32_t pageWidth = record.I32(SKELETON_PAGE_WIDTH);
+            const int32_t pageHeight = record.I32(SKELETON_PAGE_HEIGHT);
+            const size_t length = static_cast<size_t>(jsonLength) + atlasLength + textureLength;
+            const uint8_t* bytes = record.Failed() ? nullptr : data.At(record.Absolute(SKELETON_DATA), length);
+            if (bytes == nullptr) {
+                Clear();
+                return false;
+            }
+            skeleton = std::make_unique<CSkeletonSprite>();
+            skeleton->LoadFromChunk(bytes, jsonLength, atlasLength, textureLength, pageWidth, pageHeight);
             frameCount = SKELETON_FRAME_COUNT;
         }
         return true;

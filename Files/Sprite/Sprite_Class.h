@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+class CSkeletonSprite;
 class GameDataView;
 struct Matrix;
 struct VectorDisplayEntry;
@@ -321,6 +322,8 @@ public:
     int32_t kind = SPRITE_KIND_BITMAP;
     /// A vector sprite's items and frames; none for other kinds.
     std::unique_ptr<VectorModel> vector;
+    /// A skeleton sprite's skeleton (Sprite_Skeleton.h); null otherwise.
+    std::unique_ptr<CSkeletonSprite> skeleton;
 };
 
 /// a when b <= 0, else a wrapped into 0..b (single precision).

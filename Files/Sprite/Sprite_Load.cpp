@@ -8,9 +8,12 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/IO/IO_LoadSave.h"
+#include "Files/Sprite/Sprite_Skeleton.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -67,6 +70,22 @@ bool LoadDecoded(CSprite& sprite, PixelReader read, const uint8_t* data, uint32_
     return true;
 }
 
+// A name longer than the five characters of ".json" that ends in them,
+// compared without regard to case.
+bool IsSkeletonFileName(const char* name)
+{
+    if (name == nullptr)
+        return false;
+    const size_t length = std::strlen(name);
+    if (length <= 5)
+        return false;
+    const char* extension = name + length - 5;
+    for (size_t i = 0; i < 5; i++)
+        if (std::tolower(static_cast<unsigned char>(extension[i])) != ".json"[i])
+            return false;
+    return true;
+}
+
 // The steps that end every change of the frames: textures, local page
 // entries, bounding box and masks.
 void Finish(CSprite& sprite)
@@ -85,8 +104,19 @@ void Finish(CSprite& sprite)
 bool CSprite::LoadFromFile(const char* fileName, int32_t count, bool isPrecise, bool isTransparent, bool isSmooth,
                            bool /*preload*/, int32_t x, int32_t y, bool keepAlpha)
 {
-    // NOTE: a ".json" name would be a skeleton sprite; without the skeleton
-    // layer it is read as an image, as a skeleton that fails to load is.
+    // A ".json" name (any case, with at least one character before it) is
+    // a skeleton sprite when it loads; otherwise the file is read as an image.
+    if (IsSkeletonFileName(fileName)) {
+        auto loaded = std::make_unique<CSkeletonSprite>();
+        loaded->LoadFromFile(fileName);
+        if (loaded->IsValid()) {
+            ClearKeepingSlot(*this);
+            kind = SPRITE_KIND_SKELETON;
+            frameCount = SKELETON_FRAME_COUNT;
+            skeleton = std::move(loaded);
+            return true;
+        }
+    }
     int32_t size = 0;
     uint8_t* data = LoadWholeFile(FindReadPath(fileName), &size);
     if (data == nullptr)

@@ -1,5 +1,7 @@
 #include "Files/Support/Support_ByteStream.h"
 
+#include "Files/Support/Support_Scramble.h"
+
 #include "Files/Code/Code_Console.h"
 #include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
@@ -370,4 +372,18 @@ std::unique_ptr<CByteStream> ZDecompressStream(CByteStream& source)
     DebugConsole->Output("Done ZDecompressStream\n");
     destination->SetPosition(0);
     return destination;
+}
+
+void CByteStream::Unscramble(uint32_t seed, int64_t start, int64_t length)
+{
+    if (m_data == nullptr || start < 0 || start >= m_size)
+        return;
+    const int64_t end = length <= 0 || length > m_size - start ? m_size : start + length;
+    if (m_doesNotOwn)
+        MakeOwned(); // a view never changes the bytes it views
+    uint8_t key = static_cast<uint8_t>(seed & 0xFF);
+    for (int64_t i = start; i < end; i++) {
+        m_data[i] = static_cast<uint8_t>(m_data[i] - key);
+        key = Scramble_NextKey(key);
+    }
 }

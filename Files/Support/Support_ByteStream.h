@@ -103,6 +103,13 @@ public:
     /// partial output in the destination.
     static int Inflate(CByteStream& source, CByteStream& destination);
 
+    /// Unscrambles the bytes from `start` for `length` bytes (0 or less: up
+    /// to the end of the data) in place with the running key whose seed is
+    /// the low byte of `seed` (Support_Scramble.h). A start outside the data
+    /// changes nothing; a length past the end stops at the end. A view first
+    /// becomes a copy of its own: the viewed bytes never change.
+    void Unscramble(uint32_t seed, int64_t start, int64_t length);
+
 private:
     bool Reserve(int64_t n);
     void MakeOwned();

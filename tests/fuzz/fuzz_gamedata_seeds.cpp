@@ -5,7 +5,9 @@
 #include "Files/Runner/Writer/Writer_Game.h"
 #include "Files/Runner/Writer/Writer_Shader.h"
 #include "Files/Runner/Writer/Writer_Sound.h"
+#include "Files/Runner/Writer/Writer_Sprite.h"
 #include "tests/Files/Runner/HostileGames.h"
+#include "tests/support/SkeletonFixture.h"
 
 #include <climits>
 #include <cstdio>
@@ -61,7 +63,7 @@ GameBuilder Everything()
     SpriteRecord skeleton;
     skeleton.name = "spr_skeleton";
     skeleton.special = 2;
-    skeleton.block = std::vector<uint8_t>(20, 0);
+    skeleton.block = SkeletonBlock(skeletonfixture::JSON, skeletonfixture::ATLAS, {}, 64, 32);
     SpriteRecord absent;
     absent.present = false;
     game.sprites = {sprite, absent, vector, skeleton};

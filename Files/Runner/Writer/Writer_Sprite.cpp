@@ -1,8 +1,33 @@
 #include "Files/Runner/Writer/Writer_Sprite.h"
 
 #include "Files/Runner/Writer/Writer_Texture.h"
+#include "Files/Support/Support_Scramble.h"
+
+#include <initializer_list>
 
 namespace writer {
+
+std::vector<uint8_t> SkeletonBlock(const std::string& json, const std::string& atlas, const std::vector<uint8_t>& png,
+                                   int32_t pageWidth, int32_t pageHeight)
+{
+    std::vector<uint8_t> block;
+    auto word = [&block](uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            block.push_back(static_cast<uint8_t>(value >> shift));
+    };
+    word(static_cast<uint32_t>(json.size()));
+    word(static_cast<uint32_t>(atlas.size()));
+    word(static_cast<uint32_t>(png.size()));
+    word(static_cast<uint32_t>(pageWidth));
+    word(static_cast<uint32_t>(pageHeight));
+    for (const std::string* text : {&json, &atlas}) {
+        const size_t at = block.size();
+        block.insert(block.end(), text->begin(), text->end());
+        Scramble_Bytes(Scramble_Seed(), block.data() + at, text->size());
+    }
+    block.insert(block.end(), png.begin(), png.end());
+    return block;
+}
 
 std::vector<uint8_t> PackMask(const std::vector<uint8_t>& mask, int32_t width, int32_t height)
 {

@@ -51,6 +51,13 @@ struct SpriteRecord
 void WriteSprites(Container& container, const std::vector<SpriteRecord>& sprites,
                   const std::vector<Label>& pageEntries);
 
+/// The block of a skeleton sprite's record (special kind 2): the JSON
+/// length, atlas length, PNG length, page width and page height as 32-bit
+/// words, then the JSON and atlas texts, each scrambled on its own with the
+/// scramble seed in force (Support_Scramble.h), then the page's PNG data.
+std::vector<uint8_t> SkeletonBlock(const std::string& json, const std::string& atlas, const std::vector<uint8_t>& png,
+                                   int32_t pageWidth, int32_t pageHeight);
+
 /// A mask packed as the SPRT record holds it: height rows of (width + 7) /
 /// 8 bytes, each row's pixels from the top bit of its first byte on.
 std::vector<uint8_t> PackMask(const std::vector<uint8_t>& mask, int32_t width, int32_t height);

@@ -453,4 +453,51 @@ TEST(ByteStream, ZDecompressStreamTakesOnlyTheBytesThatAreThere)
     EXPECT_EQ(ZDecompressStream(empty), nullptr);
 }
 
+TEST(ByteStream, UnscrambleRunsTheKeyOverTheRangeOnly)
+{
+    // From seed 3 the keys run 3, 3 x 4 = 12, 12 x 13 = 156, 156 x 157 =
+    // 172 and 172 x 173 = 60 (all modulo 256); each is subtracted from its
+    // byte.
+    const uint8_t scrambled[] = {0x10, 3 + 'a', 12 + 'b', 156 + 'c', static_cast<uint8_t>(172 + 'd'), 0x20};
+    const std::string untouched(reinterpret_cast<const char*>(scrambled), 6);
+    const std::string toTheEnd = std::string("\x10"
+                                             "abcd") +
+                                 static_cast<char>(0x20 - 60 + 256);
+    struct Case
+    {
+        int64_t start, length;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {1, 4,
+         std::string("\x10"
+                     "abcd"
+                     "\x20")},
+        {1, 0, toTheEnd},  // 0: up to the end
+        {1, 99, toTheEnd}, // a length past the end stops there
+        {6, 4, untouched}, // a start at the end
+        {-1, 4, untouched},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        CByteStream stream;
+        stream.WriteBytes(scrambled, 6);
+        stream.Unscramble(0x103, c.start, c.length); // only the low byte seeds
+        EXPECT_EQ(Bytes(stream, 6), c.expected);
+    }
+
+    // A view becomes a copy first: the viewed bytes stay as they were.
+    CByteStream source;
+    source.WriteBytes(scrambled, 6);
+    source.SetPosition(0);
+    CByteStream view;
+    view.CopyFrom(source, 6, true);
+    view.Unscramble(3, 1, 4);
+    EXPECT_FALSE(view.IsView());
+    EXPECT_EQ(Bytes(view, 6), std::string("\x10"
+                                          "abcd"
+                                          "\x20"));
+    EXPECT_EQ(Bytes(source, 6), untouched);
+}
+
 } // namespace
