@@ -45,6 +45,16 @@ double SeenNetworkEvent::Real(const std::string& key) const
     return found != reals.end() ? found->second : -12345.0;
 }
 
+Bytes HandshakeAnswer()
+{
+    return Words({NetworkSettings.clientProofA, NetworkSettings.clientProofB, 16, 0});
+}
+
+Bytes HandshakeReply()
+{
+    return Words({NetworkSettings.serverProofC, NetworkSettings.serverProofD, 12});
+}
+
 Bytes TextBytes(const std::string& text)
 {
     return Bytes(text.begin(), text.end());

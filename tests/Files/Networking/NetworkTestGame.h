@@ -98,6 +98,16 @@ double CallReal(const char* name, std::vector<ScriptValue> args = {});
 /// The text of the String a built-in answers.
 std::string CallText(const char* name, std::vector<ScriptValue> args = {});
 
+/// The handshake's answer and reply with the proof words of the settings.
+Bytes HandshakeAnswer();
+Bytes HandshakeReply();
+
+/// A Real argument.
+inline ScriptValue R(double value)
+{
+    return MakeReal(value);
+}
+
 /// Bytes from a text (without its NUL).
 Bytes TextBytes(const std::string& text);
 

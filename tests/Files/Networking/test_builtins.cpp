@@ -17,12 +17,8 @@ namespace {
 using test::Bytes;
 using test::CallReal;
 using test::CallText;
+using test::R;
 using test::TextBytes;
-
-ScriptValue R(double value)
-{
-    return MakeReal(value);
-}
 
 ScriptValue S(const char* text)
 {

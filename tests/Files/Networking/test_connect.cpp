@@ -18,38 +18,14 @@ namespace {
 
 using test::Bytes;
 using test::CallReal;
+using test::R;
 using test::TextBytes;
-
-ScriptValue R(double value)
-{
-    return MakeReal(value);
-}
-
-Bytes Words(std::initializer_list<uint32_t> words)
-{
-    Bytes out;
-    for (uint32_t word : words)
-        for (int shift = 0; shift < 32; shift += 8)
-            out.push_back(static_cast<uint8_t>(word >> shift));
-    return out;
-}
+using test::Words;
 
 Bytes Join(Bytes a, const Bytes& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
-}
-
-const Bytes GREETING = Join(TextBytes("KV:Torvik-Connect"), Bytes{0});
-
-Bytes Answer()
-{
-    return Words({NetworkSettings.clientProofA, NetworkSettings.clientProofB, 16, 0});
-}
-
-Bytes Reply()
-{
-    return Words({NetworkSettings.serverProofC, NetworkSettings.serverProofD, 12});
 }
 
 class NetworkConnectTest : public ::testing::Test
@@ -97,16 +73,16 @@ protected:
 
 TEST_F(NetworkConnectTest, TheHandshakeMessagesHaveTheirExactBytes)
 {
-    EXPECT_EQ(Bytes(HANDSHAKE_GREETING, HANDSHAKE_GREETING + HANDSHAKE_GREETING_SIZE), GREETING);
-    EXPECT_EQ(GREETING.size(), 18u);
+    EXPECT_EQ(Bytes(HANDSHAKE_GREETING, HANDSHAKE_GREETING + HANDSHAKE_GREETING_SIZE), test::HandshakeGreeting());
+    EXPECT_EQ(test::HandshakeGreeting().size(), 18u);
     EXPECT_EQ(Bytes(HANDSHAKE_REFUSAL, HANDSHAKE_REFUSAL + HANDSHAKE_REFUSAL_SIZE), TextBytes("KV:BYE"));
     Bytes answer(16);
     Handshake_WriteAnswer(answer.data());
-    EXPECT_EQ(answer, Answer());
+    EXPECT_EQ(answer, test::HandshakeAnswer());
     EXPECT_EQ(Bytes(answer.begin() + 8, answer.end()), (Bytes{16, 0, 0, 0, 0, 0, 0, 0}));
     Bytes reply(12);
     Handshake_WriteReply(reply.data());
-    EXPECT_EQ(reply, Reply());
+    EXPECT_EQ(reply, test::HandshakeReply());
     EXPECT_EQ(Bytes(reply.begin() + 8, reply.end()), (Bytes{12, 0, 0, 0}));
     // The proof words are settings: a client and a server that share them
     // agree, whatever they are.
@@ -118,16 +94,16 @@ TEST_F(NetworkConnectTest, TheHandshakeMessagesHaveTheirExactBytes)
 
 TEST_F(NetworkConnectTest, TheReadersTakeOnlyWholeMessages)
 {
-    const Bytes answer = Answer();
+    const Bytes answer = test::HandshakeAnswer();
     EXPECT_TRUE(Handshake_IsAnswer(answer.data(), 12)) << "the fourth word is not read";
     EXPECT_FALSE(Handshake_IsAnswer(answer.data(), 11)) << "fewer than 12 bytes never pass";
-    const Bytes reply = Reply();
+    const Bytes reply = test::HandshakeReply();
     EXPECT_TRUE(Handshake_IsReply(reply.data(), 12));
     EXPECT_FALSE(Handshake_IsReply(reply.data(), 8));
     EXPECT_FALSE(Handshake_IsReply(answer.data(), 12));
-    EXPECT_TRUE(Handshake_IsGreeting(GREETING.data(), 18));
-    EXPECT_FALSE(Handshake_IsGreeting(GREETING.data(), 17));
-    const Bytes longer = Join(GREETING, Bytes{1});
+    EXPECT_TRUE(Handshake_IsGreeting(test::HandshakeGreeting().data(), 18));
+    EXPECT_FALSE(Handshake_IsGreeting(test::HandshakeGreeting().data(), 17));
+    const Bytes longer = Join(test::HandshakeGreeting(), Bytes{1});
     EXPECT_FALSE(Handshake_IsGreeting(longer.data(), 19));
 }
 
@@ -214,14 +190,15 @@ struct FakeServerCase
 
 TEST_F(NetworkConnectTest, TheClientChecksTheGreetingAndTheReply)
 {
-    Bytes wrongReply = Reply();
+    Bytes wrongReply = test::HandshakeReply();
     wrongReply[0] ^= 0x40;
     const FakeServerCase cases[] = {
-        {"a server of this engine, blocking", GREETING, Reply(), false, true},
-        {"a server of this engine, non-blocking", GREETING, Reply(), true, true},
-        {"a wrong proof word, blocking", GREETING, wrongReply, false, false},
-        {"a wrong proof word, non-blocking", GREETING, wrongReply, true, false},
-        {"extra greeting bytes, non-blocking", Join(GREETING, TextBytes("more")), Reply(), true, false},
+        {"a server of this engine, blocking", test::HandshakeGreeting(), test::HandshakeReply(), false, true},
+        {"a server of this engine, non-blocking", test::HandshakeGreeting(), test::HandshakeReply(), true, true},
+        {"a wrong proof word, blocking", test::HandshakeGreeting(), wrongReply, false, false},
+        {"a wrong proof word, non-blocking", test::HandshakeGreeting(), wrongReply, true, false},
+        {"extra greeting bytes, non-blocking", Join(test::HandshakeGreeting(), TextBytes("more")),
+         test::HandshakeReply(), true, false},
         {"a full server, blocking", TextBytes("KV:BYE"), {}, false, false},
     };
     for (const FakeServerCase& test : cases) {
@@ -260,8 +237,8 @@ TEST_F(NetworkConnectTest, TheClientChecksTheGreetingAndTheReply)
             EXPECT_EQ(Connect(client, peer.Port()), test.connects ? 0.0 : -1.0);
             server.join();
         }
-        if (test.greeting == GREETING && test.reply == Reply()) {
-            EXPECT_EQ(answer, Answer());
+        if (test.greeting == test::HandshakeGreeting() && test.reply == test::HandshakeReply()) {
+            EXPECT_EQ(answer, test::HandshakeAnswer());
         }
         EXPECT_EQ(game.Socket(client)->handle == NET_NO_HANDLE, !test.connects) << "a failure shuts the handle";
         CallReal("network_destroy", {R(client)});

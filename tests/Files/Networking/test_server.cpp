@@ -15,34 +15,10 @@ namespace {
 
 using test::Bytes;
 using test::CallReal;
+using test::R;
 using test::TcpTestClient;
 using test::TextBytes;
-
-ScriptValue R(double value)
-{
-    return MakeReal(value);
-}
-
-Bytes Words(std::initializer_list<uint32_t> words)
-{
-    Bytes out;
-    for (uint32_t word : words)
-        for (int shift = 0; shift < 32; shift += 8)
-            out.push_back(static_cast<uint8_t>(word >> shift));
-    return out;
-}
-
-Bytes Greeting()
-{
-    Bytes out = TextBytes("KV:Torvik-Connect");
-    out.push_back(0);
-    return out;
-}
-
-Bytes Answer()
-{
-    return Words({NetworkSettings.clientProofA, NetworkSettings.clientProofB, 16, 0});
-}
+using test::Words;
 
 class NetworkServerTest : public ::testing::Test
 {
@@ -72,11 +48,11 @@ protected:
     int32_t LogIn(TcpTestClient& client, int32_t server)
     {
         Join(client, server);
-        EXPECT_EQ(client.Receive(18), Greeting());
+        EXPECT_EQ(client.Receive(18), test::HandshakeGreeting());
         const size_t before = game.OfType(NETWORK_EVENT_CONNECT).size();
-        EXPECT_TRUE(client.Send(Answer()));
+        EXPECT_TRUE(client.Send(test::HandshakeAnswer()));
         EXPECT_TRUE(game.PollUntil([&] { return game.OfType(NETWORK_EVENT_CONNECT).size() > before; }));
-        EXPECT_EQ(client.Receive(12), Words({NetworkSettings.serverProofC, NetworkSettings.serverProofD, 12}));
+        EXPECT_EQ(client.Receive(12), test::HandshakeReply());
         return static_cast<int32_t>(game.OfType(NETWORK_EVENT_CONNECT).back().Real("socket"));
     }
 
@@ -117,7 +93,7 @@ TEST_F(NetworkServerTest, AClientBeyondTheMaximumReceivesByeAndANewOneIsAccepted
     TcpTestClient first, second, third, fourth;
     LogIn(first, server);
     Join(second, server);
-    EXPECT_EQ(second.Receive(18), Greeting());
+    EXPECT_EQ(second.Receive(18), test::HandshakeGreeting());
     ASSERT_TRUE(third.Connect(port));
     ASSERT_TRUE(game.PollUntil([&] { return log.debug.text.find("Client Refused") != std::string::npos; }));
     EXPECT_EQ(third.Receive(6), TextBytes("KV:BYE"));
@@ -128,7 +104,7 @@ TEST_F(NetworkServerTest, AClientBeyondTheMaximumReceivesByeAndANewOneIsAccepted
     first.CloseConnection();
     ASSERT_TRUE(game.PollUntil([&] { return Record(server)->Clients() == 1; }));
     Join(fourth, server);
-    EXPECT_EQ(fourth.Receive(18), Greeting());
+    EXPECT_EQ(fourth.Receive(18), test::HandshakeGreeting());
 }
 
 TEST_F(NetworkServerTest, AClientThatNeverAnswersRaisesNothing)
@@ -136,7 +112,7 @@ TEST_F(NetworkServerTest, AClientThatNeverAnswersRaisesNothing)
     const int32_t server = Server("network_create_server", 0, 4);
     TcpTestClient client;
     Join(client, server);
-    EXPECT_EQ(client.Receive(18), Greeting());
+    EXPECT_EQ(client.Receive(18), test::HandshakeGreeting());
     for (int i = 0; i < 20; i++)
         game.Poll();
     client.CloseConnection();
@@ -147,7 +123,7 @@ TEST_F(NetworkServerTest, AClientThatNeverAnswersRaisesNothing)
 // A login answer that is not one: the client is dropped without an event.
 TEST_F(NetworkServerTest, AWrongOrShortAnswerFailsTheLogin)
 {
-    const Bytes answer = Answer();
+    const Bytes answer = test::HandshakeAnswer();
     Bytes wrongWord = answer;
     wrongWord[4] ^= 1;
     const std::pair<const char*, Bytes> cases[] = {
@@ -161,7 +137,7 @@ TEST_F(NetworkServerTest, AWrongOrShortAnswerFailsTheLogin)
         log.debug.text.clear();
         TcpTestClient client;
         Join(client, server);
-        EXPECT_EQ(client.Receive(18), Greeting());
+        EXPECT_EQ(client.Receive(18), test::HandshakeGreeting());
         ASSERT_TRUE(client.Send(sent));
         ASSERT_TRUE(game.PollUntil([&] { return Record(server)->Clients() == 0; }));
         EXPECT_NE(log.debug.text.find("ERROR: login failed\n"), std::string::npos);
@@ -182,11 +158,11 @@ TEST_F(NetworkServerTest, ARawServerRaisesConnectAtAcceptAndPassesEveryByte)
     EXPECT_EQ(connects[0].Real("id"), server);
     const int32_t socket = static_cast<int32_t>(connects[0].Real("socket"));
     EXPECT_TRUE(client.Receive(1, 50).empty()) << "no greeting";
-    ASSERT_TRUE(client.Send(Answer()));
+    ASSERT_TRUE(client.Send(test::HandshakeAnswer()));
     ASSERT_TRUE(game.PollUntil([&] { return !game.Payloads().empty(); }));
     const auto data = game.OfType(NETWORK_EVENT_DATA);
     EXPECT_EQ(data[0].Real("id"), socket);
-    EXPECT_EQ(data[0].payload, Answer()) << "the answer is data on a raw server";
+    EXPECT_EQ(data[0].payload, test::HandshakeAnswer()) << "the answer is data on a raw server";
 }
 
 TEST_F(NetworkServerTest, AUdpServersEventsNameTheServerAndTheSender)

@@ -56,6 +56,20 @@ Bytes FramedHeader(uint32_t announcedLength)
     return out;
 }
 
+Bytes Words(std::initializer_list<uint32_t> words)
+{
+    Bytes out;
+    for (uint32_t word : words)
+        PutWord(&out, word);
+    return out;
+}
+
+Bytes HandshakeGreeting()
+{
+    const char text[] = "KV:Torvik-Connect";
+    return Bytes(text, text + sizeof text); // the NUL included
+}
+
 Bytes FramedPacket(const Bytes& payload)
 {
     Bytes out = FramedHeader(static_cast<uint32_t>(payload.size()));

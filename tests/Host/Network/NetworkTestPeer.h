@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ int32_t FreeLoopbackPort();
 Bytes FramedPacket(const Bytes& payload);
 /// The same with any length word (for lengths that do not match).
 Bytes FramedHeader(uint32_t announcedLength);
+/// 32-bit words, little-endian, one after the other.
+Bytes Words(std::initializer_list<uint32_t> words);
+/// The handshake's greeting: "KV:Torvik-Connect" and its NUL.
+Bytes HandshakeGreeting();
 
 /// One TCP connection of a test peer: it sends exactly the bytes it is
 /// given in one call each (no delay, no joining) and reads what comes.
