@@ -1,5 +1,6 @@
 #include "Files/Networking/Networking_Manager.h"
 
+#include "Files/Networking/Networking_Handshake.h"
 #include "Files/Networking/Winsock/Networking_Socket.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
@@ -189,6 +190,7 @@ void NetworkManager_Init()
     g_eventMap = -1;
     g_eventMapObject = nullptr;
     StepServices.pollNetwork = NetworkManager_Poll;
+    Network_InstallConnectStep();
 }
 
 int32_t SocketTable_Allocate()

@@ -58,6 +58,10 @@ struct NetworkPollHooksRecord
     /// payload starts, or -1 to drop it. Without it the whole datagram is
     /// delivered.
     int32_t (*reliableIncoming)(qrSocket* socket, const uint8_t* bytes, int32_t size) = nullptr;
+    /// network_send_udp on a socket with reliable UDP on: sends the first
+    /// `size` bytes of buffer `buffer` to host:port and answers the send's
+    /// result. Without it the datagram goes framed, as on any socket.
+    int32_t (*reliableSend)(int32_t socketId, const char* host, int32_t port, int32_t buffer, int32_t size) = nullptr;
 };
 extern NetworkPollHooksRecord NetworkPollHooks;
 

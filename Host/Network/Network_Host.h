@@ -85,6 +85,9 @@ int32_t NetHost_SetNonBlocking(NetHandle handle, bool on);
 int32_t NetHost_SetReceiveTimeout(NetHandle handle, int32_t milliseconds);
 int32_t NetHost_SetSendTimeout(NetHandle handle, int32_t milliseconds);
 int32_t NetHost_SetBroadcast(NetHandle handle, bool on);
+/// A listening port whose last connections are still winding down may be
+/// bound again (a port another socket listens on stays refused).
+int32_t NetHost_SetReuseAddress(NetHandle handle, bool on);
 /// The error a non-blocking connect ended with (0 when it succeeded, as a
 /// code of NetHost_ErrorFromErrno), or -1 when it cannot be read.
 int32_t NetHost_PendingError(NetHandle handle);

@@ -179,6 +179,11 @@ int32_t NetHost_SetBroadcast(NetHandle handle, bool on)
     return SetIntOption(handle, SOL_SOCKET, SO_BROADCAST, on ? 1 : 0);
 }
 
+int32_t NetHost_SetReuseAddress(NetHandle handle, bool on)
+{
+    return SetIntOption(handle, SOL_SOCKET, SO_REUSEADDR, on ? 1 : 0);
+}
+
 int32_t NetHost_PendingError(NetHandle handle)
 {
     int value = 0;

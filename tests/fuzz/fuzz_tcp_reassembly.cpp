@@ -7,10 +7,18 @@
 // Input: a run of chunks, each a length byte (1 to 64 bytes follow) and
 // then that many bytes (fewer at the end of the input).
 //
+// An input whose first byte is 0xFF goes to the connection handshake
+// instead: its second byte picks the client's state (odd: waiting for the
+// greeting, even: waiting for the reply), and the rest arrives in one piece
+// for one step of the client's handshake; the greeting, answer and reply
+// readers take the same bytes. Nothing may be read past what arrived.
+//
 // The connection is a real one on 127.0.0.1, kept from one input to the
 // next (a connection closed for an oversized header is made again).
+#include "Files/Networking/Networking_Handshake.h"
 #include "Files/Networking/Networking_Manager.h"
 #include "Files/Networking/Winsock/Networking_Socket.h"
+#include "Files/Run/Run_Frame.h"
 #include "Host/Network/Network_Host.h"
 
 #include "fuzz_quiet.h"
@@ -92,6 +100,44 @@ void CheckState(const qrSocket& socket)
         std::abort();
 }
 
+// Reads and drops what waits on `handle`.
+void Drain(NetHandle handle)
+{
+    uint8_t bytes[4096];
+    while (NetHost_Available(handle) > 0 && NetHost_Receive(handle, bytes, sizeof bytes, 0) > 0) {
+    }
+}
+
+constexpr uint8_t HANDSHAKE_INPUT = 0xFF;
+
+void Handshake(const uint8_t* data, size_t size)
+{
+    const int32_t state = (data[0] & 1) != 0 ? HANDSHAKE_WAIT_GREETING : HANDSHAKE_WAIT_REPLY;
+    const uint8_t* bytes = data + 1;
+    const int32_t count = static_cast<int32_t>(size - 1 > 4096 ? 4096 : size - 1);
+    Handshake_IsGreeting(bytes, count);
+    Handshake_IsAnswer(bytes, count);
+    Handshake_IsReply(bytes, count);
+
+    qrSocket& client = *g_link.engine;
+    client.handshakeState = state;
+    client.handshakeStart = static_cast<uint64_t>(TimerMicroseconds());
+    if (count > 0) {
+        if (NetHost_Send(g_link.peer, bytes, count, 0) != count)
+            std::abort();
+        WaitFor(count);
+    }
+    const int32_t step = SocketHandshakeStep(&client);
+    if (step != HANDSHAKE_FAILED && client.handle == NET_NO_HANDLE)
+        std::abort();
+    if (client.handle == NET_NO_HANDLE) {
+        Connect();
+        return;
+    }
+    Drain(client.handle);
+    Drain(g_link.peer); // the answer the client sent
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -100,6 +146,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!started) {
         Start();
         started = true;
+    }
+    if (size >= 2 && data[0] == HANDSHAKE_INPUT) {
+        Handshake(data + 1, size - 1);
+        return 0;
     }
     size_t at = 0;
     while (at < size) {

@@ -1,6 +1,7 @@
 // Writes the seed files of the TCP reassembly fuzz target into the folder
 // named by its argument: framed packets whole, cut inside their header and
-// joined, a debugger header, raw bytes, and an oversized length.
+// joined, a debugger header, raw bytes, an oversized length, and handshake
+// messages.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -45,6 +46,22 @@ Bytes Chunked(const Bytes& stream, const std::vector<size_t>& cuts)
     return out;
 }
 
+// A handshake input: the mark, the state byte, then the bytes.
+Bytes Handshake(uint8_t state, const Bytes& bytes)
+{
+    Bytes out = {0xFF, state};
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return out;
+}
+
+Bytes Greeting()
+{
+    const std::string text = "KV:Torvik-Connect";
+    Bytes out(text.begin(), text.end());
+    out.push_back(0);
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -65,6 +82,11 @@ int main(int argc, char** argv)
         Chunked(Packet(0xBE11C0DE, 44, 20, "12345678"), {}),
         Chunked(Packet(0xDEADC0DE, 12, 0xFFFFFFF0u, "xy"), {}),
         Chunked(Bytes{'r', 'a', 'w', ' ', 'b', 'y', 't', 'e', 's'}, {}),
+        // The handshake: a greeting to a client waiting for it, and a
+        // reply (three words) to one waiting for that.
+        Handshake(1, Greeting()),
+        Handshake(0, Packet(0x11223344, 0x55667788, 12, "")),
+        Handshake(1, Bytes{'K', 'V', ':', 'B', 'Y', 'E'}),
     };
     for (size_t i = 0; i < seeds.size(); i++) {
         std::ofstream file(std::string(argv[1]) + "/seed_" + std::to_string(i), std::ios::binary);

@@ -277,6 +277,10 @@ int32_t qrSocket::ConnectRaw(const char* host, int32_t toPort)
 
     if (handle == NET_NO_HANDLE)
         handle = NetHost_OpenTcp();
+    // A packet half received on an earlier connection is not continued by
+    // this one.
+    expected = 0;
+    received = 0;
     NetHost_SetNoDelay(handle, true);
     int32_t nonBlocking = NetHost_SetNonBlocking(handle, true);
     if (nonBlocking < 0)

@@ -59,6 +59,13 @@ struct NetworkSettingsRecord
     int32_t connectTimeout = 50000;
     /// Non-blocking connect mode (network_set_config parameter 1).
     bool nonBlockingConnect = false;
+    /// The proof words of the connection handshake, the same in every
+    /// client and server of this engine: the client's answer carries A and
+    /// B, the server's reply C and D.
+    uint32_t clientProofA = 0x5B0C7A11;
+    uint32_t clientProofB = 0x2E91D4C3;
+    uint32_t serverProofC = 0x7D3A6F58;
+    uint32_t serverProofD = 0xC4E2095B;
 };
 extern NetworkSettingsRecord NetworkSettings;
 
@@ -146,6 +153,24 @@ public:
     /// Connects without a handshake (steps in the source): 0 connected or
     /// under way, -1 failed, or a resolver code.
     int32_t ConnectRaw(const char* host, int32_t port);
+
+    // -- Connect and handshake (Networking_Handshake.cpp) --------------------
+
+    /// Connects to a server of this engine: ConnectRaw, then the handshake,
+    /// at once (blocking mode) or in the following polls (non-blocking
+    /// mode, answering 0 at once). 0 connected or under way; -1 when the
+    /// handshake failed (the handle is shut); else ConnectRaw's result.
+    int32_t Connect(const char* host, int32_t port);
+    /// A poll's progress of a non-blocking connect and its handshake; raises
+    /// the connect-result event when it ends.
+    void ConnectStep();
+    /// ReadAvailable until it reads something or more than `milliseconds`
+    /// passed, serving the socket table's servers between the attempts (so
+    /// that a server of the same game can answer). Answers the last count.
+    int32_t ReadWithTimeout(int32_t milliseconds, int32_t wanted);
+    /// Reads what is waiting, at most `wanted` bytes, into the start of the
+    /// receive buffer (grown when needed); answers the count read.
+    int32_t ReadAvailable(int32_t wanted);
 
     // -- Framing and receiving (Networking_Packet.cpp) -----------------------
 

@@ -405,8 +405,6 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         {"audio_create_buffer_sound", F_Placeholder_MinusOne},
         {"physics_joint_weld_create", F_Placeholder_MinusOne},
         {"physics_particle_group_get_x", F_Placeholder_MinusOne},
-        {"network_connect", F_Placeholder_Zero},
-        {"network_destroy", F_Placeholder_MinusOne},
         {"steam_initialised", F_Placeholder_Zero},
         {"steam_stats_ready", F_Placeholder_MinusOne},
         {"push_get_first_local_notification", F_Placeholder_MinusOne},
@@ -417,7 +415,6 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         // built-in answers that when it cannot work.
         {"json_encode", F_Placeholder_EmptyString},
         {"gamepad_get_description", F_Placeholder_EmptyString},
-        {"network_resolve", F_Placeholder_EmptyString},
         {"steam_file_read", F_Placeholder_EmptyString},
         {"openfeint_accept_challenge", F_Placeholder_EmptyString},
         {"clipboard_get_text", F_Placeholder_NullString},

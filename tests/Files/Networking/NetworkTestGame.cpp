@@ -2,6 +2,7 @@
 
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
+#include "Files/Code/Code_Function.h"
 #include "Files/Networking/Networking_Manager.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
@@ -10,6 +11,8 @@
 #include "Files/Variable/Variable_Builtin.h"
 
 #include "AsyncTestGame.h"
+#include "Files/Function/Function_Registry.h"
+#include "TestSupport.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -40,6 +43,16 @@ double SeenNetworkEvent::Real(const std::string& key) const
     auto found = reals.find(key);
     EXPECT_NE(found, reals.end()) << "no Real \"" << key << "\"";
     return found != reals.end() ? found->second : -12345.0;
+}
+
+Bytes HandshakeAnswer()
+{
+    return Words({NetworkSettings.clientProofA, NetworkSettings.clientProofB, 16, 0});
+}
+
+Bytes HandshakeReply()
+{
+    return Words({NetworkSettings.serverProofC, NetworkSettings.serverProofD, 12});
 }
 
 Bytes TextBytes(const std::string& text)
@@ -73,6 +86,7 @@ NetworkTestGame::NetworkTestGame(int objects, int instancesEach)
         event.routine = routine;
         event.self = self != nullptr ? self->id : -1;
         event.map = BuiltinRunState.asyncLoad;
+        event.poll = polls;
         SnapshotMap(event.map, &event.reals, &event.texts);
         if (CDS_Map* map = DS_Map_Get(event.map)) {
             for (DsMapEntry* entry = map->FindFirst(); entry != nullptr; entry = map->NextEntry(entry))
@@ -147,7 +161,58 @@ bool NetworkTestGame::WaitAvailable(int32_t id, int32_t atLeast)
 
 void NetworkTestGame::Poll()
 {
+    polls++;
     NetworkManager_Poll();
+}
+
+bool NetworkTestGame::PollUntil(const std::function<bool()>& done, int32_t milliseconds)
+{
+    for (int32_t i = 0; i < milliseconds; i++) {
+        Poll();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+std::vector<SeenNetworkEvent> NetworkTestGame::OfType(int type) const
+{
+    std::vector<SeenNetworkEvent> out;
+    for (const SeenNetworkEvent& event : seen)
+        if (event.reals.count("type") != 0 && event.reals.at("type") == type)
+            out.push_back(event);
+    return out;
+}
+
+BuiltinsRegistered::BuiltinsRegistered()
+{
+    ConsoleCapture quiet; // the group names the registration writes
+    FreeBuiltins();
+    InitKVLFunctions();
+}
+
+BuiltinsRegistered::~BuiltinsRegistered()
+{
+    FreeBuiltins();
+}
+
+double CallReal(const char* name, std::vector<ScriptValue> args)
+{
+    ScriptValue result = CallBuiltinNamed(name, std::move(args));
+    EXPECT_EQ(result.kind, VALUE_REAL) << name;
+    const double value = result.Kind() == VALUE_REAL ? result.real : -12345.0;
+    ReleaseValue(&result);
+    return value;
+}
+
+std::string CallText(const char* name, std::vector<ScriptValue> args)
+{
+    ScriptValue result = CallBuiltinNamed(name, std::move(args));
+    EXPECT_EQ(result.kind, VALUE_STRING) << name;
+    std::string text = result.Kind() == VALUE_STRING && result.str != nullptr ? result.str : "(none)";
+    ReleaseValue(&result);
+    return text;
 }
 
 std::vector<Bytes> NetworkTestGame::Payloads() const

@@ -3,6 +3,7 @@
 // sockets of the engine's socket layer placed in the socket table.
 #pragma once
 
+#include "Files/Code/Code_Value.h"
 #include "Files/Networking/Winsock/Networking_Socket.h"
 
 #include "NetworkTestPeer.h"
@@ -26,6 +27,7 @@ struct SeenNetworkEvent
     std::vector<std::string> keys; // the map's keys
     Bytes payload;                 // the event buffer's bytes ("buffer" and "size")
     bool bufferLive = false;       // "buffer" named a buffer during the event
+    int poll = 0;                  // the game's poll count when it ran
 
     double Real(const std::string& key) const;
 };
@@ -60,6 +62,13 @@ public:
     void Poll();
     /// The payloads of the data events seen so far, in order.
     std::vector<Bytes> Payloads() const;
+    /// The events seen so far of a "type".
+    std::vector<SeenNetworkEvent> OfType(int type) const;
+    /// Polls (sleeping a millisecond between polls) until `done` answers
+    /// true, at most `milliseconds` long; answers `done`'s last answer.
+    bool PollUntil(const std::function<bool()>& done, int32_t milliseconds = 3000);
+    /// Polls done so far through Poll and PollUntil.
+    int polls = 0;
 
     std::vector<SeenNetworkEvent> seen;
     /// Extra work done during each event, after it was recorded.
@@ -72,6 +81,32 @@ public:
 private:
     RoomTestGame m_game;
 };
+
+/// Registers the built-ins for the life of the object (quietly), so that
+/// tests call them by name.
+class BuiltinsRegistered
+{
+public:
+    BuiltinsRegistered();
+    ~BuiltinsRegistered();
+    BuiltinsRegistered(const BuiltinsRegistered&) = delete;
+    BuiltinsRegistered& operator=(const BuiltinsRegistered&) = delete;
+};
+
+/// The Real a built-in answers (a failed expectation for another kind).
+double CallReal(const char* name, std::vector<ScriptValue> args = {});
+/// The text of the String a built-in answers.
+std::string CallText(const char* name, std::vector<ScriptValue> args = {});
+
+/// The handshake's answer and reply with the proof words of the settings.
+Bytes HandshakeAnswer();
+Bytes HandshakeReply();
+
+/// A Real argument.
+inline ScriptValue R(double value)
+{
+    return MakeReal(value);
+}
 
 /// Bytes from a text (without its NUL).
 Bytes TextBytes(const std::string& text);

@@ -254,8 +254,8 @@ TEST(NetworkManager, SocketsWithAConnectPendingOrWithoutBufferAreNotRead)
     qrSocket* socket = SocketTable_GetSocket(link.id);
     link.Arrive(FramedPacket(TextBytes("wait")));
     socket->connectPending = true;
-    game.Poll();
-    EXPECT_TRUE(game.seen.empty());
+    game.Poll(); // its connect step finds the connect complete and says so
+    EXPECT_TRUE(game.Payloads().empty());
     socket->connectPending = false;
     game.Poll();
     EXPECT_EQ(game.Payloads(), std::vector<Bytes>{TextBytes("wait")});

@@ -22,6 +22,12 @@ bool WaitReadable(int fd, int32_t milliseconds)
     return poll(&entry, 1, milliseconds) > 0;
 }
 
+void SetNoDelay(int fd)
+{
+    int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
 void PutWord(Bytes* out, uint32_t word)
 {
     for (int shift = 0; shift < 32; shift += 8)
@@ -50,6 +56,20 @@ Bytes FramedHeader(uint32_t announcedLength)
     return out;
 }
 
+Bytes Words(std::initializer_list<uint32_t> words)
+{
+    Bytes out;
+    for (uint32_t word : words)
+        PutWord(&out, word);
+    return out;
+}
+
+Bytes HandshakeGreeting()
+{
+    const char text[] = "KV:Torvik-Connect";
+    return Bytes(text, text + sizeof text); // the NUL included
+}
+
 Bytes FramedPacket(const Bytes& payload)
 {
     Bytes out = FramedHeader(static_cast<uint32_t>(payload.size()));
@@ -57,41 +77,19 @@ Bytes FramedPacket(const Bytes& payload)
     return out;
 }
 
-TcpTestPeer::TcpTestPeer()
-{
-    m_listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = Loopback(0);
-    if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(m_listener, 4) == 0)
-        m_port = BoundPort(m_listener);
-}
-
-TcpTestPeer::~TcpTestPeer()
+TcpTestConnection::~TcpTestConnection()
 {
     CloseConnection();
-    if (m_listener >= 0)
-        close(m_listener);
 }
 
-bool TcpTestPeer::Accept(int32_t milliseconds)
-{
-    if (!WaitReadable(m_listener, milliseconds))
-        return false;
-    m_connection = accept(m_listener, nullptr, nullptr);
-    if (m_connection < 0)
-        return false;
-    int on = 1;
-    setsockopt(m_connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    return true;
-}
-
-bool TcpTestPeer::Send(const Bytes& bytes)
+bool TcpTestConnection::Send(const Bytes& bytes)
 {
     if (m_connection < 0)
         return false;
     return send(m_connection, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
 }
 
-Bytes TcpTestPeer::Receive(size_t count, int32_t milliseconds)
+Bytes TcpTestConnection::Receive(size_t count, int32_t milliseconds)
 {
     Bytes out;
     while (out.size() < count && m_connection >= 0 && WaitReadable(m_connection, milliseconds)) {
@@ -105,7 +103,7 @@ Bytes TcpTestPeer::Receive(size_t count, int32_t milliseconds)
     return out;
 }
 
-bool TcpTestPeer::PeerClosed(int32_t milliseconds)
+bool TcpTestConnection::PeerClosed(int32_t milliseconds)
 {
     if (m_connection < 0 || !WaitReadable(m_connection, milliseconds))
         return false;
@@ -113,11 +111,54 @@ bool TcpTestPeer::PeerClosed(int32_t milliseconds)
     return recv(m_connection, &byte, 1, MSG_PEEK) <= 0;
 }
 
-void TcpTestPeer::CloseConnection()
+void TcpTestConnection::CloseConnection()
 {
     if (m_connection >= 0)
         close(m_connection);
     m_connection = -1;
+}
+
+TcpTestPeer::TcpTestPeer()
+{
+    m_listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = Loopback(0);
+    if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(m_listener, 4) == 0)
+        m_port = BoundPort(m_listener);
+}
+
+TcpTestPeer::~TcpTestPeer()
+{
+    if (m_listener >= 0)
+        close(m_listener);
+}
+
+bool TcpTestPeer::Accept(int32_t milliseconds)
+{
+    if (!WaitReadable(m_listener, milliseconds))
+        return false;
+    m_connection = accept(m_listener, nullptr, nullptr);
+    if (m_connection < 0)
+        return false;
+    SetNoDelay(m_connection);
+    return true;
+}
+
+bool TcpTestClient::Connect(int32_t port)
+{
+    CloseConnection();
+    m_connection = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = Loopback(port);
+    if (connect(m_connection, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        CloseConnection();
+        return false;
+    }
+    SetNoDelay(m_connection);
+    return true;
+}
+
+int32_t TcpTestClient::LocalPort() const
+{
+    return m_connection >= 0 ? BoundPort(m_connection) : 0;
 }
 
 UdpTestPeer::UdpTestPeer()

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,22 +28,21 @@ int32_t FreeLoopbackPort();
 Bytes FramedPacket(const Bytes& payload);
 /// The same with any length word (for lengths that do not match).
 Bytes FramedHeader(uint32_t announcedLength);
+/// 32-bit words, little-endian, one after the other.
+Bytes Words(std::initializer_list<uint32_t> words);
+/// The handshake's greeting: "KV:Torvik-Connect" and its NUL.
+Bytes HandshakeGreeting();
 
-/// A TCP peer listening on 127.0.0.1; it accepts one connection, sends
-/// exactly the bytes it is given in one call each (no delay, no joining),
-/// and reads what comes.
-class TcpTestPeer
+/// One TCP connection of a test peer: it sends exactly the bytes it is
+/// given in one call each (no delay, no joining) and reads what comes.
+class TcpTestConnection
 {
 public:
-    TcpTestPeer();
-    ~TcpTestPeer();
-    TcpTestPeer(const TcpTestPeer&) = delete;
-    TcpTestPeer& operator=(const TcpTestPeer&) = delete;
+    TcpTestConnection() = default;
+    ~TcpTestConnection();
+    TcpTestConnection(const TcpTestConnection&) = delete;
+    TcpTestConnection& operator=(const TcpTestConnection&) = delete;
 
-    /// The listening port (0 when listening failed).
-    int32_t Port() const { return m_port; }
-    /// Accepts the connection waiting (at most `milliseconds`).
-    bool Accept(int32_t milliseconds = 5000);
     /// One send of all the bytes; false when they did not all go.
     bool Send(const Bytes& bytes);
     /// Reads until `count` bytes came or `milliseconds` passed.
@@ -50,13 +50,39 @@ public:
     /// True when the engine closed its end (a read answers end of stream
     /// within `milliseconds`).
     bool PeerClosed(int32_t milliseconds = 2000);
-    /// Closes the accepted connection.
+    /// Closes the connection.
     void CloseConnection();
+
+protected:
+    int m_connection = -1;
+};
+
+/// A TCP peer listening on 127.0.0.1; it accepts one connection.
+class TcpTestPeer : public TcpTestConnection
+{
+public:
+    TcpTestPeer();
+    ~TcpTestPeer();
+
+    /// The listening port (0 when listening failed).
+    int32_t Port() const { return m_port; }
+    /// Accepts the connection waiting (at most `milliseconds`).
+    bool Accept(int32_t milliseconds = 5000);
 
 private:
     int m_listener = -1;
-    int m_connection = -1;
     int32_t m_port = 0;
+};
+
+/// A TCP client of 127.0.0.1.
+class TcpTestClient : public TcpTestConnection
+{
+public:
+    /// Connects to 127.0.0.1:`port` (the connection is made once the
+    /// listening side's system accepts it, before its program does).
+    bool Connect(int32_t port);
+    /// The client's own port (0 when not connected).
+    int32_t LocalPort() const;
 };
 
 /// A UDP peer bound to 127.0.0.1.
