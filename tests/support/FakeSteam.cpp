@@ -189,7 +189,12 @@ public:
                                               int32_t end) override
     {
         g_state.downloads.push_back({BoardName(leaderboard), requestType, start, end});
-        return Later<LeaderboardScoresDownloaded_t>([=](LeaderboardScoresDownloaded_t* record, bool*) {
+        return Later<LeaderboardScoresDownloaded_t>([=](LeaderboardScoresDownloaded_t* record, bool* ioFailure) {
+            if (g_state.downloadIoFailures > 0) {
+                g_state.downloadIoFailures--;
+                *ioFailure = true;
+                return;
+            }
             const Board* board = BoardOf(leaderboard);
             record->leaderboard = leaderboard;
             record->entries = g_nextEntries++;

@@ -58,10 +58,11 @@ struct State
     // What the library answers.
     bool initResult = true;
     bool loggedOn = true;
-    AppId_t appId = 0;          // the running application (and the game id of callbacks)
-    int32_t statsResult = 1;    // result of the statistics-received callback
-    bool storeAccepted = true;  // StoreStats accepts the request
-    int32_t findIoFailures = 0; // the next find results are lost on the way
+    AppId_t appId = 0;              // the running application (and the game id of callbacks)
+    int32_t statsResult = 1;        // result of the statistics-received callback
+    bool storeAccepted = true;      // StoreStats accepts the request
+    int32_t findIoFailures = 0;     // the next find results are lost on the way
+    int32_t downloadIoFailures = 0; // the next download results are lost on the way
     uint64_t userSteamId = 76561197960265729ull;
     std::map<std::string, int32_t> intStats;
     std::map<std::string, float> floatStats;

@@ -296,6 +296,34 @@ TEST_F(SteamStatsTest, ABoardThatDoesNotExistFailsItsDownloadsAndDropsItsUploads
     EXPECT_EQ(SteamLeaderboard_QueuedCount(), 0);
 }
 
+TEST_F(SteamStatsTest, ADownloadLostOnTheWayReportsFailureAndTheNextOneGoesStraightOut)
+{
+    fakesteam::FakeSteam_AddBoard("hiscores").entries.push_back({5, 10, {}});
+    library.downloadIoFailures = 1;
+    StartReady();
+    EXPECT_EQ(Call("steam_create_leaderboard", {Text("hiscores"), MakeReal(1), MakeReal(1)}), 1.0);
+    Step();
+    TakeLog();
+    // The board is known: the download is asked for at once.
+    const double lost = Call("steam_download_scores_around_user", {Text("hiscores"), MakeReal(-1), MakeReal(1)});
+    ASSERT_EQ(library.downloads.size(), 1u);
+    EXPECT_EQ(library.downloads[0].requestType, 1);
+    EXPECT_EQ(library.downloads[0].start, -1);
+    Step();
+    EXPECT_EQ(TakeLog(), "Download leaderboard scores: IO Failure\n");
+    const double found = Call("steam_download_scores", {Text("hiscores"), MakeReal(1), MakeReal(10)});
+    EXPECT_NE(found, lost);
+    Step();
+    const auto events = SteamEvents();
+    ASSERT_EQ(events.size(), 2u);
+    for (const SeenAsyncEvent& event : events) {
+        const bool first = event.Real("id") == lost;
+        EXPECT_EQ(event.Real("status"), first ? -1.0 : 0.0);
+        EXPECT_EQ(event.Real("num_entries"), first ? 0.0 : 1.0);
+    }
+    EXPECT_EQ(events[0].Real("id") + events[1].Real("id"), lost + found);
+}
+
 TEST_F(SteamStatsTest, AFindLostOnTheWayIsAskedAgain)
 {
     library.findIoFailures = 2;
