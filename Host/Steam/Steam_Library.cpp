@@ -2,19 +2,6 @@
 
 #include <cerrno>
 #include <dlfcn.h>
-#include <string>
-
-namespace {
-
-std::string g_lastError;
-
-void NoteError()
-{
-    const char* text = dlerror();
-    g_lastError = text != nullptr ? text : "";
-}
-
-} // namespace
 
 SteamLibraryHandle* SteamLibrary_Open(const char* name, int* error)
 {
@@ -23,8 +10,6 @@ SteamLibraryHandle* SteamLibrary_Open(const char* name, int* error)
     // Local binding: the library's names never stand in for the engine's.
     void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
     *error = library != nullptr ? 0 : errno;
-    if (library == nullptr)
-        NoteError();
     return static_cast<SteamLibraryHandle*>(library);
 }
 
@@ -34,8 +19,6 @@ void* SteamLibrary_Find(SteamLibraryHandle* library, const char* symbol, int* er
     dlerror();
     void* address = dlsym(library, symbol);
     *error = address != nullptr ? 0 : errno;
-    if (address == nullptr)
-        NoteError();
     return address;
 }
 
@@ -43,9 +26,4 @@ void SteamLibrary_Close(SteamLibraryHandle* library)
 {
     if (library != nullptr)
         dlclose(library);
-}
-
-const char* SteamLibrary_LastError()
-{
-    return g_lastError.c_str();
 }

@@ -16,6 +16,3 @@ void* SteamLibrary_Find(SteamLibraryHandle* library, const char* symbol, int* er
 
 /// Closes the library (null is ignored).
 void SteamLibrary_Close(SteamLibraryHandle* library);
-
-/// The loader's own text for its last failure ("" when none), for the log.
-const char* SteamLibrary_LastError();
