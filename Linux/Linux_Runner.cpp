@@ -46,6 +46,7 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Sound_Hardware.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Steam/Steam_Main.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_Names.h"
@@ -98,6 +99,13 @@ void ReportNoDevice()
         Runner_ShowStartError(text);
     else
         Runner_NoteStartError(text);
+}
+
+// The step's network service: the sockets, then the Steam callbacks.
+void PollNetworkAndSteam()
+{
+    NetworkManager_Poll();
+    Steam_Tick();
 }
 
 void InstallFrameServices()
@@ -156,6 +164,8 @@ bool InitRunner()
     InstallFrameServices();
     AsyncRequests_Install();
     NetworkManager_Init();
+    StepServices.pollNetwork = PollNetworkAndSteam;
+    Steam_NewRun();
     Sound_StartupHook();
     ProcessMessages();
     return true;
@@ -243,6 +253,7 @@ void ShutdownRunner()
 {
     // Sockets and servers close first, without events.
     NetworkManager_CloseAll();
+    Steam_Shutdown();
     Code_Constant_Free();
     FreeBuiltins();
     FreeScriptArguments();

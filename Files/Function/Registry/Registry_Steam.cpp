@@ -7,30 +7,32 @@
 #include "Files/Function/Registry/Registry_DataAndServices.h"
 
 #include "Files/Function/Function_Registry.h"
+#include "Files/Function/Function_Steam.h"
+#include "Files/Steam/Steam_Main.h"
 
 namespace {
 
 // 80 rows.
 const BuiltinRow STEAM_BUILTINS[] = {
     // Statistics, achievements and leaderboards
-    {"steam_stats_ready", F_Placeholder_MinusOne, 0},
-    {"steam_set_achievement", F_Placeholder_MinusOne, 1},
-    {"steam_get_achievement", F_Placeholder_MinusOne, 1},
-    {"steam_clear_achievement", F_Placeholder_MinusOne, 1},
-    {"steam_set_stat_int", F_Placeholder_MinusOne, 2},
-    {"steam_set_stat_float", F_Placeholder_MinusOne, 2},
-    {"steam_set_stat_avg_rate", F_Placeholder_MinusOne, 3},
-    {"steam_get_stat_int", F_Placeholder_MinusOne, 1},
-    {"steam_get_stat_float", F_Placeholder_MinusOne, 1},
-    {"steam_get_stat_avg_rate", F_Placeholder_MinusOne, 1},
-    {"steam_reset_all_stats", F_Placeholder_MinusOne, 0},
-    {"steam_reset_all_stats_achievements", F_Placeholder_MinusOne, 0},
-    {"steam_create_leaderboard", F_Placeholder_MinusOne, 3},
-    {"steam_upload_score", F_Placeholder_MinusOne, 2},
-    {"steam_upload_score_buffer", F_Placeholder_MinusOne, 3},
-    {"steam_download_scores", F_Placeholder_MinusOne, 3},
-    {"steam_download_scores_around_user", F_Placeholder_MinusOne, 3},
-    {"steam_download_friends_scores", F_Placeholder_MinusOne, 1},
+    {"steam_stats_ready", F_SteamStatsReady, 0},
+    {"steam_set_achievement", F_SteamSetAchievement, 1},
+    {"steam_get_achievement", F_SteamGetAchievement, 1},
+    {"steam_clear_achievement", F_SteamClearAchievement, 1},
+    {"steam_set_stat_int", F_SteamSetStatInt, 2},
+    {"steam_set_stat_float", F_SteamSetStatFloat, 2},
+    {"steam_set_stat_avg_rate", F_SteamSetStatAvgRate, 3},
+    {"steam_get_stat_int", F_SteamGetStatInt, 1},
+    {"steam_get_stat_float", F_SteamGetStatFloat, 1},
+    {"steam_get_stat_avg_rate", F_SteamGetStatAvgRate, 1},
+    {"steam_reset_all_stats", F_SteamResetAllStats, 0},
+    {"steam_reset_all_stats_achievements", F_SteamResetAllStatsAchievements, 0},
+    {"steam_create_leaderboard", F_SteamCreateLeaderboard, 3},
+    {"steam_upload_score", F_SteamUploadScore, 2},
+    {"steam_upload_score_buffer", F_SteamUploadScoreBuffer, 3},
+    {"steam_download_scores", F_SteamDownloadScores, 3},
+    {"steam_download_scores_around_user", F_SteamDownloadScoresAroundUser, 3},
+    {"steam_download_friends_scores", F_SteamDownloadFriendsScores, 1},
 
     // Workshop items and queries
     {"steam_ugc_create_item", F_Placeholder_MinusOne, 2},
@@ -67,7 +69,7 @@ const BuiltinRow STEAM_BUILTINS[] = {
     {"steam_ugc_send_query", F_Placeholder_MinusOne, 1},
 
     // Cloud files, overlay, friends, screenshots and user queries
-    {"steam_initialised", F_Placeholder_Zero, 0},
+    {"steam_initialised", F_SteamInitialised, 0},
     {"steam_get_app_id", F_Placeholder_MinusOne, 0},
     {"steam_get_user_account_id", F_Placeholder_MinusOne, 0},
     {"steam_get_user_steam_id", F_Placeholder_Int64MinusOne, 0},
@@ -103,5 +105,8 @@ const BuiltinRow STEAM_BUILTINS[] = {
 
 void RegisterSteamBuiltins()
 {
+    // The layer starts before its built-ins are registered: the game-data
+    // header has been read by now.
+    Steam_Init();
     RegisterBuiltinRows(STEAM_BUILTINS);
 }

@@ -405,8 +405,6 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         {"audio_create_buffer_sound", F_Placeholder_MinusOne},
         {"physics_joint_weld_create", F_Placeholder_MinusOne},
         {"physics_particle_group_get_x", F_Placeholder_MinusOne},
-        {"steam_initialised", F_Placeholder_Zero},
-        {"steam_stats_ready", F_Placeholder_MinusOne},
         {"push_get_first_local_notification", F_Placeholder_MinusOne},
         {"xboxone_suspend", F_Placeholder_MinusOne},
         {"Quor_GetDevice", F_Placeholder_MinusOne},

@@ -1,0 +1,55 @@
+// The Steam layer's tests: a fresh stand-in client library (FakeSteam.h)
+// for every test, the engine pointed at it, the built-ins registered and a
+// small game whose instance records the asynchronous events.
+#pragma once
+
+#include "AsyncTestGame.h"
+#include "FakeSteam.h"
+#include "TestSupport.h"
+
+#include "Files/Code/Code_Value.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace test {
+
+/// The test game's application id.
+constexpr int32_t TEST_APP_ID = 480;
+
+class SteamTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Registers the built-ins with the game-data header's application id
+    /// `appId`, which starts the layer (its log kept in `startLog`).
+    void Start(int32_t appId = TEST_APP_ID, const std::string& library = FAKE_STEAM_LIBRARY);
+    /// One game step's share: the Steam tick, then the asynchronous phase.
+    void Step();
+    /// Calls the built-in `name`; a Real result as a double (NaN otherwise).
+    double Call(const char* name, std::vector<ScriptValue> args = {});
+    /// The Steam events seen so far.
+    std::vector<SeenAsyncEvent> SteamEvents() const { return m_game->Seen(69); }
+    /// What error reports wrote so far.
+    std::string Reported() const;
+    /// The debug log since the last call (and forgets it).
+    std::string TakeLog();
+
+    fakesteam::State& library = fakesteam::FakeSteam();
+    std::string startLog;
+    TempDir folder; // where steam_appid.txt is written
+
+private:
+    std::unique_ptr<AsyncTestGame> m_game;
+    std::unique_ptr<ConsoleCapture> m_console;
+    std::unique_ptr<RunErrorCapture> m_errors;
+};
+
+/// A String argument.
+ScriptValue Text(const char* text);
+
+} // namespace test
