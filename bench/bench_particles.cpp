@@ -68,6 +68,8 @@ void BM_ParticlesWaterSettling(benchmark::State& state)
         allocations += g_allocations.load() - before;
     }
     state.counters["particles"] = world.GetParticleCount();
+    state.counters["pairs"] = world.Particles().PairCount();
+    state.counters["fixture_contacts"] = world.Particles().BodyContactCount();
     state.counters["allocations_per_step"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }

@@ -23,7 +23,7 @@ namespace {
 // (diameters per step).
 constexpr float PRESSURE_STRENGTH = 0.05f;
 // Summed weights above this add no pressure.
-constexpr float MAX_WEIGHT = 5.0f;
+constexpr float MAX_WEIGHT = 10.0f;
 constexpr float VISCOUS_STRENGTH = 0.25f;
 constexpr float POWDER_STRENGTH = 0.5f;
 constexpr float POWDER_MIN_WEIGHT = 0.5f;
@@ -445,6 +445,13 @@ void CParticleSystem::SortProxies(int32_t first, int32_t end)
         m_proxies[static_cast<size_t>(i - first)] = Proxy{TagAt(m_position[static_cast<size_t>(i)]), i};
     std::sort(m_proxies.begin(), m_proxies.end(),
               [](const Proxy& a, const Proxy& b) { return a.tag != b.tag ? a.tag < b.tag : a.index < b.index; });
+    // The neighbour search reads positions and flags in proxy order.
+    m_sortedPosition.resize(m_proxies.size());
+    m_sortedFlags.resize(m_proxies.size());
+    for (size_t k = 0; k < m_proxies.size(); k++) {
+        m_sortedPosition[k] = m_position[static_cast<size_t>(m_proxies[k].index)];
+        m_sortedFlags[k] = m_flags[static_cast<size_t>(m_proxies[k].index)];
+    }
 }
 
 void CParticleSystem::FindPairs(std::vector<Contact>& out) const
@@ -454,17 +461,18 @@ void CParticleSystem::FindPairs(std::vector<Contact>& out) const
     const float dd = d * d;
     const float inverse = 1.0f / d;
     const size_t n = m_proxies.size();
-    auto consider = [&](int32_t a, int32_t b) {
-        uint32_t fa = m_flags[static_cast<size_t>(a)], fb = m_flags[static_cast<size_t>(b)];
+    // Proxies i and j, read from the arrays in proxy order.
+    auto consider = [&](size_t i, size_t j) {
+        const uint32_t fa = m_sortedFlags[i], fb = m_sortedFlags[j];
         if (((fa | fb) & PARTICLE_ZOMBIE) != 0 || (fa & fb & PARTICLE_WALL) != 0)
             return;
-        b2Vec2 delta = m_position[static_cast<size_t>(b)] - m_position[static_cast<size_t>(a)];
-        float d2 = delta.LengthSquared();
+        const b2Vec2 delta = m_sortedPosition[j] - m_sortedPosition[i];
+        const float d2 = delta.LengthSquared();
         if (!(d2 < dd))
             return;
-        float length = std::sqrt(d2);
-        b2Vec2 normal = length > b2_epsilon ? (1.0f / length) * delta : b2Vec2(1.0f, 0.0f);
-        out.push_back(Contact{a, b, 1.0f - length * inverse, normal});
+        const float length = std::sqrt(d2);
+        const b2Vec2 normal = length > b2_epsilon ? (1.0f / length) * delta : b2Vec2(1.0f, 0.0f);
+        out.push_back(Contact{m_proxies[i].index, m_proxies[j].index, 1.0f - length * inverse, normal});
     };
     size_t below = 0; // first proxy at or after the row below's left cell
     for (size_t i = 0; i < n; i++) {
@@ -473,13 +481,13 @@ void CParticleSystem::FindPairs(std::vector<Contact>& out) const
         // The same cell and the one to the right.
         const uint64_t right = Tag(cx + 1, cy);
         for (size_t j = i + 1; j < n && m_proxies[j].tag <= right; j++)
-            consider(m_proxies[i].index, m_proxies[j].index);
+            consider(i, j);
         // The three cells of the row below.
         const uint64_t from = Tag(cx - 1, cy + 1), to = Tag(cx + 1, cy + 1);
         while (below < n && m_proxies[below].tag < from)
             below++;
         for (size_t j = below; j < n && m_proxies[j].tag <= to; j++)
-            consider(m_proxies[i].index, m_proxies[j].index);
+            consider(i, j);
     }
 }
 
@@ -584,8 +592,7 @@ void CParticleSystem::Step(float dt)
         SolveViscous();
     if ((m_allFlags & PARTICLE_POWDER) != 0)
         SolvePowder(dt);
-    SolvePressure(dt);
-    SolveDamping();
+    SolvePressureAndDamping(dt);
     SolveBodyContacts(dt);
     if ((m_allFlags & PARTICLE_COLOUR_MIXING) != 0)
         SolveColourMixing();
@@ -602,7 +609,7 @@ void CParticleSystem::Step(float dt)
     RemoveZombies();
 }
 
-void CParticleSystem::SolvePressure(float dt)
+void CParticleSystem::SolvePressureAndDamping(float dt)
 {
     const float critical = 2.0f * m_radius / dt;
     const size_t n = m_flags.size();
@@ -611,24 +618,21 @@ void CParticleSystem::SolvePressure(float dt)
         float w = std::min(m_weight[i], MAX_WEIGHT) - 1.0f;
         m_pressure[i] = (m_flags[i] & PARTICLE_POWDER) != 0 ? 0.0f : PRESSURE_STRENGTH * critical * std::max(w, 0.0f);
     }
+    // Each pair: pushed apart by the pressures of both, then whatever
+    // approach is left damped away.
     for (const Contact& c : m_contacts) {
         const auto a = static_cast<size_t>(c.a), b = static_cast<size_t>(c.b);
-        b2Vec2 f = (0.5f * c.weight * (m_pressure[a] + m_pressure[b])) * c.normal;
-        m_velocity[a] -= f;
-        m_velocity[b] += f;
-    }
-}
-
-void CParticleSystem::SolveDamping()
-{
-    for (const Contact& c : m_contacts) {
-        const auto a = static_cast<size_t>(c.a), b = static_cast<size_t>(c.b);
-        float vn = b2Dot(m_velocity[b] - m_velocity[a], c.normal);
-        if (vn >= 0.0f)
-            continue;
-        b2Vec2 f = (std::min(damping * c.weight, 1.0f) * 0.5f * vn) * c.normal;
-        m_velocity[a] += f;
-        m_velocity[b] -= f;
+        const float push = 0.5f * c.weight * (m_pressure[a] + m_pressure[b]);
+        b2Vec2 va = m_velocity[a] - push * c.normal;
+        b2Vec2 vb = m_velocity[b] + push * c.normal;
+        const float vn = b2Dot(vb - va, c.normal);
+        if (vn < 0.0f) {
+            const b2Vec2 f = (std::min(damping * c.weight, 1.0f) * 0.5f * vn) * c.normal;
+            va += f;
+            vb -= f;
+        }
+        m_velocity[a] = va;
+        m_velocity[b] = vb;
     }
 }
 

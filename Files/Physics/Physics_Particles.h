@@ -200,6 +200,9 @@ public:
 
     /// The springs between particles (tests and groups).
     int32_t SpringCount() const { return static_cast<int32_t>(m_springs.size()); }
+    /// Neighbour pairs and fixture contacts of the last step.
+    int32_t PairCount() const { return static_cast<int32_t>(m_contacts.size()); }
+    int32_t BodyContactCount() const { return static_cast<int32_t>(m_bodyContacts.size()); }
 
 private:
     struct Proxy
@@ -239,8 +242,7 @@ private:
     // Springs between neighbouring spring and elastic particles of the
     // range; with a seam, only between particles on either side of it.
     void MakeSprings(int32_t first, int32_t end, int32_t seam);
-    void SolvePressure(float dt);
-    void SolveDamping();
+    void SolvePressureAndDamping(float dt);
     void SolveViscous();
     void SolvePowder(float dt);
     void SolveSprings(float dt);
@@ -270,6 +272,8 @@ private:
     std::vector<int32_t> m_scratchIndex; // scratch per particle
 
     std::vector<Proxy> m_proxies;
+    std::vector<b2Vec2> m_sortedPosition; // in proxy order
+    std::vector<uint32_t> m_sortedFlags;  //
     std::vector<Contact> m_contacts;
     std::vector<BodyContact> m_bodyContacts;
     std::vector<Spring> m_springs;
