@@ -7,19 +7,15 @@
 #include "Files/Physics/Physics_Fixture.h"
 #include "Files/Physics/Physics_World.h"
 
+#include "bench/BenchAllocations.h"
+
 #include <benchmark/benchmark.h>
 #include <box2d/b2_body.h>
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_polygon_shape.h>
 #include <box2d/b2_world.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 namespace {
-
-std::atomic<long> g_allocations{0};
 
 constexpr float SCALE = 0.02f; // 50 px a metre
 constexpr int32_t SPEED = 60;
@@ -63,9 +59,9 @@ void BM_ParticlesWaterSettling(benchmark::State& state)
         world.Update(SPEED, false);
     long allocations = 0;
     for (auto _ : state) {
-        long before = g_allocations.load();
+        long before = bench::Allocations();
         world.Update(SPEED, false);
-        allocations += g_allocations.load() - before;
+        allocations += bench::Allocations() - before;
     }
     state.counters["particles"] = world.GetParticleCount();
     state.counters["pairs"] = world.Particles().PairCount();
@@ -75,27 +71,6 @@ void BM_ParticlesWaterSettling(benchmark::State& state)
 }
 
 } // namespace
-
-// Counts every allocation of the process through the global operator new.
-// The blocks come from malloc, so free is their match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size == 0 ? 1 : size))
-        return block;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* block, size_t) noexcept
-{
-    std::free(block);
-}
 
 // The argument is the steps run before timing: 60 while the block still
 // falls, 600 once it has settled.

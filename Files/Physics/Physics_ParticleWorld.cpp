@@ -315,64 +315,73 @@ int32_t CPhysicsWorld::GetParticleGroupCount(int32_t group) const
     return g != nullptr ? g->Count() : 0;
 }
 
+namespace {
+
+// A value of a group, 0 for a free or outside slot.
+template <typename Value> float OfGroup(const CParticleGroup* group, Value value)
+{
+    return group != nullptr ? value(group) : 0.0f;
+}
+
+} // namespace
+
 float CPhysicsWorld::GetParticleGroupMass(int32_t group) const
 {
-    const CParticleGroup* g = GroupAt(group);
-    return g != nullptr ? m_particles->GroupMass(g) : 0.0f;
+    return OfGroup(GroupAt(group), [this](const CParticleGroup* g) { return m_particles->GroupMass(g); });
 }
 
 float CPhysicsWorld::GetParticleGroupInertia(int32_t group) const
 {
-    const CParticleGroup* g = GroupAt(group);
-    return g != nullptr ? m_particles->GroupInertia(g) : 0.0f;
+    return OfGroup(GroupAt(group), [this](const CParticleGroup* g) { return m_particles->GroupInertia(g); });
 }
 
 float CPhysicsWorld::GetParticleGroupCentreX(int32_t group) const
 {
-    const CParticleGroup* g = GroupAt(group);
-    return g != nullptr ? m_particles->GroupCentre(g).x * static_cast<float>(1.0 / scale) : 0.0f;
+    const auto inverse = static_cast<float>(1.0 / scale);
+    return OfGroup(GroupAt(group), [&](const CParticleGroup* g) { return m_particles->GroupCentre(g).x * inverse; });
 }
 
 float CPhysicsWorld::GetParticleGroupCentreY(int32_t group) const
 {
-    const CParticleGroup* g = GroupAt(group);
-    return g != nullptr ? m_particles->GroupCentre(g).y * static_cast<float>(1.0 / scale) : 0.0f;
+    const auto inverse = static_cast<float>(1.0 / scale);
+    return OfGroup(GroupAt(group), [&](const CParticleGroup* g) { return m_particles->GroupCentre(g).y * inverse; });
 }
 
 float CPhysicsWorld::GetParticleGroupVelX(int32_t group) const
 {
-    const CParticleGroup* g = GroupAt(group);
-    return g != nullptr ? m_particles->GroupLinearVelocity(g).x * static_cast<float>(1.0 / scale) : 0.0f;
+    const auto inverse = static_cast<float>(1.0 / scale);
+    return OfGroup(GroupAt(group),
+                   [&](const CParticleGroup* g) { return m_particles->GroupLinearVelocity(g).x * inverse; });
 }
 
 float CPhysicsWorld::GetParticleGroupVelY(int32_t group) const
 {
-    const CParticleGroup* g = GroupAt(group);
-    return g != nullptr ? m_particles->GroupLinearVelocity(g).y * static_cast<float>(1.0 / scale) : 0.0f;
+    const auto inverse = static_cast<float>(1.0 / scale);
+    return OfGroup(GroupAt(group),
+                   [&](const CParticleGroup* g) { return m_particles->GroupLinearVelocity(g).y * inverse; });
 }
 
 float CPhysicsWorld::GetParticleGroupAngVel(int32_t group) const
 {
-    const CParticleGroup* g = GroupAt(group);
-    return g != nullptr ? DegreesFloat(m_particles->GroupAngularVelocity(g)) : 0.0f;
+    return OfGroup(GroupAt(group),
+                   [this](const CParticleGroup* g) { return DegreesFloat(m_particles->GroupAngularVelocity(g)); });
 }
 
 float CPhysicsWorld::GetParticleGroupX(int32_t group) const
 {
-    const CParticleGroup* g = GroupAt(group);
-    return g != nullptr ? g->transform.p.x * static_cast<float>(1.0 / scale) : 0.0f;
+    const auto inverse = static_cast<float>(1.0 / scale);
+    return OfGroup(GroupAt(group), [&](const CParticleGroup* g) { return g->transform.p.x * inverse; });
 }
 
 float CPhysicsWorld::GetParticleGroupY(int32_t group) const
 {
-    const CParticleGroup* g = GroupAt(group);
-    return g != nullptr ? g->transform.p.y * static_cast<float>(1.0 / scale) : 0.0f;
+    const auto inverse = static_cast<float>(1.0 / scale);
+    return OfGroup(GroupAt(group), [&](const CParticleGroup* g) { return g->transform.p.y * inverse; });
 }
 
 float CPhysicsWorld::GetParticleGroupAngle(int32_t group) const
 {
-    const CParticleGroup* g = GroupAt(group);
-    return g != nullptr ? DegreesFloat(g->transform.q.GetAngle()) : 0.0f;
+    return OfGroup(GroupAt(group), [](const CParticleGroup* g) { return DegreesFloat(g->transform.q.GetAngle()); });
 }
 
 // ---------------------------------------------------------------------------

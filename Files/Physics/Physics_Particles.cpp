@@ -387,24 +387,29 @@ float CParticleSystem::GroupMass(const CParticleGroup* group) const
     return static_cast<float>(group->Count()) * ParticleMass();
 }
 
-b2Vec2 CParticleSystem::GroupCentre(const CParticleGroup* group) const
+namespace {
+
+// The mean of a group's values; (0, 0) for an empty group.
+b2Vec2 GroupMean(const std::vector<b2Vec2>& values, const CParticleGroup* group)
 {
     b2Vec2 sum(0.0f, 0.0f);
     if (group->Count() == 0)
         return sum;
-    for (int32_t i = group->m_first; i < group->m_end; i++)
-        sum += m_position[static_cast<size_t>(i)];
+    for (int32_t i = group->First(); i < group->End(); i++)
+        sum += values[static_cast<size_t>(i)];
     return (1.0f / static_cast<float>(group->Count())) * sum;
+}
+
+} // namespace
+
+b2Vec2 CParticleSystem::GroupCentre(const CParticleGroup* group) const
+{
+    return GroupMean(m_position, group);
 }
 
 b2Vec2 CParticleSystem::GroupLinearVelocity(const CParticleGroup* group) const
 {
-    b2Vec2 sum(0.0f, 0.0f);
-    if (group->Count() == 0)
-        return sum;
-    for (int32_t i = group->m_first; i < group->m_end; i++)
-        sum += m_velocity[static_cast<size_t>(i)];
-    return (1.0f / static_cast<float>(group->Count())) * sum;
+    return GroupMean(m_velocity, group);
 }
 
 float CParticleSystem::GroupInertia(const CParticleGroup* group) const
@@ -537,7 +542,7 @@ void CParticleSystem::FindBodyContacts(float dt)
                 for (; at != m_proxies.end() && at->tag <= to; ++at) {
                     const int32_t i = at->index;
                     const uint32_t flags = m_flags[static_cast<size_t>(i)];
-                    if ((flags & (PARTICLE_ZOMBIE | PARTICLE_WALL)) != 0)
+                    if ((flags & (PARTICLE_ZOMBIE | PARTICLE_WALL)) != 0 || !Finite(m_position[static_cast<size_t>(i)]))
                         continue;
                     float distance = 0.0f;
                     b2Vec2 normal;
@@ -762,11 +767,11 @@ void CParticleSystem::LimitVelocity(float dt)
     const float critical = 2.0f * m_radius / dt;
     const float limit = critical * critical;
     for (b2Vec2& v : m_velocity) {
-        float v2 = v.LengthSquared();
-        if (v2 > limit)
-            v *= critical / std::sqrt(v2);
-        else if (!std::isfinite(v2))
+        const float v2 = v.LengthSquared();
+        if (!std::isfinite(v2))
             v.SetZero();
+        else if (v2 > limit)
+            v *= critical / std::sqrt(v2);
     }
 }
 

@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -289,6 +290,27 @@ TEST(PhysicsParticles, FlagsByIndexAndCategory)
     Steps(world, 30);
     EXPECT_EQ(p.Position(0).y, 0.0f);
     EXPECT_GT(p.Position(1).y, 0.5f);
+}
+
+TEST(PhysicsParticles, UnboundedValuesStayOutOfTheLibrary)
+{
+    // Box2D ends the process on a ray of no finite length: particles with
+    // such values next to fixtures must not reach it.
+    CPhysicsWorld world(SCALE, 60);
+    Container(world);
+    const float inf = std::numeric_limits<float>::infinity();
+    world.CreateParticle(0, std::nanf(""), 195.0f, 0.0f, 0.0f, 0, 1.0f, 0);
+    world.CreateParticle(0, 100.0f, 195.0f, inf, -inf, 0, 1.0f, 0);
+    world.CreateParticle(0, 120.0f, 195.0f, 0.0f, 0.0f, 0, 1.0f, 0);
+    world.BeginParticleGroup(0, 0, inf, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0, 1.0f, 1.0f, 0);
+    world.SetParticleGroupCircle(50.0f);
+    EXPECT_EQ(world.GetParticleGroupCount(world.EndParticleGroup()), 0);
+    Steps(world, 30);
+    const CParticleSystem& p = world.Particles();
+    for (int32_t i = 1; i < 3; i++) {
+        EXPECT_TRUE(std::isfinite(p.Position(i).x) && std::isfinite(p.Position(i).y)) << i;
+        EXPECT_LT(p.Position(i).y, 20.0f) << i;
+    }
 }
 
 TEST(PhysicsParticles, DataIntoBuffersKeepsTheirPosition)
