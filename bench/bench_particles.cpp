@@ -43,10 +43,13 @@ void Scene(CPhysicsWorld& world)
         body->CreateFixture(&fixture);
     }
     world.SetParticleRadius(0.04f / SCALE);
-    // 100 x 100 lattice points at a stride of 0.06 m: a 5.94 m square.
-    const float half = 0.5f * 5.94f / SCALE;
+    // 100 x 100 lattice points at a stride of 0.06 m, from -3.0 to 2.94 m
+    // about the block's centre.
     world.BeginParticleGroup(0, 0, 5.0f / SCALE, 4.0f / SCALE, 0.0f, 0.0f, 0.0f, 0.0f, 0xFF0000, 1.0f, 1.0f, 0);
-    world.SetParticleGroupBox(half, half);
+    world.SetParticleGroupPolygon();
+    for (const b2Vec2& corner :
+         {b2Vec2(-3.01f, -3.01f), b2Vec2(2.97f, -3.01f), b2Vec2(2.97f, 2.97f), b2Vec2(-3.01f, 2.97f)})
+        world.AddParticleGroupPoint(corner.x / SCALE, corner.y / SCALE);
     world.EndParticleGroup();
 }
 

@@ -467,7 +467,8 @@ void CParticleSystem::FindPairs(std::vector<Contact>& out) const
     const float inverse = 1.0f / d;
     const size_t n = m_proxies.size();
     // Proxies i and j, read from the arrays in proxy order.
-    auto consider = [&](size_t i, size_t j) {
+    auto consider = [&](size_t i, size_t j) __attribute__((always_inline))
+    {
         const uint32_t fa = m_sortedFlags[i], fb = m_sortedFlags[j];
         if (((fa | fb) & PARTICLE_ZOMBIE) != 0 || (fa & fb & PARTICLE_WALL) != 0)
             return;
