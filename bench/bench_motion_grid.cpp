@@ -5,15 +5,11 @@
 #include "Files/Motion/Motion_Grid.h"
 #include "Files/Path/Path_Class.h"
 
+#include "bench/BenchAllocations.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 namespace {
-
-std::atomic<long> g_allocations{0};
 
 constexpr int32_t CELLS = 256, CELL_SIZE = 8;
 
@@ -53,9 +49,9 @@ void RouteSearch(benchmark::State& state, void (*build)(CGrid*))
     bool found = grid.FindPath(&path, 4, 4, far, 4, true); // the first search takes its storage
     long allocations = 0;
     for (auto _ : state) {
-        long before = g_allocations.load();
+        long before = bench::Allocations();
         found = grid.FindPath(&path, 4, 4, far, 4, true);
-        allocations += g_allocations.load() - before;
+        allocations += bench::Allocations() - before;
         benchmark::DoNotOptimize(found);
     }
     state.counters["found"] = found ? 1 : 0;
@@ -65,27 +61,6 @@ void RouteSearch(benchmark::State& state, void (*build)(CGrid*))
 }
 
 } // namespace
-
-// Counts every allocation of the process through the global operator new.
-// The blocks come from malloc, so free is their match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size == 0 ? 1 : size))
-        return block;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* block, size_t) noexcept
-{
-    std::free(block);
-}
 
 static void BM_GridRouteSerpentine(benchmark::State& state)
 {

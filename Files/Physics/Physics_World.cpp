@@ -123,10 +123,12 @@ void CPhysicsWorld::Init()
     m_world->SetDebugDraw(m_debugRender.get());
     for (PhysicsCollisionCategory& category : m_categories)
         category = PhysicsCollisionCategory{};
+    InitParticles();
 }
 
 CPhysicsWorld::~CPhysicsWorld()
 {
+    DestroyParticles();
     m_world->SetContactListener(nullptr);
     DetachInstances();
     DestroyAllJoints();
@@ -230,6 +232,7 @@ void CPhysicsWorld::Update(int32_t roomSpeed, bool movePaths)
     while (e > 0.0f) {
         float timeStep = e > 1.0f ? dt : e * dt;
         m_world->Step(timeStep, iterations, iterations);
+        m_particles->Step(timeStep);
         if (m_stepObserver != nullptr)
             m_stepObserver(m_stepContext, timeStep);
         e -= 1.0f;

@@ -15,14 +15,18 @@
 #include "Files/Physics/Physics_Contact.h"
 #include "Files/Physics/Physics_Fixture.h"
 #include "Files/Physics/Physics_Joint.h"
+#include "Files/Physics/Physics_Particles.h"
 
 #include <box2d/b2_math.h>
+#include <box2d/b2_shape.h>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CInstance;
 class CPhysicsDebugRender;
+class IBuffer;
 class CPhysicsFixture;
 class CPhysicsObject;
 class CPhysicsWorld;
@@ -141,6 +145,110 @@ public:
     CPhysicsDebugRender* DebugRender() { return m_debugRender.get(); }
 
     // -----------------------------------------------------------------------
+    // Particles and particle groups (Physics_ParticleWorld.cpp). Positions
+    // and lengths are pixels here (× scale into the particle system, ×
+    // float32(1 / scale) out of it); a group is known by its slot in the
+    // group table. Invalid particle indexes and group slots are ignored and
+    // their getters answer 0.
+    // -----------------------------------------------------------------------
+
+    /// A new particle (colour 0xBBGGRR, alpha 0..1, category in its user
+    /// data); its index, or -1 at the maximum count.
+    int32_t CreateParticle(uint32_t flags, float x, float y, float vx, float vy, uint32_t colour, float alpha,
+                           int32_t category);
+    /// The particle goes at the end of the next step (indexes above it move
+    /// down then).
+    void DeleteParticle(int32_t index);
+    /// Particles whose centres lie inside go at the end of the next step;
+    /// each answers how many were marked. A polygon takes its first 8
+    /// points; one the library would refuse (fewer than 3 points, no area)
+    /// is reported and deletes nothing.
+    int32_t DeleteParticlesInCircle(float x, float y, float radius);
+    int32_t DeleteParticlesInBox(float x, float y, float halfWidth, float halfHeight);
+    int32_t DeleteParticlesInPolygon(const float* points, int32_t count);
+    void SetParticleFlags(int32_t index, uint32_t flags);
+    /// Every particle of the category (every particle for 0) gets the flags.
+    void SetParticleCategoryFlags(int32_t category, uint32_t flags);
+    void SetParticleGroupFlags(int32_t group, uint32_t flags);
+    uint32_t GetParticleGroupFlags(int32_t group) const;
+
+    /// Fills the pending group definition (angle in degrees, turned to the
+    /// library's sense; angular velocity in degrees per second as it is);
+    /// its shape stays.
+    void BeginParticleGroup(uint32_t flags, uint32_t groupFlags, float x, float y, float angle, float vx, float vy,
+                            float angularVelocity, uint32_t colour, float alpha, float strength, int32_t category);
+    /// The pending shape becomes a circle of |radius| about the origin.
+    void SetParticleGroupCircle(float radius);
+    /// The pending shape becomes a box; a half size of 0 counts as 1.
+    void SetParticleGroupBox(float halfWidth, float halfHeight);
+    /// The pending shape becomes an empty polygon.
+    void SetParticleGroupPolygon();
+    /// Appends a point to a pending polygon of fewer than 8 points.
+    void AddParticleGroupPoint(float x, float y);
+    /// A group made from the pending definition, in the first free slot;
+    /// its slot. A pending polygon the library would refuse is reported
+    /// and makes no group (-1).
+    int32_t EndParticleGroup();
+    /// B's particles join A; B's slot is free.
+    void JoinParticleGroups(int32_t groupA, int32_t groupB);
+    /// The group's particles go at the end of the next step; its slot is
+    /// free at once.
+    void DeleteParticleGroup(int32_t group);
+    int32_t GetParticleGroupCount(int32_t group) const;
+    float GetParticleGroupMass(int32_t group) const;
+    float GetParticleGroupInertia(int32_t group) const;
+    float GetParticleGroupCentreX(int32_t group) const;
+    float GetParticleGroupCentreY(int32_t group) const;
+    float GetParticleGroupVelX(int32_t group) const;
+    float GetParticleGroupVelY(int32_t group) const;
+    float GetParticleGroupAngVel(int32_t group) const;
+    float GetParticleGroupX(int32_t group) const;
+    float GetParticleGroupY(int32_t group) const;
+    float GetParticleGroupAngle(int32_t group) const;
+
+    /// Particle data into the buffer from its position: per particle, for
+    /// the data flags set, flags (1, u32), position (2, two f32 pixels),
+    /// velocity (4, two f32 pixels per second), colour (8, u32 as alpha <<
+    /// 24 | red << 16 | green << 8 | blue) and category (16, s32); the
+    /// buffer's position is put back afterwards. Nothing unless
+    /// 0 <= first < count and first <= end <= count.
+    void WriteParticleData(IBuffer* buffer, uint32_t dataFlags, int32_t first, int32_t end);
+    void GetParticleData(IBuffer* buffer, uint32_t dataFlags);
+    void GetParticleDataOne(int32_t index, IBuffer* buffer, uint32_t dataFlags);
+    void GetParticleGroupData(int32_t group, IBuffer* buffer, uint32_t dataFlags);
+
+    /// Draws the particles whose flags are 0 or meet the type mask, of the
+    /// category (all for 0), with the sprite's frame at each position in
+    /// the particle's colour. Nothing for a sprite that does not exist, has
+    /// no page entries or whose frame lies outside them, or whose texture
+    /// does not exist.
+    void DrawParticles(uint32_t typeMask, int32_t category, int32_t sprite, int32_t frame);
+    /// As DrawParticles, scaled, turned by `angle` radians (counter-
+    /// clockwise on screen, from 0.001 up) and in one colour.
+    void DrawParticlesExt(uint32_t typeMask, int32_t category, int32_t sprite, int32_t frame, float xScale,
+                          float yScale, float angle, uint32_t colour, float alpha);
+
+    int32_t GetParticleCount() const;
+    int32_t GetParticleMaxCount() const;
+    void SetParticleMaxCount(int32_t count);
+    /// Radius in pixels; a radius that is not positive and finite is
+    /// reported and changes nothing.
+    float GetParticleRadius() const;
+    void SetParticleRadius(float radius);
+    float GetParticleDensity() const;
+    void SetParticleDensity(float value);
+    float GetParticleDamping() const;
+    void SetParticleDamping(float value);
+    float GetParticleGravityScale() const;
+    void SetParticleGravityScale(float value);
+
+    CParticleSystem& Particles() { return *m_particles; }
+    /// The shape the next group is made from (null for none).
+    const b2Shape* PendingGroupShape() const { return m_pendingShape.get(); }
+    /// Slots in the group table, free ones included.
+    int32_t GroupTableLength() const { return static_cast<int32_t>(m_groupTable.size()); }
+
+    // -----------------------------------------------------------------------
     // Contacts and collision events (Physics_Contact.cpp)
     // -----------------------------------------------------------------------
 
@@ -199,8 +307,19 @@ public:
 
 private:
     class Listeners;
+    class GroupSlotListener;
 
     void Init();
+    /// A fresh particle system with an empty group table and pending
+    /// definition.
+    void InitParticles();
+    /// Every group in the table is destroyed, then the particle system.
+    void DestroyParticles();
+    /// The first free slot of the group table, growing it from n to
+    /// (n × 3 + 3) / 2 slots when none is free.
+    int32_t AllocGroupSlot();
+    CParticleGroup* GroupAt(int32_t slot) const;
+    void ClearGroupSlot(const CParticleGroup* group);
     void SetFiltersStale() { m_filtersStale = true; }
     // The manifold of the collision being dispatched that holds its point
     // n, and n within it; null when the instance may not ask or n is out
@@ -221,4 +340,10 @@ private:
     bool m_filtersStale = false;
     StepObserver m_stepObserver = nullptr;
     void* m_stepContext = nullptr;
+
+    std::unique_ptr<CParticleSystem> m_particles;
+    std::unique_ptr<IParticleGroupListener> m_groupListener;
+    std::vector<CParticleGroup*> m_groupTable; // null: a free slot
+    ParticleGroupDef m_pendingGroup;
+    std::unique_ptr<b2Shape> m_pendingShape;
 };
