@@ -25,7 +25,7 @@ void SetRealArray(ScriptValue* result, const float* values, int32_t count)
 {
     *result = MakeUndefined();
     for (int32_t i = count - 1; i >= 0; --i)
-        ArraySetElement(result, MakeReal(values[i]), i);
+        *ArrayElementRef(result, i) = MakeReal(values[i]);
 }
 
 // The first row of a matrix argument when it holds exactly 16 elements.
