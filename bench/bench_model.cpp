@@ -2,7 +2,8 @@
 // of 32 steps drawn N times a frame at N places, on the headless 640x480
 // device. The model records once and replays its own vertex buffer (one
 // draw call, no vertices written); the immediate shape builds and writes
-// its 198 vertices into the primitive batch at every draw.
+// its 134 vertices into the primitive batch at every draw (three draw
+// calls).
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Graphics_3D.h"
 #include "Files/Graphics/Graphics_3D_Model.h"
