@@ -13,6 +13,7 @@
 #include "Files/Code/Code_Util.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Graphics/Draw_State.h"
+#include "Files/Graphics/Graphics_3D_Model.h"
 #include "Files/Graphics/Graphics_Splash.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics/Window_Glue.h"
@@ -282,6 +283,7 @@ void ShutdownRunner()
     Option_Free();
     GR_Texture_Shutdown();
     Sound_Shutdown();
+    Model_FreeAll(); // their vertex buffers go while the device stands
     GR_Shutdown();
     VertexFormat_FreeAll();
     VertexBuffer_FreeAll();

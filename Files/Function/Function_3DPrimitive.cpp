@@ -1,23 +1,12 @@
 // The 3D primitive, shape and light built-ins.
 #include "Files/Function/Function_3DPrimitive.h"
 
-#include "Files/Function/Function_Internal.h"
+#include "Files/Function/Function_3DArgs.h"
 #include "Files/Graphics/Graphics_3D.h"
 #include "Files/Graphics_API/Graphics_Light.h"
 #include "Platform/Maths.h"
 
 namespace {
-
-uint32_t Colour(int argc, const ScriptValue* args, int index)
-{
-    return static_cast<uint32_t>(LooseInt(argc, args, index));
-}
-
-// A texture argument as a texture handle (a missing one names none).
-int64_t Texture(int argc, const ScriptValue* args, int index)
-{
-    return index < argc ? ArgAsPointer(args, index) : -1;
-}
 
 // The shapes' common arguments: the box, the texture and the repeats.
 struct ShapeArgs
@@ -29,9 +18,16 @@ struct ShapeArgs
 
 ShapeArgs Shape(int argc, const ScriptValue* args)
 {
-    return {LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
-            LooseFloat(argc, args, 3), LooseFloat(argc, args, 4), LooseFloat(argc, args, 5),
-            Texture(argc, args, 6),    LooseFloat(argc, args, 7), LooseFloat(argc, args, 8)};
+    const Shape3DBox box = Arg3DBox(argc, args, 0);
+    return {box.x1,
+            box.y1,
+            box.z1,
+            box.x2,
+            box.y2,
+            box.z2,
+            Arg3DTexture(argc, args, 6),
+            LooseFloat(argc, args, 7),
+            LooseFloat(argc, args, 8)};
 }
 
 } // namespace
@@ -46,7 +42,7 @@ void F_D3DPrimitiveBegin(ScriptValue*, CInstance*, CInstance*, int argc, ScriptV
 
 void F_D3DPrimitiveBeginTexture(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_3D_PrimitiveBegin(LooseInt(argc, args, 0), Texture(argc, args, 1));
+    GR_3D_PrimitiveBegin(LooseInt(argc, args, 0), Arg3DTexture(argc, args, 1));
 }
 
 void F_D3DPrimitiveEnd(ScriptValue*, CInstance*, CInstance*, int, ScriptValue*)
@@ -62,7 +58,7 @@ void F_D3DVertex(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* ar
 void F_D3DVertexColour(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     GR_3D_VertexColour(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
-                       Colour(argc, args, 3), LooseFloat(argc, args, 4));
+                       Arg3DColour(argc, args, 3), LooseFloat(argc, args, 4));
 }
 
 void F_D3DVertexTexture(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
@@ -74,7 +70,7 @@ void F_D3DVertexTexture(ScriptValue*, CInstance*, CInstance*, int argc, ScriptVa
 void F_D3DVertexTextureColour(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     GR_3D_VertexTextureColour(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
-                              LooseFloat(argc, args, 3), LooseFloat(argc, args, 4), Colour(argc, args, 5),
+                              LooseFloat(argc, args, 3), LooseFloat(argc, args, 4), Arg3DColour(argc, args, 5),
                               LooseFloat(argc, args, 6));
 }
 
@@ -88,7 +84,7 @@ void F_D3DVertexNormalColour(ScriptValue*, CInstance*, CInstance*, int argc, Scr
 {
     GR_3D_VertexNormalColour(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
                              LooseFloat(argc, args, 3), LooseFloat(argc, args, 4), LooseFloat(argc, args, 5),
-                             Colour(argc, args, 6), LooseFloat(argc, args, 7));
+                             Arg3DColour(argc, args, 6), LooseFloat(argc, args, 7));
 }
 
 void F_D3DVertexNormalTexture(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
@@ -102,7 +98,7 @@ void F_D3DVertexNormalTextureColour(ScriptValue*, CInstance*, CInstance*, int ar
 {
     GR_3D_VertexNormalTextureColour(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
                                     LooseFloat(argc, args, 3), LooseFloat(argc, args, 4), LooseFloat(argc, args, 5),
-                                    LooseFloat(argc, args, 6), LooseFloat(argc, args, 7), Colour(argc, args, 8),
+                                    LooseFloat(argc, args, 6), LooseFloat(argc, args, 7), Arg3DColour(argc, args, 8),
                                     LooseFloat(argc, args, 9));
 }
 

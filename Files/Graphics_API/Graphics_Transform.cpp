@@ -4,6 +4,7 @@
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_Light.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
 
@@ -258,6 +259,8 @@ void GR_D3D_SetMatrix(int32_t slot, const Matrix& matrix)
     Matrix_Multiply(TransformMatrices[MATRIX_WORLD_VIEW_PROJECTION], TransformMatrices[MATRIX_WORLD_VIEW],
                     TransformMatrices[MATRIX_PROJECTION]);
     device->SetTransform(DeviceSlot(slot), stored.m);
+    if (slot == MATRIX_VIEW)
+        GR_3D_LightsViewHook();
     if (slot == MATRIX_PROJECTION) {
         GR_3D_ApplyFogRange();
         // Every projection puts whole coordinates plus this offset on pixel

@@ -5,14 +5,19 @@
 #include "ChunkFile.h"
 #include "GraphicsTestSupport.h"
 
+#include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Function/Function_3D.h"
 #include "Files/Function/Function_Shader.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Graphics_3D.h"
+#include "Files/Graphics/Graphics_3D_Model.h"
+#include "Files/Graphics/Graphics_Frustum.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
+#include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_Light.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
@@ -21,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -216,6 +222,267 @@ TEST_F(Builtins3D, ShadersMadeCurrentReceiveTheDefinedLights)
     EXPECT_EQ(at(SHADER_KV_LIGHTS_COLOUR, 6), (Reg{0, 0, 0, 0})) << "defined, never enabled";
     EXPECT_EQ(at(SHADER_KV_LIGHTS_COLOUR, 7), (Reg{0, 1, 0, 1}));
     EXPECT_EQ(at(SHADER_KV_LIGHTS_DIRECTION, 7), (Reg{0, 0, -1, 1}));
+}
+
+//----------------------------------------------------------------------------
+// Matrices, the frustum, switches and models
+
+// The 16 (or 3) elements of an array result.
+std::vector<double> Elements(const test::Result& result)
+{
+    std::vector<double> out;
+    const ScriptValue& value = result.Value();
+    EXPECT_EQ(value.Kind(), static_cast<uint32_t>(VALUE_ARRAY));
+    if (value.Kind() != VALUE_ARRAY || value.arr == nullptr || value.arr->rowCount < 1)
+        return out;
+    const ArrayRow& row = value.arr->rows[0];
+    for (int32_t i = 0; i < row.length; ++i)
+        out.push_back(row.elements[i].real);
+    return out;
+}
+
+// A script matrix of the values given.
+ScriptValue MatrixValue(const std::vector<double>& values)
+{
+    ScriptValue value = MakeUndefined();
+    for (size_t i = 0; i < values.size(); ++i)
+        *ArrayElementRef(&value, static_cast<int32_t>(i)) = MakeReal(values[i]);
+    return value;
+}
+
+const std::vector<double> IDENTITY = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+class Matrices3D : public Builtins3D
+{
+protected:
+    void SetUp() override
+    {
+        Builtins3D::SetUp();
+        FrustumPlanes = FrustumPlanesRecord{};
+        GR_TransformSetIdentity();
+    }
+    void TearDown() override
+    {
+        Model_FreeAll();
+        Render3DSettings = Render3DSettingsRecord{};
+        Builtins3D::TearDown();
+    }
+
+    // True when the call reported `text` as a fatal error; re-arms the
+    // error state for the next report.
+    bool Fatal(const char* text)
+    {
+        const bool seen = errors.Saw(std::string("FATAL ERROR")) && errors.Saw(text);
+        errors.Clear();
+        return seen;
+    }
+};
+
+TEST_F(Matrices3D, MatrixGetAndSetReachTheThreeSlotsAndReportMisuse)
+{
+    EXPECT_EQ(Elements(Call("matrix_get", {R(2)})), IDENTITY);
+    EXPECT_EQ(Call("matrix_get", {R(3)}).Kind(), static_cast<uint32_t>(VALUE_UNDEFINED));
+    EXPECT_TRUE(Fatal(MATRIX_ERROR_MATRIX_TYPE));
+    Call("matrix_get", {R(-0.5)}); // truncates to 0: the view
+    EXPECT_FALSE(errors.Saw("Illegal"));
+    Call("matrix_get", {S("2")});
+    EXPECT_TRUE(Fatal("Illegal argument type"));
+    Call("matrix_get", {});
+    EXPECT_TRUE(Fatal("Illegal argument count"));
+
+    std::vector<double> m = IDENTITY;
+    m[12] = 4;
+    m[13] = 5;
+    GR_ViewState.changed = false;
+    Call("matrix_set", {R(2.9), MatrixValue(m)});
+    EXPECT_EQ(Elements(Call("matrix_get", {R(2)})), m);
+    EXPECT_FALSE(GR_ViewState.changed) << "matrix_set does not mark the view changed";
+    Call("d3d_transform_set_identity", {});
+    EXPECT_TRUE(GR_ViewState.changed);
+
+    m.pop_back();
+    Call("matrix_set", {R(2), MatrixValue(m)});
+    EXPECT_TRUE(Fatal(MATRIX_ERROR_MATRIX));
+    Call("matrix_set", {R(2), R(1)});
+    EXPECT_TRUE(Fatal("Illegal argument type"));
+    Call("matrix_set", {R(5), MatrixValue(IDENTITY)});
+    EXPECT_TRUE(Fatal(MATRIX_ERROR_MATRIX_TYPE));
+    EXPECT_EQ(Elements(Call("matrix_get", {R(2)})), IDENTITY);
+}
+
+TEST_F(Matrices3D, MatrixBuildComposesPositionRotationAndScale)
+{
+    struct Case
+    {
+        std::vector<double> args;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0, 0, 0, 1, 1, 1}, IDENTITY},
+        {{5, 6, 7, 0, 0, 0, 2, 2, 2}, {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 5, 6, 7, 1}},
+        // A quarter turn about z takes +x to -y, as d3d_transform_set_rotation_z.
+        {{0, 0, 0, 0, 0, 90, 1, 1, 1}, {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+        {{0, 0, 0, 90, 0, 0, 1, 3, 1}, {1, 0, 0, 0, 0, 0, -1, 0, 0, 3, 0, 0, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        std::vector<ScriptValue> args;
+        for (double a : c.args)
+            args.push_back(R(a));
+        const std::vector<double> built = Elements(Call("matrix_build", args));
+        ASSERT_EQ(built.size(), 16u);
+        for (size_t i = 0; i < 16; ++i)
+            EXPECT_NEAR(built[i], c.expected[i], 1e-6) << "element " << i << " of case " << c.args[5];
+    }
+    Call("d3d_transform_set_rotation_z", {R(90)});
+    const std::vector<double> world = Elements(Call("matrix_get", {R(2)}));
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_NEAR(world[i], cases[2].expected[i], 1e-6) << i;
+
+    Call("matrix_build", {R(0), R(0), R(0), R(0), R(0), R(0), R(1), R(1)});
+    EXPECT_TRUE(Fatal(MATRIX_ERROR_COUNT_OR_TYPE));
+    Call("matrix_build", {R(0), R(0), R(0), R(0), S("0"), R(0), R(1), R(1), R(1)});
+    EXPECT_TRUE(Fatal("Illegal argument type"));
+}
+
+TEST_F(Matrices3D, MatrixMultiplyAppliesItsFirstArgumentFirst)
+{
+    std::vector<double> translation = IDENTITY;
+    translation[12] = 1;
+    translation[13] = 2;
+    translation[14] = 3;
+    const std::vector<double> scaling = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    const std::vector<double> product =
+        Elements(Call("matrix_multiply", {MatrixValue(translation), MatrixValue(scaling)}));
+    EXPECT_EQ(product, (std::vector<double>{2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 2, 4, 6, 1}));
+    Call("matrix_multiply", {MatrixValue(translation), R(1)});
+    EXPECT_TRUE(Fatal("Illegal argument type"));
+    Call("matrix_multiply", {MatrixValue(translation), MatrixValue({1, 2, 3})});
+    EXPECT_TRUE(Fatal(MATRIX_ERROR_MATRIX));
+}
+
+TEST_F(Matrices3D, TransformVertexGoesThroughTheWorldMatrix)
+{
+    Call("d3d_transform_set_scaling", {R(2), R(2), R(2)});
+    Call("d3d_transform_add_translation", {R(10), R(0), R(0)});
+    EXPECT_EQ(Elements(Call("d3d_transform_vertex", {R(1), R(2), R(3)})), (std::vector<double>{12, 4, 6}));
+    Call("d3d_transform_vertex", {R(1), R(2)});
+    EXPECT_TRUE(Fatal(MATRIX_ERROR_COUNT_OR_TYPE));
+
+    EXPECT_EQ(Call("d3d_transform_stack_empty", {}).Real(), 1.0);
+    EXPECT_EQ(Call("d3d_transform_stack_pop", {}).Real(), 0.0);
+    EXPECT_EQ(Call("d3d_transform_stack_push", {}).Real(), 1.0);
+    Call("d3d_transform_set_identity", {});
+    EXPECT_EQ(Call("d3d_transform_stack_top", {}).Real(), 1.0);
+    EXPECT_EQ(Elements(Call("d3d_transform_vertex", {R(1), R(2), R(3)})), (std::vector<double>{12, 4, 6}));
+    EXPECT_EQ(Call("d3d_transform_stack_discard", {}).Real(), 1.0);
+    EXPECT_EQ(Call("d3d_transform_stack_empty", {}).Real(), 1.0);
+}
+
+TEST_F(Matrices3D, TheFrustumPassesEverythingUntilBuiltThenCutsByItsPlanes)
+{
+    EXPECT_EQ(Call("frustum_test_sphere", {R(1e9), R(-1e9), R(5), R(0)}).Real(), 1.0);
+    Call("d3d_set_projection_ortho", {R(0), R(0), R(32), R(32), R(0)});
+    EXPECT_EQ(Call("frustum_build", {}).Real(), 0.0);
+    EXPECT_EQ(Call("frustum_test_sphere", {R(16), R(16), R(0), R(1)}).Real(), 1.0);
+    EXPECT_EQ(Call("frustum_test_sphere", {R(100), R(16), R(0), R(1)}).Real(), 0.0);
+    EXPECT_EQ(Call("frustum_test_sphere", {R(34), R(16), R(0), R(4)}).Real(), 1.0) << "a sphere across the edge";
+    EXPECT_EQ(Call("frustum_test_sphere", {R(16), R(-40), R(0), R(4)}).Real(), 0.0);
+    for (const float* plane : FrustumPlanes.planes)
+        EXPECT_NEAR(std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]), 1.0, 1e-5);
+    Call("frustum_test_sphere", {S("16"), R(16), R(0), R(1)});
+    EXPECT_TRUE(Fatal("Illegal argument type"));
+    Call("frustum_build", {R(1)});
+    EXPECT_TRUE(Fatal(MATRIX_ERROR_COUNT_OR_TYPE));
+}
+
+TEST_F(Matrices3D, RenderSwitchesTakeFlagsAndWholeNumbers)
+{
+    RenderStateCache.SetRenderState(RENDER_ALPHABLENDENABLE, 0);
+    EXPECT_EQ(Call("draw_enable_alphablend", {R(1)}).Real(), 0.0);
+    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_ALPHABLENDENABLE), 1u);
+    Call("Quor_EnableAlphaBlend", {R(0.7)});
+    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_ALPHABLENDENABLE), 0u) << "truncated, not a flag";
+    EXPECT_EQ(Call("draw_enable_alphablend", {S("true")}).Real(), 0.0);
+    EXPECT_TRUE(errors.Saw(ALPHABLEND_ERROR_TYPE));
+    EXPECT_FALSE(errors.Saw("FATAL"));
+    errors.Clear();
+    Call("draw_enable_alphablend", {R(1), R(1)});
+    EXPECT_TRUE(errors.Saw("Illegal argument count"));
+    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_ALPHABLENDENABLE), 0u);
+
+    EXPECT_EQ(Call("d3d_start", {}).Real(), 1.0);
+    EXPECT_TRUE(Render3DSettings.mode3D);
+    Call("d3d_set_depth", {R(20000)});
+    EXPECT_EQ(Render3DSettings.depth, 16000.0f);
+    EXPECT_EQ(Call("d3d_end", {}).Real(), 1.0);
+    EXPECT_FALSE(Render3DSettings.mode3D);
+
+    Call("d3d_set_fog", {R(1), R(0x0000FF), R(10.9), R(40000.7)});
+    EXPECT_TRUE(Render3DSettings.fogOn);
+    EXPECT_EQ(Render3DSettings.fogColour, 0xFFFF0000u);
+    EXPECT_EQ(Render3DSettings.fogStart, 10.0f);
+    EXPECT_EQ(Render3DSettings.fogEnd, 40000.0f) << "whole numbers, not 16-bit ones";
+    Call("d3d_set_lighting", {R(0.5)});
+    EXPECT_TRUE(Render3DSettings.lightingWish);
+    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_LIGHTING), 1u);
+    Call("d3d_set_lighting", {R(0.4)});
+    EXPECT_FALSE(Render3DSettings.lightingWish);
+}
+
+TEST_F(Matrices3D, ModelsAreSavedInTheSaveAreaAndFoundThereFirst)
+{
+    test::FileRoots roots;
+    test::ConsoleCapture consoles;
+    const int32_t id = static_cast<int32_t>(Call("d3d_model_create", {}).Real());
+    Call("d3d_model_cylinder", {R(id), R(0), R(0), R(0), R(10), R(10), R(20), R(1), R(1), R(0.5), R(24)});
+    Call("d3d_model_vertex_colour", {R(id), R(1), R(2), R(3), R(254.5), R(1)});
+    EXPECT_EQ(Call("d3d_model_save", {R(id), S("models/pipe.txt")}).Real(), 1.0);
+    const std::string text = test::ReadFile(roots.save + "models/pipe.txt");
+    EXPECT_EQ(text.substr(0, 11), "100\n2\n11   ");
+    EXPECT_NE(text.find("\n3     1.0000     2.0000     3.0000   254.0000     1.0000"), std::string::npos)
+        << "the colour rounded half to even:\n"
+        << text;
+
+    // The game folder's copy is found only while the save area has none.
+    test::WriteBytes(roots.game + "other.txt", {'1', '0', '0', '\n', '1', '\n', '2', ' ', '7', '\n'});
+    const int32_t other = static_cast<int32_t>(Call("d3d_model_create", {}).Real());
+    EXPECT_EQ(Call("d3d_model_load", {R(other), S("other.txt")}).Real(), 1.0);
+    ASSERT_EQ(Model_Get(other)->Commands().size(), 1u);
+    EXPECT_EQ(Model_Get(other)->Commands()[0].values[0].real, 7.0f);
+    EXPECT_EQ(Call("d3d_model_load", {R(other), S("models/pipe.txt")}).Real(), 1.0);
+    ASSERT_EQ(Model_Get(other)->Commands().size(), 2u);
+    EXPECT_EQ(Model_Get(other)->Commands()[0].values[8].integer, 1) << "closed";
+    EXPECT_EQ(Model_Get(other)->Commands()[0].values[9].integer, 24) << "steps";
+
+    EXPECT_EQ(Call("d3d_model_load", {R(other), S("missing.txt")}).Real(), 0.0);
+    EXPECT_NE(consoles.debug.text.find("d3d_model_load - unable to find file missing.txt\n"), std::string::npos);
+    EXPECT_EQ(Model_Get(other)->Commands().size(), 2u) << "a file not found leaves the model as it was";
+    EXPECT_EQ(Call("d3d_model_load", {S("0"), S("other.txt")}).Real(), -1.0);
+    EXPECT_EQ(Call("d3d_model_save", {R(id), R(3)}).Real(), -1.0);
+    EXPECT_EQ(Call("d3d_model_save", {R(id), S("/etc/brimbolt-model.txt")}).Real(), 0.0);
+}
+
+TEST_F(Matrices3D, AModelDrawnTwiceLandsAtBothPositionsInItsDrawColours)
+{
+    ASSERT_TRUE(Start_Frame());
+    GR_Draw_Clear(0xFF000000);
+    const int32_t id = static_cast<int32_t>(Call("d3d_model_create", {}).Real());
+    Call("d3d_model_primitive_begin", {R(id), R(GFX_PT_TRIANGLESTRIP)});
+    Call("d3d_model_vertex", {R(id), R(0), R(0), R(0)});
+    Call("d3d_model_vertex", {R(id), R(4), R(0), R(0)});
+    Call("d3d_model_vertex", {R(id), R(0), R(4), R(0)});
+    Call("d3d_model_vertex", {R(id), R(4), R(4), R(0)});
+    Call("d3d_model_primitive_end", {R(id)});
+    GR_Draw_SetColour(0x0000FF);
+    Call("d3d_model_draw", {R(id), R(4), R(4), R(0), R(-1)});
+    GR_Draw_SetColour(0x00FF00);
+    Call("d3d_model_draw", {R(id), R(20), R(20), R(0), R(-1)});
+    GraphicsFlush();
+    EXPECT_EQ(gfxtest::BackBufferPixel(6, 6), 0xFFFF0000u) << "the first draw in red";
+    EXPECT_EQ(gfxtest::BackBufferPixel(22, 22), 0xFF00FF00u) << "the second in green";
+    EXPECT_EQ(gfxtest::BackBufferPixel(14, 14), 0xFF000000u);
+    EXPECT_EQ(gfxtest::BackBufferPixel(2, 2), 0xFF000000u);
+    EXPECT_EQ(Model_Get(id)->Batches().size(), 1u);
 }
 
 } // namespace
