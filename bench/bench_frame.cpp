@@ -19,13 +19,18 @@
 // frames over the whole time; step_med the step (drawing included),
 // present_med the frame's end.
 
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Object.h"
 #include "Files/Graphics/Frame_Draw.h"
+#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Object/Instance_Main.h"
 #include "Files/Run/Run_Command.h"
+#include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_State.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Runner/Runner_Texture.h"
@@ -79,25 +84,13 @@ ScriptValue* Draw(CInstance* self, CInstance*, ScriptValue* result, int, ScriptV
 
 CompiledScriptEntry g_routines[] = {{"kvl_Object_obj_sprite_Draw_0", Draw}};
 
-// The peer's texture: a soft-rimmed square with a red stripe on the left,
-// as RGBA bytes.
+// The peer's texture as RGBA bytes.
 std::vector<uint8_t> PeerTexture()
 {
     std::vector<uint8_t> rgba;
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) {
-            const double dx = (x - 15.5) / 16, dy = (y - 15.5) / 16;
-            const double edge = std::max(std::abs(dx), std::abs(dy));
-            const double a = edge < 0.75 ? 1 : 1 - (edge - 0.75) * 4;
-            double r = 1, g = 0.2, b = 0.2;
-            if (x >= 8) {
-                r = 0.3 + 0.7 * x / 31;
-                g = 0.4 + 0.6 * y / 31;
-                b = 1;
-            }
-            const auto byte = [](double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); };
-            rgba.insert(rgba.end(), {byte(r), byte(g), byte(b), byte(a)});
-        }
+    for (uint32_t texel : bench::PeerSpriteTexels()) {
+        rgba.insert(rgba.end(), {static_cast<uint8_t>(texel >> 16), static_cast<uint8_t>(texel >> 8),
+                                 static_cast<uint8_t>(texel), static_cast<uint8_t>(texel >> 24)});
     }
     return rgba;
 }
@@ -165,24 +158,6 @@ bool LoadGame()
     return g_sprite != nullptr && bench::EnterWrittenGame(g_file);
 }
 
-struct Summary
-{
-    double med, p10, p90, min, max, mean;
-};
-
-Summary Summarise(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const auto q = [&](double p) {
-        const size_t i = static_cast<size_t>(std::floor(p * static_cast<double>(values.size() - 1) + 0.5));
-        return values[std::min(i, values.size() - 1)];
-    };
-    double sum = 0;
-    for (double v : values)
-        sum += v;
-    return {q(0.5), q(0.1), q(0.9), values.front(), values.back(), sum / static_cast<double>(values.size())};
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -209,6 +184,9 @@ int main(int argc, char** argv)
         return 1;
     }
     Graphics_InstallServices();
+    // As the game header gives it: the application surface at the window's size.
+    ApplicationSurface.width = WIDTH;
+    ApplicationSurface.height = HEIGHT;
     if (!LoadGame()) {
         std::fprintf(stderr, "bench_frame: the bench game did not load\n");
         return 1;
@@ -246,7 +224,8 @@ int main(int argc, char** argv)
     std::vector<double> intervals;
     for (size_t i = 1; i < starts.size(); ++i)
         intervals.push_back(starts[i] - starts[i - 1]);
-    const Summary f = Summarise(intervals), st = Summarise(steps), pr = Summarise(presents);
+    const bench::FrameSummary f = bench::SummariseFrames(intervals), st = bench::SummariseFrames(steps),
+                              pr = bench::SummariseFrames(presents);
     const double wall = (starts.back() - starts.front()) / 1000.0;
     std::printf("RESULT bench=frame n=%d frames=%zu ms_med=%.3f ms_min=%.3f ms_max=%.3f ms_p10=%.3f ms_p90=%.3f "
                 "ms_mean=%.3f fps_med=%.1f fps_wall=%.1f step_med=%.3f present_med=%.3f\n",

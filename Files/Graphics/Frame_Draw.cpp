@@ -14,7 +14,10 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
+#include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Object_Class.h"
@@ -29,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 ParticleDrawServicesRecord ParticleDrawServices;
 
@@ -293,6 +297,38 @@ void DrawCursor()
     GR_Projection.noCull = noCull;
 }
 
+// The application surface drawn at its own size at whole pixels, with
+// plain states, no shader, every colour channel written, the identity
+// world and the back buffer's own view, is a copy of its pixels: the device
+// copies them without drawing a quad. False when that does not hold.
+bool CopyApplicationSurface(CTexture* record, float x, float y, float width, float height)
+{
+    CGfxDevice* device = GR_Device();
+    const int32_t backWidth = DeviceSettings.backBufferWidth, backHeight = DeviceSettings.backBufferHeight;
+    const ViewStateRecord& view = GR_ViewState;
+    const auto ix = static_cast<int32_t>(x), iy = static_cast<int32_t>(y);
+    if (device == nullptr || !record->target || CurrentShader != nullptr || PendingShader != nullptr ||
+        Surface_CurrentTarget(0) != -1 || static_cast<float>(ix) != x || static_cast<float>(iy) != y ||
+        width != static_cast<float>(ApplicationSurface.width) ||
+        height != static_cast<float>(ApplicationSurface.height))
+        return false;
+    if ((RenderStateCache.GetRenderState(RENDER_COLORWRITEENABLE) & 0xF) != 0xF || view.viewportX != 0 ||
+        view.viewportY != 0 || view.viewportWidth != backWidth || view.viewportHeight != backHeight || view.x != 0.0f ||
+        view.y != 0.0f || view.w != static_cast<float>(backWidth) || view.h != static_cast<float>(backHeight) ||
+        view.angle != 0.0f)
+        return false;
+    Matrix identity;
+    Matrix_Identity(identity);
+    if (std::memcmp(TransformMatrices[MATRIX_WORLD].m, identity.m, sizeof identity.m) != 0)
+        return false;
+    GfxSurfaceRef backBuffer = device->GetRenderTarget(0);
+    if (!backBuffer)
+        return false;
+    const GfxRect source{0, 0, ApplicationSurface.width, ApplicationSurface.height};
+    const GfxRect dest{ix, iy, ix + ApplicationSurface.width, iy + ApplicationSurface.height};
+    return !Gfx_Failed(device->StretchRect(record->target.get(), &source, backBuffer.get(), &dest, GFX_FILTER_POINT));
+}
+
 } // namespace
 
 void PerformDrawEvent(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t type, int32_t number)
@@ -335,7 +371,8 @@ void DrawApplicationSurface(float x, float y, float width, float height, bool ke
 {
     GraphicsFlush();
     const int32_t id = BuiltinRunState.applicationSurface;
-    if (GR_Texture_GetRecord(Surface_GetTexture(id)) == nullptr)
+    CTexture* record = GR_Texture_GetRecord(Surface_GetTexture(id));
+    if (record == nullptr)
         return;
     if (resetStates) {
         ApplyRenderState(RENDER_CULLMODE, 0);
@@ -359,8 +396,10 @@ void DrawApplicationSurface(float x, float y, float width, float height, bool ke
             left = (width - drawnWidth) / 2.0f;
         }
     }
-    Surface_DrawStretched(id, x + left, y + top, drawnWidth, drawnHeight, 0xFFFFFF, 1.0f);
-    GraphicsFlush();
+    if (!resetStates || !CopyApplicationSurface(record, x + left, y + top, drawnWidth, drawnHeight)) {
+        Surface_DrawStretched(id, x + left, y + top, drawnWidth, drawnHeight, 0xFFFFFF, 1.0f);
+        GraphicsFlush();
+    }
     if (resetStates)
         RenderStateCache.ForceApplyAll();
 }

@@ -14,6 +14,7 @@
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Object/Instance_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Step.h"
@@ -251,6 +252,41 @@ TEST_F(FrameDrawing, ParticleSystemsMergeWithInstancesByDepth)
     EXPECT_EQ(g_drawn, (std::vector<std::string>{"particles 20000 at 11000", "instance 0 at 0", "particles 0 at 0",
                                                  "particles -5 at -5", "instance -10 at -10"}));
     EXPECT_TRUE(Render3DSettings.mode3D) << "3D mode comes back after the GUI layer";
+}
+
+TEST_F(FrameDrawing, TheClearDisplayFlagClearsJustBeforeThePreDrawOrElseThePostDraw)
+{
+    // What the back buffer held at the first pre-draw and at the first
+    // post-draw event of the frame.
+    uint32_t atPreDraw = 0, atPostDraw = 0;
+    MakeGame();
+    game.objects[0].events.erase(game.objects[0].events.begin()); // the deep one has no pre-draw
+    game.rooms[0].clearDisplay = true;
+    game.onCall = [&](int routine, CInstance*) {
+        if (routine == EVENT_COUNT) // the shallow instance's pre-draw
+            atPreDraw = gfxtest::BackBufferPixel(0, 0);
+        if (routine == 4) // the deep instance's post-draw
+            atPostDraw = gfxtest::BackBufferPixel(0, 0);
+    };
+    Enter();
+    Window_SetColour(0x00FF00);
+    Start_Frame();
+    GR_D3D_Clear(0xFF0000FF, 1.0f, 0, GR_CLEAR_COLOUR); // red left over
+    DrawRoom();
+    End_Frame(false);
+    EXPECT_EQ(atPreDraw, Opaque(0x00FF00)) << "cleared just before the pre-draw event";
+
+    // Without pre-draw events the clear waits for the post-draw events.
+    game.onCall = [&](int routine, CInstance*) {
+        if (routine == 4)
+            atPostDraw = gfxtest::BackBufferPixel(0, 0);
+    };
+    CurrentRoom->DeleteInstance(Instance_Find(100002));
+    Start_Frame();
+    GR_D3D_Clear(0xFF0000FF, 1.0f, 0, GR_CLEAR_COLOUR);
+    DrawRoom();
+    End_Frame(false);
+    EXPECT_EQ(atPostDraw, Opaque(0x00FF00)) << "cleared just before the post-draw event";
 }
 
 TEST_F(FrameDrawing, ASurfaceLeftSetEndsTheFrameBeforeTheGUILayer)
