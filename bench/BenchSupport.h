@@ -10,7 +10,9 @@
 #include "Files/Runner/Runner_Chunks.h"
 #include "Files/Runner/Runner_GameData.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -38,6 +40,49 @@ private:
 inline double MillisecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+/// The peers' sprite: a 32x32 soft-rimmed square with a red stripe on the
+/// left, as 0xAARRGGBB texels, rows top first.
+inline std::vector<uint32_t> PeerSpriteTexels()
+{
+    std::vector<uint32_t> pixels(32 * 32);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const double dx = (x - 15.5) / 16, dy = (y - 15.5) / 16;
+            const double edge = std::max(std::abs(dx), std::abs(dy));
+            const double a = edge < 0.75 ? 1 : 1 - (edge - 0.75) * 4;
+            double r = 1, g = 0.2, b = 0.2;
+            if (x >= 8) {
+                r = 0.3 + 0.7 * x / 31;
+                g = 0.4 + 0.6 * y / 31;
+                b = 1;
+            }
+            const auto byte = [](double v) { return static_cast<uint32_t>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); };
+            pixels[static_cast<size_t>(y * 32 + x)] = byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
+        }
+    }
+    return pixels;
+}
+
+/// Median, tenth and ninetieth percentiles, extremes and mean of frame
+/// times (the sample nearest to each quantile).
+struct FrameSummary
+{
+    double med, p10, p90, min, max, mean;
+};
+
+inline FrameSummary SummariseFrames(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const auto q = [&](double p) {
+        const size_t i = static_cast<size_t>(std::floor(p * static_cast<double>(values.size() - 1) + 0.5));
+        return values[std::min(i, values.size() - 1)];
+    };
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    return {q(0.5), q(0.1), q(0.9), values.front(), values.back(), sum / static_cast<double>(values.size())};
 }
 
 /// Reads the objects and rooms of a written container (kept alive by the

@@ -74,45 +74,12 @@ double Call(int32_t id, std::initializer_list<double> values)
     return result.real;
 }
 
-// The peer's texture: a soft-rimmed square with a red stripe on the left.
+// The peer's texture.
 int32_t MakeTexture()
 {
-    std::vector<uint32_t> pixels(32 * 32);
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) {
-            const double dx = (x - 15.5) / 16, dy = (y - 15.5) / 16;
-            const double edge = std::max(std::abs(dx), std::abs(dy));
-            const double a = edge < 0.75 ? 1 : 1 - (edge - 0.75) * 4;
-            double r = 1, g = 0.2, b = 0.2;
-            if (x >= 8) {
-                r = 0.3 + 0.7 * x / 31;
-                g = 0.4 + 0.6 * y / 31;
-                b = 1;
-            }
-            const auto byte = [](double v) { return static_cast<uint32_t>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); };
-            pixels[static_cast<size_t>(y * 32 + x)] = byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
-        }
-    }
+    const std::vector<uint32_t> pixels = bench::PeerSpriteTexels();
     return GR_Texture_CreateFromBits(32, 32, reinterpret_cast<const uint8_t*>(pixels.data()),
                                      static_cast<uint32_t>(pixels.size() * 4));
-}
-
-struct Summary
-{
-    double med, p10, p90, min, max, mean;
-};
-
-Summary Summarise(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const auto q = [&](double p) {
-        const size_t i = static_cast<size_t>(std::floor(p * static_cast<double>(values.size() - 1) + 0.5));
-        return values[std::min(i, values.size() - 1)];
-    };
-    double sum = 0;
-    for (double v : values)
-        sum += v;
-    return {q(0.5), q(0.1), q(0.9), values.front(), values.back(), sum / static_cast<double>(values.size())};
 }
 
 } // namespace
@@ -208,7 +175,8 @@ int main(int argc, char** argv)
     std::vector<double> intervals;
     for (size_t i = 1; i < starts.size(); ++i)
         intervals.push_back(starts[i] - starts[i - 1]);
-    const Summary f = Summarise(intervals), wr = Summarise(writes), su = Summarise(submits);
+    const bench::FrameSummary f = bench::SummariseFrames(intervals), wr = bench::SummariseFrames(writes),
+                              su = bench::SummariseFrames(submits);
     std::printf("RESULT bench=vertex mode=batch n=%d frames=%zu ms_med=%.3f ms_min=%.3f ms_max=%.3f ms_p10=%.3f "
                 "ms_p90=%.3f ms_mean=%.3f fps_med=%.1f fps_wall=%.1f write_med=%.3f submit_med=%.3f drawcalls=%d\n",
                 n, intervals.size(), f.med, f.min, f.max, f.p10, f.p90, f.mean, 1000 / f.med,

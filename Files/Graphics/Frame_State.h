@@ -1,16 +1,30 @@
-// What frame drawing keeps about the application surface and the views'
-// scale, read by the letterbox and the window-to-room mapping.
+// What frame drawing keeps: the application surface's settings, the views'
+// scale, the GUI layer's settings and inverse matrix, and the pieces of the
+// frame in progress (the view surface drawn into, the instance whose sprite
+// is being drawn). The letterbox, the window-to-room mapping and the GUI
+// mouse queries read them.
 #pragma once
+
+#include "Files/Graphics_API/Graphics_Transform.h"
 
 #include <cstdint>
 
-/// The application surface's settings.
+class CInstance;
+struct CTexture;
+
+/// The application surface's settings. Its id is the run state's
+/// application_surface value (BuiltinRunState.applicationSurface).
 struct ApplicationSurfaceRecord
 {
     bool enabled = true;          // application_surface_enable
     bool enabledLastFrame = true; // the surface was drawn in the last frame
     int32_t width = 640;          // the size the surface is to have (the
     int32_t height = 480;         // game's window size once the game is read)
+    int32_t reEnableWidth = 640;  // the size taken when it is switched on again
+    int32_t reEnableHeight = 480;
+    bool resizePending = false; // surface_resize asked for a new size
+    int32_t newWidth = 0, newHeight = 0;
+    bool drawAutomatically = true; // application_surface_draw_enable
 };
 extern ApplicationSurfaceRecord ApplicationSurface;
 
@@ -21,3 +35,31 @@ struct ViewScaleRecord
     float x = 1.0f, y = 1.0f;
 };
 extern ViewScaleRecord ViewScale;
+
+/// A GUI offset that was not given.
+constexpr float GUI_OFFSET_NOT_GIVEN = 2147483648.0f;
+
+/// The GUI layer's size, offset and scale (display_set_gui_size and
+/// display_set_gui_maximise write them).
+struct GUISettingsRecord
+{
+    int32_t width = -1, height = -1; // -1: not set
+    float xOffset = -1.0f, yOffset = -1.0f;
+    float xScale = 1.0f, yScale = 1.0f;
+    bool maximise = false;
+};
+extern GUISettingsRecord GUISettings;
+
+/// Maps window pixels to GUI coordinates; rebuilt whenever the GUI layer is
+/// drawn.
+extern Matrix GUIInverse;
+
+/// The texture of the surface a view is being drawn into; null otherwise.
+extern CTexture* CurrentViewSurfaceTexture;
+
+/// The instance whose sprite is being drawn (by the room drawing or by
+/// draw_self); null otherwise.
+extern CInstance* DrawingInstance;
+
+/// The frame of the cursor sprite that is drawn.
+extern int32_t CursorImageIndex;

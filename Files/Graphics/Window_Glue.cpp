@@ -3,6 +3,7 @@
 #include "Files/Graphics/Window_Glue.h"
 
 #include "Files/Code/Code_Console.h"
+#include "Files/Graphics/Frame_Draw.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
@@ -317,6 +318,7 @@ void Graphics_InstallServices()
     StepServices.windowActive = WindowActive;
     RuntimeHooks.leaveFullscreen = Display_LeaveFullscreen;
     RuntimeHooks.windowCaption = Window_GetCaption;
+    FrameDraw_InstallServices();
     // The game data's texture pages become texture-table slots as they load.
     Texture_SetPageLoader(GR_Texture_LoadPage);
     Image_InstallDecoder();

@@ -8,6 +8,7 @@
 // real routine later replaces the routine only.
 #include "Files/Function/Function_Registry.h"
 #include "Files/Function/Function_VectorSprite.h"
+#include "Files/Function/Function_Screen.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 
 namespace {
@@ -78,8 +79,8 @@ const BuiltinRow g_graphicsRows[] = {
     {"window_views_mouse_set", F_Placeholder_None, 2},
 
     // Screen and pixels.
-    {"screen_save", F_Placeholder_None, 1},
-    {"screen_save_part", F_Placeholder_None, 5},
+    {"screen_save", F_ScreenSave, 1},
+    {"screen_save_part", F_ScreenSavePart, 5},
     {"draw_getpixel", F_Placeholder_Zero, 2},
     {"draw_getpixel_ext", F_Placeholder_Zero, 2},
 
