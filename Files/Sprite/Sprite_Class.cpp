@@ -6,8 +6,8 @@
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Runner/Runner_Reader.h"
 #include "Files/Runner/Runner_Texture.h"
-#include "Files/Sprite/Sprite_Vector.h"
 #include "Files/Sprite/Sprite_Skeleton.h"
+#include "Files/Sprite/Sprite_Vector.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>

@@ -7,8 +7,8 @@
 // at the placeholder that answers its built-in's neutral result; the
 // real routine later replaces the routine only.
 #include "Files/Function/Function_Registry.h"
-#include "Files/Function/Function_VectorSprite.h"
 #include "Files/Function/Function_Screen.h"
+#include "Files/Function/Function_VectorSprite.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 
 namespace {
