@@ -3,7 +3,8 @@
 // These built-ins read their arguments as numbers without a kind check: a
 // missing argument or one that is not a number reads as 0. Integers are
 // rounded to the nearest (halves to even), flags are true at 0.5 or more,
-// coordinates become single-precision reals.
+// coordinates become single-precision reals: the shared loose readers'
+// rules, under the short names these files use.
 #pragma once
 
 #include "Files/Function/Function_Internal.h"
@@ -20,22 +21,22 @@ constexpr double NOONE = -4.0;
 
 inline int32_t Int(int argc, const ScriptValue* args, int index)
 {
-    return RoundToInt32(LooseReal(argc, args, index));
+    return LooseInt(argc, args, index);
 }
 
 inline int32_t Truncated(int argc, const ScriptValue* args, int index)
 {
-    return TruncateToInt32(LooseReal(argc, args, index));
+    return LooseTruncated(argc, args, index);
 }
 
 inline bool Flag(int argc, const ScriptValue* args, int index)
 {
-    return LooseReal(argc, args, index) >= 0.5;
+    return LooseFlag(argc, args, index);
 }
 
 inline float Float(int argc, const ScriptValue* args, int index)
 {
-    return static_cast<float>(LooseReal(argc, args, index));
+    return LooseFloat(argc, args, index);
 }
 
 /// The instance's id, or noone.
@@ -46,7 +47,7 @@ inline void SetInstance(ScriptValue* result, const CInstance* instance)
 
 inline void SetFlag(ScriptValue* result, bool flag)
 {
-    *result = MakeReal(flag ? 1.0 : 0.0);
+    SetFlagResult(result, flag);
 }
 
 /// Self (-1) and other (-2) as the ids of those instances when they are

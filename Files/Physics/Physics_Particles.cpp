@@ -244,18 +244,13 @@ CParticleGroup* CParticleSystem::NewGroup()
     return m_groups.back().get();
 }
 
-void CParticleSystem::DeleteGroupRecord(CParticleGroup* group)
+void CParticleSystem::ForgetGroup(CParticleGroup* group)
 {
     for (int32_t i = group->m_first; i < group->m_end; i++)
         m_group[static_cast<size_t>(i)] = nullptr;
     auto at = std::find_if(m_groups.begin(), m_groups.end(), [group](const auto& g) { return g.get() == group; });
     if (at != m_groups.end())
         m_groups.erase(at);
-}
-
-void CParticleSystem::ForgetGroup(CParticleGroup* group)
-{
-    DeleteGroupRecord(group);
 }
 
 CParticleGroup* CParticleSystem::CreateParticleGroup(const ParticleGroupDef& def)
@@ -354,9 +349,7 @@ void CParticleSystem::JoinParticleGroups(CParticleGroup* a, CParticleGroup* b)
     }
     a->groupFlags |= b->groupFlags;
     b->m_first = b->m_end = 0;
-    auto at = std::find_if(m_groups.begin(), m_groups.end(), [b](const auto& g) { return g.get() == b; });
-    if (at != m_groups.end())
-        m_groups.erase(at);
+    ForgetGroup(b);
     UpdateGroupRanges();
     a->m_madeEmpty = a->m_madeEmpty && a->Count() == 0;
     if (seam >= 0)

@@ -254,7 +254,6 @@ private:
     void Reorder(const std::vector<int32_t>& order);
     void UpdateGroupRanges();
     CParticleGroup* NewGroup();
-    void DeleteGroupRecord(CParticleGroup* group);
 
     b2World* m_world;
     IParticleGroupListener* m_listener = nullptr;
