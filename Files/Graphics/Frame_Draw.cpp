@@ -285,10 +285,8 @@ void DrawCursor()
     if (sprite == nullptr)
         return;
     Matrix view;
-    Matrix_Identity(view);
-    view.At(4, 1) = -static_cast<float>(DeviceSettings.backBufferWidth) * 0.5f;
-    view.At(4, 2) = -static_cast<float>(DeviceSettings.backBufferHeight) * 0.5f;
-    view.At(4, 3) = CURSOR_DEPTH;
+    Matrix_Translation(view, -static_cast<float>(DeviceSettings.backBufferWidth) * 0.5f,
+                       -static_cast<float>(DeviceSettings.backBufferHeight) * 0.5f, CURSOR_DEPTH);
     GR_D3D_SetMatrix(MATRIX_VIEW, view);
     const bool noCull = GR_Projection.noCull;
     GR_Projection.noCull = true;

@@ -161,10 +161,7 @@ void RecorderBatch::Replay(float x, float y, float z)
     Matrix world;
     GR_D3D_GetMatrix(MATRIX_WORLD, world);
     Matrix translation;
-    Matrix_Identity(translation);
-    translation.At(4, 1) = x;
-    translation.At(4, 2) = y;
-    translation.At(4, 3) = z;
+    Matrix_Translation(translation, x, y, z);
     Matrix moved;
     Matrix_Multiply(moved, translation, world);
     GR_D3D_SetMatrix(MATRIX_WORLD, moved);

@@ -177,6 +177,14 @@ void CosSin(float degrees, float& c, float& s)
 
 } // namespace
 
+void Matrix_Translation(Matrix& out, float x, float y, float z)
+{
+    Matrix_Identity(out);
+    out.At(4, 1) = x;
+    out.At(4, 2) = y;
+    out.At(4, 3) = z;
+}
+
 void Matrix_RotationX(Matrix& out, float degrees)
 {
     float c = 0.0f, s = 0.0f;
@@ -399,10 +407,7 @@ void AddToWorld(const Matrix& step)
 Matrix Translation(float x, float y, float z)
 {
     Matrix m;
-    Matrix_Identity(m);
-    m.At(4, 1) = x;
-    m.At(4, 2) = y;
-    m.At(4, 3) = z;
+    Matrix_Translation(m, x, y, z);
     return m;
 }
 

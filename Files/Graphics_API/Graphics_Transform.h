@@ -82,6 +82,8 @@ void Matrix_PerspectiveFovLH(Matrix& out, float fov, float aspect, float nearPla
 /// In-place inverse; false (and the matrix unchanged) when its determinant
 /// is exactly 0.
 bool Matrix_Inverse(Matrix& matrix);
+/// Moves by (x, y, z): the identity with row 4 holding the offset.
+void Matrix_Translation(Matrix& out, float x, float y, float z);
 /// Turns about an axis by degrees; a positive angle about z turns +x
 /// towards -y.
 void Matrix_RotationX(Matrix& out, float degrees);
