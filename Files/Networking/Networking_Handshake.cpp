@@ -24,12 +24,6 @@ constexpr int32_t READ_GROWTH = 16384;
 // (it serves the servers of the table in between).
 constexpr int64_t WAIT_SLICE_MICROSECONDS = 1000;
 
-void PutWord(uint8_t* out, uint32_t word)
-{
-    for (int byte = 0; byte < 4; byte++)
-        out[byte] = static_cast<uint8_t>(word >> (8 * byte));
-}
-
 bool Expired(uint64_t start)
 {
     const int64_t elapsed = TimerMicroseconds() - static_cast<int64_t>(start);
@@ -111,17 +105,14 @@ void ConnectStepHook(qrSocket* socket)
 
 void Handshake_WriteAnswer(uint8_t out[HANDSHAKE_ANSWER_SIZE])
 {
-    PutWord(out, NetworkSettings.clientProofA);
-    PutWord(out + 4, NetworkSettings.clientProofB);
-    PutWord(out + 8, HANDSHAKE_ANSWER_SIZE);
-    PutWord(out + 12, 0);
+    Network_WriteWords(out, {NetworkSettings.clientProofA, NetworkSettings.clientProofB,
+                             static_cast<uint32_t>(HANDSHAKE_ANSWER_SIZE), 0});
 }
 
 void Handshake_WriteReply(uint8_t out[HANDSHAKE_REPLY_SIZE])
 {
-    PutWord(out, NetworkSettings.serverProofC);
-    PutWord(out + 4, NetworkSettings.serverProofD);
-    PutWord(out + 8, HANDSHAKE_REPLY_SIZE);
+    Network_WriteWords(
+        out, {NetworkSettings.serverProofC, NetworkSettings.serverProofD, static_cast<uint32_t>(HANDSHAKE_REPLY_SIZE)});
 }
 
 bool Handshake_IsGreeting(const uint8_t* bytes, int32_t size)

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -42,14 +41,6 @@ const uint8_t* Stage(const void* payload, int32_t size)
     return staging.data();
 }
 
-// Writes the words little-endian, one after the other.
-void PutWords(uint8_t* out, std::initializer_list<uint32_t> words)
-{
-    for (uint32_t word : words)
-        for (int byte = 0; byte < 4; byte++)
-            *out++ = static_cast<uint8_t>(word >> (8 * byte));
-}
-
 int32_t FramableSize(int32_t size)
 {
     constexpr int32_t largest = INT32_MAX - static_cast<int32_t>(NETWORK_PACKET_HEADER_SIZE);
@@ -58,9 +49,16 @@ int32_t FramableSize(int32_t size)
 
 } // namespace
 
+void Network_WriteWords(uint8_t* out, std::initializer_list<uint32_t> words)
+{
+    for (uint32_t word : words)
+        for (int byte = 0; byte < 4; byte++)
+            *out++ = static_cast<uint8_t>(word >> (8 * byte));
+}
+
 void Network_WriteHeader(uint8_t out[12], uint32_t payloadSize)
 {
-    PutWords(out, {NETWORK_PACKET_MAGIC, NETWORK_PACKET_HEADER_SIZE, payloadSize});
+    Network_WriteWords(out, {NETWORK_PACKET_MAGIC, NETWORK_PACKET_HEADER_SIZE, payloadSize});
 }
 
 uint32_t Network_ReadWord(const uint8_t* bytes)
@@ -73,8 +71,8 @@ bool Network_IsHeaderPrefix(const uint8_t* bytes, int32_t size)
 {
     uint8_t framed[8];
     uint8_t debug[8];
-    PutWords(framed, {NETWORK_PACKET_MAGIC, NETWORK_PACKET_HEADER_SIZE});
-    PutWords(debug, {DEBUG_PACKET_MAGIC, DEBUG_PACKET_HEADER_WORD});
+    Network_WriteWords(framed, {NETWORK_PACKET_MAGIC, NETWORK_PACKET_HEADER_SIZE});
+    Network_WriteWords(debug, {DEBUG_PACKET_MAGIC, DEBUG_PACKET_HEADER_WORD});
     size_t compared = static_cast<size_t>(std::clamp(size, 0, 8));
     return std::memcmp(bytes, framed, compared) == 0 || std::memcmp(bytes, debug, compared) == 0;
 }

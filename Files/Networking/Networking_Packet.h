@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 class tagIConsole;
 class IBuffer;
@@ -15,6 +16,8 @@ constexpr uint32_t NETWORK_PACKET_HEADER_SIZE = 12;
 constexpr uint32_t DEBUG_PACKET_MAGIC = 0xBE11C0DE;
 constexpr uint32_t DEBUG_PACKET_HEADER_WORD = 44;
 
+/// Writes the words little-endian at `out`, one after the other.
+void Network_WriteWords(uint8_t* out, std::initializer_list<uint32_t> words);
 /// Writes the header of a framed packet of `payloadSize` bytes into `out`.
 void Network_WriteHeader(uint8_t out[12], uint32_t payloadSize);
 /// The little-endian word at `bytes`.
