@@ -77,7 +77,7 @@ void SkeletonAtlas_CreateTexture(AtlasPage& page, const char* path)
     if (path == nullptr)
         return;
     int32_t size = 0;
-    uint8_t* file = ExistsInSaveArea(path) ? LoadFromSaveArea(path, &size) : LoadFromBundle(path, &size);
+    uint8_t* file = LoadWholeFile(FindReadPath(path), &size);
     if (file == nullptr)
         return;
     MakePageTexture(page, file, static_cast<uint32_t>(size > 0 ? size : 0), 0, 0, true);

@@ -293,19 +293,9 @@ struct SavedStates
     uint32_t stencilRef, stencilEnable, stencilFunc, stencilPass, colourWrite, depthWrite;
 };
 
-// D3D stencil values the cache takes.
-enum : uint32_t
-{
-    STENCIL_KEEP = 1,
-    STENCIL_INCREMENT = 7,
-    STENCIL_DECREMENT = 8,
-    STENCIL_EQUAL = 3,
-    STENCIL_ALWAYS = 8,
-};
-
 void StencilOnly(uint32_t operation)
 {
-    RenderStateCache.SetRenderState(RENDER_STENCILFUNC, STENCIL_ALWAYS);
+    RenderStateCache.SetRenderState(RENDER_STENCILFUNC, GFX_CMP_ALWAYS);
     RenderStateCache.SetRenderState(RENDER_STENCILPASS, operation);
     RenderStateCache.SetRenderState(RENDER_COLORWRITEENABLE, 0);
     RenderStateCache.SetRenderState(RENDER_ZWRITEENABLE, 0);
@@ -314,8 +304,8 @@ void StencilOnly(uint32_t operation)
 void TestStencil(uint32_t reference, const SavedStates& saved)
 {
     RenderStateCache.SetRenderState(RENDER_STENCILREF, reference);
-    RenderStateCache.SetRenderState(RENDER_STENCILFUNC, STENCIL_EQUAL);
-    RenderStateCache.SetRenderState(RENDER_STENCILPASS, STENCIL_KEEP);
+    RenderStateCache.SetRenderState(RENDER_STENCILFUNC, GFX_CMP_EQUAL);
+    RenderStateCache.SetRenderState(RENDER_STENCILPASS, GFX_STENCILOP_KEEP);
     RenderStateCache.SetRenderState(RENDER_COLORWRITEENABLE, saved.colourWrite);
     RenderStateCache.SetRenderState(RENDER_ZWRITEENABLE, saved.depthWrite);
 }
@@ -512,7 +502,7 @@ void CSprite::DrawVector(int32_t frame, float ox, float oy, float x, float y, fl
                 ++i;
                 continue;
             }
-            StencilOnly(STENCIL_DECREMENT);
+            StencilOnly(GFX_STENCILOP_DECR);
             RenderVectorFrame(*active[i], frameMatrix, gradientUnit, draw, fringe, false);
             TestStencil(static_cast<uint32_t>(active.size() - 1), saved);
             active.erase(active.begin() + static_cast<std::ptrdiff_t>(i));
@@ -520,7 +510,7 @@ void CSprite::DrawVector(int32_t frame, float ox, float oy, float x, float y, fl
         if (entry.clipDepth >= 1) {
             active.push_back(&entry);
             cache.SetRenderState(RENDER_STENCILENABLE, 1);
-            StencilOnly(STENCIL_INCREMENT);
+            StencilOnly(GFX_STENCILOP_INCR);
             RenderVectorFrame(entry, frameMatrix, gradientUnit, draw, fringe, false);
             TestStencil(static_cast<uint32_t>(active.size()), saved);
             continue;
@@ -530,7 +520,7 @@ void CSprite::DrawVector(int32_t frame, float ox, float oy, float x, float y, fl
         RenderVectorFrame(entry, frameMatrix, gradientUnit, draw, fringe, VectorSettings.antiAlias);
     }
     if (!active.empty()) {
-        StencilOnly(STENCIL_DECREMENT);
+        StencilOnly(GFX_STENCILOP_DECR);
         for (const VectorDisplayEntry* clip : active)
             RenderVectorFrame(*clip, frameMatrix, gradientUnit, draw, fringe, false);
         active.clear();
