@@ -14,6 +14,7 @@
 #include <box2d/b2_polygon_shape.h>
 
 #include <cstdio>
+#include <functional>
 #include <unordered_map>
 
 namespace {
@@ -249,6 +250,44 @@ bool Fixture_AddPoint(CPhysicsFixture& fixture, float x, float y)
 // Binding to targets
 // ---------------------------------------------------------------------------
 
+bool Fixture_ForEachTarget(int32_t target, CInstance* self, const std::function<bool(CInstance*)>& visit)
+{
+    if (target == FIXTURE_TARGET_SELF)
+        target = self != nullptr ? self->id : FIXTURE_TARGET_SELF;
+
+    auto usable = [](const CInstance* instance) { return !instance->markedForDeletion && !instance->deactivated; };
+    if (target == FIXTURE_TARGET_ALL) {
+        if (CurrentRoom == nullptr)
+            return true;
+        for (CInstance* instance = CurrentRoom->active.first; instance != nullptr;) {
+            // A visit may end the game but never removes an instance; the
+            // next link is taken first all the same.
+            CInstance* next = instance->next;
+            if (usable(instance) && visit(instance))
+                return true;
+            instance = next;
+        }
+        return true;
+    }
+    if (target >= FIXTURE_TARGET_INSTANCE_BASE) {
+        CInstance* instance = Instance_Find(target);
+        if (instance == nullptr)
+            return false;
+        visit(instance);
+        return true;
+    }
+    CObject* object = Object_Get(target);
+    if (object == nullptr)
+        return true;
+    for (SLinkedNode* node = object->instancesRecursive.head; node != nullptr;) {
+        SLinkedNode* next = node->next;
+        if (usable(node->instance) && visit(node->instance))
+            return true;
+        node = next;
+    }
+    return true;
+}
+
 int32_t Fixture_Bind(int32_t fixtureId, int32_t target, CInstance* self, float offsetX, float offsetY)
 {
     CPhysicsFixture* fixture = Fixture_Find(fixtureId);
@@ -261,38 +300,14 @@ int32_t Fixture_Bind(int32_t fixtureId, int32_t target, CInstance* self, float o
         ReportError("Cannot bind a fixture if no physics world exists for the current room", false);
         return -1;
     }
-    if (target == FIXTURE_TARGET_SELF)
-        target = self != nullptr ? self->id : FIXTURE_TARGET_SELF;
-
-    auto usable = [](const CInstance* instance) { return !instance->markedForDeletion && !instance->deactivated; };
     int32_t result = -1;
-    if (target == FIXTURE_TARGET_ALL) {
-        for (CInstance* instance = CurrentRoom->active.first; instance != nullptr;) {
-            // A binding may end the game but never removes an instance;
-            // the next link is taken first all the same.
-            CInstance* next = instance->next;
-            if (usable(instance))
-                result = world->BindFixture(*fixture, instance, offsetX, offsetY);
-            instance = next;
-        }
-        return result;
-    }
-    if (target >= FIXTURE_TARGET_INSTANCE_BASE) {
-        CInstance* instance = Instance_Find(target);
-        if (instance == nullptr) {
-            ReportError("  is not valid.", false);
-            return -1;
-        }
-        return world->BindFixture(*fixture, instance, offsetX, offsetY);
-    }
-    CObject* object = Object_Get(target);
-    if (object == nullptr)
+    bool found = Fixture_ForEachTarget(target, self, [&](CInstance* instance) {
+        result = world->BindFixture(*fixture, instance, offsetX, offsetY);
+        return false;
+    });
+    if (!found) {
+        ReportError("  is not valid.", false);
         return -1;
-    for (SLinkedNode* node = object->instancesRecursive.head; node != nullptr;) {
-        SLinkedNode* next = node->next;
-        if (usable(node->instance))
-            result = world->BindFixture(*fixture, node->instance, offsetX, offsetY);
-        node = next;
     }
     return result;
 }

@@ -19,6 +19,7 @@
 #include <box2d/b2_shape.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -176,6 +177,13 @@ constexpr int32_t FIXTURE_TARGET_OTHER = -2;
 constexpr int32_t FIXTURE_TARGET_ALL = -3;
 /// Instance ids start here; smaller targets are object indexes.
 constexpr int32_t FIXTURE_TARGET_INSTANCE_BASE = 100000;
+
+/// Calls `visit` for every instance a target names (as for Fixture_Bind:
+/// -1 the calling instance, -3 every active instance of the current room,
+/// an id that instance, else every active instance of that object and its
+/// descendants) until a visit answers true. False only for an instance id
+/// that names no instance.
+bool Fixture_ForEachTarget(int32_t target, CInstance* self, const std::function<bool(CInstance*)>& visit);
 
 /// Binds definition `fixtureId` to a target of the current room's world
 /// (offset in pixels): -1 the calling instance, -3 every active instance,

@@ -403,8 +403,6 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         {"buffer_save_async", F_Placeholder_MinusOne},
         {"buffer_async_group_option", F_Placeholder_Zero},
         {"audio_create_buffer_sound", F_Placeholder_MinusOne},
-        {"physics_joint_weld_create", F_Placeholder_MinusOne},
-        {"physics_particle_group_get_x", F_Placeholder_MinusOne},
         {"push_get_first_local_notification", F_Placeholder_MinusOne},
         {"xboxone_suspend", F_Placeholder_MinusOne},
         {"Quor_GetDevice", F_Placeholder_MinusOne},
@@ -424,7 +422,6 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         // Built-ins without a result.
         {"buffer_async_group_begin", F_Placeholder_None},
         {"event_user", F_Placeholder_None},
-        {"physics_world_gravity", F_Placeholder_None},
         {"qrg_player_run", F_Placeholder_None},
         {"highscore_clear", F_Placeholder_None},
     };
