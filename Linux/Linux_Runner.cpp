@@ -273,6 +273,7 @@ void ShutdownRunner()
     Run_FreeWorkingCopies();
     Object_Lists_Free();
     Object_Free();
+    Particle_Shutdown();
     Sprite_ShutdownHook();
     Sprite_Shutdown();
     Background_Shutdown();
@@ -288,7 +289,6 @@ void ShutdownRunner()
     CloseAllBinaryFiles();
     UnloadGameData(); // with the paths and time lines, which point into it
     Option_Free();
-    Particle_Shutdown();
     GR_Texture_Shutdown();
     Sound_Shutdown();
     Model_FreeAll(); // their vertex buffers go while the device stands

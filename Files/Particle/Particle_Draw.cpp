@@ -30,11 +30,6 @@ constexpr double SAME_DEPTH = 0.01;
 
 std::array<CTexture*, SHAPE_TEXTURES> g_shapeTextures = {};
 
-double Triangle(double h)
-{
-    return (h <= 2.0 ? h : 4.0 - h) - 1.0;
-}
-
 // The frame of a sprite particle; false when the sprite has no frames.
 bool SpriteFrame(const CSprite& sprite, const ParticleType& type, const Particle& p, int32_t* frame)
 {
@@ -126,8 +121,8 @@ bool DrawParticle(const ParticleSystem& system, const Particle& p, bool* additiv
     double angle = p.orientation;
     if (type->orientationRelative)
         angle += p.direction;
-    angle += type->orientationWiggle * Triangle(static_cast<double>((age + 2 * phase) % 16) * 0.25);
-    const double size = p.size + type->sizeWiggle * Triangle(static_cast<double>((age + phase) % 16) * 0.25);
+    angle += type->orientationWiggle * Particle_Triangle(static_cast<double>((age + 2 * phase) % 16) * 0.25);
+    const double size = p.size + type->sizeWiggle * Particle_Triangle(static_cast<double>((age + phase) % 16) * 0.25);
     SetAdditive(type->additive, additive);
     const float x = p.x + system.x, y = p.y + system.y;
     if (sprite != nullptr) {

@@ -28,6 +28,13 @@ extern int32_t ParticleSpawnBudget;
 /// made.
 int32_t Particle_TakeSpawns(int32_t n);
 
+/// The triangle wave of every wiggle, for h in [0, 4): -1 at 0, rising to 1
+/// at 2, back to -1 at 4.
+inline double Particle_Triangle(double h)
+{
+    return (h <= 2.0 ? h : 4.0 - h) - 1.0;
+}
+
 /// The built-in effects' state goes with the types (ParticleType_FreeAll).
 void Effect_ForgetTypes();
 /// The effects as at start-up: no systems, no types.

@@ -12,12 +12,6 @@ namespace {
 constexpr double PI = 3.1415927;
 constexpr double DEGREES = PI / 180.0;
 
-// The triangle wave of every wiggle: -1 at 0, 1 at 2, -1 again at 4.
-double Triangle(double h)
-{
-    return (h <= 2.0 ? h : 4.0 - h) - 1.0;
-}
-
 // Whether a spawn rule with count n makes anything, and how many: n > 0
 // makes n, -k makes one with chance 1 in k.
 int32_t SpawnCount(int32_t n)
@@ -107,8 +101,9 @@ void ParticleSystem_MoveParticles(int32_t id)
         }
         const int64_t age = p.age, phase = p.wigglePhase;
         const double a =
-            p.direction + type->directionWiggle * Triangle(static_cast<double>((age + 3 * phase) % 24) / 6.0);
-        const double s = p.speed + type->speedWiggle * Triangle(static_cast<double>((age + 4 * phase) % 20) / 5.0);
+            p.direction + type->directionWiggle * Particle_Triangle(static_cast<double>((age + 3 * phase) % 24) / 6.0);
+        const double s =
+            p.speed + type->speedWiggle * Particle_Triangle(static_cast<double>((age + 4 * phase) % 20) / 5.0);
         p.x = static_cast<float>(p.x + std::cos(a * DEGREES) * s);
         p.y = static_cast<float>(p.y - std::sin(a * DEGREES) * s);
     }

@@ -3,6 +3,8 @@
 // walk, one batch per run of normal or additive types, and an effect's
 // pixels read back from a headless device.
 #include "Files/Graphics/Draw_State.h"
+#include "Files/Graphics/Frame_Draw.h"
+#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Texture_Page.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
@@ -14,11 +16,15 @@
 #include "Files/Particle/Particle_Effects.h"
 #include "Files/Particle/Particle_ImageTable.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_Step.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "GraphicsTestSupport.h"
 #include "Host/Graphics/Gfx_Types.h"
 #include "ParticleTestSupport.h"
+#include "Platform/RuntimeHooks.h"
+#include "RoomTestGame.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +283,53 @@ TEST_F(ParticleFrames, AnExplosionLightsTheMiddleOfTheFrame)
     EXPECT_GT(red, blue) << std::hex << centre;
     EXPECT_EQ(gfxtest::BackBufferPixel(0, 0) & 0xFFFFFF, 0u) << "the corners stay black";
     EXPECT_EQ(gfxtest::BackBufferPixel(63, 47) & 0xFFFFFF, 0u);
+}
+
+// A whole game step: the automatic update runs before the room is drawn,
+// and the room's depth walk draws what is left.
+TEST_F(ParticleFrames, AParticleOfLifeOneIsGoneBeforeTheStepDrawsTheRoom)
+{
+    test::RoomTestGame game;
+    game.objects.resize(1);
+    game.objects[0].name = "obj_none";
+    writer::RoomRecord room;
+    room.width = 64;
+    room.height = 48;
+    room.colour = 0x000000;
+    game.rooms = {room};
+    ASSERT_TRUE(game.Load());
+    StartGame();
+    ASSERT_NE(CurrentRoom, nullptr);
+    ApplicationSurface = ApplicationSurfaceRecord{};
+    ApplicationSurface.width = 64;
+    ApplicationSurface.height = 48;
+    FrameDraw_InstallServices();
+    Particle_InstallServices();
+
+    const int32_t system = ParticleSystem_Create();
+    const int32_t lasting = ParticleType_Create(), brief = ParticleType_Create();
+    for (int32_t t : {lasting, brief}) {
+        ParticleType_Shape(t, PT_SHAPE_SQUARE);
+        ParticleType_Size(t, 0.25f, 0.25f, 0, 0);
+    }
+    ParticleType_Colour1(lasting, 0x00FF00);
+    ParticleType_Colour1(brief, 0x0000FF);
+    ParticleType_Life(brief, 1, 1);
+    ParticleSystem_CreateParticles(system, 16, 24, lasting, 1);
+    ParticleSystem_CreateParticles(system, 48, 24, brief, 1);
+
+    ASSERT_TRUE(Start_Frame());
+    DoAStep();
+    GraphicsFlush();
+    EXPECT_EQ(gfxtest::BackBufferPixel(16, 24) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(gfxtest::BackBufferPixel(48, 24) & 0xFFFFFF, 0u);
+    EXPECT_EQ(ParticleSystem_ParticleCount(system), 1);
+
+    StepServices = StepServicesRecord{};
+    ParticleDrawServices = ParticleDrawServicesRecord{};
+    RuntimeHooks.clearEffects = nullptr;
+    RuntimeHooks.sizeWindowToRoom = nullptr;
+    ApplicationSurface = ApplicationSurfaceRecord{};
 }
 
 } // namespace
