@@ -15,9 +15,10 @@
 // presented.
 //
 // Prints one RESULT line: ms_med and its spread are the time from one
-// frame's start to the next; step_med the step (update and drawing),
-// update_med the particle update alone, update_allocs the blocks allocated
-// by all measured updates together (0 once the particle array has grown).
+// frame's start to the next; step_med the step (update and drawing);
+// update_med the particle update alone, timed in as many updates run after
+// the frames with nothing drawn between them, and update_allocs the blocks
+// those updates allocated together (0 once the particle array has grown).
 
 #include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Window_Glue.h"
@@ -61,9 +62,11 @@ void TimedUpdate()
     const long before = bench::Allocations();
     const auto start = std::chrono::steady_clock::now();
     ParticleSystem_UpdateAll();
+    const double elapsed = MillisecondsSince(start);
+    const long allocated = bench::Allocations() - before;
     if (g_measuring) {
-        g_updates.push_back(MillisecondsSince(start));
-        g_updateAllocations += bench::Allocations() - before;
+        g_updates.push_back(elapsed);
+        g_updateAllocations += allocated;
     }
 }
 
@@ -148,7 +151,6 @@ int main(int argc, char** argv)
     std::vector<double> starts, steps, presents;
     for (int32_t frame = 1; frame <= warm + frames + 1; ++frame) {
         const auto start = std::chrono::steady_clock::now();
-        g_measuring = frame > warm && frame <= warm + frames;
         if (frame > warm)
             starts.push_back(std::chrono::duration<double, std::milli>(start.time_since_epoch()).count());
         Start_Frame();
@@ -156,11 +158,19 @@ int main(int argc, char** argv)
         const double stepped = MillisecondsSince(start);
         End_Frame(true);
         ProcessMessages();
-        if (g_measuring) {
+        if (frame > warm && frame <= warm + frames) {
             steps.push_back(stepped);
             presents.push_back(MillisecondsSince(start) - stepped);
         }
     }
+    // The update alone, with no drawing between: the device's worker
+    // threads are idle, so the allocation count is the update's own.
+    g_updates.clear();
+    g_updateAllocations = 0;
+    g_measuring = true;
+    for (int32_t i = 0; i < frames; ++i)
+        TimedUpdate();
+
     std::vector<double> intervals;
     for (size_t i = 1; i < starts.size(); ++i)
         intervals.push_back(starts[i] - starts[i - 1]);
