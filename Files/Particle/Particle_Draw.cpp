@@ -53,8 +53,8 @@ void DrawShape(CTexture* texture, const ParticleType& type, const Particle& p, f
         return;
     // NOTE: the centre is truncated to whole pixels, so shapes sit on the
     // pixel grid (sprites do not).
-    const auto cx = static_cast<float>(static_cast<int32_t>(x));
-    const auto cy = static_cast<float>(static_cast<int32_t>(y));
+    // (std::trunc, so that a particle flown far away stays defined.)
+    const float cx = std::trunc(x), cy = std::trunc(y);
     const auto hx = static_cast<float>(HALF_SHAPE * type.scaleX * size);
     const auto hy = static_cast<float>(HALF_SHAPE * type.scaleY * size);
     // Corner offsets top-left, top-right, bottom-right, bottom-left.
