@@ -20,6 +20,7 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_VertexFormat.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/IO/IO_Async.h"
@@ -32,6 +33,8 @@
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
+#include "Files/Particle/Particle_ImageTable.h"
+#include "Files/Particle/Particle_Main.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Physics/Physics_Services.h"
 #include "Files/Room/Room_Main.h"
@@ -150,6 +153,7 @@ void SetSaveDirectory(const std::string& folder)
 
 bool InitRunner()
 {
+    GR_D3D_SetBuiltinImages(BuiltinImageTable_Data(), BuiltinImageTable_Size());
     Timer_Init();
     IO_ClearTouchSlots();
     CreateTempFolder();
@@ -163,6 +167,8 @@ bool InitRunner()
     DepthChangeList.Clear();
     Window_ClearViewPorts();
     InstallFrameServices();
+    Particle_Init();
+    Particle_InstallServices();
     AsyncRequests_Install();
     NetworkManager_Init();
     StepServices.pollNetwork = PollNetworkAndSteam;
@@ -215,6 +221,7 @@ bool StartupSequence()
     DebugConsole->Output("Start Frame\n");
     Start_Frame();
     DebugConsole->Output("Part Create Textures\n");
+    Particle_CreateTextures();
     DebugConsole->Output("Debug Init Remote Interface\n");
     DebugConsole->Output("VM Init\n");
     DebugConsole->Output("Create Score Form\n");
@@ -266,6 +273,7 @@ void ShutdownRunner()
     Run_FreeWorkingCopies();
     Object_Lists_Free();
     Object_Free();
+    Particle_Shutdown();
     Sprite_ShutdownHook();
     Sprite_Shutdown();
     Background_Shutdown();

@@ -1,0 +1,251 @@
+// The drawing of particle systems (shape textures straight into the
+// primitive batch, or sprites), the depth walk of room drawing, the shape
+// textures, and the module's start-up and shutdown.
+#include "Files/Graphics/Frame_Draw.h"
+#include "Files/Graphics/Graphics_Colour.h"
+#include "Files/Graphics_API/Graphics_Batch.h"
+#include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Particle/Particle_Effects.h"
+#include "Files/Particle/Particle_Internal.h"
+#include "Files/Run/Run_Step.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Host/Graphics/Gfx_Types.h"
+#include "Platform/RuntimeHooks.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Shape textures 0..13 and the white square.
+constexpr int32_t SHAPE_TEXTURES = PARTICLE_SHAPE_COUNT + 1;
+constexpr int32_t SHAPE_SIZE = 64;
+constexpr float HALF_SHAPE = 32.0f;
+constexpr double DEGREES = 0.017453292;
+// Systems whose depths differ by less than this are drawn together.
+constexpr double SAME_DEPTH = 0.01;
+
+std::array<CTexture*, SHAPE_TEXTURES> g_shapeTextures = {};
+
+// The frame of a sprite particle; false when the sprite has no frames.
+bool SpriteFrame(const CSprite& sprite, const ParticleType& type, const Particle& p, int32_t* frame)
+{
+    const int32_t n = sprite.frameCount;
+    if (n <= 0)
+        return false;
+    if (!type.animate)
+        *frame = p.frameOffset;
+    else if (type.stretch)
+        *frame = static_cast<int32_t>(static_cast<int64_t>(n) * p.age / p.life) + p.frameOffset;
+    else
+        *frame = p.frameOffset + p.age;
+    return true;
+}
+
+void DrawShape(CTexture* texture, const ParticleType& type, const Particle& p, float x, float y, double angle,
+               double size)
+{
+    auto* v = static_cast<VertexPosColourUV*>(GR_Batch_Reserve(GFX_PT_TRIANGLELIST, texture, VERTEX_POS_COLOUR_UV, 6));
+    if (v == nullptr)
+        return;
+    // NOTE: the centre is truncated to whole pixels, so shapes sit on the
+    // pixel grid (sprites do not).
+    // (std::trunc, so that a particle flown far away stays defined.)
+    const float cx = std::trunc(x), cy = std::trunc(y);
+    const auto hx = static_cast<float>(HALF_SHAPE * type.scaleX * size);
+    const auto hy = static_cast<float>(HALF_SHAPE * type.scaleY * size);
+    // Corner offsets top-left, top-right, bottom-right, bottom-left.
+    float cornerX[4] = {-hx, hx, hx, -hx};
+    float cornerY[4] = {-hy, -hy, hy, hy};
+    float px[4], py[4];
+    if (std::fabs(angle) < 0.01) {
+        for (int i = 0; i < 4; ++i) {
+            px[i] = cx + cornerX[i];
+            py[i] = cy + cornerY[i];
+        }
+    } else {
+        const double a = angle * DEGREES;
+        const double c = std::cos(a), s = std::sin(a);
+        for (int i = 0; i < 4; ++i) {
+            px[i] = static_cast<float>(cx + cornerX[i] * c + cornerY[i] * s);
+            py[i] = static_cast<float>(cy - cornerX[i] * s + cornerY[i] * c);
+        }
+    }
+    const float u[4] = {0.0f, 1.0f, 1.0f, 0.0f};
+    const float w[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    const uint32_t colour = GR_ToARGB(p.colour, p.alpha);
+    const float z = Render3DSettings.depth;
+    static constexpr int ORDER[6] = {0, 1, 2, 2, 3, 0};
+    for (int i = 0; i < 6; ++i) {
+        const int k = ORDER[i];
+        v[i] = {px[k], py[k], z, colour, u[k], w[k]};
+    }
+}
+
+// Switches between normal and additive blending only where the types
+// alternate: each switch starts a new batch (the vertices already in the
+// batch are drawn with the blending they were made for).
+void SetAdditive(bool additive, bool* current)
+{
+    if (additive == *current)
+        return;
+    GR_SetBlendMode(additive ? 1 : 0);
+    *current = additive;
+}
+
+// Draws one particle; false ends the system's drawing.
+bool DrawParticle(const ParticleSystem& system, const Particle& p, bool* additive)
+{
+    if (p.life <= 0)
+        return false;
+    const ParticleType* type = ParticleType_Get(p.type);
+    if (type == nullptr)
+        return true;
+    CSprite* sprite = Sprite_Get(type->sprite);
+    int32_t frame = 0;
+    CTexture* texture = nullptr;
+    if (sprite != nullptr) {
+        if (!SpriteFrame(*sprite, *type, p, &frame))
+            return false;
+    } else {
+        if (type->shape < 0 || type->shape >= PARTICLE_SHAPE_COUNT)
+            return false;
+        texture = g_shapeTextures[static_cast<size_t>(type->shape)];
+        if (texture == nullptr)
+            return false;
+    }
+    const int64_t age = p.age, phase = p.wigglePhase;
+    double angle = p.orientation;
+    if (type->orientationRelative)
+        angle += p.direction;
+    angle += type->orientationWiggle * Particle_Triangle(static_cast<double>((age + 2 * phase) % 16) * 0.25);
+    const double size = p.size + type->sizeWiggle * Particle_Triangle(static_cast<double>((age + phase) % 16) * 0.25);
+    SetAdditive(type->additive, additive);
+    const float x = p.x + system.x, y = p.y + system.y;
+    if (sprite != nullptr) {
+        sprite->SpriteDraw(frame, x, y, static_cast<float>(type->scaleX * size),
+                           static_cast<float>(type->scaleY * size), static_cast<float>(angle), p.colour, p.alpha);
+    } else {
+        DrawShape(texture, *type, p, x, y, angle, size);
+    }
+    return true;
+}
+
+// The automatically drawn systems, by id.
+template <typename Visit> void ForEachDrawn(Visit visit)
+{
+    for (int32_t id = 0; id < ParticleSystem_SlotCount(); ++id) {
+        const ParticleSystem* system = ParticleSystem_Get(id);
+        if (system != nullptr && system->automaticDraw)
+            visit(id, *system);
+    }
+}
+
+} // namespace
+
+void ParticleSystem_Draw(int32_t id)
+{
+    const ParticleSystem* system = ParticleSystem_Get(id);
+    if (system == nullptr)
+        return;
+    const bool interpolation = GR_GetTextureInterpolation();
+    bool additive = false;
+    const std::vector<Particle>& particles = system->particles;
+    const size_t count = particles.size();
+    for (size_t i = 0; i < count; ++i) {
+        const Particle& p = particles[system->drawOldToNew ? i : count - 1 - i];
+        if (!DrawParticle(*system, p, &additive))
+            break;
+    }
+    SetAdditive(false, &additive);
+    GR_SetBlendMode(0);
+    GR_SetTextureInterpolation(interpolation);
+}
+
+double ParticleSystem_FirstDepth()
+{
+    double best = PARTICLE_NO_DEPTH;
+    bool any = false;
+    ForEachDrawn([&](int32_t, const ParticleSystem& system) {
+        if (!any || system.depth > best)
+            best = system.depth;
+        any = true;
+    });
+    return best;
+}
+
+double ParticleSystem_NextDepth(double depth)
+{
+    double best = PARTICLE_NO_DEPTH;
+    bool any = false;
+    ForEachDrawn([&](int32_t, const ParticleSystem& system) {
+        if (system.depth < depth && (!any || system.depth > best)) {
+            best = system.depth;
+            any = true;
+        }
+    });
+    return best;
+}
+
+void ParticleSystem_DrawAtDepth(double depth)
+{
+    for (int32_t id = 0; id < ParticleSystem_SlotCount(); ++id) {
+        const ParticleSystem* system = ParticleSystem_Get(id);
+        if (system != nullptr && system->automaticDraw && std::fabs(system->depth - depth) < SAME_DEPTH)
+            ParticleSystem_Draw(id);
+    }
+}
+
+//----------------------------------------------------------------------------
+// Start-up and shutdown
+
+void Particle_CreateTextures()
+{
+    for (int32_t shape = 0; shape < PARTICLE_SHAPE_COUNT; ++shape) {
+        if (g_shapeTextures[static_cast<size_t>(shape)] == nullptr)
+            g_shapeTextures[static_cast<size_t>(shape)] = GR_D3D_CreateBuiltinTexture(shape + 1);
+    }
+    if (g_shapeTextures[PARTICLE_SHAPE_COUNT] == nullptr) {
+        // A "RAW " block of 64 x 64 opaque white pixels.
+        std::vector<uint8_t> block(16 + SHAPE_SIZE * SHAPE_SIZE * 4, 255);
+        const uint32_t header[4] = {0x20574152, SHAPE_SIZE, SHAPE_SIZE, 0};
+        std::memcpy(block.data(), header, sizeof header);
+        g_shapeTextures[PARTICLE_SHAPE_COUNT] = GR_D3D_CreateTextureFromImage(
+            block.data(), static_cast<uint32_t>(block.size()), nullptr, TEXTURE_FORMAT_DEFAULT);
+    }
+}
+
+bool Particle_HasShapeTexture(int32_t shape)
+{
+    return shape >= 0 && shape < SHAPE_TEXTURES && g_shapeTextures[static_cast<size_t>(shape)] != nullptr;
+}
+
+void Particle_Init()
+{
+    ParticleType_FreeAll();
+    ParticleSystem_DestroyAll();
+    // The effects' kept ids name no system now; forgotten, they cannot come
+    // to name a system a script makes later.
+    Effect_Reset();
+}
+
+void Particle_Shutdown()
+{
+    Particle_Init();
+    for (CTexture*& texture : g_shapeTextures) {
+        GR_D3D_FreeTexture(texture);
+        texture = nullptr;
+    }
+}
+
+void Particle_InstallServices()
+{
+    StepServices.updateParticles = ParticleSystem_UpdateAll;
+    RuntimeHooks.clearEffects = Effect_Clear;
+    ParticleDrawServices.firstDepth = ParticleSystem_FirstDepth;
+    ParticleDrawServices.nextDepth = ParticleSystem_NextDepth;
+    ParticleDrawServices.drawAtDepth = ParticleSystem_DrawAtDepth;
+}
