@@ -38,7 +38,9 @@
 #endif
 #endif
 #ifdef NETWORK_FAULTS_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of live heap bytes (its header is not
+// installed with the compiler).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
@@ -79,29 +81,6 @@ private:
     int64_t m_heap;
     int64_t m_engine;
 };
-
-// CRC-32 of the reliable header, from its layout: reflected 0xEDB88320,
-// preset to all ones, no final inversion.
-uint32_t LayoutCrc(const uint8_t* bytes, size_t size)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; i++) {
-        crc ^= bytes[i];
-        for (int bit = 0; bit < 8; bit++)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return crc;
-}
-
-Bytes ReliablePacket(uint32_t sequence, const Bytes& payload)
-{
-    Bytes packet = test::Words({0, 1, sequence});
-    packet.insert(packet.end(), payload.begin(), payload.end());
-    const uint32_t crc = LayoutCrc(packet.data() + 4, packet.size() - 4);
-    for (int i = 0; i < 4; i++)
-        packet[static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (8 * i));
-    return packet;
-}
 
 std::string Text(const Bytes& bytes)
 {
@@ -250,7 +229,7 @@ TEST_F(NetworkFaultTest, DatagramsTooShortForAnyHeaderReachNoScript)
         // packet.
         peer.SendTo(port, Bytes(size, 0));
         peer.SendTo(port, Bytes(size, 0xFF));
-        peer.SendTo(port, ReliablePacket(sequence++, test::TextBytes("ok" + std::to_string(size))));
+        peer.SendTo(port, test::ReliablePacket(1, sequence++, test::TextBytes("ok" + std::to_string(size))));
         ASSERT_TRUE(game.PollUntil([&] { return game.Payloads().size() >= size + 1; }));
     }
     for (int i = 0; i < 10; i++)
@@ -403,8 +382,8 @@ TEST_F(NetworkFaultTest, DestroyingASocketOrServerInsideItsOwnEventIsSafe)
     ASSERT_TRUE(game.PollUntil([&] { return !game.OfType(NETWORK_EVENT_CONNECT).empty(); }));
     ASSERT_TRUE(peer.Send(three));
     ASSERT_TRUE(client.Send(three));
-    udpPeer.SendTo(udpPort, ReliablePacket(1, test::TextBytes("u1")));
-    udpPeer.SendTo(udpPort, ReliablePacket(2, test::TextBytes("u2")));
+    udpPeer.SendTo(udpPort, test::ReliablePacket(1, 1, test::TextBytes("u1")));
+    udpPeer.SendTo(udpPort, test::ReliablePacket(1, 2, test::TextBytes("u2")));
     udpPeer.SendTo(stayPort, test::TextBytes("stay1"));
     ASSERT_TRUE(game.PollUntil([&] { return game.Payloads().size() >= 6; }));
     // The server's former client is read as a socket of its own now.
@@ -501,14 +480,14 @@ TEST_F(NetworkFaultTest, AFloodFromManySendersLeavesTheReliableLayerBounded)
         {
             test::UdpTestPeer spoofed;
             for (uint32_t i = 0; i < 3; i++)
-                spoofed.SendTo(port, ReliablePacket(static_cast<uint32_t>(sender) * 4 + i, noise));
-            Bytes damaged = ReliablePacket(99, noise);
+                spoofed.SendTo(port, test::ReliablePacket(1, static_cast<uint32_t>(sender) * 4 + i, noise));
+            Bytes damaged = test::ReliablePacket(1, 99, noise);
             damaged[20] ^= 1;
             spoofed.SendTo(port, damaged);
         }
         if (sender % 50 == 0) {
             expected.push_back("regular" + std::to_string(regularSequence));
-            regular.SendTo(port, ReliablePacket(regularSequence, test::TextBytes(expected.back())));
+            regular.SendTo(port, test::ReliablePacket(1, regularSequence, test::TextBytes(expected.back())));
             regularSequence++;
         }
         if (sender % 8 == 7) {

@@ -30,35 +30,10 @@ using test::UdpTestPeer;
 
 constexpr uint64_t STEP = 33333; // one step at 30 steps a second
 
-// CRC-32 as the header carries it, written from the layout alone: reflected
-// polynomial 0xEDB88320, register preset to all ones, no final inversion.
-uint32_t LayoutCrc(const uint8_t* bytes, size_t size)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; i++) {
-        crc ^= bytes[i];
-        for (int bit = 0; bit < 8; bit++)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return crc;
-}
-
 uint32_t WordAt(const Bytes& bytes, size_t offset)
 {
     return static_cast<uint32_t>(bytes[offset]) | static_cast<uint32_t>(bytes[offset + 1]) << 8 |
            static_cast<uint32_t>(bytes[offset + 2]) << 16 | static_cast<uint32_t>(bytes[offset + 3]) << 24;
-}
-
-// A reliable packet as a peer of the layer builds it: header words, then
-// the body, then the CRC over bytes 4 to the end (unless `crc` is given).
-Bytes Packet(uint8_t kind, uint32_t sequence, const Bytes& body, std::optional<uint32_t> crc = std::nullopt)
-{
-    Bytes packet = test::Words({0, kind, sequence});
-    packet.insert(packet.end(), body.begin(), body.end());
-    const uint32_t word = crc ? *crc : LayoutCrc(packet.data() + 4, packet.size() - 4);
-    for (int i = 0; i < 4; i++)
-        packet[static_cast<size_t>(i)] = static_cast<uint8_t>(word >> (8 * i));
-    return packet;
 }
 
 // The sequence numbers an acknowledgement packet carries (empty for any
@@ -172,7 +147,7 @@ TEST_F(ReliableUdpTest, NetworkSendUdpOnAReliableSocketSendsTheHeaderAndAnswersT
     std::optional<Bytes> datagram = peer.Receive();
     ASSERT_TRUE(datagram);
     ASSERT_EQ(datagram->size(), 17u);
-    EXPECT_EQ(WordAt(*datagram, 0), LayoutCrc(datagram->data() + 4, 13));
+    EXPECT_EQ(WordAt(*datagram, 0), test::ReliableCrc(datagram->data() + 4, 13));
     EXPECT_EQ((*datagram)[4], 1) << "kind 1, data";
     EXPECT_EQ((*datagram)[5] | (*datagram)[6] | (*datagram)[7], 0);
     EXPECT_EQ(WordAt(*datagram, 8), sequence);
@@ -233,7 +208,7 @@ TEST_F(ReliableUdpTest, ADuplicateIsDeliveredOnceLoggedAndAcknowledgedOnce)
     UdpTestPeer peer;
     int32_t port = 0;
     const int32_t id = OpenReliable(&port);
-    const Bytes packet = Packet(1, 77, test::TextBytes("dup"));
+    const Bytes packet = test::ReliablePacket(1, 77, test::TextBytes("dup"));
     peer.SendTo(port, packet);
     peer.SendTo(port, packet);
     PollWhenArrived(id);
@@ -245,7 +220,7 @@ TEST_F(ReliableUdpTest, ADuplicateIsDeliveredOnceLoggedAndAcknowledgedOnce)
     std::vector<Bytes> back = Drain(peer);
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(AckedNumbers(back[0]), std::vector<uint32_t>{77});
-    EXPECT_EQ(WordAt(back[0], 0), LayoutCrc(back[0].data() + 4, back[0].size() - 4));
+    EXPECT_EQ(WordAt(back[0], 0), test::ReliableCrc(back[0].data() + 4, back[0].size() - 4));
 }
 
 TEST_F(ReliableUdpTest, DamagedShortAndUnknownPacketsAreLoggedAndDropped)
@@ -254,14 +229,14 @@ TEST_F(ReliableUdpTest, DamagedShortAndUnknownPacketsAreLoggedAndDropped)
     int32_t port = 0;
     const int32_t id = OpenReliable(&port);
     const std::string from = " from 127.0.0.1:" + std::to_string(peer.Port());
-    Bytes changedCrc = Packet(1, 5, test::TextBytes("abc"));
+    Bytes changedCrc = test::ReliablePacket(1, 5, test::TextBytes("abc"));
     changedCrc[0] ^= 1;
-    Bytes kind0 = Packet(0, 0, {}); // 12 bytes: the payload starts at byte 8
+    Bytes kind0 = test::ReliablePacket(0, 0, {}); // 12 bytes: the payload starts at byte 8
     // A data packet cut after its kind, with a CRC that matches what is
     // there: too short for its sequence number.
-    Bytes cut = Packet(1, 7, {});
+    Bytes cut = test::ReliablePacket(1, 7, {});
     cut.resize(8);
-    const uint32_t cutCrc = LayoutCrc(cut.data() + 4, 4);
+    const uint32_t cutCrc = test::ReliableCrc(cut.data() + 4, 4);
     for (int i = 0; i < 4; i++)
         cut[static_cast<size_t>(i)] = static_cast<uint8_t>(cutCrc >> (8 * i));
     struct Case
@@ -274,14 +249,15 @@ TEST_F(ReliableUdpTest, DamagedShortAndUnknownPacketsAreLoggedAndDropped)
     const Case cases[] = {
         {"changed CRC word", changedCrc, "RELY: crc on incoming packet" + from + " does not match, discarding!\n", {}},
         {"unknown kind",
-         Packet(3, 6, test::TextBytes("x")),
+         test::ReliablePacket(3, 6, test::TextBytes("x")),
          "RELY: malformed packet" + from + " (unknown type).  discarding!\n",
          {}},
         {"1 byte", Bytes{1}, "RELY: short packet (1 bytes)" + from, {}},
         {"7 bytes", Bytes(7, 0xFF), "RELY: short packet (7 bytes)" + from, {}},
         {"8-byte data packet", cut, "RELY: short packet (8 bytes)" + from, {}},
         {"kind 0, 12 bytes", kind0, "", Bytes{0, 0, 0, 0}},
-        {"kind 0 with a payload", Packet(0, 0x64636261, test::TextBytes("!")), "", test::TextBytes("abcd!")},
+        {"kind 0 with a payload", test::ReliablePacket(0, 0x64636261, test::TextBytes("!")), "",
+         test::TextBytes("abcd!")},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.what);
@@ -309,7 +285,7 @@ TEST_F(ReliableUdpTest, TwoHundredFiftyFourPendingNumbersAreFlushedAtOnce)
     std::vector<uint32_t> sent;
     for (uint32_t sequence = 1000; sequence < 1254; sequence++) {
         sent.push_back(sequence);
-        peer.SendTo(port, Packet(1, sequence, test::Words({sequence})));
+        peer.SendTo(port, test::ReliablePacket(1, sequence, test::Words({sequence})));
         // Read as they come, so that the socket's receive queue never runs
         // full.
         if (sequence % 32 == 0 || sequence == 1252)
@@ -398,7 +374,7 @@ TEST_F(ReliableUdpTest, ThePeerListAndTheQueueKeepTheirBounds)
     std::vector<std::unique_ptr<UdpTestPeer>> senders;
     for (int i = 0; i < 5; i++) {
         senders.push_back(std::make_unique<UdpTestPeer>());
-        senders.back()->SendTo(port, Packet(1, 500 + static_cast<uint32_t>(i), test::TextBytes("p")));
+        senders.back()->SendTo(port, test::ReliablePacket(1, 500 + static_cast<uint32_t>(i), test::TextBytes("p")));
         PollWhenArrived(id);
         Step(1000);
     }
