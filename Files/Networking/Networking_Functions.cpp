@@ -34,15 +34,6 @@ int32_t Int(const ScriptValue* args, int index)
     return LooseInt(index + 1, args, index);
 }
 
-// The socket of a slot in use: its own, or its server's listening socket.
-qrSocket* SlotSocket(int32_t id)
-{
-    if (qrSocket* socket = SocketTable_GetSocket(id))
-        return socket;
-    INetworkServer* server = SocketTable_GetServer(id);
-    return server != nullptr ? server->ListeningSocket() : nullptr;
-}
-
 void BluetoothCheck(int32_t type)
 {
     if (type == SOCKET_TYPE_BLUETOOTH)
@@ -132,7 +123,7 @@ void SendStream(ScriptValue* result, int argc, ScriptValue* args, bool framed)
     SetReal(result, -1.0);
     if (!Function_CheckArgs(argc, args, {VALUE_REAL, VALUE_REAL, VALUE_REAL}))
         return;
-    qrSocket* socket = SlotSocket(Int(args, 0));
+    qrSocket* socket = SocketTable_SlotSocket(Int(args, 0));
     IBuffer* buffer = Buffer_Get(Int(args, 1));
     if (socket == nullptr || buffer == nullptr)
         return;
@@ -147,7 +138,7 @@ void SendDatagram(ScriptValue* result, int argc, ScriptValue* args, bool framed)
     if (!Function_CheckArgs(argc, args, {VALUE_REAL, VALUE_STRING, VALUE_REAL, VALUE_REAL, VALUE_REAL}))
         return;
     const int32_t id = Int(args, 0);
-    qrSocket* socket = SlotSocket(id);
+    qrSocket* socket = SocketTable_SlotSocket(id);
     const int32_t bufferId = Int(args, 3);
     IBuffer* buffer = Buffer_Get(bufferId);
     if (socket == nullptr || buffer == nullptr)
@@ -230,7 +221,7 @@ void F_NetworkSendBroadcast(ScriptValue* result, CInstance*, CInstance*, int arg
         ReportError("Illegal Buffer ID", false);
         return;
     }
-    qrSocket* socket = SlotSocket(Int(args, 0));
+    qrSocket* socket = SocketTable_SlotSocket(Int(args, 0));
     if (socket == nullptr)
         return;
     const int32_t size = Network_ClampSendSize(buffer, Int(args, 3));
@@ -284,7 +275,7 @@ void F_NetworkSetTimeout(ScriptValue* result, CInstance*, CInstance*, int argc, 
     SetReal(result, 0.0);
     if (!Function_CheckArgs(argc, args, {VALUE_REAL, VALUE_REAL, VALUE_REAL}))
         return;
-    qrSocket* socket = SlotSocket(Int(args, 0));
+    qrSocket* socket = SocketTable_SlotSocket(Int(args, 0));
     if (socket != nullptr)
         SetReal(result, socket->SetTimeouts(Int(args, 1), Int(args, 2)));
 }

@@ -1,6 +1,7 @@
 #include "Files/Networking/Networking_Manager.h"
 
 #include "Files/Networking/Networking_Handshake.h"
+#include "Files/Networking/Networking_Reliable.h"
 #include "Files/Networking/Winsock/Networking_Socket.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
@@ -191,6 +192,7 @@ void NetworkManager_Init()
     g_eventMapObject = nullptr;
     StepServices.pollNetwork = NetworkManager_Poll;
     Network_InstallConnectStep();
+    ReliableUdp_Install();
 }
 
 int32_t SocketTable_Allocate()
@@ -220,6 +222,14 @@ INetworkServer* SocketTable_GetServer(int32_t id)
 {
     SocketTableSlot* slot = SocketTable_Slot(id);
     return slot != nullptr && Live(*slot) ? slot->server : nullptr;
+}
+
+qrSocket* SocketTable_SlotSocket(int32_t id)
+{
+    if (qrSocket* socket = SocketTable_GetSocket(id))
+        return socket;
+    INetworkServer* server = SocketTable_GetServer(id);
+    return server != nullptr ? server->ListeningSocket() : nullptr;
 }
 
 int32_t SocketTable_ReleaseSocket(qrSocket* socket)
@@ -315,6 +325,7 @@ void NetworkManager_CloseAll()
 {
     for (int32_t id = 0; id < SOCKET_TABLE_SIZE; id++)
         Network_Destroy(id);
+    ReliableUdp_Clear();
 }
 
 void NetworkEvent_Connection(int32_t serverId, int32_t socketId, int32_t eventPort, const char* address, bool connected)

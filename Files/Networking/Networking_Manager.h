@@ -75,7 +75,8 @@ struct SocketTableSlot
     bool destroyPending = false;      // destroyed by a script during the poll
 };
 
-/// Empties every slot and installs the poll in the step (start-up).
+/// Empties every slot and installs the poll in the step, the connect step
+/// and reliable UDP (start-up).
 void NetworkManager_Init();
 
 /// The first free slot, marked in use with nothing in it; -1 when all are
@@ -88,6 +89,9 @@ SocketTableSlot* SocketTable_Slot(int32_t id);
 qrSocket* SocketTable_GetSocket(int32_t id);
 /// The server of an id in use, as above.
 INetworkServer* SocketTable_GetServer(int32_t id);
+/// The socket a slot in use sends with: its own, or its server's listening
+/// socket (null otherwise).
+qrSocket* SocketTable_SlotSocket(int32_t id);
 /// Finds the in-use slot holding `socket`, closes and deletes its socket
 /// and server, empties it and answers its index (-1 when none).
 int32_t SocketTable_ReleaseSocket(qrSocket* socket);
@@ -100,7 +104,8 @@ void Network_Destroy(int32_t id);
 void NetworkManager_Poll();
 /// One pass of every server in the table (for waits inside a connect).
 void NetworkManager_PollServers();
-/// Shutdown: Network_Destroy for every id.
+/// Shutdown: Network_Destroy for every id; reliable UDP forgets its peers
+/// and queued packets.
 void NetworkManager_CloseAll();
 
 /// Raise the Networking event for every instance that answers it.

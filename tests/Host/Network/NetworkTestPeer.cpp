@@ -56,6 +56,30 @@ Bytes FramedHeader(uint32_t announcedLength)
     return out;
 }
 
+uint32_t ReliableCrc(const uint8_t* bytes, size_t size)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; i++) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; bit++)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc;
+}
+
+Bytes ReliablePacket(uint8_t kind, uint32_t sequence, const Bytes& body, std::optional<uint32_t> crc)
+{
+    Bytes packet;
+    PutWord(&packet, 0);
+    PutWord(&packet, kind);
+    PutWord(&packet, sequence);
+    packet.insert(packet.end(), body.begin(), body.end());
+    const uint32_t word = crc ? *crc : ReliableCrc(packet.data() + 4, packet.size() - 4);
+    for (int i = 0; i < 4; i++)
+        packet[static_cast<size_t>(i)] = static_cast<uint8_t>(word >> (8 * i));
+    return packet;
+}
+
 Bytes Words(std::initializer_list<uint32_t> words)
 {
     Bytes out;

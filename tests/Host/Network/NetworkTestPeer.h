@@ -33,6 +33,14 @@ Bytes Words(std::initializer_list<uint32_t> words);
 /// The handshake's greeting: "KV:Torvik-Connect" and its NUL.
 Bytes HandshakeGreeting();
 
+/// The check word of a reliable-UDP packet over `size` bytes (the packet
+/// from its byte 4): CRC-32 with the reflected polynomial 0xEDB88320, the
+/// register preset to all ones and no final inversion.
+uint32_t ReliableCrc(const uint8_t* bytes, size_t size);
+/// A reliable-UDP packet: the check word, the kind, three zero bytes, the
+/// sequence number, then the body; the check word is `crc` when given.
+Bytes ReliablePacket(uint8_t kind, uint32_t sequence, const Bytes& body, std::optional<uint32_t> crc = std::nullopt);
+
 /// One TCP connection of a test peer: it sends exactly the bytes it is
 /// given in one call each (no delay, no joining) and reads what comes.
 class TcpTestConnection
