@@ -1,25 +1,20 @@
 #include "Files/Function/Function_Steam.h"
 
-#include "Files/Function/Function_Args.h"
-#include "Files/Steam/Steam_Main.h"
+#include "Files/Function/Function_SteamInternal.h"
 #include "Files/Steam/Steam_UserStats.h"
-#include "Platform/Maths.h"
 
 #include <initializer_list>
 
 namespace {
 
-// The default answer, then the argument check and the layer's state: true
-// when the built-in goes on.
 bool Begin(ScriptValue* result, int argc, const ScriptValue* args, std::initializer_list<ValueKind> kinds)
 {
-    *result = MakeReal(-1.0);
-    return Function_CheckArgs(argc, args, kinds) && Steam_IsInitialised();
+    return SteamBuiltin_Begin(result, MakeReal(-1.0), argc, args, kinds);
 }
 
 int32_t Rounded(const ScriptValue& arg)
 {
-    return RoundToInt32(arg.real);
+    return SteamArg_Int(arg);
 }
 
 void Answer(ScriptValue* result, double value)

@@ -34,8 +34,7 @@ int32_t SteamEvent_PostKnownPersonaName(const char* name, uint64_t steamId)
 
 bool SteamEvent_PostItemNotice(const char* eventType, uint32_t appId, uint64_t publishedFileId)
 {
-    ISteamUtils* utils = SteamApi.utils != nullptr ? SteamApi.utils() : nullptr;
-    if (utils == nullptr || appId != utils->GetAppID())
+    if (SteamApi.utils == nullptr || SteamApi.utils() == nullptr || appId != Steam_RunningAppId())
         return false;
     int32_t map = CreateDsMap({{"event_type", 0.0, eventType}});
     DS_Map_AddInt64(map, "published_file_id", static_cast<int64_t>(publishedFileId));

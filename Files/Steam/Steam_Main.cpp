@@ -3,7 +3,10 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Runner/Runner_Header.h"
 #include "Files/Steam/Steam_Callback.h"
+#include "Files/Steam/Steam_Cloud.h"
+#include "Files/Steam/Steam_Friends.h"
 #include "Files/Steam/Steam_UserStats.h"
+#include "Files/Steam/Steam_Workshop.h"
 #include "Host/Steam/Steam_Library.h"
 #include "Host/System/System.h"
 
@@ -130,9 +133,12 @@ void Steam_Init()
     }
     if (ISteamClient* client = SteamApi.client(); client != nullptr)
         client->SetWarningMessageHook(WarningHook);
-    // The service modules, in their order. The statistics module is the
-    // first; the others stand behind it as they are brought up.
+    // The service modules, in their order.
     SteamUserStats_Start();
+    SteamCloud_Start();
+    SteamScreenshots_Start();
+    SteamFriends_Start();
+    SteamWorkshop_Start();
     g_steam.initialised = true;
 }
 
@@ -144,6 +150,18 @@ bool Steam_IsInitialised()
 int32_t Steam_AppId()
 {
     return g_steam.appId;
+}
+
+AppId_t Steam_RunningAppId()
+{
+    ISteamUtils* utils = SteamApi.utils != nullptr ? SteamApi.utils() : nullptr;
+    return utils != nullptr ? utils->GetAppID() : 0;
+}
+
+bool Steam_UserLoggedOn()
+{
+    ISteamUser* user = SteamApi.user != nullptr ? SteamApi.user() : nullptr;
+    return user != nullptr && user->BLoggedOn();
 }
 
 void Steam_Tick()
@@ -163,6 +181,10 @@ void Steam_Shutdown()
         return;
     DebugConsole->Output("Steam_Shutdown\n");
     SteamUserStats_Stop();
+    SteamCloud_Stop();
+    SteamScreenshots_Stop();
+    SteamFriends_Stop();
+    SteamWorkshop_Stop();
     // Results still awaited never come now.
     SteamCallResultBase::DeleteAll();
     SteamApi.shutdown();

@@ -71,6 +71,11 @@ void Steam_NewRun();
 
 /// The running application id that start-up took from the game data.
 int32_t Steam_AppId();
+/// The running application id as the utilities interface reports it (0
+/// when there is none).
+AppId_t Steam_RunningAppId();
+/// True when the user interface reports the user logged on.
+bool Steam_UserLoggedOn();
 
 /// Engine-side wrappers of the library's registration calls, safe while
 /// the layer is off (they then do nothing).

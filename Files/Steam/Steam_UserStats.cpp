@@ -99,12 +99,6 @@ ISteamUserStats* Stats()
     return Steam_IsInitialised() && SteamApi.userStats != nullptr ? SteamApi.userStats() : nullptr;
 }
 
-bool LoggedOn()
-{
-    ISteamUser* user = SteamApi.user != nullptr ? SteamApi.user() : nullptr;
-    return user != nullptr && user->BLoggedOn();
-}
-
 bool ForThisGame(uint64_t gameId)
 {
     return gameId == static_cast<uint64_t>(static_cast<uint32_t>(Steam_AppId()));
@@ -612,7 +606,7 @@ int32_t SteamLeaderboard_Create(const char* name, int32_t sortMethod, int32_t di
 {
     if (Stats() == nullptr)
         return 0;
-    if (!LoggedOn()) {
+    if (!Steam_UserLoggedOn()) {
         DebugConsole->Output("Create leaderboard failed: must be logged on\n");
         return 0;
     }
@@ -631,7 +625,7 @@ int32_t SteamLeaderboard_Upload(const char* name, int32_t score, int32_t bufferI
 {
     if (Stats() == nullptr)
         return -1;
-    if (!LoggedOn()) {
+    if (!Steam_UserLoggedOn()) {
         DebugConsole->Output("Upload score failed: must be logged on\n");
         return -1;
     }
@@ -655,7 +649,7 @@ int32_t SteamLeaderboard_Download(const char* name, int32_t requestType, int32_t
 {
     if (Stats() == nullptr)
         return -1;
-    if (!LoggedOn()) {
+    if (!Steam_UserLoggedOn()) {
         DebugConsole->Output("Download scores failed: must be logged on\n");
         return -1;
     }

@@ -411,14 +411,12 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         // built-in answers that when it cannot work.
         {"json_encode", F_Placeholder_EmptyString},
         {"gamepad_get_description", F_Placeholder_EmptyString},
-        {"steam_file_read", F_Placeholder_EmptyString},
+        {"joystick_name", F_Placeholder_EmptyString},
         {"openfeint_accept_challenge", F_Placeholder_EmptyString},
         {"clipboard_get_text", F_Placeholder_NullString},
         {"gravemakerLoad", F_Placeholder_NullString},
         {"qrg_player_launch_args", F_Placeholder_NullString},
         {"window_handle", F_Placeholder_NullPointer},
-        {"steam_get_user_steam_id", F_Placeholder_Int64MinusOne},
-        {"steam_ugc_create_query_all", F_Placeholder_Int64MinusOne},
         // Built-ins without a result.
         {"buffer_async_group_begin", F_Placeholder_None},
         {"event_user", F_Placeholder_None},
@@ -452,6 +450,11 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
     ScriptValue int64 = Call("steam_get_user_steam_id");
     EXPECT_EQ(int64.Kind(), VALUE_INT64);
     EXPECT_EQ(int64.i64, -1);
+    // No row stands on the int64 placeholder any more; it still answers so.
+    ScriptValue placeholder;
+    F_Placeholder_Int64MinusOne(&placeholder, nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(placeholder.Kind(), VALUE_INT64);
+    EXPECT_EQ(placeholder.i64, -1);
     EXPECT_EQ(Call("buffer_async_group_begin").Kind(), VALUE_UNDEFINED);
 }
 

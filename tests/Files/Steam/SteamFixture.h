@@ -38,6 +38,8 @@ protected:
     std::string Reported() const;
     /// The debug log since the last call (and forgets it).
     std::string TakeLog();
+    /// The test game (its `during` hook sees each event's live map).
+    AsyncTestGame& Game() { return *m_game; }
 
     fakesteam::State& library = fakesteam::FakeSteam();
     std::string startLog;

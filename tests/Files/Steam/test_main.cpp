@@ -74,7 +74,9 @@ TEST_F(SteamTest, StartUpWritesTheIdBesideTheProgramAndBringsTheStatisticsUp)
     EXPECT_EQ(Call("steam_initialised"), 1.0);
     EXPECT_EQ(library.initCalls, 1);
     EXPECT_EQ(library.requestStatsCalls, 1);
-    EXPECT_EQ(fakesteam::FakeSteam_CallbackCount(), 3); // received, stored, achievement stored
+    // Statistics (received, stored, achievement stored), screenshots, the
+    // overlay, and the workshop's three item notices.
+    EXPECT_EQ(fakesteam::FakeSteam_CallbackCount(), 8);
 
     // The library's warnings are written as they are, never as a format.
     ASSERT_NE(library.warningHook, nullptr);
@@ -147,7 +149,7 @@ TEST_F(SteamTest, ASecondStartUpChangesNothing)
     EXPECT_EQ(TakeLog(), "Steam already initialised\n");
     EXPECT_EQ(library.initCalls, 1);
     EXPECT_EQ(library.requestStatsCalls, 1);
-    EXPECT_EQ(fakesteam::FakeSteam_CallbackCount(), 3);
+    EXPECT_EQ(fakesteam::FakeSteam_CallbackCount(), 8);
     EXPECT_TRUE(Steam_IsInitialised());
 }
 
