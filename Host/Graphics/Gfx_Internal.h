@@ -67,6 +67,21 @@ struct GfxSurface
     GfxFormat format = GFX_FMT_UNKNOWN;
     GfxFormatInfo info;
     int samples = 0;
+    // Set while every pixel of an 8-bit colour surface is known to hold
+    // `solidColour` (0xAARRGGBB): its last writer was a clear of all of it,
+    // or a copy over all of it from a surface known to be solid. Anything
+    // else that writes it drops the mark. Presenting a solid back buffer
+    // clears the window in place of copying every pixel into it.
+    bool solid = false;
+    uint32_t solidColour = 0;
+    // The same for a depth-stencil surface: set while all of its depth, or
+    // all of its stencil, holds the value it was last cleared to.
+    bool depthCleared = false;
+    bool stencilCleared = false;
+    float clearedDepth = 0.0f;
+    uint32_t clearedStencil = 0;
+    // Whether a viewport covers all of the surface.
+    bool CoveredBy(const GfxViewport& viewport) const;
 };
 
 struct GfxVertexBuffer
@@ -210,6 +225,7 @@ struct GfxDeviceState
     // Implemented in Gfx_Device.cpp.
     GfxResult CreateBackBuffer();
     bool BindDrawTargets();
+    void MarkTargetsDrawn();
     void AttachSurface(GLenum framebufferTarget, GLenum attachment, const GfxSurface* surface);
     void ApplyDefaultStates();
     // Implemented in Gfx_Program.cpp.

@@ -390,6 +390,7 @@ GfxResult GfxDeviceState::Draw(GfxPrimitive type, GLuint buffer, uint64_t serial
         boundBase = base;
     }
     glDrawArrays(PrimitiveMode(type), static_cast<GLint>(first), static_cast<GLsizei>(vertexCount));
+    MarkTargetsDrawn();
     ++drawCalls;
     return GFX_OK;
 }
