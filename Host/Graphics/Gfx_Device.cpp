@@ -309,8 +309,13 @@ GfxResult CGfxDevice::Create(IGfxContext* context, const GfxPresentParams& param
     s.program = Gfx_BuildShader(s.uniforms, error);
     if (s.program == 0)
         return GFX_ERR_NOT_AVAILABLE;
+    s.plainProgram = Gfx_BuildShader(s.plainUniforms, error, true);
+    if (s.plainProgram == 0)
+        return GFX_ERR_NOT_AVAILABLE;
+    glUseProgram(s.plainProgram);
+    glUniform1i(s.plainUniforms.texture0, 0);
     glUseProgram(s.program);
-    s.usedProgram = s.program;
+    s.usedProgram = s.fixedProgram = s.program;
     glUniform1i(s.uniforms.texture0, 0);
     s.registers[0].floats.assign(static_cast<size_t>(GFX_VERTEX_FLOAT_REGISTERS) * 4, 0.0f);
     s.registers[1].floats.assign(static_cast<size_t>(GFX_PIXEL_FLOAT_REGISTERS) * 4, 0.0f);
@@ -384,6 +389,7 @@ CGfxDevice::~CGfxDevice()
         glDeleteBuffers(1, &s.upBuffer);
         glDeleteVertexArrays(1, &s.vertexArray);
         glDeleteProgram(s.program);
+        glDeleteProgram(s.plainProgram);
     }
     // Objects still held by the engine must not delete names of a context
     // that is gone (or of another device's context).

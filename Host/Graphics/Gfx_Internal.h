@@ -145,8 +145,10 @@ struct GfxShaderUniforms
 };
 
 /// Compiles and links the fixed-function shader; 0 with the log in `error`
-/// on failure.
-GLuint Gfx_BuildShader(GfxShaderUniforms& uniforms, std::string& error);
+/// on failure. With `plainPixels` its pixel stage is texture times colour
+/// only: the same pixels while modulation is on, shading is smooth and
+/// alpha test and fog are off (their uniforms then have no location).
+GLuint Gfx_BuildShader(GfxShaderUniforms& uniforms, std::string& error, bool plainPixels = false);
 
 /// Serial of the storage of DrawPrimitiveUP (never given to a buffer).
 constexpr uint64_t GFX_UP_BUFFER_SERIAL = ~0ull;
@@ -216,6 +218,11 @@ struct GfxDeviceState
 
     GLuint program = 0;
     GfxShaderUniforms uniforms;
+    // The fixed-function shader with the plain pixel stage, and which of
+    // the two the uniforms were last sent to.
+    GLuint plainProgram = 0;
+    GfxShaderUniforms plainUniforms;
+    GLuint fixedProgram = 0;
 
     // A game's shaders and the registers their constants read.
     GfxShaderRef vertexShader, pixelShader;
@@ -237,6 +244,7 @@ struct GfxDeviceState
     void ApplySamplerState(int stage);
     void UpdatePixelOffset();
     void UploadUniforms();
+    GLuint ChooseFixedProgram() const;
     // Implemented in Gfx_VertexDeclaration.cpp.
     void BindDeclaration(const GfxVertexDeclaration& declaration, GLuint buffer, uint64_t serial, uint32_t base,
                          uint32_t stride);

@@ -570,6 +570,25 @@ TEST_F(DeviceTest, ACopyOverASurfaceOfOneColourIsMadeOnceTheSourceChanges)
     EXPECT_EQ(CountOf(ReadAll(back), BLUE), width * height);
 }
 
+TEST_F(DeviceTest, StateSetWhileOtherPixelStatesDrewReachesLaterDrawing)
+{
+    // Fog switched on without a fog mode changes no pixel but draws through
+    // the full fixed-function shader; off, through the plain one. A world
+    // set in between must reach both.
+    device->Clear(GFX_CLEAR_TARGET, BLACK, 1.0f, 0);
+    device->SetRenderState(GFX_RS_FOGENABLE, 1);
+    FillRect(0, 0, 8, 8, RED);
+    device->SetRenderState(GFX_RS_FOGENABLE, 0);
+    const float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 16, 0, 0, 1};
+    device->SetTransform(GFX_TS_WORLD, moved);
+    FillRect(0, 16, 8, 24, GREEN);
+    device->SetRenderState(GFX_RS_FOGENABLE, 1);
+    FillRect(0, 0, 8, 8, BLUE);
+    EXPECT_EQ(Pixel(4, 4), RED);
+    EXPECT_EQ(Pixel(20, 20), GREEN);
+    EXPECT_EQ(Pixel(20, 4), BLUE);
+}
+
 //----------------------------------------------------------------------------
 // Presenting to a window
 
