@@ -171,6 +171,28 @@ bool GfxDeviceState::BindDrawTargets()
     return glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
+bool GfxSurface::CoveredBy(const GfxViewport& v) const
+{
+    return v.x <= 0 && v.y <= 0 && static_cast<int64_t>(v.x) + v.width >= width &&
+           static_cast<int64_t>(v.y) + v.height >= height;
+}
+
+// Drawing may change any pixel of the bound colour targets, and the depth
+// or stencil of the bound depth buffer where it writes them.
+void GfxDeviceState::MarkTargetsDrawn()
+{
+    for (const GfxSurfaceRef& target : targets) {
+        if (target)
+            target->solid = false;
+    }
+    if (depthTarget) {
+        if (renderStates[GFX_RS_ZENABLE] != 0 && renderStates[GFX_RS_ZWRITEENABLE] != 0)
+            depthTarget->depthCleared = false;
+        if (renderStates[GFX_RS_STENCILENABLE] != 0)
+            depthTarget->stencilCleared = false;
+    }
+}
+
 void GfxDeviceState::ApplyDefaultStates()
 {
     // The defaults of the device the engine was written for.
@@ -287,8 +309,13 @@ GfxResult CGfxDevice::Create(IGfxContext* context, const GfxPresentParams& param
     s.program = Gfx_BuildShader(s.uniforms, error);
     if (s.program == 0)
         return GFX_ERR_NOT_AVAILABLE;
+    s.plainProgram = Gfx_BuildShader(s.plainUniforms, error, true);
+    if (s.plainProgram == 0)
+        return GFX_ERR_NOT_AVAILABLE;
+    glUseProgram(s.plainProgram);
+    glUniform1i(s.plainUniforms.texture0, 0);
     glUseProgram(s.program);
-    s.usedProgram = s.program;
+    s.usedProgram = s.fixedProgram = s.program;
     glUniform1i(s.uniforms.texture0, 0);
     s.registers[0].floats.assign(static_cast<size_t>(GFX_VERTEX_FLOAT_REGISTERS) * 4, 0.0f);
     s.registers[1].floats.assign(static_cast<size_t>(GFX_PIXEL_FLOAT_REGISTERS) * 4, 0.0f);
@@ -362,6 +389,7 @@ CGfxDevice::~CGfxDevice()
         glDeleteBuffers(1, &s.upBuffer);
         glDeleteVertexArrays(1, &s.vertexArray);
         glDeleteProgram(s.program);
+        glDeleteProgram(s.plainProgram);
     }
     // Objects still held by the engine must not delete names of a context
     // that is gone (or of another device's context).
@@ -425,6 +453,21 @@ GfxResult CGfxDevice::Present()
     s.context->GetDrawableSize(width, height);
     if (width < 1 || height < 1)
         return GFX_OK;
+
+    if (s.backBuffer->solid) {
+        // One colour everywhere, at any window size: the window is cleared
+        // to it, which costs far less than copying every pixel.
+        const uint32_t colour = s.backBuffer->solidColour;
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
+                     ((colour >> 24) & 0xFF) / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        s.ApplyRenderState(GFX_RS_COLORWRITEENABLE, s.renderStates[GFX_RS_COLORWRITEENABLE]);
+        s.context->SwapBuffers();
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.drawFramebuffer);
+        return GFX_OK;
+    }
 
     const int sourceWidth = s.params.backBufferWidth;
     const int sourceHeight = s.params.backBufferHeight;
@@ -541,6 +584,27 @@ GfxResult CGfxDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t s
     if (!s.BindDrawTargets())
         return GFX_ERR_INVALID_CALL;
 
+    // What already holds the asked values need not be cleared again: a
+    // frame that draws nothing clears nothing twice.
+    const float depth = std::clamp(z, 0.0f, 1.0f);
+    if (flags & GFX_CLEAR_TARGET) {
+        bool cleared = true;
+        for (const GfxSurfaceRef& target : s.targets) {
+            if (target && !(target->solid && target->solidColour == colour && target->CoveredBy(s.viewport)))
+                cleared = false;
+        }
+        if (cleared)
+            flags &= ~static_cast<uint32_t>(GFX_CLEAR_TARGET);
+    }
+    if (const GfxSurface* d = s.depthTarget.get(); d != nullptr && d->CoveredBy(s.viewport)) {
+        if (d->depthCleared && d->clearedDepth == depth)
+            flags &= ~static_cast<uint32_t>(GFX_CLEAR_ZBUFFER);
+        if (d->stencilCleared && d->clearedStencil == (stencil & 0xFF))
+            flags &= ~static_cast<uint32_t>(GFX_CLEAR_STENCIL);
+    }
+    if ((flags & 7) == 0)
+        return GFX_OK;
+
     // Only the viewport is cleared, and the write masks do not apply.
     GLenum drawBuffers[GFX_MAX_TARGETS];
     for (int i = 0; i < GFX_MAX_TARGETS; ++i) {
@@ -559,7 +623,7 @@ GfxResult CGfxDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t s
     if ((flags & GFX_CLEAR_ZBUFFER) && s.depthTarget) {
         bits |= GL_DEPTH_BUFFER_BIT;
         glDepthMask(GL_TRUE);
-        glClearDepth(std::clamp(z, 0.0f, 1.0f));
+        glClearDepth(depth);
     }
     if ((flags & GFX_CLEAR_STENCIL) && s.depthTarget && s.depthTarget->info.stencil) {
         bits |= GL_STENCIL_BUFFER_BIT;
@@ -569,6 +633,24 @@ GfxResult CGfxDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t s
     if (bits != 0)
         glClear(bits);
     glDisable(GL_SCISSOR_TEST);
+    if (flags & GFX_CLEAR_TARGET) {
+        for (const GfxSurfaceRef& target : s.targets) {
+            if (!target)
+                continue;
+            target->solid = target->info.internalFormat == GL_RGBA8 && target->CoveredBy(s.viewport);
+            target->solidColour = colour;
+        }
+    }
+    if (GfxSurface* d = s.depthTarget.get()) {
+        if (bits & GL_DEPTH_BUFFER_BIT) {
+            d->depthCleared = d->CoveredBy(s.viewport);
+            d->clearedDepth = depth;
+        }
+        if (bits & GL_STENCIL_BUFFER_BIT) {
+            d->stencilCleared = d->CoveredBy(s.viewport);
+            d->clearedStencil = stencil & 0xFF;
+        }
+    }
     s.ApplyRenderState(GFX_RS_COLORWRITEENABLE, s.renderStates[GFX_RS_COLORWRITEENABLE]);
     s.ApplyRenderState(GFX_RS_ZWRITEENABLE, s.renderStates[GFX_RS_ZWRITEENABLE]);
     s.ApplyRenderState(GFX_RS_STENCILWRITEMASK, s.renderStates[GFX_RS_STENCILWRITEMASK]);

@@ -67,6 +67,21 @@ struct GfxSurface
     GfxFormat format = GFX_FMT_UNKNOWN;
     GfxFormatInfo info;
     int samples = 0;
+    // Set while every pixel of an 8-bit colour surface is known to hold
+    // `solidColour` (0xAARRGGBB): its last writer was a clear of all of it,
+    // or a copy over all of it from a surface known to be solid. Anything
+    // else that writes it drops the mark. Presenting a solid back buffer
+    // clears the window in place of copying every pixel into it.
+    bool solid = false;
+    uint32_t solidColour = 0;
+    // The same for a depth-stencil surface: set while all of its depth, or
+    // all of its stencil, holds the value it was last cleared to.
+    bool depthCleared = false;
+    bool stencilCleared = false;
+    float clearedDepth = 0.0f;
+    uint32_t clearedStencil = 0;
+    // Whether a viewport covers all of the surface.
+    bool CoveredBy(const GfxViewport& viewport) const;
 };
 
 struct GfxVertexBuffer
@@ -130,8 +145,10 @@ struct GfxShaderUniforms
 };
 
 /// Compiles and links the fixed-function shader; 0 with the log in `error`
-/// on failure.
-GLuint Gfx_BuildShader(GfxShaderUniforms& uniforms, std::string& error);
+/// on failure. With `plainPixels` its pixel stage is texture times colour
+/// only: the same pixels while modulation is on, shading is smooth and
+/// alpha test and fog are off (their uniforms then have no location).
+GLuint Gfx_BuildShader(GfxShaderUniforms& uniforms, std::string& error, bool plainPixels = false);
 
 /// Serial of the storage of DrawPrimitiveUP (never given to a buffer).
 constexpr uint64_t GFX_UP_BUFFER_SERIAL = ~0ull;
@@ -201,6 +218,11 @@ struct GfxDeviceState
 
     GLuint program = 0;
     GfxShaderUniforms uniforms;
+    // The fixed-function shader with the plain pixel stage, and which of
+    // the two the uniforms were last sent to.
+    GLuint plainProgram = 0;
+    GfxShaderUniforms plainUniforms;
+    GLuint fixedProgram = 0;
 
     // A game's shaders and the registers their constants read.
     GfxShaderRef vertexShader, pixelShader;
@@ -210,6 +232,7 @@ struct GfxDeviceState
     // Implemented in Gfx_Device.cpp.
     GfxResult CreateBackBuffer();
     bool BindDrawTargets();
+    void MarkTargetsDrawn();
     void AttachSurface(GLenum framebufferTarget, GLenum attachment, const GfxSurface* surface);
     void ApplyDefaultStates();
     // Implemented in Gfx_Program.cpp.
@@ -221,6 +244,7 @@ struct GfxDeviceState
     void ApplySamplerState(int stage);
     void UpdatePixelOffset();
     void UploadUniforms();
+    GLuint ChooseFixedProgram() const;
     // Implemented in Gfx_VertexDeclaration.cpp.
     void BindDeclaration(const GfxVertexDeclaration& declaration, GLuint buffer, uint64_t serial, uint32_t base,
                          uint32_t stride);

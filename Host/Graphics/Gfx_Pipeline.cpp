@@ -240,13 +240,23 @@ void GfxDeviceState::UpdatePixelOffset()
     uniformsDirty = true;
 }
 
+// The plain program while its pixels are the full one's: modulation on,
+// smooth shading, no alpha test, no fog.
+GLuint GfxDeviceState::ChooseFixedProgram() const
+{
+    const auto rs = [this](int id) { return renderStates[static_cast<size_t>(id)]; };
+    const bool plain = modulate && rs(GFX_RS_SHADEMODE) != GFX_SHADE_FLAT && rs(GFX_RS_ALPHATESTENABLE) == 0 &&
+                       rs(GFX_RS_FOGENABLE) == 0;
+    return plain ? plainProgram : program;
+}
+
 void GfxDeviceState::UploadUniforms()
 {
     if (!uniformsDirty)
         return;
     uniformsDirty = false;
     const auto rs = [this](int id) { return renderStates[static_cast<size_t>(id)]; };
-    const GfxShaderUniforms& u = uniforms;
+    const GfxShaderUniforms& u = fixedProgram == plainProgram ? plainUniforms : uniforms;
 
     glUniformMatrix4fv(u.world, 1, GL_FALSE, world);
     glUniformMatrix4fv(u.view, 1, GL_FALSE, view);
@@ -340,7 +350,13 @@ GfxResult GfxDeviceState::Draw(GfxPrimitive type, GLuint buffer, uint64_t serial
         UseProgram(user->name);
         UploadShaderConstants(*user);
     } else {
-        UseProgram(program);
+        const GLuint chosen = ChooseFixedProgram();
+        if (chosen != fixedProgram) {
+            // Each program keeps its own uniform values.
+            fixedProgram = chosen;
+            uniformsDirty = true;
+        }
+        UseProgram(chosen);
         UploadUniforms();
     }
 
@@ -390,6 +406,7 @@ GfxResult GfxDeviceState::Draw(GfxPrimitive type, GLuint buffer, uint64_t serial
         boundBase = base;
     }
     glDrawArrays(PrimitiveMode(type), static_cast<GLint>(first), static_cast<GLsizei>(vertexCount));
+    MarkTargetsDrawn();
     ++drawCalls;
     return GFX_OK;
 }

@@ -228,6 +228,8 @@ GfxResult CGfxDevice::UpdateTexture(GfxTexture* texture, const GfxRect& rect, co
 
     while (glGetError() != GL_NO_ERROR) {
     }
+    if (GfxSurfaceRef surface = texture->surface.lock())
+        surface->solid = surface->depthCleared = surface->stencilCleared = false;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture->name);
     if (info.blockBytes != 0) {
@@ -333,6 +335,11 @@ GfxResult CGfxDevice::StretchRect(GfxSurface* source, const GfxRect* sourceRect,
     const bool sameSize = from.right - from.left == to.right - to.left && from.bottom - from.top == to.bottom - to.top;
     if (source->info.depth && (!sameSize || source->samples != dest->samples))
         return GFX_ERR_INVALID_CALL;
+    const bool wholeDest = to.left == 0 && to.top == 0 && to.right == dest->width && to.bottom == dest->height;
+    const bool solidCopy =
+        !source->info.depth && source->solid && wholeDest && dest->info.internalFormat == source->info.internalFormat;
+    if (solidCopy && dest->solid && dest->solidColour == source->solidColour)
+        return GFX_OK; // it already holds that colour everywhere
 
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -351,6 +358,7 @@ GfxResult CGfxDevice::StretchRect(GfxSurface* source, const GfxRect* sourceRect,
             GL_DEPTH_BUFFER_BIT | (source->info.stencil && dest->info.stencil ? GL_STENCIL_BUFFER_BIT : 0);
         glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom, bits,
                           GL_NEAREST);
+        dest->depthCleared = dest->stencilCleared = false;
         glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, point, GL_RENDERBUFFER, 0);
         glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, point, GL_RENDERBUFFER, 0);
     } else {
@@ -375,6 +383,10 @@ GfxResult CGfxDevice::StretchRect(GfxSurface* source, const GfxRect* sourceRect,
         s.AttachSurface(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, dest);
         glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom,
                           GL_COLOR_BUFFER_BIT, filter == GFX_FILTER_POINT || sameSize ? GL_NEAREST : GL_LINEAR);
+        // A solid source copied over all of a surface of its own format
+        // leaves it solid in the same colour.
+        dest->solid = solidCopy;
+        dest->solidColour = source->solidColour;
         s.AttachSurface(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr);
         if (resolveFramebuffer != 0) {
             glDeleteFramebuffers(1, &resolveFramebuffer);
@@ -385,7 +397,10 @@ GfxResult CGfxDevice::StretchRect(GfxSurface* source, const GfxRect* sourceRect,
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.drawFramebuffer);
-    return ErrorResult();
+    const GfxResult result = ErrorResult();
+    if (Gfx_Failed(result))
+        dest->solid = false;
+    return result;
 }
 
 //----------------------------------------------------------------------------

@@ -161,6 +161,22 @@ void main()
 }
 )";
 
+// The same pixels for the common case: texture times colour, with smooth
+// shading, no alpha test and no fog. Software renderers run every branch
+// of the full shader for every pixel, so this one draws far faster.
+const char* const PLAIN_FRAGMENT_SOURCE = R"(in vec4 vColour;
+in vec2 vTexCoord;
+
+uniform sampler2D uTexture0;
+
+layout(location = 0) out vec4 fragColour;
+
+void main()
+{
+    fragColour = texture(uTexture0, vTexCoord) * vColour;
+}
+)";
+
 GLuint Compile(GLenum kind, const char* source, std::string& error)
 {
     GLuint shader = glCreateShader(kind);
@@ -181,12 +197,12 @@ GLuint Compile(GLenum kind, const char* source, std::string& error)
 
 } // namespace
 
-GLuint Gfx_BuildShader(GfxShaderUniforms& u, std::string& error)
+GLuint Gfx_BuildShader(GfxShaderUniforms& u, std::string& error, bool plainPixels)
 {
     GLuint vertex = Compile(GL_VERTEX_SHADER, VERTEX_SOURCE, error);
     if (vertex == 0)
         return 0;
-    GLuint fragment = Compile(GL_FRAGMENT_SHADER, FRAGMENT_SOURCE, error);
+    GLuint fragment = Compile(GL_FRAGMENT_SHADER, plainPixels ? PLAIN_FRAGMENT_SOURCE : FRAGMENT_SOURCE, error);
     if (fragment == 0) {
         glDeleteShader(vertex);
         return 0;

@@ -471,6 +471,125 @@ TEST_F(DeviceTest, MultisampledBackBufferIsResolvedForReadBack)
 }
 
 //----------------------------------------------------------------------------
+// Clears and copies over surfaces that already hold one value
+//
+// The device skips a clear, or a copy, that would leave a surface as it is;
+// whatever wrote the surface since must make it clear or copy again.
+
+TEST_F(DeviceTest, AColourClearAfterAnyWriteClearsAgain)
+{
+    GfxSurface* back = device->GetBackBuffer().get();
+    ASSERT_EQ(device->Clear(GFX_CLEAR_TARGET, BLUE, 1.0f, 0), GFX_OK);
+    FillRect(0, 0, 8, 8, RED);
+    ASSERT_EQ(device->Clear(GFX_CLEAR_TARGET, BLUE, 1.0f, 0), GFX_OK);
+    EXPECT_EQ(CountOf(ReadAll(back), BLUE), width * height) << "after drawing";
+
+    ASSERT_EQ(device->SetViewport({4, 2, 10, 6, 0.0f, 1.0f}), GFX_OK);
+    ASSERT_EQ(device->Clear(GFX_CLEAR_TARGET, GREEN, 1.0f, 0), GFX_OK);
+    ASSERT_EQ(device->SetViewport({0, 0, width, height, 0.0f, 1.0f}), GFX_OK);
+    ASSERT_EQ(device->Clear(GFX_CLEAR_TARGET, BLUE, 1.0f, 0), GFX_OK);
+    EXPECT_EQ(CountOf(ReadAll(back), BLUE), width * height) << "after a clear of a part";
+
+    const std::vector<uint32_t> texels(static_cast<size_t>(width * height), RED);
+    GfxTextureRef source = MakeTexture(*device, width, height, texels);
+    ASSERT_EQ(device->StretchRect(device->GetTextureSurface(source).get(), nullptr, back, nullptr, GFX_FILTER_POINT),
+              GFX_OK);
+    ASSERT_EQ(device->Clear(GFX_CLEAR_TARGET, BLUE, 1.0f, 0), GFX_OK);
+    EXPECT_EQ(CountOf(ReadAll(back), BLUE), width * height) << "after a copy into it";
+}
+
+TEST_F(DeviceTest, ADepthOrStencilClearAfterWritesClearsAgain)
+{
+    const VertexPosColour nearQuad[4] = {
+        {0, 0, 0.25f, RED}, {32, 0, 0.25f, RED}, {0, 32, 0.25f, RED}, {32, 32, 0.25f, RED}};
+    const auto quadAt = [this](float z, uint32_t colour) {
+        const VertexPosColour quad[4] = {
+            {0, 0, z, colour}, {32, 0, z, colour}, {0, 32, z, colour}, {32, 32, z, colour}};
+        device->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, quad, sizeof(VertexPosColour));
+    };
+    device->SetFVF(GFX_FVF_POS_COLOUR);
+    device->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL, BLACK, 1.0f, 0);
+    device->SetRenderState(GFX_RS_ZENABLE, 1);
+    device->SetRenderState(GFX_RS_ZFUNC, GFX_CMP_LESSEQUAL);
+    device->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, nearQuad, sizeof(VertexPosColour));
+    device->Clear(GFX_CLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    quadAt(0.75f, GREEN);
+    EXPECT_EQ(Pixel(5, 5), GREEN) << "the depth written at 0.25 was cleared";
+
+    // Without depth writes the depth keeps its clear; another value clears.
+    device->SetRenderState(GFX_RS_ZWRITEENABLE, 0);
+    quadAt(0.25f, RED);
+    device->Clear(GFX_CLEAR_ZBUFFER, BLACK, 0.5f, 0);
+    quadAt(0.75f, BLUE);
+    EXPECT_EQ(Pixel(5, 5), RED) << "cleared to 0.5";
+    device->SetRenderState(GFX_RS_ZENABLE, 0);
+
+    device->SetRenderState(GFX_RS_STENCILENABLE, 1);
+    device->SetRenderState(GFX_RS_STENCILFUNC, GFX_CMP_ALWAYS);
+    device->SetRenderState(GFX_RS_STENCILREF, 3);
+    device->SetRenderState(GFX_RS_STENCILPASS, GFX_STENCILOP_REPLACE);
+    quadAt(0.5f, RED);
+    device->Clear(GFX_CLEAR_STENCIL, BLACK, 1.0f, 0);
+    device->SetRenderState(GFX_RS_STENCILFUNC, GFX_CMP_EQUAL);
+    device->SetRenderState(GFX_RS_STENCILREF, 0);
+    quadAt(0.5f, GREEN);
+    EXPECT_EQ(Pixel(5, 5), GREEN) << "the stencil written as 3 was cleared";
+}
+
+TEST_F(DeviceTest, ACopyOverASurfaceOfOneColourIsMadeOnceTheSourceChanges)
+{
+    GfxSurface* back = device->GetBackBuffer().get();
+    GfxTextureRef target;
+    ASSERT_EQ(device->CreateTexture(width, height, GFX_FMT_A8R8G8B8, true, target), GFX_OK);
+    GfxSurfaceRef targetSurface = device->GetTextureSurface(target);
+    ASSERT_EQ(device->SetRenderTarget(0, targetSurface), GFX_OK);
+    ASSERT_EQ(device->Clear(GFX_CLEAR_TARGET, BLUE, 1.0f, 0), GFX_OK);
+    ASSERT_EQ(device->SetRenderTarget(0, device->GetBackBuffer()), GFX_OK);
+    ASSERT_EQ(device->Clear(GFX_CLEAR_TARGET, GREEN, 1.0f, 0), GFX_OK);
+
+    ASSERT_EQ(device->StretchRect(targetSurface.get(), nullptr, back, nullptr, GFX_FILTER_POINT), GFX_OK);
+    EXPECT_EQ(CountOf(ReadAll(back), BLUE), width * height);
+    ASSERT_EQ(device->StretchRect(targetSurface.get(), nullptr, back, nullptr, GFX_FILTER_POINT), GFX_OK);
+    EXPECT_EQ(CountOf(ReadAll(back), BLUE), width * height);
+
+    // New texels in the source reach the copy.
+    const uint32_t red = RED;
+    ASSERT_EQ(device->UpdateTexture(target.get(), {3, 4, 4, 5}, &red, 4), GFX_OK);
+    ASSERT_EQ(device->StretchRect(targetSurface.get(), nullptr, back, nullptr, GFX_FILTER_POINT), GFX_OK);
+    EXPECT_EQ(Pixel(3, 4), RED);
+    EXPECT_EQ(CountOf(ReadAll(back), BLUE), width * height - 1);
+
+    // A copy over part of the back buffer leaves it of more than one colour.
+    ASSERT_EQ(device->Clear(GFX_CLEAR_TARGET, BLUE, 1.0f, 0), GFX_OK);
+    ASSERT_EQ(device->SetRenderTarget(0, targetSurface), GFX_OK);
+    ASSERT_EQ(device->Clear(GFX_CLEAR_TARGET, GREEN, 1.0f, 0), GFX_OK);
+    ASSERT_EQ(device->SetRenderTarget(0, device->GetBackBuffer()), GFX_OK);
+    const GfxRect part{0, 0, 8, 8};
+    ASSERT_EQ(device->StretchRect(targetSurface.get(), &part, back, &part, GFX_FILTER_POINT), GFX_OK);
+    ASSERT_EQ(device->Clear(GFX_CLEAR_TARGET, BLUE, 1.0f, 0), GFX_OK);
+    EXPECT_EQ(CountOf(ReadAll(back), BLUE), width * height);
+}
+
+TEST_F(DeviceTest, StateSetWhileOtherPixelStatesDrewReachesLaterDrawing)
+{
+    // Fog switched on without a fog mode changes no pixel but draws through
+    // the full fixed-function shader; off, through the plain one. A world
+    // set in between must reach both.
+    device->Clear(GFX_CLEAR_TARGET, BLACK, 1.0f, 0);
+    device->SetRenderState(GFX_RS_FOGENABLE, 1);
+    FillRect(0, 0, 8, 8, RED);
+    device->SetRenderState(GFX_RS_FOGENABLE, 0);
+    const float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 16, 0, 0, 1};
+    device->SetTransform(GFX_TS_WORLD, moved);
+    FillRect(0, 16, 8, 24, GREEN);
+    device->SetRenderState(GFX_RS_FOGENABLE, 1);
+    FillRect(0, 0, 8, 8, BLUE);
+    EXPECT_EQ(Pixel(4, 4), RED);
+    EXPECT_EQ(Pixel(20, 20), GREEN);
+    EXPECT_EQ(Pixel(20, 4), BLUE);
+}
+
+//----------------------------------------------------------------------------
 // Presenting to a window
 
 class PresentTest : public DeviceTest
@@ -556,6 +675,27 @@ TEST_F(PresentTest, DrawingGoesOnIntoTheBackBufferAfterPresenting)
     ASSERT_EQ(device->Present(), GFX_OK);
     EXPECT_EQ(window->swaps, 2);
     EXPECT_EQ(Cell(window->ReadWindow(), 64, 48, 3, 0), RED);
+}
+
+TEST_F(PresentTest, ABackBufferOfOneColourIsShownInThatColour)
+{
+    for (int windowWidth : {32, 64}) {
+        SCOPED_TRACE(windowWidth);
+        const int windowHeight = windowWidth * 3 / 4;
+        MakeDeviceWithWindow(32, 24, windowWidth, windowHeight);
+        ASSERT_EQ(device->Clear(GFX_CLEAR_TARGET, BLUE, 1.0f, 0), GFX_OK);
+        ASSERT_EQ(device->Present(), GFX_OK);
+        EXPECT_EQ(CountOf(window->ReadWindow(), BLUE), windowWidth * windowHeight);
+
+        // Drawn over, it is shown as drawn; cleared again, in one colour.
+        DrawPattern(32, 24);
+        ASSERT_EQ(device->Present(), GFX_OK);
+        ExpectPatternShown(windowWidth, windowHeight, 32);
+        ASSERT_EQ(device->Clear(GFX_CLEAR_TARGET, GREEN, 1.0f, 0), GFX_OK);
+        ASSERT_EQ(device->Present(), GFX_OK);
+        EXPECT_EQ(CountOf(window->ReadWindow(), GREEN), windowWidth * windowHeight);
+        EXPECT_EQ(window->swaps, 3);
+    }
 }
 
 TEST_F(PresentTest, AMultisampledBackBufferIsResolvedBeforeItIsShown)
