@@ -91,21 +91,30 @@ void ReleaseRegisters(int32_t count)
         ReleaseOwned(&ArgumentRegisters[i]);
 }
 
-// Copies `count` registers as raw bytes (from or to the value stack), in
-// 8-byte words: stack entries are written in parts (a payload, then a kind
-// word), and a whole 16-byte read just after such writes waits for them to
-// reach the cache.
-// The places never overlap; a script call copies one or two registers
-// most of the time, so the loop is kept plain.
+// Copies `count` registers as raw bytes between the registers and a
+// frame. The places never overlap; a script call copies one or two
+// registers most of the time, so the loop is kept plain.
 inline void CopyRegisters(void* to, const void* from, int32_t count)
 {
     auto* __restrict target = static_cast<uint8_t*>(to);
     const auto* __restrict source = static_cast<const uint8_t*>(from);
     for (int32_t i = 0; i < count; i++) {
-        uint64_t low = VmLoad<uint64_t>(source);
-        uint64_t high = VmLoad<uint64_t>(source + 8);
-        VmStore(target, low);
-        VmStore(target + 8, high);
+        std::memcpy(target, source, sizeof(ScriptValue));
+        target += sizeof(ScriptValue);
+        source += sizeof(ScriptValue);
+    }
+}
+
+// Copies `count` values just pushed (the call's arguments) as raw bytes,
+// field by field: stack entries are written in parts (a payload, then a
+// kind word), and a whole 16-byte read just after such writes waits for
+// them to reach the cache.
+inline void CopyPushedValues(void* to, const void* from, int32_t count)
+{
+    auto* __restrict target = static_cast<uint8_t*>(to);
+    const auto* __restrict source = static_cast<const uint8_t*>(from);
+    for (int32_t i = 0; i < count; i++) {
+        VmStoreValue(target, VmLoadValue(source));
         target += sizeof(ScriptValue);
         source += sizeof(ScriptValue);
     }
@@ -382,7 +391,7 @@ template <typename Call> uint8_t* CallWithArguments(uint8_t* sp, int argc, Call 
     uint8_t moved[VM_MAX_CALL_ARGUMENTS * sizeof(ScriptValue)];
     const uint8_t* incoming = arguments;
     if (saved + passed > VM_MAX_CALL_ARGUMENTS) {
-        CopyRegisters(moved, arguments, passed);
+        CopyPushedValues(moved, arguments, passed);
         incoming = moved;
     }
 
@@ -405,7 +414,7 @@ template <typename Call> uint8_t* CallWithArguments(uint8_t* sp, int argc, Call 
     ZeroRegisters(passed, saved);
 
     bool owning = block->info->writesRegisters;
-    CopyRegisters(ArgumentRegisters, incoming, passed);
+    CopyPushedValues(ArgumentRegisters, incoming, passed);
     for (int i = 0; i < passed; i++) {
         ScriptValue& reg = ArgumentRegisters[i];
         const uint8_t* from = arguments + static_cast<size_t>(i) * sizeof(ScriptValue);
