@@ -42,11 +42,15 @@ int32_t g_runDepth = 0;
 // The pools live for the whole process: they are never destroyed, so that
 // nothing runs after the allocator and the variable nodes are gone.
 
-// The local-variable pool: lists are made on first use and kept.
-std::vector<CVariableList*>& LocalLists()
+// The local-variable pool: lists are made on first use and kept. The pool
+// itself is made on first use too (a plain test, where a function's static
+// would take a guarded read on every script call).
+std::vector<CVariableList*>* g_localLists = nullptr;
+inline std::vector<CVariableList*>& LocalLists()
 {
-    static auto* lists = new std::vector<CVariableList*>;
-    return *lists;
+    if (g_localLists == nullptr)
+        g_localLists = new std::vector<CVariableList*>;
+    return *g_localLists;
 }
 int32_t g_localsInUse = 0;
 
@@ -87,16 +91,33 @@ void ReleaseRegisters(int32_t count)
         ReleaseOwned(&ArgumentRegisters[i]);
 }
 
-// Copies `count` registers as raw bytes (from or to the value stack), in
-// 8-byte words: stack entries are written in parts (a payload, then a kind
-// word), and a whole 16-byte read just after such writes waits for them to
-// reach the cache.
+// Copies `count` registers as raw bytes between the registers and a
+// frame. The places never overlap; a script call copies one or two
+// registers most of the time, so the loop is kept plain.
 inline void CopyRegisters(void* to, const void* from, int32_t count)
 {
-    auto* target = static_cast<uint8_t*>(to);
-    const auto* source = static_cast<const uint8_t*>(from);
-    for (size_t i = 0; i < static_cast<size_t>(count) * 2; i++)
-        VmStore(target + i * 8, VmLoad<uint64_t>(source + i * 8));
+    auto* __restrict target = static_cast<uint8_t*>(to);
+    const auto* __restrict source = static_cast<const uint8_t*>(from);
+    for (int32_t i = 0; i < count; i++) {
+        std::memcpy(target, source, sizeof(ScriptValue));
+        target += sizeof(ScriptValue);
+        source += sizeof(ScriptValue);
+    }
+}
+
+// Copies `count` values just pushed (the call's arguments) as raw bytes,
+// field by field: stack entries are written in parts (a payload, then a
+// kind word), and a whole 16-byte read just after such writes waits for
+// them to reach the cache.
+inline void CopyPushedValues(void* to, const void* from, int32_t count)
+{
+    auto* __restrict target = static_cast<uint8_t*>(to);
+    const auto* __restrict source = static_cast<const uint8_t*>(from);
+    for (int32_t i = 0; i < count; i++) {
+        VmStoreValue(target, VmLoadValue(source));
+        target += sizeof(ScriptValue);
+        source += sizeof(ScriptValue);
+    }
 }
 
 // Makes the argument registers from `first` up to (not including) `end`
@@ -267,7 +288,8 @@ void ReleaseLeftovers(VmContext* ctx, uint8_t* sp, uint8_t* bottom, int32_t offs
 // callee's locals and argument registers go, and `value` takes the place
 // of the call's arguments and frame (an array it owned at `from` names its
 // new place). Answers the new stack pointer.
-uint8_t* ReturnToCaller(VmContext* ctx, const ScriptValue& value, const uint8_t* from = nullptr)
+[[gnu::always_inline]] inline uint8_t* ReturnToCaller(VmContext* ctx, const ScriptValue& value,
+                                                      const uint8_t* from = nullptr)
 {
     uint8_t* frame = ctx->framePointer;
     ctx->callDepth--;
@@ -337,7 +359,7 @@ template <typename Call> uint8_t* CallWithArguments(uint8_t* sp, int argc, Call 
 
 // Enters a script called with `argc` arguments (the first `skip` of them
 // already consumed) whose code is `code`. Answers the new stack pointer.
-uint8_t* EnterScript(uint8_t* sp, VmContext* ctx, CCode* code, int argc, int skip)
+[[gnu::always_inline]] inline uint8_t* EnterScript(uint8_t* sp, VmContext* ctx, CCode* code, int argc, int skip)
 {
     VMBuffer* block = code->byteCode;
     int64_t argumentBytes = static_cast<int64_t>(argc) * static_cast<int64_t>(sizeof(ScriptValue));
@@ -369,7 +391,7 @@ uint8_t* EnterScript(uint8_t* sp, VmContext* ctx, CCode* code, int argc, int ski
     uint8_t moved[VM_MAX_CALL_ARGUMENTS * sizeof(ScriptValue)];
     const uint8_t* incoming = arguments;
     if (saved + passed > VM_MAX_CALL_ARGUMENTS) {
-        CopyRegisters(moved, arguments, passed);
+        CopyPushedValues(moved, arguments, passed);
         incoming = moved;
     }
 
@@ -392,7 +414,7 @@ uint8_t* EnterScript(uint8_t* sp, VmContext* ctx, CCode* code, int argc, int ski
     ZeroRegisters(passed, saved);
 
     bool owning = block->info->writesRegisters;
-    CopyRegisters(ArgumentRegisters, incoming, passed);
+    CopyPushedValues(ArgumentRegisters, incoming, passed);
     for (int i = 0; i < passed; i++) {
         ScriptValue& reg = ArgumentRegisters[i];
         const uint8_t* from = arguments + static_cast<size_t>(i) * sizeof(ScriptValue);

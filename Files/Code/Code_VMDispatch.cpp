@@ -683,6 +683,19 @@ inline ScriptValue CombinedResult(const Op* op, const ScriptValue& left)
     return result;
 }
 
+// Takes the decoded form of the context's block as the one running; false
+// for a block that has none.
+inline bool Switch(const VmContext* ctx, const VMBuffer** block, const VmOps** decoded, const Op** ops, uint32_t* stamp)
+{
+    *block = ctx->codeBlock;
+    *decoded = OpsOf(ctx);
+    if (*decoded == nullptr)
+        return false;
+    *ops = (*decoded)->ops.data();
+    *stamp = (*decoded)->argumentIdsStamp;
+    return true;
+}
+
 // Runs the decoded form until the end of the code. False (the context's pc
 // at the next instruction) when the rest must run from the code words: the
 // debugger's hooks were installed, or the pc is no instruction of a
@@ -738,6 +751,7 @@ bool RunOps(VmContext* ctx, uint8_t** stack)
         return false;
     uint8_t* sp = *stack;
     const ScriptValue* real = nullptr; // the Real of a combined run
+    int32_t depth = 0;                 // the call depth before a script call
     VariableNode* node = nullptr;      // the local of a combined run
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
@@ -909,11 +923,20 @@ localArithmeticStore:
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
 callScript:
+    depth = ctx->callDepth;
     ctx->instructionOffset = op->offset;
     ctx->operandSize = 4;
     ctx->pc = op->offset + 8;
     sp = VmCallScript(ctx, sp, op->value.i, static_cast<int>(VM_ImmediateUnsigned(op->word)), 0);
-    goto handled;
+    // Entering a script runs no code of the game: the debugger's hooks and
+    // the argument ids are as they were, and the callee starts at its first
+    // record.
+    if (ctx->callDepth == depth)
+        goto handled;
+    if (ctx->codeBlock != block && !Switch(ctx, &block, &decoded, &ops, &stamp))
+        goto fromWords;
+    op = ops;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
 returnValue:
     if (ctx->callDepth == 0)
@@ -921,7 +944,14 @@ returnValue:
     ctx->instructionOffset = op->offset;
     ctx->pc = op->offset + 4;
     sp = VmReturnValue(ctx, sp);
-    goto handled;
+    // Returning runs no code of the game either (releasing a value does
+    // not); the caller goes on after its call.
+    if (ctx->codeBlock != block && !Switch(ctx, &block, &decoded, &ops, &stamp))
+        goto fromWords;
+    op = OpAt(decoded, ctx->pc);
+    if (op == nullptr)
+        goto fromWords;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
 handler:
     // The handler, with the context up to date.
@@ -933,24 +963,18 @@ handled:
         *stack = sp;
         return false;
     }
-    if (ctx->codeBlock != block || stamp != VmArgumentIdsStamp) {
-        // A call or a return switched blocks, or the block was decoded
-        // again (by a run the handler started).
-        block = ctx->codeBlock;
-        decoded = OpsOf(ctx);
-        if (decoded == nullptr) {
-            *stack = sp;
-            return false;
-        }
-        ops = decoded->ops.data();
-        stamp = decoded->argumentIdsStamp;
-    }
+    // A call or a return switched blocks, or the block was decoded again
+    // (by a run the handler started).
+    if ((ctx->codeBlock != block || stamp != VmArgumentIdsStamp) && !Switch(ctx, &block, &decoded, &ops, &stamp))
+        goto fromWords;
     op = OpAt(decoded, ctx->pc);
-    if (op == nullptr) {
-        *stack = sp;
-        return false;
-    }
+    if (op == nullptr)
+        goto fromWords;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+fromWords:
+    *stack = sp;
+    return false;
 
 end:
     ctx->pc = op->offset;
