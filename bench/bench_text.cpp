@@ -18,6 +18,7 @@
 
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Object.h"
+#include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Frame_Draw.h"

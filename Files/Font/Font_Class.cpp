@@ -224,10 +224,20 @@ void CFontKV::FreeTexture()
     if (texture >= 0)
         GR_Texture_Free(texture);
     texture = -1;
+    // A FreeType font's texture is its glyph-cache page: the cache no
+    // longer writes into it.
+    if (glyphCache != nullptr) {
+        glyphCache->record = nullptr;
+        glyphCache->textureId = -1;
+    }
 }
 
 void CFontKV::InitTexture()
 {
+    // NOTE: a FreeType font keeps its glyph-cache page; only the fonts that
+    // draw from an alpha map get a texture made here.
+    if (glyphCache != nullptr)
+        return;
     FreeTexture();
     if (sprite < 0 && !faceName.empty())
         texture = GR_Texture_CreateFromAlpha8(pageWidth, pageHeight, alphaMap.empty() ? nullptr : alphaMap.data());

@@ -127,7 +127,8 @@ public:
     /// Releases the own texture (when 0 or more); -1 afterwards.
     void FreeTexture();
     /// FreeTexture, then, for a font that is neither a sprite font nor
-    /// nameless, a texture made from the alpha map (graphics start).
+    /// nameless, a texture made from the alpha map (graphics start). A
+    /// FreeType font keeps its glyph-cache page.
     void InitTexture();
 
     //------------------------------------------------------------------------

@@ -170,6 +170,30 @@ TEST_F(FreeTypeFonts, AFullPageEvictsItsOldestCellsAndFlushesWhenTheyWereUsedThi
     EXPECT_EQ(PrimitiveBatch.drawCalls, later);
 }
 
+TEST_F(FreeTypeFonts, TheGlyphCachePageOutlivesGraphicsStartAndIsNotUsedOnceFreed)
+{
+    CFontKV& font = *Font_Get(Font_Add("dejavu.ttf", 12, false, false, 32, 127));
+    TPE* entry = nullptr;
+    const int32_t page = font.GetTexture(&entry);
+    EXPECT_EQ(entry, nullptr);
+    ASSERT_TRUE(GR_Texture_Exists(page));
+    Font_InitTextures();
+    EXPECT_EQ(font.GetTexture(&entry), page) << "the page is the font's texture";
+    EXPECT_TRUE(GR_Texture_Exists(page));
+    ASSERT_NE(font.FindGlyph('A'), nullptr);
+    EXPECT_NE(font.FindGlyph('A')->x, -1);
+
+    Font_FreeTextures();
+    EXPECT_FALSE(GR_Texture_Exists(page));
+    ASSERT_NE(font.FindGlyph('B'), nullptr) << "measuring still works";
+    EXPECT_EQ(font.CharWidth('B'), Glyph(font, 'B')->shift);
+    std::vector<BatchReservation> captured;
+    GR_Batch_Capture(&captured);
+    font.DrawText(0.0f, 0.0f, Wide(u"AB"), 0xFFFFFF, 1.0f);
+    GR_Batch_Capture(nullptr);
+    EXPECT_TRUE(captured.empty()) << "no page to draw from";
+}
+
 TEST_F(FreeTypeFonts, AMissingFileIsLoggedAndTheFontDrawsNothing)
 {
     const int32_t id = Font_Add("nowhere.ttf", 12, false, false, 32, 127);
