@@ -12,9 +12,11 @@
 #include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_Util.h"
 #include "Files/Extension/Extension_Main.h"
+#include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Graphics_3D_Model.h"
 #include "Files/Graphics/Graphics_Splash.h"
+#include "Files/Graphics/Graphics_Text.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Device.h"
@@ -277,6 +279,8 @@ void ShutdownRunner()
     Sprite_ShutdownHook();
     Sprite_Shutdown();
     Background_Shutdown();
+    GR_Text_Shutdown();
+    Font_Shutdown();
     DeleteTempFolder();
     Script_Shutdown();
     Code_FreeAll();

@@ -366,6 +366,11 @@ void GR_DrawVertexBuffer(int32_t type, int32_t n, CTexture* texture, DeviceVerte
     GR_Batch_Draw(type, static_cast<uint32_t>(n), buffer);
 }
 
+uint64_t GR_Batch_FrameNumber()
+{
+    return g_pool.frame;
+}
+
 void GR_Batch_NewFrame()
 {
     for (const auto& buffer : g_pool.buffers) {

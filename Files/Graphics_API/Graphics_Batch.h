@@ -107,6 +107,8 @@ void GraphicsFlush();
 void GR_Batch_Draw(int32_t type, uint32_t n, DeviceVertexBuffer* buffer);
 /// End of a frame: the buffers used in it rest from now on.
 void GR_Batch_NewFrame();
+/// The frame counter: grows by one at the end of every frame.
+uint64_t GR_Batch_FrameNumber();
 /// A texture that goes away is no longer the batch's.
 void GR_Batch_ForgetTexture(const CTexture* texture);
 

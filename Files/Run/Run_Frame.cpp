@@ -2,6 +2,7 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Extension/Extension_Main.h"
+#include "Files/Graphics/Graphics_Text.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_VertexFormat.h"
 #include "Files/IO/IO_Input.h"
@@ -239,6 +240,7 @@ void EndGame()
     // vertex formats of this one.
     RenderStateCache.Reset();
     VertexFormat_EndGame();
+    GR_Text_Reset();
     if (!Extension_Finalise())
         return;
     if (FrameServices.stopAllSounds != nullptr)

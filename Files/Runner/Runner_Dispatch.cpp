@@ -5,6 +5,7 @@
 #include "Files/Runner/Runner_Chunks.h"
 
 #include "Files/Extension/Extension_Main.h"
+#include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Window.h"
@@ -81,7 +82,7 @@ const ChunkDispatchRow DISPATCH[] = {
     {"SHDR", Shader_Load},
     {"TXTR", LoadTexturePages},
     {"OBJT", ReadObjectChunk},
-    {"FONT", nullptr}, // Font_Load
+    {"FONT", Font_Load},
     {"SCPT", Script_Load},
     {"SPRT", Sprite_Load},
 };
@@ -95,7 +96,7 @@ struct TableReset
 };
 const TableReset TABLE_RESETS[] = {
     {"Sound_Clear", Sound_Clear},     {"Sprite_Clear", Sprite_Clear}, {"Background_Clear", Background_Clear},
-    {"Path_FreeAll", Path_FreeAll},   {"Script_Init", Script_Init},   {"Font_Init", nullptr},
+    {"Path_FreeAll", Path_FreeAll},   {"Script_Init", Script_Init},   {"Font_Init", Font_Init},
     {"TimeLine_Init", TimeLine_Init}, {"Object_Init", ResetObjects},  {"Room_Init", Room_Init},
     {"Option_Init", Option_Init},
 };

@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Extension/Extension_Main.h"
+#include "Files/Font/Font_Main.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
 #include "Files/Graphics_API/Graphics_Window.h"
@@ -90,13 +91,12 @@ bool StartGraphics()
     DebugConsole->Output("GR_D3D_Init()\n");
     if (!GR_D3D_Init(MainWindow.window, GameHeader.windowWidth, GameHeader.windowHeight, Runner_DeviceOptions()))
         return false;
-    // NOTE: the font table makes its textures here once the font module
-    // exists.
     DebugConsole->Output("Background_InitTextures()\n");
     Background_InitTextures();
     DebugConsole->Output("Sprite_InitTextures()\n");
     Sprite_InitTextures();
     DebugConsole->Output("Font_InitTextures()\n");
+    Font_InitTextures();
     return true;
 }
 

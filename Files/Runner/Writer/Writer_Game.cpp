@@ -18,6 +18,8 @@ std::vector<uint8_t> GameBuilder::Build(std::string* error) const
         WriteSprites(container, sprites, pageEntries);
     if (!backgrounds.empty())
         WriteBackgrounds(container, backgrounds, pageEntries);
+    if (!fonts.empty())
+        WriteFonts(container, fonts, pageEntries, fontCharMap);
     WriteCode(container, code);
     WriteTexturePages(container, texturePages);
     for (const auto& write : extraChunks)

@@ -12,6 +12,7 @@
 #include "Files/Runner/Writer/Writer_Code.h"
 #include "Files/Runner/Writer/Writer_Container.h"
 #include "Files/Runner/Writer/Writer_Extension.h"
+#include "Files/Runner/Writer/Writer_Font.h"
 #include "Files/Runner/Writer/Writer_Header.h"
 #include "Files/Runner/Writer/Writer_Object.h"
 #include "Files/Runner/Writer/Writer_Options.h"
@@ -20,6 +21,7 @@
 #include "Files/Runner/Writer/Writer_Sprite.h"
 #include "Files/Runner/Writer/Writer_Texture.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -42,6 +44,9 @@ public:
     std::vector<SpriteRecord> sprites;
     /// Empty: no BGND chunk. Each names texturePageEntries by index.
     std::vector<std::optional<BackgroundRecord>> backgrounds;
+    /// Empty: no FONT chunk. Each names texturePageEntries by index.
+    std::vector<std::optional<FontRecord>> fonts;
+    std::array<uint16_t, 256> fontCharMap = DefaultFontCharMap();
     std::vector<ObjectRecord> objects;
     /// Code is given by code-entry index (a compiled game) rather than text.
     bool compiledCode = true;

@@ -2,6 +2,8 @@
 // through writer-made files and the real loader.
 #include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Font/Font_Class.h"
+#include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
@@ -161,6 +163,42 @@ TEST(GameDataLoad, TheBackgroundChunkIsReadBeforeTheRoomsThatStretchThem)
     LoadedGame game(Build(damaged));
     EXPECT_FALSE(game.LoadAll());
     EXPECT_NE(GameData_LoadError().find("background 0"), std::string::npos) << GameData_LoadError();
+}
+
+TEST(GameDataLoad, TheFontChunkIsReadWithItsCharacterMap)
+{
+    writer::GameBuilder builder;
+    builder.texturePageEntries = {{.sourceWidth = 32, .sourceHeight = 16, .boundWidth = 32, .boundHeight = 16}};
+    builder.fonts = {std::nullopt,
+                     writer::FontRecord{.name = "fnt_menu_txt",
+                                        .face = "Arial",
+                                        .pageEntry = 0,
+                                        .glyphs = {{.character = 'a', .width = 5, .height = 9, .shift = 6}}}};
+    builder.fontCharMap[3] = 'Q';
+    {
+        LoadedGame game(Build(builder));
+        ASSERT_TRUE(game.LoadAll()) << GameData_LoadError();
+        EXPECT_FALSE(game.Logged("Chunk FONT not read"));
+        ASSERT_EQ(Font_Count(), 2);
+        EXPECT_FALSE(Font_Exists(0));
+        ASSERT_TRUE(Font_Exists(1));
+        EXPECT_EQ(Font_Get(1)->GetLineHeight(), 9);
+        EXPECT_EQ(Font_MapCharacter(3), 'Q');
+        ScriptValue index = MakeReal(-1);
+        ASSERT_TRUE(Code_Constant_Resolve("fnt_menu_txt", &index));
+        EXPECT_EQ(index.real, 1.0);
+    }
+
+    // A record outside the data fails the load.
+    writer::GameBuilder damaged;
+    damaged.extraChunks.push_back([](writer::Container& c) {
+        writer::ChunkBody& body = c.Chunk("FONT");
+        body.U32(1);
+        body.U32(0x7FFFFFF0);
+    });
+    LoadedGame game(Build(damaged));
+    EXPECT_FALSE(game.LoadAll());
+    EXPECT_NE(GameData_LoadError().find("font 0"), std::string::npos) << GameData_LoadError();
 }
 
 TEST(GameDataLoad, TheRoomOrderStandsWhereTheHeaderVersionKeepsIt)
