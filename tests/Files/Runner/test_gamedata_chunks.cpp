@@ -9,6 +9,7 @@
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Object/Instance_Main.h"
+#include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Runner/Runner_Code.h"
@@ -64,36 +65,25 @@ TEST(GameDataLoad, AMinimalGameLoadsAndPassesOverChunksWithoutReaders)
 
 TEST(GameDataLoad, ChunksWithoutAReaderArePassedOverAndLoggedOnce)
 {
-    // The tags whose module has no reader in the dispatch table yet (the
-    // list shrinks as modules arrive). Each is written twice, not empty.
-    std::vector<std::string> unread;
-    for (const char* tag : {"BGND", "SHDR", "FONT", "SPRT"}) {
-        const ChunkDispatchRow* row = ChunkDispatch_Find(tag);
-        ASSERT_NE(row, nullptr) << tag;
-        if (row->reader == nullptr)
-            unread.push_back(tag);
-    }
-    if (unread.empty())
-        GTEST_SKIP() << "every chunk has its reader";
-    // Each such chunk twice, not empty (the writer makes one chunk per
-    // tag; the second copies are appended).
+    // With the old audio engine chosen by the options, the sound chunk has no
+    // reader: it is passed over, logged once however often it appears.
+    const ChunkDispatchRow* row = ChunkDispatch_Find("SOND");
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->audio);
+    ASSERT_EQ(row->legacyAudioReader, nullptr);
     writer::GameBuilder builder;
-    for (const std::string& tag : unread)
-        builder.extraChunks.push_back([tag](writer::Container& c) { c.Chunk(tag.c_str()).U32(0xFFFFFFFF); });
+    builder.options.flags &= ~uint32_t{OPTION_NEW_AUDIO};
+    builder.extraChunks.push_back([](writer::Container& c) { c.Chunk("SOND").U32(0xFFFFFFFF); });
     std::vector<uint8_t> file = Build(builder);
-    for (const std::string& tag : unread)
-        test::AppendChunk(file, tag.c_str(), {1, 2, 3, 4});
+    test::AppendChunk(file, "SOND", {1, 2, 3, 4});
     LoadedGame game(file);
     ASSERT_TRUE(game.LoadAll()) << GameData_LoadError();
-    for (const std::string& tag : unread) {
-        SCOPED_TRACE(tag);
-        const std::string line = "Chunk " + tag + " not read: no reader for it yet\n";
-        const std::string& log = game.consoles.debug.text;
-        size_t first = log.find(line);
-        ASSERT_NE(first, std::string::npos) << log;
-        EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "logged once per tag";
-        EXPECT_TRUE(game.Logged("Process Chunk: " + tag + "   4\n")) << "the second copy is walked too";
-    }
+    const std::string line = "Chunk SOND not read: no reader for it yet\n";
+    const std::string& log = game.consoles.debug.text;
+    size_t first = log.find(line);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "logged once per tag";
+    EXPECT_TRUE(game.Logged("Process Chunk: SOND   4\n")) << "the second copy is walked too";
     EXPECT_FALSE(game.Logged("Chunk ROOM not read")) << "rooms have their reader";
 }
 
