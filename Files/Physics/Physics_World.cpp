@@ -11,6 +11,8 @@
 #include "Platform/Maths.h"
 #include "Platform/ObjectHash.h"
 
+#include <algorithm>
+
 #include <box2d/b2_collision.h>
 #include <box2d/b2_contact.h>
 #include <box2d/b2_fixture.h>
@@ -228,10 +230,11 @@ void CPhysicsWorld::Update(int32_t roomSpeed, bool movePaths)
     UpdateSprings();
     auto dt = static_cast<float>(1.0 / updateSpeed);
     float e = static_cast<float>(updateSpeed) / static_cast<float>(roomSpeed);
+    int32_t solverIterations = std::min(iterations, PHYSICS_MAX_ITERATIONS);
     // Whole steps of 1 / update speed, the last one the fraction left.
-    while (e > 0.0f) {
+    for (int32_t steps = 0; e > 0.0f && steps < PHYSICS_MAX_STEPS_PER_UPDATE; ++steps) {
         float timeStep = e > 1.0f ? dt : e * dt;
-        m_world->Step(timeStep, iterations, iterations);
+        m_world->Step(timeStep, solverIterations, solverIterations);
         m_particles->Step(timeStep);
         if (m_stepObserver != nullptr)
             m_stepObserver(m_stepContext, timeStep);

@@ -38,6 +38,11 @@ class b2World;
 constexpr int32_t PHYSICS_CATEGORY_COUNT = 32;
 /// Iterations per library step at creation.
 constexpr int32_t PHYSICS_DEFAULT_ITERATIONS = 10;
+// Bounds on what one update asks of the library, so a script's huge update
+// speed or iteration count slows the world down instead of freezing the
+// game (a float step counter past 2^24 would never reach zero).
+constexpr int32_t PHYSICS_MAX_STEPS_PER_UPDATE = 1000;
+constexpr int32_t PHYSICS_MAX_ITERATIONS = 1000;
 
 /// One of the world's 32 collision categories, held by the first object
 /// that needed it for the world's life.

@@ -63,6 +63,20 @@ TEST(PhysicsWorldStep, LibraryStepsFollowUpdateSpeedOverRoomSpeed)
     }
 }
 
+TEST(PhysicsWorldStep, AHugeUpdateSpeedIsBoundedInStepsPerUpdate)
+{
+    // Past 2^24 steps a float count never reaches zero; beyond the bound the
+    // world runs slower instead of freezing the game.
+    for (int32_t updateSpeed : {1000000000, 2147483647, 30 * PHYSICS_MAX_STEPS_PER_UPDATE + 30}) {
+        CPhysicsWorld world(0.1f, updateSpeed);
+        world.iterations = 2000000000;
+        std::vector<float> steps;
+        world.SetStepObserver(Record, &steps);
+        world.Update(30, false);
+        EXPECT_EQ(steps.size(), size_t(PHYSICS_MAX_STEPS_PER_UPDATE)) << updateSpeed;
+    }
+}
+
 TEST(PhysicsWorldStep, ABoundInstanceTakesItsBodysPlaceAndAngle)
 {
     CPhysicsWorld world(0.1f, 30);
