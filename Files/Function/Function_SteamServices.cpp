@@ -29,11 +29,6 @@ void AnswerText(ScriptValue* result, const char* text)
     *result = MakeString(text != nullptr ? text : "");
 }
 
-template <class Accessor> auto Interface(Accessor accessor) -> decltype(accessor())
-{
-    return Steam_IsInitialised() && accessor != nullptr ? accessor() : nullptr;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -44,7 +39,7 @@ void F_SteamGetAppId(ScriptValue* result, CInstance*, CInstance*, int argc, Scri
 {
     if (!Begin(result, argc, args, {}))
         return;
-    if (ISteamUtils* utils = Interface(SteamApi.utils))
+    if (ISteamUtils* utils = Steam_Interface(SteamApi.utils))
         Answer(result, utils->GetAppID());
 }
 
@@ -52,7 +47,7 @@ void F_SteamGetUserAccountId(ScriptValue* result, CInstance*, CInstance*, int ar
 {
     if (!Begin(result, argc, args, {}))
         return;
-    if (ISteamUser* user = Interface(SteamApi.user))
+    if (ISteamUser* user = Steam_Interface(SteamApi.user))
         Answer(result, static_cast<uint32_t>(user->GetSteamID()));
 }
 
@@ -60,7 +55,7 @@ void F_SteamGetUserSteamId(ScriptValue* result, CInstance*, CInstance*, int argc
 {
     if (!SteamBuiltin_Begin(result, MakeInt64(-1), argc, args, {}))
         return;
-    if (ISteamUser* user = Interface(SteamApi.user))
+    if (ISteamUser* user = Steam_Interface(SteamApi.user))
         *result = MakeInt64(static_cast<int64_t>(user->GetSteamID()));
 }
 
@@ -68,7 +63,7 @@ void F_SteamIsUserLoggedOn(ScriptValue* result, CInstance*, CInstance*, int argc
 {
     if (!Begin(result, argc, args, {}))
         return;
-    if (ISteamUser* user = Interface(SteamApi.user))
+    if (ISteamUser* user = Steam_Interface(SteamApi.user))
         Answer(result, user->BLoggedOn() ? 1.0 : 0.0);
 }
 
@@ -76,7 +71,7 @@ void F_SteamGetPersonaName(ScriptValue* result, CInstance*, CInstance*, int argc
 {
     if (!SteamBuiltin_Begin(result, MakeString(""), argc, args, {}))
         return;
-    ISteamFriends* friends = Interface(SteamApi.friends);
+    ISteamFriends* friends = Steam_Interface(SteamApi.friends);
     AnswerText(result, friends != nullptr ? friends->GetPersonaName() : "Unknown");
 }
 
@@ -91,14 +86,14 @@ void F_SteamGetUserPersonaName(ScriptValue* result, CInstance*, CInstance*, int 
 void F_SteamCurrentGameLanguage(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
 {
     *result = MakeString("");
-    if (ISteamApps* apps = Interface(SteamApi.apps))
+    if (ISteamApps* apps = Steam_Interface(SteamApi.apps))
         AnswerText(result, apps->GetCurrentGameLanguage());
 }
 
 void F_SteamAvailableLanguages(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
 {
     *result = MakeString("");
-    if (ISteamApps* apps = Interface(SteamApi.apps))
+    if (ISteamApps* apps = Steam_Interface(SteamApi.apps))
         AnswerText(result, apps->GetAvailableGameLanguages());
 }
 
@@ -116,7 +111,7 @@ void F_SteamIsOverlayEnabled(ScriptValue* result, CInstance*, CInstance*, int ar
 {
     if (!Begin(result, argc, args, {}))
         return;
-    if (ISteamUtils* utils = Interface(SteamApi.utils))
+    if (ISteamUtils* utils = Steam_Interface(SteamApi.utils))
         Answer(result, utils->IsOverlayEnabled() ? 1.0 : 0.0);
 }
 
@@ -130,7 +125,7 @@ void F_SteamActivateOverlayBrowser(ScriptValue* result, CInstance*, CInstance*, 
 {
     if (!SteamBuiltin_Begin(result, MakeReal(0.0), argc, args, {S}))
         return;
-    if (ISteamFriends* friends = Interface(SteamApi.friends)) {
+    if (ISteamFriends* friends = Steam_Interface(SteamApi.friends)) {
         friends->ActivateGameOverlayToWebPage(SteamArg_Text(args[0]));
         Answer(result, 1.0);
     }
@@ -140,7 +135,7 @@ void F_SteamActivateOverlayUser(ScriptValue* result, CInstance*, CInstance*, int
 {
     if (!SteamBuiltin_Begin(result, MakeReal(0.0), argc, args, {S, I}))
         return;
-    if (ISteamFriends* friends = Interface(SteamApi.friends)) {
+    if (ISteamFriends* friends = Steam_Interface(SteamApi.friends)) {
         friends->ActivateGameOverlayToUser(SteamArg_Text(args[0]), SteamArg_U64(args[1]));
         Answer(result, 1.0);
     }
@@ -150,7 +145,7 @@ void F_SteamActivateOverlayStore(ScriptValue* result, CInstance*, CInstance*, in
 {
     if (!SteamBuiltin_Begin(result, MakeReal(0.0), argc, args, {R}))
         return;
-    if (ISteamFriends* friends = Interface(SteamApi.friends)) {
+    if (ISteamFriends* friends = Steam_Interface(SteamApi.friends)) {
         friends->ActivateGameOverlayToStore(static_cast<AppId_t>(TruncateToInt32(args[0].real)), 0);
         Answer(result, 1.0);
     }

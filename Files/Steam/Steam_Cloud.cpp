@@ -127,7 +127,7 @@ void SteamCloud_Stop()
 
 ISteamRemoteStorage* SteamCloud_Storage()
 {
-    return Steam_IsInitialised() && SteamApi.remoteStorage != nullptr ? SteamApi.remoteStorage() : nullptr;
+    return Steam_Interface(SteamApi.remoteStorage);
 }
 
 int32_t SteamCloud_FileWrite(const char* name, const char* text, int32_t size)

@@ -15,7 +15,7 @@ namespace {
 
 ISteamFriends* Friends()
 {
-    return Steam_IsInitialised() && SteamApi.friends != nullptr ? SteamApi.friends() : nullptr;
+    return Steam_Interface(SteamApi.friends);
 }
 
 // ---------------------------------------------------------------------------
@@ -120,8 +120,7 @@ int32_t SteamScreenshots_TakeRequested()
 
 double SteamScreenshots_Send(const char* file, int32_t width, int32_t height)
 {
-    ISteamScreenshots* screenshots =
-        Steam_IsInitialised() && SteamApi.screenshots != nullptr ? SteamApi.screenshots() : nullptr;
+    ISteamScreenshots* screenshots = Steam_Interface(SteamApi.screenshots);
     if (screenshots == nullptr)
         return -1.0;
     const std::string path = FindReadPath(file);

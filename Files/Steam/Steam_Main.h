@@ -77,6 +77,13 @@ AppId_t Steam_RunningAppId();
 /// True when the user interface reports the user logged on.
 bool Steam_UserLoggedOn();
 
+/// The interface the entry point `accessor` (a member of SteamApi) gives
+/// while the layer is initialised; null while it is off.
+template <class Accessor> auto Steam_Interface(Accessor accessor) -> decltype(accessor())
+{
+    return Steam_IsInitialised() && accessor != nullptr ? accessor() : nullptr;
+}
+
 /// Engine-side wrappers of the library's registration calls, safe while
 /// the layer is off (they then do nothing).
 void Steam_RegisterCallback(CCallbackBase* callback, int32_t callbackId);

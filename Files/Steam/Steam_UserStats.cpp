@@ -96,7 +96,7 @@ StatsState g_stats;
 
 ISteamUserStats* Stats()
 {
-    return Steam_IsInitialised() && SteamApi.userStats != nullptr ? SteamApi.userStats() : nullptr;
+    return Steam_Interface(SteamApi.userStats);
 }
 
 bool ForThisGame(uint64_t gameId)

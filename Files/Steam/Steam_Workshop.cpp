@@ -286,7 +286,7 @@ bool HasDotDotSegment(const std::string& path)
 
 ISteamUGC* SteamWorkshop_Ugc()
 {
-    return Steam_IsInitialised() && SteamApi.ugc != nullptr ? SteamApi.ugc() : nullptr;
+    return Steam_Interface(SteamApi.ugc);
 }
 
 void SteamWorkshop_Start()

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,38 @@ private:
     std::unique_ptr<RunErrorCapture> m_errors;
 };
 
+/// The layer's tests that touch files: the file roots set up around each.
+class SteamFilesTest : public SteamTest
+{
+protected:
+    void SetUp() override
+    {
+        SteamTest::SetUp();
+        roots = std::make_unique<FileRoots>();
+    }
+    void TearDown() override
+    {
+        SteamTest::TearDown();
+        roots.reset();
+    }
+    /// Started, with the statistics' arrival behind it.
+    void StartQuiet()
+    {
+        Start();
+        Step();
+        TakeLog();
+    }
+
+    std::unique_ptr<FileRoots> roots;
+};
+
 /// A String argument.
 ScriptValue Text(const char* text);
+
+/// Whether `text` holds `part`.
+inline bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
 
 } // namespace test

@@ -11,15 +11,6 @@
 
 using namespace test;
 
-namespace {
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-} // namespace
-
 TEST_F(SteamTest, IdZeroWritesNothingLogsNothingAndEveryBuiltinAnswersItsDefault)
 {
     library.appId = 0;

@@ -16,26 +16,9 @@ using namespace test;
 
 namespace {
 
-class SteamServicesTest : public SteamTest
+class SteamServicesTest : public SteamFilesTest
 {
 protected:
-    void SetUp() override
-    {
-        SteamTest::SetUp();
-        roots = std::make_unique<FileRoots>();
-    }
-    // Started, with the statistics' arrival behind it.
-    void StartQuiet()
-    {
-        Start();
-        Step();
-        TakeLog();
-    }
-    void TearDown() override
-    {
-        SteamTest::TearDown();
-        roots.reset();
-    }
     std::string CallText(const char* name, std::vector<ScriptValue> args = {})
     {
         ScriptValue result = CallBuiltinNamed(name, std::move(args));
@@ -44,8 +27,6 @@ protected:
         ReleaseValue(&result);
         return text;
     }
-
-    std::unique_ptr<FileRoots> roots;
 };
 
 } // namespace

@@ -13,11 +13,6 @@ using namespace test;
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 size_t Count(const std::string& text, const std::string& part)
 {
     size_t count = 0;

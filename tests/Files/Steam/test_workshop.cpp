@@ -16,11 +16,6 @@ using namespace test;
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 ScriptValue Id64(uint64_t value)
 {
     return MakeInt64(static_cast<int64_t>(value));
@@ -69,26 +64,9 @@ struct ItemSeen
     int64_t handleFile = 0;
 };
 
-class SteamWorkshopTest : public SteamTest
+class SteamWorkshopTest : public SteamFilesTest
 {
 protected:
-    void SetUp() override
-    {
-        SteamTest::SetUp();
-        roots = std::make_unique<FileRoots>();
-    }
-    // Started, with the statistics' arrival behind it.
-    void StartQuiet()
-    {
-        Start();
-        Step();
-        TakeLog();
-    }
-    void TearDown() override
-    {
-        SteamTest::TearDown();
-        roots.reset();
-    }
     // An installed item with its folder made on disk.
     std::string InstallItem(PublishedFileId_t id, const std::string& name, uint32_t state = 0)
     {
@@ -137,7 +115,6 @@ protected:
         };
     }
 
-    std::unique_ptr<FileRoots> roots;
     TempDir items; // where installed items live
     std::string probe;
     std::vector<bool> hadList;
