@@ -30,13 +30,6 @@ uint32_t WithCorner(uint32_t colour, int corner)
     return GR_CornerIds ? (colour & ~0x10001u) | CORNER_CODES[corner] : colour;
 }
 
-// The in-use slot of a texture id, else null.
-TextureEntry* UsedSlot(int32_t id)
-{
-    TextureEntry* entry = GR_Texture_Entry(id);
-    return entry != nullptr && entry->inUse != 0 ? entry : nullptr;
-}
-
 } // namespace
 
 int32_t WideStrLen(const uint16_t* text)
@@ -333,7 +326,8 @@ void CFontKV::DrawTextureLine(float x, float y, const uint16_t* text, float xSca
 {
     if (text == nullptr || *text == 0)
         return;
-    TextureEntry* slot = pageEntry != nullptr ? UsedSlot(pageEntry->Get(TPE::TEXTURE)) : UsedSlot(texture);
+    TextureEntry* slot =
+        pageEntry != nullptr ? GR_Texture_InUse(pageEntry->Get(TPE::TEXTURE)) : GR_Texture_InUse(texture);
     if (slot == nullptr)
         return;
     const uint32_t argb = GR_ToARGB(colour, alpha);

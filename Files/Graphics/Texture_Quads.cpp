@@ -37,15 +37,9 @@ struct Quad
     uint32_t colour[4] = {};
 };
 
-TextureEntry* Slot(int32_t id)
-{
-    TextureEntry* entry = GR_Texture_Entry(id);
-    return entry != nullptr && entry->inUse != 0 ? entry : nullptr;
-}
-
 TextureEntry* EntrySlot(const TPE* tpe)
 {
-    return tpe != nullptr ? Slot(tpe->Get(TPE::TEXTURE)) : nullptr;
+    return tpe != nullptr ? GR_Texture_InUse(tpe->Get(TPE::TEXTURE)) : nullptr;
 }
 
 // The alpha byte rounded to the nearest whole number (the drawers that do
@@ -208,7 +202,7 @@ int64_t FirstTile(float position, int64_t step, float viewStart, bool tiled)
 
 bool GR_Texture_Draw(int32_t id, float x, float y)
 {
-    TextureEntry* slot = Slot(id);
+    TextureEntry* slot = GR_Texture_InUse(id);
     if (slot == nullptr)
         return false;
     Quad q;
@@ -236,7 +230,7 @@ bool GR_TPE_Draw(TPE* tpe, float x, float y)
 bool GR_Texture_DrawExt(int32_t id, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
                         float angle, uint32_t colour, float alpha)
 {
-    TextureEntry* slot = Slot(id);
+    TextureEntry* slot = GR_Texture_InUse(id);
     if (slot == nullptr)
         return false;
     if (slot->imageWidth == 0 || slot->imageHeight == 0) {
@@ -288,7 +282,7 @@ bool GR_TPE_DrawPos(TPE* tpe, float x1, float y1, float x2, float y2, float x3, 
 bool GR_Texture_DrawPart(int32_t id, float left, float top, float width, float height, float x, float y, float xScale,
                          float yScale, float angle, uint32_t colour, float alpha)
 {
-    TextureEntry* slot = Slot(id);
+    TextureEntry* slot = GR_Texture_InUse(id);
     if (slot == nullptr)
         return false;
     Quad q;
@@ -322,7 +316,7 @@ bool GR_Texture_DrawGeneral(int32_t id, float left, float top, float width, floa
                             float xScale, float yScale, float angle, uint32_t colour1, uint32_t colour2,
                             uint32_t colour3, uint32_t colour4, float alpha)
 {
-    TextureEntry* slot = Slot(id);
+    TextureEntry* slot = GR_Texture_InUse(id);
     if (slot == nullptr)
         return false;
     Quad q;
@@ -355,7 +349,7 @@ bool GR_Texture_DrawTiled(int32_t id, float xOrigin, float yOrigin, float x, flo
                           bool tileAcross, bool tileDown, float viewX, float viewY, float viewWidth, float viewHeight,
                           uint32_t colour, float alpha)
 {
-    TextureEntry* slot = Slot(id);
+    TextureEntry* slot = GR_Texture_InUse(id);
     if (slot == nullptr)
         return false;
     const float tileWidth = slot->imageWidth * xScale, tileHeight = slot->imageHeight * yScale;
