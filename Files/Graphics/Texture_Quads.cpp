@@ -84,9 +84,7 @@ VertexPosColourUV Vertex(const Quad& q, int corner, bool codes)
 {
     const float u = corner == TOP_RIGHT || corner == BOTTOM_RIGHT ? q.u1 : q.u0;
     const float v = corner == BOTTOM_RIGHT || corner == BOTTOM_LEFT ? q.v1 : q.v0;
-    uint32_t colour = q.colour[corner];
-    if (codes && GR_CornerIds)
-        colour = (colour & ~0x10001u) | CORNER_CODES[corner];
+    const uint32_t colour = codes ? GR_CornerColour(q.colour[corner], corner) : q.colour[corner];
     return {q.x[corner], q.y[corner], Render3DSettings.depth, colour, u, v};
 }
 
@@ -199,6 +197,11 @@ int64_t FirstTile(float position, int64_t step, float viewStart, bool tiled)
 }
 
 } // namespace
+
+uint32_t GR_CornerColour(uint32_t colour, int corner)
+{
+    return GR_CornerIds ? (colour & ~0x10001u) | CORNER_CODES[corner] : colour;
+}
 
 bool GR_Texture_Draw(int32_t id, float x, float y)
 {
