@@ -22,21 +22,6 @@ constexpr float ANGLE_BOUND = 0.001f;
 constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 constexpr uint16_t SPACE = 32;
 
-// Corner codes in the colours' low red and blue bits (shader corner ids).
-constexpr uint32_t CORNER_CODES[4] = {0x00000, 0x00001, 0x10000, 0x10001};
-
-uint32_t WithCorner(uint32_t colour, int corner)
-{
-    return GR_CornerIds ? (colour & ~0x10001u) | CORNER_CODES[corner] : colour;
-}
-
-// The in-use slot of a texture id, else null.
-TextureEntry* UsedSlot(int32_t id)
-{
-    TextureEntry* entry = GR_Texture_Entry(id);
-    return entry != nullptr && entry->inUse != 0 ? entry : nullptr;
-}
-
 } // namespace
 
 int32_t WideStrLen(const uint16_t* text)
@@ -333,11 +318,13 @@ void CFontKV::DrawTextureLine(float x, float y, const uint16_t* text, float xSca
 {
     if (text == nullptr || *text == 0)
         return;
-    TextureEntry* slot = pageEntry != nullptr ? UsedSlot(pageEntry->Get(TPE::TEXTURE)) : UsedSlot(texture);
+    TextureEntry* slot =
+        pageEntry != nullptr ? GR_Texture_InUse(pageEntry->Get(TPE::TEXTURE)) : GR_Texture_InUse(texture);
     if (slot == nullptr)
         return;
     const uint32_t argb = GR_ToARGB(colour, alpha);
-    const uint32_t corner[4] = {WithCorner(argb, 0), WithCorner(argb, 1), WithCorner(argb, 2), WithCorner(argb, 3)};
+    const uint32_t corner[4] = {GR_CornerColour(argb, 0), GR_CornerColour(argb, 1), GR_CornerColour(argb, 2),
+                                GR_CornerColour(argb, 3)};
     const bool rotated = std::fabs(angle) >= ANGLE_BOUND;
     const float a = angle * DEGREES_TO_RADIANS;
     const float s = rotated ? std::sin(a) : 0.0f, c = rotated ? std::cos(a) : 1.0f;

@@ -37,15 +37,9 @@ struct Quad
     uint32_t colour[4] = {};
 };
 
-TextureEntry* Slot(int32_t id)
-{
-    TextureEntry* entry = GR_Texture_Entry(id);
-    return entry != nullptr && entry->inUse != 0 ? entry : nullptr;
-}
-
 TextureEntry* EntrySlot(const TPE* tpe)
 {
-    return tpe != nullptr ? Slot(tpe->Get(TPE::TEXTURE)) : nullptr;
+    return tpe != nullptr ? GR_Texture_InUse(tpe->Get(TPE::TEXTURE)) : nullptr;
 }
 
 // The alpha byte rounded to the nearest whole number (the drawers that do
@@ -90,9 +84,7 @@ VertexPosColourUV Vertex(const Quad& q, int corner, bool codes)
 {
     const float u = corner == TOP_RIGHT || corner == BOTTOM_RIGHT ? q.u1 : q.u0;
     const float v = corner == BOTTOM_RIGHT || corner == BOTTOM_LEFT ? q.v1 : q.v0;
-    uint32_t colour = q.colour[corner];
-    if (codes && GR_CornerIds)
-        colour = (colour & ~0x10001u) | CORNER_CODES[corner];
+    const uint32_t colour = codes ? GR_CornerColour(q.colour[corner], corner) : q.colour[corner];
     return {q.x[corner], q.y[corner], Render3DSettings.depth, colour, u, v};
 }
 
@@ -206,9 +198,14 @@ int64_t FirstTile(float position, int64_t step, float viewStart, bool tiled)
 
 } // namespace
 
+uint32_t GR_CornerColour(uint32_t colour, int corner)
+{
+    return GR_CornerIds ? (colour & ~0x10001u) | CORNER_CODES[corner] : colour;
+}
+
 bool GR_Texture_Draw(int32_t id, float x, float y)
 {
-    TextureEntry* slot = Slot(id);
+    TextureEntry* slot = GR_Texture_InUse(id);
     if (slot == nullptr)
         return false;
     Quad q;
@@ -236,7 +233,7 @@ bool GR_TPE_Draw(TPE* tpe, float x, float y)
 bool GR_Texture_DrawExt(int32_t id, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
                         float angle, uint32_t colour, float alpha)
 {
-    TextureEntry* slot = Slot(id);
+    TextureEntry* slot = GR_Texture_InUse(id);
     if (slot == nullptr)
         return false;
     if (slot->imageWidth == 0 || slot->imageHeight == 0) {
@@ -288,7 +285,7 @@ bool GR_TPE_DrawPos(TPE* tpe, float x1, float y1, float x2, float y2, float x3, 
 bool GR_Texture_DrawPart(int32_t id, float left, float top, float width, float height, float x, float y, float xScale,
                          float yScale, float angle, uint32_t colour, float alpha)
 {
-    TextureEntry* slot = Slot(id);
+    TextureEntry* slot = GR_Texture_InUse(id);
     if (slot == nullptr)
         return false;
     Quad q;
@@ -322,7 +319,7 @@ bool GR_Texture_DrawGeneral(int32_t id, float left, float top, float width, floa
                             float xScale, float yScale, float angle, uint32_t colour1, uint32_t colour2,
                             uint32_t colour3, uint32_t colour4, float alpha)
 {
-    TextureEntry* slot = Slot(id);
+    TextureEntry* slot = GR_Texture_InUse(id);
     if (slot == nullptr)
         return false;
     Quad q;
@@ -355,7 +352,7 @@ bool GR_Texture_DrawTiled(int32_t id, float xOrigin, float yOrigin, float x, flo
                           bool tileAcross, bool tileDown, float viewX, float viewY, float viewWidth, float viewHeight,
                           uint32_t colour, float alpha)
 {
-    TextureEntry* slot = Slot(id);
+    TextureEntry* slot = GR_Texture_InUse(id);
     if (slot == nullptr)
         return false;
     const float tileWidth = slot->imageWidth * xScale, tileHeight = slot->imageHeight * yScale;

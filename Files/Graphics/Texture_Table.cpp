@@ -48,12 +48,6 @@ int32_t Fill(CTexture* record, int32_t imageWidth, int32_t imageHeight, float te
     return id;
 }
 
-TextureEntry* InUse(int32_t id)
-{
-    TextureEntry* entry = GR_Texture_Entry(id);
-    return entry != nullptr && entry->inUse != 0 ? entry : nullptr;
-}
-
 } // namespace
 
 //----------------------------------------------------------------------------
@@ -80,6 +74,12 @@ TextureEntry* GR_Texture_Entry(int32_t id)
     if (id < 0 || id >= GR_Texture_Count())
         return nullptr;
     return g_table[static_cast<size_t>(id)].get();
+}
+
+TextureEntry* GR_Texture_InUse(int32_t id)
+{
+    TextureEntry* entry = GR_Texture_Entry(id);
+    return entry != nullptr && entry->inUse != 0 ? entry : nullptr;
 }
 
 int32_t GR_Texture_Create(int32_t width, int32_t height, bool renderTarget)
@@ -164,42 +164,42 @@ int32_t GR_Texture_LoadPage(const uint8_t* image, uint32_t length, bool)
 
 bool GR_Texture_Exists(int32_t id)
 {
-    return InUse(id) != nullptr;
+    return GR_Texture_InUse(id) != nullptr;
 }
 
 CTexture* GR_Texture_GetRecord(int32_t id)
 {
-    TextureEntry* entry = InUse(id);
+    TextureEntry* entry = GR_Texture_InUse(id);
     return entry != nullptr ? entry->record : nullptr;
 }
 
 double GR_Texture_GetWidth(int32_t id)
 {
-    TextureEntry* entry = InUse(id);
+    TextureEntry* entry = GR_Texture_InUse(id);
     return entry != nullptr ? static_cast<double>(entry->imageWidth * entry->texelWidth) : 1.0;
 }
 
 double GR_Texture_GetHeight(int32_t id)
 {
-    TextureEntry* entry = InUse(id);
+    TextureEntry* entry = GR_Texture_InUse(id);
     return entry != nullptr ? static_cast<double>(entry->imageHeight * entry->texelHeight) : 1.0;
 }
 
 void GR_Texture_Preload(int32_t id)
 {
-    if (TextureEntry* entry = InUse(id))
+    if (TextureEntry* entry = GR_Texture_InUse(id))
         GR_D3D_PreloadTexture(entry->record);
 }
 
 void GR_Texture_SetPriority(int32_t id, int32_t priority)
 {
-    if (TextureEntry* entry = InUse(id))
+    if (TextureEntry* entry = GR_Texture_InUse(id))
         GR_D3D_SetTexturePriority(entry->record, static_cast<uint32_t>(priority));
 }
 
 void GR_Texture_Free(int32_t id)
 {
-    TextureEntry* entry = InUse(id);
+    TextureEntry* entry = GR_Texture_InUse(id);
     if (entry == nullptr)
         return;
     GR_D3D_FreeTexture(entry->record);

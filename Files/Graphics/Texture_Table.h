@@ -32,6 +32,8 @@ void GR_Texture_ResetTable();
 int32_t GR_Texture_Count();
 /// The slot of an id inside the table (used or free), else null.
 TextureEntry* GR_Texture_Entry(int32_t id);
+/// The slot of an id whose slot is taken, else null.
+TextureEntry* GR_Texture_InUse(int32_t id);
 
 /// A new texture of one level in format A8R8G8B8 (a render target when
 /// asked); its id.
