@@ -62,6 +62,12 @@ inline void SetFlagResult(ScriptValue* result, bool flag)
     *result = MakeReal(flag ? 1.0 : 0.0);
 }
 
+/// A built-in's answer as a Real.
+inline void SetReal(ScriptValue* result, double value)
+{
+    *result = MakeReal(value);
+}
+
 /// Argument `index` as a text: a String's text (null allowed); anything
 /// else, or an index at or past `argc`, gives null.
 inline const char* LooseText(int argc, const ScriptValue* args, int index)

@@ -41,7 +41,7 @@ CPhysicsWorld* RoomWorld()
 // The world, or null after W2.
 CPhysicsWorld* WorldOrW2()
 {
-    CPhysicsWorld* world = CurrentWorld();
+    CPhysicsWorld* world = Physics_CurrentWorld();
     if (world == nullptr)
         ReportError(NO_WORLD, false);
     return world;
@@ -71,11 +71,6 @@ CPhysicsObject* Body(CInstance* self)
 bool PositiveSize(double value)
 {
     return Physics_Require(std::isfinite(value) && value > 0.0, "b2IsValid(size) && size > 0.0f");
-}
-
-void SetReal(ScriptValue* result, double value)
-{
-    *result = MakeReal(value);
 }
 
 // A definition setter of one number (argument 1).
@@ -148,11 +143,6 @@ CPhysicsJoint* JointArg(int argc, const ScriptValue* args)
 
 namespace physics_builtin {
 
-CPhysicsWorld* CurrentWorld()
-{
-    return CurrentRoom != nullptr ? CurrentRoom->world : nullptr;
-}
-
 bool FiniteArgs(int argc, const ScriptValue* args, int first, int count)
 {
     for (int i = first; i < first + count; i++)
@@ -163,7 +153,7 @@ bool FiniteArgs(int argc, const ScriptValue* args, int first, int count)
 
 CPhysicsWorld* WorldOrReport(const char* name)
 {
-    CPhysicsWorld* world = CurrentWorld();
+    CPhysicsWorld* world = Physics_CurrentWorld();
     if (world == nullptr) {
         char text[256];
         std::snprintf(text, sizeof text, "%s() %s", name, NO_WORLD);
@@ -468,7 +458,7 @@ PHYSICS_BUILTIN(F_PhysicsTestOverlap)
 PHYSICS_BUILTIN(F_PhysicsRemoveFixture)
 {
     SetReal(result, -1.0);
-    if (CurrentWorld() == nullptr) {
+    if (Physics_CurrentWorld() == nullptr) {
         ReportError(NO_BIND_WORLD, false);
         return;
     }

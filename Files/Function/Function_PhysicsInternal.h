@@ -11,9 +11,6 @@ class CPhysicsWorld;
 
 namespace physics_builtin {
 
-/// The current room's world, or null (no room, or a room without one).
-CPhysicsWorld* CurrentWorld();
-
 /// A flag argument: true when the number is greater than 0.5.
 inline bool Flag(int argc, const ScriptValue* args, int index)
 {

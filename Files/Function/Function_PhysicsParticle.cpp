@@ -16,11 +16,6 @@ using namespace physics_builtin;
 
 namespace {
 
-void SetReal(ScriptValue* result, double value)
-{
-    *result = MakeReal(value);
-}
-
 // The buffer named by argument `index`, or null after "Illegal Buffer
 // Index".
 IBuffer* BufferArg(int argc, const ScriptValue* args, int index)

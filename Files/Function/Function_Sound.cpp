@@ -23,11 +23,6 @@ int32_t Mask(int argc, const ScriptValue* args, int index)
     return index < argc ? ArgAsInt32(args, index) : 0;
 }
 
-void SetReal(ScriptValue* result, double value)
-{
-    *result = MakeReal(value);
-}
-
 // Built-ins without an answer of their own leave a Real.
 void SetDone(ScriptValue* result)
 {

@@ -16,11 +16,6 @@
 
 namespace {
 
-void SetReal(ScriptValue* result, double value)
-{
-    *result = MakeReal(value);
-}
-
 void StartNetwork()
 {
     if (!NetworkStarted) {

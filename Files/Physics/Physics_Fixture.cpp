@@ -295,7 +295,7 @@ int32_t Fixture_Bind(int32_t fixtureId, int32_t target, CInstance* self, float o
         ReportError("The physics fixture does not exist", false);
         return -1;
     }
-    CPhysicsWorld* world = CurrentRoom != nullptr ? CurrentRoom->world : nullptr;
+    CPhysicsWorld* world = Physics_CurrentWorld();
     if (world == nullptr) {
         ReportError("Cannot bind a fixture if no physics world exists for the current room", false);
         return -1;

@@ -160,7 +160,7 @@ CPhysicsWorld* Joint_ResolveBodies(int32_t instance1, int32_t instance2, CInstan
             return nullptr;
         }
     }
-    CPhysicsWorld* world = CurrentRoom != nullptr ? CurrentRoom->world : nullptr;
+    CPhysicsWorld* world = Physics_CurrentWorld();
     if (world == nullptr) {
         ReportError("The current room does not have a physics world representation", false);
         return nullptr;

@@ -245,6 +245,11 @@ void CPhysicsWorld::Update(int32_t roomSpeed, bool movePaths)
     DispatchContacts();
 }
 
+CPhysicsWorld* Physics_CurrentWorld()
+{
+    return CurrentRoom != nullptr ? CurrentRoom->world : nullptr;
+}
+
 void CPhysicsWorld::StorePreviousPositions()
 {
     for (b2Body* body = m_world->GetBodyList(); body != nullptr; body = body->GetNext()) {

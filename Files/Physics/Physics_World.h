@@ -352,3 +352,6 @@ private:
     ParticleGroupDef m_pendingGroup;
     std::unique_ptr<b2Shape> m_pendingShape;
 };
+
+/// The current room's world, or null (no room, or a room without one).
+CPhysicsWorld* Physics_CurrentWorld();

@@ -10,6 +10,7 @@
 
 #include "Files/Code/Code_Array.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Physics/Physics_World.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Variable/Variable_BuiltinInternal.h"
 #include "Platform/Maths.h"
@@ -71,11 +72,6 @@ bool NeedsScale(PhysicsVariable variable)
     }
 }
 
-CPhysicsWorld* CurrentWorld()
-{
-    return CurrentRoom != nullptr ? CurrentRoom->world : nullptr;
-}
-
 // What one body variable works on: the body, its state, and the world's
 // scale (metres per pixel) when the variable converts lengths.
 struct BodyAccess
@@ -92,7 +88,7 @@ bool OpenBody(CInstance* self, PhysicsVariable variable, BodyAccess* access)
         return false;
     access->body = self->physicsObject;
     if (NeedsScale(variable)) {
-        CPhysicsWorld* world = CurrentWorld();
+        CPhysicsWorld* world = Physics_CurrentWorld();
         if (world == nullptr || services.worldScale == nullptr)
             return false;
         access->scale = services.worldScale(world);
@@ -243,7 +239,7 @@ int32_t PointIndex(int32_t index)
 
 bool GV_CollisionPoints(CInstance* self, int32_t, ScriptValue* out)
 {
-    CPhysicsWorld* world = CurrentWorld();
+    CPhysicsWorld* world = Physics_CurrentWorld();
     if (world == nullptr)
         return false;
     int32_t count = 0;
@@ -255,7 +251,7 @@ bool GV_CollisionPoints(CInstance* self, int32_t, ScriptValue* out)
 
 template <bool Normal, bool X> bool GV_CollisionVector(CInstance* self, int32_t index, ScriptValue* out)
 {
-    CPhysicsWorld* world = CurrentWorld();
+    CPhysicsWorld* world = Physics_CurrentWorld();
     auto read = Normal ? PhysicsVariableServices.collisionNormal : PhysicsVariableServices.collisionPoint;
     float x = 0.0f, y = 0.0f;
     if (world == nullptr || self == nullptr || read == nullptr || !read(world, self, PointIndex(index), &x, &y))
