@@ -10,6 +10,7 @@
 #include "Files/Code/Code_Value.h"
 #include "Platform/Maths.h"
 
+#include <cmath>
 #include <cstdint>
 
 /// Argument `index` as a number: Real, Int32 and Int64 converted; anything
@@ -48,6 +49,33 @@ inline int32_t LooseTruncated(int argc, const ScriptValue* args, int index)
 inline float LooseFloat(int argc, const ScriptValue* args, int index)
 {
     return static_cast<float>(LooseReal(argc, args, index));
+}
+
+/// Argument `index` narrowed to single precision, then rounded to the
+/// nearest integer (halves to even).
+inline int32_t LooseRound32(int argc, const ScriptValue* args, int index)
+{
+    return RoundToInt32(static_cast<double>(LooseFloat(argc, args, index)));
+}
+
+/// Argument `index` rounded down; values outside the 32-bit range (NaN
+/// included) give -2147483648.
+inline int32_t LooseFloor(int argc, const ScriptValue* args, int index)
+{
+    return TruncateToInt32(std::floor(LooseReal(argc, args, index)));
+}
+
+/// Argument `index` narrowed to single precision, then rounded down.
+inline int32_t LooseFloor32(int argc, const ScriptValue* args, int index)
+{
+    return TruncateToInt32(static_cast<double>(std::floor(LooseFloat(argc, args, index))));
+}
+
+/// Argument `index` as a switch tested in single precision: on at 0.5 or
+/// more.
+inline bool LooseFlag32(int argc, const ScriptValue* args, int index)
+{
+    return LooseFloat(argc, args, index) >= 0.5f;
 }
 
 /// Argument `index` as a switch: on at 0.5 or more.
