@@ -15,6 +15,7 @@
 #include "Files/Path/Path_Main.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Variable/Variable_Builtin.h"
+#include "Platform/MemoryManager.h"
 
 #include <vector>
 
@@ -67,11 +68,17 @@ bool GraphicsFlagAbove(int argc, const ScriptValue* args, int index)
 
 void ArrayFromReals(ScriptValue* result, std::initializer_list<double> reals)
 {
-    result->kind = VALUE_ARRAY;
-    result->arr = ScriptArray_New(result);
-    int32_t column = 0;
+    ScriptArray* array = ScriptArray_New(result);
+    array->rows = static_cast<ArrayRow*>(MEM_ALLOC(sizeof(ArrayRow)));
+    array->rowCount = 1;
+    ArrayRow& row = array->rows[0];
+    row.length = static_cast<int32_t>(reals.size());
+    row.elements = static_cast<ScriptValue*>(MEM_ALLOC(sizeof(ScriptValue) * reals.size()));
+    ScriptValue* element = row.elements;
     for (double real : reals)
-        ArraySetElement(result, MakeReal(real), column++);
+        *element++ = MakeReal(real);
+    result->kind = VALUE_ARRAY;
+    result->arr = array;
 }
 
 int32_t MakeColourRGB(int32_t red, int32_t green, int32_t blue)

@@ -41,8 +41,9 @@ uint32_t GraphicsColourArg(int argc, const ScriptValue* args, int index);
 bool GraphicsFlagAbove(int argc, const ScriptValue* args, int index);
 
 /// Makes `result` a new array of one row holding `reals` as Reals, in
-/// order: the array is owned by `result`, which holds its only reference.
-/// `result` is overwritten, not released (a built-in's prepared result).
+/// order (an empty row for none): the array is owned by `result`, which
+/// holds its only reference. `result` is overwritten, not released (a
+/// built-in's prepared result). How the group answers arrays.
 void ArrayFromReals(ScriptValue* result, std::initializer_list<double> reals);
 
 /// The direct form compiled scripts call: red + green x 256 + blue x 65536

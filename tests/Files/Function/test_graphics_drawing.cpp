@@ -6,6 +6,7 @@
 #include "BuiltinTestSupport.h"
 #include "GraphicsTestSupport.h"
 
+#include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Registry.h"
@@ -472,6 +473,38 @@ TEST_F(GraphicsDrawing, PathsDrawAsALineStripWhereAsked)
     Call("draw_path", {R(path + 1), R(0), R(0), R(0)});
     EXPECT_EQ(captured.size(), 2u);
     EXPECT_FALSE(errors.Saw("non-existing"));
+}
+
+// ---------------------------------------------------------------------------
+// Arrays of reals
+
+TEST(GraphicsArrays, AnArrayOfRealsIsOneRowHeldOnlyByTheResult)
+{
+    const auto check = [](ScriptValue& value, const std::vector<double>& reals) {
+        ASSERT_EQ(value.kind, VALUE_ARRAY);
+        EXPECT_EQ(value.arr->count, 1);
+        EXPECT_EQ(value.arr->owner, &value);
+        ASSERT_EQ(value.arr->rowCount, 1) << "one row, even an empty one";
+        ASSERT_EQ(value.arr->rows[0].length, static_cast<int32_t>(reals.size()));
+        for (size_t i = 0; i <= reals.size(); ++i) {
+            ScriptValue element = MakeUndefined();
+            const bool inside = ArrayGet(&element, &value, static_cast<int32_t>(i));
+            EXPECT_EQ(inside, i < reals.size()) << "nothing past the row";
+            if (inside) {
+                EXPECT_EQ(element.kind, VALUE_REAL);
+                EXPECT_EQ(element.real, reals[i]);
+            }
+            ReleaseValue(&element);
+        }
+        ReleaseValue(&value);
+    };
+    ScriptValue three = MakeUndefined(), one = MakeUndefined(), none = MakeUndefined();
+    ArrayFromReals(&three, {0.5, -2, 1e9});
+    check(three, {0.5, -2, 1e9});
+    ArrayFromReals(&one, {7});
+    check(one, {7});
+    ArrayFromReals(&none, {});
+    check(none, {});
 }
 
 // ---------------------------------------------------------------------------
