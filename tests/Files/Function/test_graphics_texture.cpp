@@ -5,6 +5,8 @@
 // libpng) and copied.
 #include "Files/Background/Background_Class.h"
 #include "Files/Background/Background_Main.h"
+#include "Files/Font/Font_Class.h"
+#include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
@@ -147,6 +149,24 @@ TEST_F(TextureBuiltins, OwnTexturesAreTextureIdsWithTheWholeTextureAsUvs)
     EXPECT_EQ(Call("sprite_get_texture", {R(sprite), R(0)}).Value().handle, texture.Value().handle);
     EXPECT_EQ(Reals(Call("sprite_get_uvs", {R(sprite), R(0)})), (std::vector<double>{0, 0, 1, 1, 0, 0, 1, 1}));
     Sprite_Get(sprite)->textures.clear(); // the background's, not the sprite's
+}
+
+TEST_F(TextureBuiltins, AFontsOwnEntryIsAHandleThatDiesWithTheFont)
+{
+    test::FileRoots roots;
+    const int32_t font = Font_Add("absent.ttf", 12, false, false, 32, 127);
+    const uint8_t glyph[1][4] = {{0, 0, 8, 12}};
+    const int32_t page = GR_Texture_Create(512, 256, false);
+    Font_Get(font)->CreateDebugFont(glyph, 32, 32, page); // its entry: 256 x 128 at (0, 0)
+    test::Result texture = Call("font_get_texture", {R(font + 0.5)});
+    ASSERT_EQ(texture.Kind(), VALUE_PTR);
+    const ScriptHandle handle = texture.Value().handle;
+    EXPECT_GE(handle, HANDLE_BASE);
+    EXPECT_EQ(Real("texture_exists", {MakePointer(handle)}), 1);
+    EXPECT_EQ(Reals(Call("font_get_uvs", {R(font), R(0)})), (std::vector<double>{0, 0, 0.5, 0.5}));
+
+    Font_Init(); // every font goes
+    EXPECT_EQ(Real("texture_exists", {MakePointer(handle)}), 0) << "a dead font's handle names nothing";
 }
 
 TEST_F(TextureBuiltins, MissingAndUnsupportedResourcesReport)
