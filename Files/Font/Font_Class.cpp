@@ -59,6 +59,8 @@ void CFontKV::Clear()
     FreeTexture();
     alphaMap.clear();
     lineHeight = 0;
+    // A script may hold the handle of the font's own entry: it dies here.
+    TPE_ReleaseHandle(&ownEntry);
     pageEntry = nullptr;
     pageWidth = pageHeight = 0;
     glyphs.clear();

@@ -66,21 +66,6 @@ bool GraphicsFlagAbove(int argc, const ScriptValue* args, int index)
     return LooseReal(argc, args, index) > 0.5;
 }
 
-void ArrayFromReals(ScriptValue* result, std::initializer_list<double> reals)
-{
-    ScriptArray* array = ScriptArray_New(result);
-    array->rows = static_cast<ArrayRow*>(MEM_ALLOC(sizeof(ArrayRow)));
-    array->rowCount = 1;
-    ArrayRow& row = array->rows[0];
-    row.length = static_cast<int32_t>(reals.size());
-    row.elements = static_cast<ScriptValue*>(MEM_ALLOC(sizeof(ScriptValue) * reals.size()));
-    ScriptValue* element = row.elements;
-    for (double real : reals)
-        *element++ = MakeReal(real);
-    result->kind = VALUE_ARRAY;
-    result->arr = array;
-}
-
 int32_t MakeColourRGB(int32_t red, int32_t green, int32_t blue)
 {
     const uint32_t colour =

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "Files/Code/Code_Function.h"
+#include "Files/Function/Function_Internal.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -40,11 +41,11 @@ uint32_t GraphicsColourArg(int argc, const ScriptValue* args, int index);
 /// A switch argument by the group's flag> rule: on above 0.5.
 bool GraphicsFlagAbove(int argc, const ScriptValue* args, int index);
 
-/// Makes `result` a new array of one row holding `reals` as Reals, in
-/// order (an empty row for none): the array is owned by `result`, which
-/// holds its only reference. `result` is overwritten, not released (a
-/// built-in's prepared result). How the group answers arrays.
-void ArrayFromReals(ScriptValue* result, std::initializer_list<double> reals);
+/// ArrayFromReals (Function_Internal.h) of a list of reals.
+inline void ArrayFromReals(ScriptValue* result, std::initializer_list<double> reals)
+{
+    ArrayFromReals(result, reals.begin(), static_cast<int32_t>(reals.size()));
+}
 
 /// The direct form compiled scripts call: red + green x 256 + blue x 65536
 /// in 32-bit arithmetic, no masking (wrapping, never undefined).

@@ -111,3 +111,8 @@ inline bool ArgIsKind(int argc, const ScriptValue* args, int index, uint32_t kin
 {
     return index < argc && args[index].kind == kind;
 }
+
+/// Makes `result` a new array of one row holding `count` Reals, owned by
+/// the result (count 0: one empty row). The result's old value is not
+/// released: callers pass a result the call prepared.
+void ArrayFromReals(ScriptValue* result, const double* reals, int32_t count);
