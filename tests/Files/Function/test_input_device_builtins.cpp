@@ -1,18 +1,25 @@
 // The device mouse, GUI size and virtual key built-ins.
 #include "Files/Function/Function_InputDevice.h"
+#include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_Frame.h"
+#include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Run/Run_State.h"
 
 #include "BuiltinTestSupport.h"
+#include "GraphicsTestSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -294,6 +301,78 @@ TEST_F(DeviceBuiltins, WrongVirtualKeyCallsAreReportedAndChangeNothing)
         EXPECT_EQ(IO_GetVirtualKey(0)->flags, VIRTUAL_KEY_IN_USE);
         EXPECT_EQ(IO_GetVirtualKey(1)->flags, 0);
     }
+}
+
+//----------------------------------------------------------------------------
+// Shown keys on the headless device
+
+class ShownKeys : public gfxtest::HeadlessRun
+{
+protected:
+    void SetUp() override
+    {
+        HeadlessRun::SetUp();
+        StartGraphics(64, 48);
+        m_gui = GUISettings;
+        GUISettings_Reset();
+        LiveInput = InputState{};
+        IO_AllocateVirtualKeys();
+    }
+    void TearDown() override
+    {
+        IO_FreeVirtualKeys();
+        LiveInput = InputState{};
+        GUISettings = m_gui;
+        HeadlessRun::TearDown();
+    }
+
+    // Draws a frame holding only the shown keys over black.
+    static void DrawKeys()
+    {
+        ASSERT_TRUE(Start_Frame());
+        GR_Draw_Clear(0xFF000000);
+        IO_DrawVirtualKeys();
+    }
+    static bool White(int x, int y) { return gfxtest::BackBufferPixel(x, y) == 0xFFFFFFFFu; }
+
+private:
+    GUISettingsRecord m_gui;
+};
+
+TEST_F(ShownKeys, AShownKeyIsAWhiteRectangleInWindowPixels)
+{
+    const double handle = CallRoutine(F_VirtualKeyAdd, {R(8), R(8), R(16), R(8), R(65)}).Real();
+    DrawKeys();
+    EXPECT_FALSE(White(12, 12)) << "a hidden key is not drawn";
+
+    CallRoutine(F_VirtualKeyShow, {R(handle)});
+    Matrix view;
+    GR_D3D_GetMatrix(MATRIX_VIEW, view);
+    const uint32_t zEnable = RenderStateCache.GetRenderState(RENDER_ZENABLE);
+    DrawKeys();
+    for (auto [x, y] : {std::pair{8, 8}, {23, 8}, {8, 15}, {23, 15}, {16, 12}})
+        EXPECT_TRUE(White(x, y)) << x << "," << y;
+    for (auto [x, y] : {std::pair{6, 12}, {26, 12}, {16, 6}, {16, 17}, {40, 30}})
+        EXPECT_FALSE(White(x, y)) << x << "," << y;
+
+    // The screen drawing leaves the frame's view and states as they were.
+    Matrix after;
+    GR_D3D_GetMatrix(MATRIX_VIEW, after);
+    EXPECT_EQ(std::memcmp(view.m, after.m, sizeof(view.m)), 0);
+    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_ZENABLE), zEnable);
+}
+
+TEST_F(ShownKeys, KeysScaleFromTheGuiLayerToTheWindow)
+{
+    CallRoutine(F_DisplaySetGuiSize, {R(32), R(24)});
+    const double handle = CallRoutine(F_VirtualKeyAdd, {R(8), R(8), R(16), R(8), R(65)}).Real();
+    CallRoutine(F_VirtualKeyShow, {R(handle)});
+    DrawKeys();
+    // GUI (8, 8)-(24, 16) at twice the size: window (16, 16)-(48, 32).
+    for (auto [x, y] : {std::pair{17, 17}, {46, 30}, {30, 24}})
+        EXPECT_TRUE(White(x, y)) << x << "," << y;
+    for (auto [x, y] : {std::pair{12, 20}, {50, 20}, {30, 14}, {30, 34}})
+        EXPECT_FALSE(White(x, y)) << x << "," << y;
 }
 
 } // namespace
