@@ -29,6 +29,7 @@
 #include "Files/IO/IO_FileHandles.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Program.h"
+#include "Files/IO/IO_Services.h"
 #include "Files/Motion/Motion_Grid.h"
 #include "Files/Networking/Networking_Manager.h"
 #include "Files/Object/Event_Dispatch.h"
@@ -171,6 +172,7 @@ bool InitRunner()
     InstallFrameServices();
     Particle_Init();
     Particle_InstallServices();
+    IO_InstallInputServices();
     AsyncRequests_Install();
     NetworkManager_Init();
     StepServices.pollNetwork = PollNetworkAndSteam;

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr int32_t VK_NUMLOCK = 144;
+
 void SetDone(ScriptValue* result)
 {
     *result = MakeReal(0.0);
@@ -63,6 +65,15 @@ void F_KeyboardUnsetMap(ScriptValue* result, CInstance*, CInstance*, int, Script
 void F_KeyboardGetNumlock(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
 {
     SetFlagResult(result, HostInput_NumLockOn());
+}
+
+void F_KeyboardSetNumlock(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
+{
+    if (HostInput_NumLockOn() != LooseFlag(argc, args, 0)) {
+        IO_SendKey(VK_NUMLOCK, true);
+        IO_SendKey(VK_NUMLOCK, false);
+    }
+    SetDone(result);
 }
 
 void F_KeyboardKeyPress(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)

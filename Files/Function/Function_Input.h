@@ -28,6 +28,9 @@ INPUT_BUILTIN(F_KeyboardGetMap);
 INPUT_BUILTIN(F_KeyboardUnsetMap);
 /// keyboard_get_numlock(): 1 while Num Lock is on.
 INPUT_BUILTIN(F_KeyboardGetNumlock);
+/// keyboard_set_numlock(on): when Num Lock's state differs from on >= 0.5,
+/// a Num Lock press and release go to this game (never to other programs).
+INPUT_BUILTIN(F_KeyboardSetNumlock);
 /// keyboard_key_press(key): the key goes down for this game.
 INPUT_BUILTIN(F_KeyboardKeyPress);
 /// keyboard_key_release(key): the key goes up for this game.

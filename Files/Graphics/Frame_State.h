@@ -49,6 +49,9 @@ struct GUISettingsRecord
     bool maximise = false;
 };
 extern GUISettingsRecord GUISettings;
+/// The GUI settings of a newly loaded game: size -1 by -1, offsets not
+/// given, scales 1, not maximised, and the GUI layer not being drawn.
+void GUISettings_Reset();
 
 /// Maps window pixels to GUI coordinates; rebuilt whenever the GUI layer is
 /// drawn.

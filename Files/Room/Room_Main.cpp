@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Object.h"
+#include "Files/Graphics/Frame_State.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Runner_Header.h"
@@ -39,6 +40,7 @@ int32_t AppendRoom(std::unique_ptr<CRoom> room)
 
 void Room_Init()
 {
+    GUISettings_Reset();
     Code_Constant_SetAssetFind(ASSET_ROOM, Room_Find);
     g_rooms.clear();
     g_names.clear();

@@ -198,6 +198,8 @@ int32_t RunFrame()
         if (FrameServices.startFrame != nullptr)
             FrameServices.startFrame();
         DoAStep();
+        if (FrameServices.drawVirtualKeys != nullptr)
+            FrameServices.drawVirtualKeys();
         if (FrameServices.endFrame != nullptr)
             FrameServices.endFrame(PendingRoom < 0 && DrawEventsEnabled);
         if (!CarryOutPendingRoom())

@@ -64,8 +64,9 @@ void Run_SetMessagePump(MessagePump pump);
 /// Runs the installed pump; a quit clears the run flag.
 void ProcessMessages();
 
-/// What the frame needs of the renderer and the sound: beginning and ending
-/// the device frame and the sound tick. Null entries do nothing.
+/// What the frame needs of the renderer, the sound and the input: beginning
+/// and ending the device frame, the sound tick, and the on-screen virtual
+/// keys drawn after the step. Null entries do nothing.
 struct FrameServicesRecord
 {
     bool (*startFrame)() = nullptr;
@@ -74,5 +75,6 @@ struct FrameServicesRecord
     void (*applyWindowSize)() = nullptr;
     bool (*resetDevice)() = nullptr;
     void (*stopAllSounds)() = nullptr;
+    void (*drawVirtualKeys)() = nullptr;
 };
 extern FrameServicesRecord FrameServices;

@@ -107,8 +107,9 @@ void ReadOptionsFile(const std::string& gamePath)
     OptionsIni = OptionsIni_FromText(contents);
     OptionsIni.present = true;
     OptionsIni.path = path;
-    // NOTE: the input layer reads its on-screen buttons from the
-    // [IO_VIRTUAL_BUTTONS] section of OptionsIni (IO_ReadVirtualKeysIni).
+    // The input layer takes its on-screen buttons from the
+    // [IO_VIRTUAL_BUTTONS] section of OptionsIni when it makes its table
+    // ("IO Init", IO_ReadVirtualKeysIni).
     ReadOrientationOptions(OptionsIni);
 }
 

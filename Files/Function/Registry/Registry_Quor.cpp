@@ -11,6 +11,7 @@
 #include "Files/Function/Registry/Registry_DataAndServices.h"
 
 #include "Files/Function/Function_Digest.h"
+#include "Files/Function/Function_InputDevice.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/Function/Function_ReleaseMode.h"
 
@@ -19,14 +20,14 @@ namespace {
 // 251 rows.
 const BuiltinRow QUOR_BUILTINS[] = {
     // Device mouse, GUI layer and virtual keys
-    {"Quor_AddVirtualKey", F_Placeholder_Zero, 5},
-    {"Quor_DeleteVirtualKey", F_Placeholder_Zero, 1},
-    {"Quor_ShowVirtualKey", F_Placeholder_Zero, 1},
-    {"Quor_HideVirtualKey", F_Placeholder_Zero, 1},
-    {"virtual_key_add", F_Placeholder_Zero, 5},
-    {"virtual_key_delete", F_Placeholder_Zero, 1},
-    {"virtual_key_show", F_Placeholder_Zero, 1},
-    {"virtual_key_hide", F_Placeholder_Zero, 1},
+    {"Quor_AddVirtualKey", F_VirtualKeyAdd, 5},
+    {"Quor_DeleteVirtualKey", F_VirtualKeyDelete, 1},
+    {"Quor_ShowVirtualKey", F_VirtualKeyShow, 1},
+    {"Quor_HideVirtualKey", F_VirtualKeyHide, 1},
+    {"virtual_key_add", F_VirtualKeyAdd, 5},
+    {"virtual_key_delete", F_VirtualKeyDelete, 1},
+    {"virtual_key_show", F_VirtualKeyShow, 1},
+    {"virtual_key_hide", F_VirtualKeyHide, 1},
 
     // Achievements and cloud
     {"Quor_LoginAchievements", F_Placeholder_Zero, 0},
@@ -115,12 +116,12 @@ const BuiltinRow QUOR_BUILTINS[] = {
     {"display_get_dpi_y", F_Placeholder_Zero, 0},
 
     // Device mouse, GUI layer and virtual keys
-    {"display_set_gui_size", F_Placeholder_Zero, 2},
-    {"display_get_gui_width", F_Placeholder_Zero, 0},
-    {"display_get_gui_height", F_Placeholder_Zero, 0},
-    {"display_set_gui_maximise", F_Placeholder_None, 2},
-    {"device_mouse_x_to_gui", F_Placeholder_None, 0},
-    {"device_mouse_y_to_gui", F_Placeholder_None, 0},
+    {"display_set_gui_size", F_DisplaySetGuiSize, 2},
+    {"display_get_gui_width", F_DisplayGetGuiWidth, 0},
+    {"display_get_gui_height", F_DisplayGetGuiHeight, 0},
+    {"display_set_gui_maximise", F_DisplaySetGuiMaximise, 2},
+    {"device_mouse_x_to_gui", F_DeviceMouseXToGui, 0},
+    {"device_mouse_y_to_gui", F_DeviceMouseYToGui, 0},
 
     // Services this platform does not offer
     {"Quor_SelectPicture", F_Placeholder_MinusOne, 0},
@@ -165,13 +166,13 @@ const BuiltinRow QUOR_BUILTINS[] = {
     {"openfeint_send_result", F_Placeholder_Zero, 2},
 
     // Device mouse, GUI layer and virtual keys
-    {"Quor_MouseCheckButton", F_Placeholder_Zero, 2},
-    {"Quor_MouseCheckButtonPressed", F_Placeholder_Zero, 2},
-    {"Quor_MouseCheckButtonReleased", F_Placeholder_Zero, 2},
-    {"Quor_MouseX", F_Placeholder_Zero, 1},
-    {"Quor_MouseY", F_Placeholder_Zero, 1},
-    {"Quor_MouseXRaw", F_Placeholder_Zero, 1},
-    {"Quor_MouseYRaw", F_Placeholder_Zero, 1},
+    {"Quor_MouseCheckButton", F_DeviceMouseCheckButton, 2},
+    {"Quor_MouseCheckButtonPressed", F_DeviceMouseCheckButtonPressed, 2},
+    {"Quor_MouseCheckButtonReleased", F_DeviceMouseCheckButtonReleased, 2},
+    {"Quor_MouseX", F_DeviceMouseX, 1},
+    {"Quor_MouseY", F_DeviceMouseY, 1},
+    {"Quor_MouseXRaw", F_DeviceMouseRawX, 1},
+    {"Quor_MouseYRaw", F_DeviceMouseRawY, 1},
 
     // Platform queries
     {"Quor_GetTiltX", F_Placeholder_Zero, 0},
@@ -180,15 +181,15 @@ const BuiltinRow QUOR_BUILTINS[] = {
     {"Quor_IsKeypadOpen", F_Placeholder_Zero, 0},
 
     // Device mouse, GUI layer and virtual keys
-    {"device_mouse_check_button", F_Placeholder_Zero, 2},
-    {"device_mouse_check_button_pressed", F_Placeholder_Zero, 2},
-    {"device_mouse_check_button_released", F_Placeholder_Zero, 2},
-    {"device_mouse_x", F_Placeholder_Zero, 1},
-    {"device_mouse_y", F_Placeholder_Zero, 1},
-    {"device_mouse_raw_x", F_Placeholder_Zero, 1},
-    {"device_mouse_raw_y", F_Placeholder_Zero, 1},
-    {"device_mouse_x_to_gui", F_Placeholder_None, 1},
-    {"device_mouse_y_to_gui", F_Placeholder_None, 1},
+    {"device_mouse_check_button", F_DeviceMouseCheckButton, 2},
+    {"device_mouse_check_button_pressed", F_DeviceMouseCheckButtonPressed, 2},
+    {"device_mouse_check_button_released", F_DeviceMouseCheckButtonReleased, 2},
+    {"device_mouse_x", F_DeviceMouseX, 1},
+    {"device_mouse_y", F_DeviceMouseY, 1},
+    {"device_mouse_raw_x", F_DeviceMouseRawX, 1},
+    {"device_mouse_raw_y", F_DeviceMouseRawY, 1},
+    {"device_mouse_x_to_gui", F_DeviceMouseXToGui, 1},
+    {"device_mouse_y_to_gui", F_DeviceMouseYToGui, 1},
 
     // Platform queries
     {"device_get_tilt_x", F_Placeholder_Zero, 0},

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -132,6 +133,31 @@ TEST_F(Frames, UnknownRoomCodesAbortTheRun)
     };
     RunFrame();
     EXPECT_FALSE(RunFlag);
+}
+
+std::vector<std::string> g_frameOrder;
+
+TEST_F(Frames, TheVirtualKeysAreDrawnAfterTheStepBeforeTheFrameEnds)
+{
+    const FrameServicesRecord saved = FrameServices;
+    g_frameOrder.clear();
+    FrameServices.startFrame = [] {
+        g_frameOrder.push_back("start");
+        return true;
+    };
+    FrameServices.endFrame = [](bool) {
+        g_frameOrder.push_back("end");
+        return true;
+    };
+    FrameServices.drawVirtualKeys = [] { g_frameOrder.push_back("virtual keys"); };
+    StepServices.quorTick = [] { g_frameOrder.push_back("step"); };
+    StartGame();
+    RunFlag = true;
+    Run_ResetFrameClock();
+    RunFrame();
+    FrameServices = saved;
+    const std::vector<std::string> expected = {"start", "step", "virtual keys", "end"};
+    EXPECT_EQ(g_frameOrder, expected);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -87,6 +88,36 @@ TEST(Programs, TheGameEndsAndTheProcessExitsWithZero)
                                   {"RUN_FIXTURE_LOG=" + dir.File("log.txt")});
     EXPECT_EQ(status, 0);
     EXPECT_EQ(Lines(test::ReadFile(dir.File("log.txt"))), runtest::ExpectedLog());
+}
+
+TEST(Programs, ARecordedRunWritesAFramePerStepAndPlaysBack)
+{
+    constexpr uintmax_t FRAME = 3034;
+    test::TempDir dir;
+    WriteFile(dir.File("game.win"), runtest::BuildGame());
+    const std::string record = dir.File("input.rec");
+    int status = test::RunProgram(FIXTURE_PROGRAM, {"-headless", "-game", dir.File("game.win"), "-record", record},
+                                  {"RUN_FIXTURE_LOG=" + dir.File("log.txt")});
+    ASSERT_EQ(status, 0);
+    const std::vector<std::string> log = Lines(test::ReadFile(dir.File("log.txt")));
+    const auto steps = static_cast<uintmax_t>(std::count(log.begin(), log.end(), "--step"));
+    ASSERT_GT(steps, 0u);
+    EXPECT_EQ(std::filesystem::file_size(record), steps * FRAME);
+
+    // Played back whole, or cut inside its last frame: the game runs as it
+    // did, and the file is only read.
+    const std::string whole = test::ReadFile(record);
+    const std::string shortFile = dir.File("short.rec");
+    WriteFile(shortFile, std::vector<uint8_t>(whole.begin(), whole.end() - FRAME / 2));
+    for (const std::string& file : {record, shortFile}) {
+        SCOPED_TRACE(file);
+        const uintmax_t size = std::filesystem::file_size(file);
+        status = test::RunProgram(FIXTURE_PROGRAM, {"-headless", "-game", dir.File("game.win"), "-playback", file},
+                                  {"RUN_FIXTURE_LOG=" + dir.File("log.txt")});
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(Lines(test::ReadFile(dir.File("log.txt"))), log);
+        EXPECT_EQ(std::filesystem::file_size(file), size);
+    }
 }
 
 TEST(Programs, AMissingGameFileEndsWithCodeOne)

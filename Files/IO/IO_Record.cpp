@@ -1,0 +1,111 @@
+// The input record and playback file.
+#include "Files/IO/IO_Record.h"
+
+#include "Files/IO/IO_Input.h"
+#include "Files/Run/Run_State.h"
+
+#include <cstdio>
+#include <type_traits>
+
+namespace {
+
+// The fields of a frame in file order, each as its first element and its
+// element count; released comes before pressed, for the keys and the
+// buttons alike. Elements are stored little-endian at their own size.
+template <typename State, typename Visit> void ForEachField(State& s, Visit visit)
+{
+    constexpr size_t BUTTON_FLAGS = MOUSE_DEVICE_COUNT * MOUSE_BUTTON_COUNT;
+    visit(&s.lastChar, 1);
+    visit(s.typedText, KEYBOARD_STRING_MAX + 1);
+    visit(&s.lastKey, 1);
+    visit(&s.currentKey, 1);
+    visit(s.keyHeld, INPUT_KEY_COUNT);
+    visit(s.keyReleased, INPUT_KEY_COUNT);
+    visit(s.keyPressed, INPUT_KEY_COUNT);
+    visit(s.lastButton, MOUSE_DEVICE_COUNT);
+    visit(s.button, MOUSE_DEVICE_COUNT);
+    visit(&s.buttonHeld[0][0], BUTTON_FLAGS);
+    visit(&s.buttonReleased[0][0], BUTTON_FLAGS);
+    visit(&s.buttonPressed[0][0], BUTTON_FLAGS);
+    visit(s.wheelUp, MOUSE_DEVICE_COUNT);
+    visit(s.wheelDown, MOUSE_DEVICE_COUNT);
+    visit(&s.screenCursorX, 1);
+    visit(&s.screenCursorY, 1);
+    visit(&s.mouseX[0], 1);
+    visit(&s.mouseY[0], 1);
+}
+
+} // namespace
+
+void IO_EncodeRecordFrame(const InputState& state, uint8_t* out)
+{
+    ForEachField(state, [&out](const auto* data, size_t count) {
+        for (size_t i = 0; i < count; i++) {
+            const auto value = static_cast<uint32_t>(data[i]);
+            for (size_t b = 0; b < sizeof(data[i]); b++)
+                *out++ = static_cast<uint8_t>(value >> (8 * b));
+        }
+    });
+}
+
+void IO_DecodeRecordFrame(const uint8_t* bytes, size_t length, InputState& state)
+{
+    size_t offset = 0;
+    ForEachField(state, [&](auto* data, size_t count) {
+        using Element = std::remove_reference_t<decltype(data[0])>;
+        if (offset + sizeof(Element) * count > length) {
+            offset = length; // a field cut short, and every one after it, stays
+            return;
+        }
+        for (size_t i = 0; i < count; i++) {
+            uint32_t value = 0;
+            for (size_t b = 0; b < sizeof(Element); b++)
+                value |= static_cast<uint32_t>(bytes[offset++]) << (8 * b);
+            data[i] = static_cast<Element>(value);
+        }
+    });
+}
+
+void IO_OpenRecordFile()
+{
+    IO_CloseRecordFile();
+    const bool playback = RunSettings.PlaybackInput;
+    if (!playback && !RunSettings.RecordInput)
+        return;
+    std::FILE* file = std::fopen(RunSettings.InputFileName.c_str(), playback ? "rb" : "w+b");
+    if (file == nullptr)
+        return;
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    LiveInput.recordFile = file;
+    LiveInput.playingBack = playback;
+    LiveInput.recording = !playback;
+}
+
+void IO_CloseRecordFile()
+{
+    if (LiveInput.recordFile != nullptr)
+        std::fclose(LiveInput.recordFile);
+    LiveInput.recordFile = nullptr;
+    LiveInput.recording = false;
+    LiveInput.playingBack = false;
+}
+
+void IO_ReadRecordFrame()
+{
+    if (!LiveInput.playingBack || LiveInput.recordFile == nullptr)
+        return;
+    uint8_t frame[RECORD_FRAME_SIZE];
+    const size_t got = std::fread(frame, 1, sizeof(frame), LiveInput.recordFile);
+    if (got > 0)
+        IO_DecodeRecordFrame(frame, got, LiveInput);
+}
+
+void IO_WriteRecordFrame()
+{
+    if (!LiveInput.recording || LiveInput.recordFile == nullptr)
+        return;
+    uint8_t frame[RECORD_FRAME_SIZE];
+    IO_EncodeRecordFrame(LiveInput, frame);
+    (void)std::fwrite(frame, 1, sizeof(frame), LiveInput.recordFile);
+    std::fflush(LiveInput.recordFile);
+}
