@@ -59,6 +59,7 @@ CInstance::~CInstance()
         ActivationChangeList.Remove(this);
     }
     FreePhysicsBody();
+    Sprite_DeleteSkeletonInstance(skeleton);
     delete variables;
     for (int32_t i = 0; i < slotCount; i++)
         ReleaseValue(&slots[i]);
@@ -87,7 +88,12 @@ void CInstance::SetObjectIndex(int32_t index, bool joinObjectLists)
 void CInstance::SetSpriteIndex(int32_t sprite)
 {
     spriteIndex = sprite;
-    // A skeleton instance comes with skeleton sprites (none exist yet).
+    // A new sprite gets a skeleton of its own when it is a skeleton sprite.
+    if (Sprite_Exists(sprite)) {
+        Sprite_DeleteSkeletonInstance(skeleton);
+        skeleton = nullptr;
+        GetSkeleton();
+    }
     MarkBoxDirty();
     int32_t frames = Sprite_GetFrameCount(sprite);
     if (std::trunc(imageIndex) >= static_cast<float>(frames))
@@ -200,6 +206,11 @@ void CInstance::CopyFrom(const CInstance& source, bool joinObjectLists)
             else
                 slots[i] = MakeReal(0.0);
         }
+    }
+
+    if (source.skeleton != nullptr) {
+        Sprite_DeleteSkeletonInstance(skeleton);
+        skeleton = Sprite_CopySkeletonInstance(*source.skeleton);
     }
 
     // The box came with the rest: the grids re-file the instance.

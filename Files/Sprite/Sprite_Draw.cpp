@@ -2,9 +2,8 @@
 // what lies wholly outside the view is skipped, and the frame's page entry
 // (or texture) is drawn as a textured quad.
 //
-// Vector sprites draw through their vector model (Sprite_VectorDraw.cpp).
-// NOTE: skeleton sprites draw through the skeleton layer; until it exists,
-// their draws draw nothing.
+// Vector sprites draw through their vector model (Sprite_VectorDraw.cpp),
+// skeleton sprites through their skeleton (Sprite_SkeletonDraw.cpp).
 #include "Files/Sprite/Sprite_Class.h"
 
 #include "Files/Code/Code_Console.h"
@@ -12,6 +11,7 @@
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Sprite/Sprite_Skeleton.h"
 #include "Platform/Maths.h"
 
 #include <algorithm>
@@ -97,6 +97,11 @@ void CSprite::SpriteDraw(int32_t frame, float x, float y, float xScale, float yS
                    alpha);
         return;
     }
+    if (kind == SPRITE_KIND_SKELETON) {
+        if (skeleton != nullptr)
+            skeleton->Draw(frame, x, y, xScale, yScale, angle, colour, alpha);
+        return;
+    }
     if (kind != SPRITE_KIND_BITMAP)
         return;
     const FrameSource source = SourceOf(*this, frame);
@@ -119,6 +124,11 @@ void CSprite::SpriteDrawSimple(int32_t frame, float x, float y)
     if (kind == SPRITE_KIND_VECTOR) {
         DrawVector(frame, static_cast<float>(originX), static_cast<float>(originY), x, y, 1.0f, 1.0f, 0.0f, 0xFFFFFFFF,
                    1.0f);
+        return;
+    }
+    if (kind == SPRITE_KIND_SKELETON) {
+        if (skeleton != nullptr)
+            skeleton->Draw(frame, x, y, 1.0f, 1.0f, 0.0f, 0xFFFFFFFF, 1.0f);
         return;
     }
     if (kind != SPRITE_KIND_BITMAP)

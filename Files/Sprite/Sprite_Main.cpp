@@ -10,6 +10,7 @@
 #include "Files/Runner/Runner_Chunks.h"
 #include "Files/Runner/Runner_Reader.h"
 #include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_SkeletonInstance.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Files/Variable/Variable_Builtin.h"
 
@@ -153,6 +154,59 @@ public:
             return false;
         return spriteA->PreciseCollision(a.frame, a.box, Whole(a.x), Whole(a.y), a.xScale, a.yScale, a.angle, *spriteB,
                                          b.frame, b.box, Whole(b.x), Whole(b.y), b.xScale, b.yScale, b.angle);
+    }
+
+    CSkeletonInstance* CreateSkeletonInstance(int32_t index) override
+    {
+        const CSprite* sprite = Sprite_Get(index);
+        if (sprite == nullptr || sprite->kind != SPRITE_KIND_SKELETON || sprite->skeleton == nullptr)
+            return nullptr;
+        return new CSkeletonInstance(*sprite->skeleton);
+    }
+
+    bool SkeletonBoundingBox(CSkeletonInstance* skeleton, const SpritePose& pose, BoundingBox* box) override
+    {
+        return skeleton->GetBoundingBox(box, pose.frame, pose.x, pose.y, pose.xScale, pose.yScale, pose.angle);
+    }
+
+    bool SkeletonCollisionPoint(CSkeletonInstance* skeleton, const SpritePose& pose, float px, float py) override
+    {
+        return skeleton->CollisionPoint(pose.frame, pose.x, pose.y, pose.xScale, pose.yScale, pose.angle, px, py);
+    }
+
+    bool SkeletonCollisionRectangle(CSkeletonInstance* skeleton, const SpritePose& pose, float x1, float y1, float x2,
+                                    float y2) override
+    {
+        return skeleton->CollisionRectangle(pose.frame, pose.x, pose.y, pose.xScale, pose.yScale, pose.angle, x1, y1,
+                                            x2, y2);
+    }
+
+    bool SkeletonCollisionEllipse(CSkeletonInstance* skeleton, const SpritePose& pose, const BoundingBox& rect) override
+    {
+        return skeleton->CollisionEllipse(pose.frame, pose.x, pose.y, pose.xScale, pose.yScale, pose.angle,
+                                          static_cast<float>(rect.left), static_cast<float>(rect.top),
+                                          static_cast<float>(rect.right), static_cast<float>(rect.bottom));
+    }
+
+    bool SkeletonCollisionLine(CSkeletonInstance* skeleton, const SpritePose& pose, float x1, float y1, float x2,
+                               float y2) override
+    {
+        return skeleton->CollisionLine(pose.frame, pose.x, pose.y, pose.xScale, pose.yScale, pose.angle, x1, y1, x2,
+                                       y2);
+    }
+
+    bool SkeletonCollisionSkeleton(CSkeletonInstance* skeleton, const SpritePose& pose, CSkeletonInstance* other,
+                                   const SpritePose& otherPose) override
+    {
+        return skeleton->CollisionSkeleton(pose.frame, pose.x, pose.y, pose.xScale, pose.yScale, pose.angle, *other,
+                                           otherPose);
+    }
+
+    bool SkeletonCollisionSprite(CSkeletonInstance* skeleton, const SpritePose& pose, int32_t sprite,
+                                 const SpritePose& spritePose) override
+    {
+        return skeleton->CollisionSprite(pose.frame, pose.x, pose.y, pose.xScale, pose.yScale, pose.angle, sprite,
+                                         spritePose);
     }
 
 private:

@@ -99,6 +99,11 @@ void Sprite_SetTable(ISpriteTable* table);
 /// The installed stand-in, or the sprite module's table.
 ISpriteTable& Sprite_Table();
 
+/// A new skeleton state copied from `source`, for an instance copy.
+CSkeletonInstance* Sprite_CopySkeletonInstance(const CSkeletonInstance& source);
+/// Deletes an instance's skeleton state (null: nothing).
+void Sprite_DeleteSkeletonInstance(CSkeletonInstance* skeleton);
+
 bool Sprite_Exists(int32_t index);
 /// Frames of a sprite (0 for a missing one).
 int32_t Sprite_GetFrameCount(int32_t index);

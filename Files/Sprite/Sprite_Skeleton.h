@@ -18,7 +18,9 @@
 #include <string>
 
 class CDS_List;
+class CSkeleton;
 class CSkeletonBounds;
+struct Slot;
 
 class CSkeletonSprite
 {
@@ -59,10 +61,36 @@ public:
     /// current draw colour and alpha.
     static void DrawBoundingBoxes(const CSkeletonBounds& bounds);
 
+    // Drawing (angles in degrees, colours script colours, alpha 0..1).
+    /// Sprite drawing: the drawn instance's own skeleton when an instance
+    /// is being drawn and has one, else a temporary pose (DrawPosed).
+    void Draw(int32_t frame, float x, float y, float xScale, float yScale, float angle, uint32_t colour,
+              float alpha) const;
+    /// A temporary skeleton with the animation (the first one when null)
+    /// and skin (the default one when null), posed at `frame` frames from
+    /// the animation's start.
+    void DrawPosed(const char* animation, const char* skin, int32_t frame, float x, float y, float xScale, float yScale,
+                   float angle, uint32_t colour, float alpha) const;
+    /// DrawPosed at `time` seconds into the animation.
+    void DrawAtTime(const char* animation, const char* skin, float time, float x, float y, float xScale, float yScale,
+                    float angle, uint32_t colour, float alpha) const;
+    /// The bounding polygons of a temporary pose, as lines.
+    void DrawCollision(const char* animation, int32_t frame, float x, float y, float xScale, float yScale,
+                       float angle) const;
+    /// The triangles of every attachment in draw order, coloured by the
+    /// slot, the skeleton and the draw colour.
+    static void DrawAttachments(const CSkeleton& skeleton, uint32_t colour, float alpha);
+
     std::unique_ptr<CSkeletonJson> json;
     std::unique_ptr<SkeletonData> data;
     std::unique_ptr<CAtlas> atlas;
 };
+
+/// One attachment's triangles: a region's two, or a mesh's (skinned or
+/// not) triangle list, with the vertex colour 0xAARRGGBB.
+void SkeletonDraw_Region(const CSkeleton& skeleton, const Slot& slot, uint32_t colour);
+void SkeletonDraw_Mesh(const CSkeleton& skeleton, const Slot& slot, uint32_t colour);
+void SkeletonDraw_SkinnedMesh(const CSkeleton& skeleton, const Slot& slot, uint32_t colour);
 
 /// The engine's page-texture hooks: `create` makes the page's texture from
 /// the embedded PNG while a sprite is built from the game data, else from

@@ -11,6 +11,7 @@
 #include "Files/Function/Function_GraphicsTexture.h"
 #include "Files/Function/Function_GraphicsTile.h"
 #include "Files/Function/Function_Registry.h"
+#include "Files/Function/Function_Skeleton.h"
 #include "Files/Function/Function_VectorSprite.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 
@@ -300,29 +301,29 @@ const BuiltinRow g_graphicsRows[] = {
     {"surface_copy_part", F_SurfaceCopyPart, 8},
 
     // Skeletons.
-    {"skeleton_animation_set", F_Placeholder_MinusOne, 1},
-    {"skeleton_animation_get", F_Placeholder_EmptyString, 0},
-    {"skeleton_animation_mix", F_Placeholder_MinusOne, 3},
-    {"skeleton_animation_set_ext", F_Placeholder_MinusOne, 2},
-    {"skeleton_animation_get_ext", F_Placeholder_EmptyString, 1},
-    {"skeleton_animation_get_duration", F_Placeholder_Zero, 1},
-    {"skeleton_animation_clear", F_Placeholder_Zero, 1},
-    {"skeleton_skin_set", F_Placeholder_MinusOne, 1},
-    {"skeleton_skin_get", F_Placeholder_EmptyString, 2},
-    {"skeleton_attachment_set", F_Placeholder_MinusOne, 2},
-    {"skeleton_attachment_get", F_Placeholder_EmptyString, 2},
-    {"skeleton_attachment_create", F_Placeholder_MinusOne, 8},
-    {"skeleton_collision_draw_set", F_Placeholder_MinusOne, 1},
-    {"skeleton_bone_data_get", F_Placeholder_MinusOne, 2},
-    {"skeleton_bone_data_set", F_Placeholder_MinusOne, 2},
-    {"skeleton_bone_state_get", F_Placeholder_MinusOne, 2},
-    {"skeleton_bone_state_set", F_Placeholder_MinusOne, 2},
-    {"draw_skeleton", F_Placeholder_MinusOne, 11},
-    {"draw_skeleton_time", F_Placeholder_MinusOne, 11},
-    {"draw_skeleton_collision", F_Placeholder_MinusOne, 9},
-    {"skeleton_animation_list", F_Placeholder_MinusOne, 2},
-    {"skeleton_skin_list", F_Placeholder_MinusOne, 2},
-    {"skeleton_slot_data", F_Placeholder_MinusOne, 2},
+    {"skeleton_animation_set", F_SkeletonAnimationSet, 1},
+    {"skeleton_animation_get", F_SkeletonAnimationGet, 0},
+    {"skeleton_animation_mix", F_SkeletonAnimationMix, 3},
+    {"skeleton_animation_set_ext", F_SkeletonAnimationSetExt, 2},
+    {"skeleton_animation_get_ext", F_SkeletonAnimationGetExt, 1},
+    {"skeleton_animation_get_duration", F_SkeletonAnimationGetDuration, 1},
+    {"skeleton_animation_clear", F_SkeletonAnimationClear, 1},
+    {"skeleton_skin_set", F_SkeletonSkinSet, 1},
+    {"skeleton_skin_get", F_SkeletonSkinGet, 2},
+    {"skeleton_attachment_set", F_SkeletonAttachmentSet, 2},
+    {"skeleton_attachment_get", F_SkeletonAttachmentGet, 2},
+    {"skeleton_attachment_create", F_SkeletonAttachmentCreate, 8},
+    {"skeleton_collision_draw_set", F_SkeletonCollisionDrawSet, 1},
+    {"skeleton_bone_data_get", F_SkeletonBoneDataGet, 2},
+    {"skeleton_bone_data_set", F_SkeletonBoneDataSet, 2},
+    {"skeleton_bone_state_get", F_SkeletonBoneStateGet, 2},
+    {"skeleton_bone_state_set", F_SkeletonBoneStateSet, 2},
+    {"draw_skeleton", F_DrawSkeleton, 11},
+    {"draw_skeleton_time", F_DrawSkeletonTime, 11},
+    {"draw_skeleton_collision", F_DrawSkeletonCollision, 9},
+    {"skeleton_animation_list", F_SkeletonAnimationList, 2},
+    {"skeleton_skin_list", F_SkeletonSkinList, 2},
+    {"skeleton_slot_data", F_SkeletonSlotData, 2},
 
     // Vector-sprite anti-aliasing.
     {"draw_enable_swf_aa", F_DrawEnableSwfAa, 1},

@@ -403,6 +403,7 @@ TEST_F(Geometry, ASkeletonGivesTheBoxAndTheTests)
     EXPECT_EQ(sprites.calls[0].what, "skeleton point");
     EXPECT_EQ(sprites.calls[0].args, (std::vector<double>{5.25, 5.5})) << "skeletons take unrounded points";
     EXPECT_EQ(sprites.calls[0].pose.x, 100.0f);
+    instance.skeleton = nullptr; // the stand-in is not the instance's to delete
 }
 
 TEST(GeometryWithoutSprites, TheEmptyTableKnowsNoSprite)

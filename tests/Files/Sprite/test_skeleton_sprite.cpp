@@ -7,15 +7,21 @@
 
 #include "Files/Animation/Animation_Bounds.h"
 #include "Files/Animation/Animation_Skeleton.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 #include "Files/Graphics/Draw_State.h"
+#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
+#include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Object/Instance_Class.h"
 #include "Files/Runner/Writer/Writer_Sprite.h"
 #include "Files/Runner/Writer/Writer_Texture.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Sprite/Sprite_Skeleton.h"
+#include "Files/Sprite/Sprite_SkeletonInstance.h"
 #include "Files/Support/Support_ByteStream.h"
 #include "Files/Support/Support_DsList.h"
 #include "Files/Support/Support_DsMap.h"
@@ -324,6 +330,391 @@ TEST_F(SkeletonSprites, BoundingBoxesAreDrawnAsTheBoxThenEveryEdge)
     EXPECT_NEAR(last[1], v[7], 1e-4f);
     EXPECT_NEAR(last[2], v[0], 1e-4f);
     EXPECT_NEAR(last[3], v[1], 1e-4f);
+}
+
+//----------------------------------------------------------------------------
+// Skeleton instances: posing, tracks, bounds, copies and drawing
+
+class SkeletonInstances : public SkeletonSprites
+{
+protected:
+    void SetUp() override
+    {
+        SkeletonSprites::SetUp();
+        ASSERT_TRUE(LoadBlock(HeroBlock()));
+        Animation_SetYDown(false);
+        DrawingInstance = nullptr;
+        DrawState = DrawStateRecord{};
+        GR_Draw_Init();
+        ASSERT_TRUE(Start_Frame());
+        GR_Draw_Clear(0xFF000000);
+    }
+    void TearDown() override
+    {
+        GR_Batch_Capture(nullptr);
+        Animation_SetYDown(false);
+        DrawState = DrawStateRecord{};
+        GR_Draw_Init();
+        SkeletonSprites::TearDown();
+    }
+
+    static const CSkeletonSprite& Hero() { return *Sprite_Get(0)->skeleton; }
+
+    // Vertices reserved while `draw` runs: their count and colours.
+    template <typename Draw> static std::vector<uint32_t> VertexColours(Draw draw)
+    {
+        std::vector<BatchReservation> captured;
+        GR_Batch_Capture(&captured);
+        draw();
+        GR_Batch_Capture(nullptr);
+        std::vector<uint32_t> colours;
+        for (const BatchReservation& r : captured) {
+            for (int32_t i = 0; i < r.count; ++i) {
+                uint32_t colour = 0;
+                std::memcpy(&colour, r.bytes.data() + static_cast<size_t>(i) * 24 + 12, 4);
+                colours.push_back(colour);
+            }
+        }
+        return colours;
+    }
+};
+
+TEST_F(SkeletonInstances, TheImageIndexAdvancesTheAnimationByTheFramesPassedWithinOneLoop)
+{
+    // "walk" lasts 1 s and moves the root from x 0 to 10; without a room the
+    // speed is 30, so one loop is 30 frames.
+    struct Case
+    {
+        int32_t from, to;
+        float rootX;
+    };
+    for (const Case c : {Case{0, 45, 5.0f}, Case{29, 1, 10.0f / 30.0f}, Case{10, 10, 10.0f * 10.0f / 30.0f}}) {
+        CSkeletonInstance hero(Hero());
+        ASSERT_EQ(hero.GetAnimationName(0), "walk");
+        EXPECT_EQ(hero.LoopFrames(), 30);
+        hero.Update(c.from, 0, 0, 1, 1, 0, nullptr);
+        hero.Update(c.to, 0, 0, 1, 1, 0, nullptr);
+        EXPECT_NEAR(hero.Skeleton()->bones[0].x, c.rootX, 1e-3f) << c.from << " -> " << c.to;
+        EXPECT_EQ(hero.lastFrame, c.to);
+    }
+}
+
+TEST_F(SkeletonInstances, PosingTwiceTheSameWayMakesNothingAgain)
+{
+    CSkeletonInstance hero(Hero());
+    hero.Update(3, 10, 20, 1, 1, 0, nullptr);
+    Bone& lower = hero.Skeleton()->bones[2];
+    const float worldX = lower.worldX;
+    lower.x += 100.0f;
+    hero.Update(3, 10, 20, 1, 1, 0, nullptr);
+    EXPECT_EQ(lower.worldX, worldX);
+    // A new position poses again.
+    hero.Update(3, 11, 20, 1, 1, 0, nullptr);
+    EXPECT_NEAR(lower.worldX - worldX, 1.0f + 100.0f * lower.a, 1e-3f);
+}
+
+TEST_F(SkeletonInstances, TracksNameTheirAnimationOrNothing)
+{
+    CSkeletonInstance hero(Hero());
+    hero.SetAnimationExt("jump", 2);
+    hero.SetAnimationExt(nullptr, 3); // no name on a track other than 0: nothing
+    hero.SetAnimation("no such animation");
+    EXPECT_EQ(hero.GetAnimationName(0), "walk");
+    EXPECT_EQ(hero.GetAnimationName(2), "jump");
+    EXPECT_EQ(hero.CurrentAnimation()->name, "walk");
+    for (const int32_t track : {-1, 1, 3, 100000})
+        EXPECT_EQ(hero.GetAnimationName(track), "") << track;
+    hero.ClearTrack(2);
+    EXPECT_EQ(hero.GetAnimationName(2), "");
+    EXPECT_FLOAT_EQ(hero.GetAnimationDuration("walk"), 1.0f);
+    EXPECT_FLOAT_EQ(hero.GetAnimationDuration("fly"), 0.0f);
+    EXPECT_NE(consoles.debug.text.find("WARNING: Could not find animation \"fly\"\n"), std::string::npos);
+    // A skeleton sprite has no page frames to make an attachment from.
+    hero.CreateAttachmentFromSprite("copy", 0, 0, 0, 0, 1, 1, 0);
+    EXPECT_NE(consoles.debug.text.find("ERROR: Sprite 'spr_hero' is not valid for use as an attachment\n"),
+              std::string::npos);
+}
+
+TEST_F(SkeletonInstances, CollisionsTestTheBoundingPolygons)
+{
+    CSkeletonInstance hero(Hero());
+    BoundingBox box;
+    // No bounding-box attachment is shown yet.
+    EXPECT_FALSE(hero.GetBoundingBox(&box, 0, 100, 100, 1, 1, 0));
+    hero.SetAttachment("arm", "hitbox");
+    ASSERT_EQ(hero.GetAttachmentName("arm"), "hitbox");
+    hero.Update(0, 100, 100, 1, 1, 0, nullptr);
+    ASSERT_TRUE(hero.GetBoundingBox(&box, 0, 100, 100, 1, 1, 0));
+    EXPECT_EQ(box.right - box.left, 4);
+    EXPECT_EQ(box.bottom - box.top, 4);
+    const float cx = static_cast<float>(box.left + box.right) / 2, cy = static_cast<float>(box.top + box.bottom) / 2;
+    const float l = static_cast<float>(box.left), t = static_cast<float>(box.top);
+    const float r = static_cast<float>(box.right), b = static_cast<float>(box.bottom);
+    EXPECT_TRUE(hero.CollisionPoint(0, 100, 100, 1, 1, 0, cx, cy));
+    EXPECT_FALSE(hero.CollisionPoint(0, 100, 100, 1, 1, 0, cx + 10, cy));
+    EXPECT_TRUE(hero.CollisionLine(0, 100, 100, 1, 1, 0, l - 5, cy, r + 5, cy));
+    EXPECT_FALSE(hero.CollisionLine(0, 100, 100, 1, 1, 0, l - 5, b + 5, r + 5, b + 5));
+    // The rectangle's diagonal crosses the polygon though its sides do not.
+    EXPECT_TRUE(hero.CollisionRectangle(0, 100, 100, 1, 1, 0, l - 1, t - 1, r + 1, b + 1));
+    EXPECT_FALSE(hero.CollisionRectangle(0, 100, 100, 1, 1, 0, r + 2, t, r + 9, b));
+    EXPECT_TRUE(hero.CollisionEllipse(0, 100, 100, 1, 1, 0, l - 2, t - 2, r + 2, b + 2));
+    EXPECT_FALSE(hero.CollisionEllipse(0, 100, 100, 1, 1, 0, r + 2, t, r + 9, b));
+    // A rectangle one pixel wide is its centre point, not a division by a
+    // radius of 0.
+    EXPECT_TRUE(hero.CollisionEllipse(0, 100, 100, 1, 1, 0, cx, cy, cx + 1, cy + 1));
+    EXPECT_FALSE(hero.CollisionEllipse(0, 100, 100, 1, 1, 0, r + 3, cy, r + 4, cy + 1));
+    // The same skeleton elsewhere meets this one only where they overlap.
+    CSkeletonInstance other(Hero());
+    other.SetAttachment("arm", "hitbox");
+    SpritePose near{0, {}, 102, 101, 1, 1, 0}, far{0, {}, 200, 100, 1, 1, 0};
+    EXPECT_TRUE(hero.CollisionSkeleton(0, 100, 100, 1, 1, 0, other, near));
+    EXPECT_FALSE(hero.CollisionSkeleton(0, 100, 100, 1, 1, 0, other, far));
+}
+
+TEST_F(SkeletonInstances, ACopyKeepsAnimationSkinAttachmentsMixesAndPose)
+{
+    CSkeletonInstance hero(Hero());
+    hero.SetAnimation("jump");
+    hero.SetSkin("armour");
+    hero.SetAttachment("arm", "hitbox");
+    hero.SetMix("walk", "jump", 0.25f);
+    hero.drawBounds = true;
+    hero.Update(7, 5, 6, 1, 1, 0, nullptr);
+    CSkeletonInstance* copy = Sprite_CopySkeletonInstance(hero);
+    EXPECT_EQ(copy->GetAnimationName(0), "jump");
+    EXPECT_EQ(copy->GetSkinName(), "armour");
+    EXPECT_EQ(copy->GetAttachmentName("arm"), "hitbox");
+    EXPECT_EQ(copy->GetAttachmentName("body"), "torso");
+    EXPECT_TRUE(copy->drawBounds);
+    EXPECT_EQ(copy->lastFrame, 7);
+    EXPECT_EQ(copy->Skeleton()->x, 5.0f);
+    EXPECT_EQ(copy->Skeleton()->bones[2].worldX, hero.Skeleton()->bones[2].worldX);
+    Sprite_DeleteSkeletonInstance(copy);
+}
+
+TEST_F(SkeletonInstances, AttachmentColoursMultiplySlotSkeletonAndDrawColour)
+{
+    struct Case
+    {
+        uint32_t colour;
+        float alpha;
+        uint32_t vertex;
+    };
+    for (const Case c :
+         {Case{0xFFFFFF, 0.5f, 0x7FFFFFFF}, Case{0x0000FF, 1.0f, 0xFFFF0000}, Case{0x808080, 1.0f, 0xFF808080}}) {
+        const std::vector<uint32_t> colours =
+            VertexColours([&] { Hero().DrawPosed(nullptr, nullptr, 0, 32, 32, 1, 1, 0, c.colour, c.alpha); });
+        ASSERT_EQ(colours.size(), 6u); // the torso; the arm shows nothing
+        EXPECT_EQ(colours[0], c.vertex) << std::hex << c.colour;
+    }
+    // The hand is a mesh of one triangle; a bounding box shown in a slot
+    // never makes triangles.
+    CSkeletonInstance hero(Hero());
+    hero.SetAttachment("arm", "hand");
+    hero.Update(0, 32, 32, 1, 1, 0, nullptr);
+    EXPECT_EQ(VertexColours([&] { CSkeletonSprite::DrawAttachments(*hero.Skeleton(), 0xFFFFFF, 1); }).size(), 9u);
+    hero.SetAttachment("arm", "hitbox");
+    EXPECT_EQ(VertexColours([&] { CSkeletonSprite::DrawAttachments(*hero.Skeleton(), 0xFFFFFF, 1); }).size(), 6u);
+}
+
+TEST_F(SkeletonInstances, SpriteDrawingUsesTheDrawnInstancesOwnSkeleton)
+{
+    CSprite& sprite = *Sprite_Get(0);
+    // No instance is being drawn: a temporary pose of the first animation
+    // and the default skin.
+    EXPECT_EQ(VertexColours([&] { sprite.SpriteDraw(0, 32, 32, 1, 1, 0, 0xFFFFFF, 1); }).size(), 6u);
+    // An instance being drawn poses its own skeleton (here showing the
+    // hand).
+    CInstance instance;
+    instance.SetSpriteIndex(0);
+    ASSERT_NE(instance.GetSkeleton(), nullptr);
+    instance.GetSkeleton()->SetAttachment("arm", "hand");
+    DrawingInstance = &instance;
+    EXPECT_EQ(VertexColours([&] { sprite.SpriteDraw(0, 32, 32, 1, 1, 0, 0xFFFFFF, 1); }).size(), 9u);
+    EXPECT_EQ(instance.GetSkeleton()->Skeleton()->x, 32.0f);
+    DrawingInstance = nullptr;
+}
+
+TEST_F(SkeletonInstances, OneFrameReadsBackWithTheTorsoDrawn)
+{
+    // Root at (16, 32) at scale 2: the upper bone (10 along the root) holds
+    // the 8 x 4 torso, turned upright, around (36, 32).
+    for (const float alpha : {1.0f, 0.5f}) {
+        GR_Draw_Clear(0xFF000000);
+        Hero().DrawPosed(nullptr, nullptr, 0, 16, 32, 2, 2, 0, 0xFFFFFF, alpha);
+        GraphicsFlush();
+        const uint32_t centre = gfxtest::BackBufferPixel(36, 32);
+        EXPECT_NEAR(static_cast<int>((centre >> 16) & 0xFF), 0x80 * alpha, 4) << alpha;
+        EXPECT_EQ(gfxtest::BackBufferPixel(5, 5) & 0xFFFFFF, 0u);
+    }
+}
+
+//----------------------------------------------------------------------------
+// The skeleton built-ins
+
+class SkeletonBuiltins : public SkeletonInstances
+{
+protected:
+    void SetUp() override
+    {
+        SkeletonInstances::SetUp();
+        FreeBuiltins();
+        RegisterGraphicsBuiltins();
+        hero.SetSpriteIndex(0);
+        plain.SetSpriteIndex(-1);
+    }
+    void TearDown() override
+    {
+        FreeBuiltins();
+        SkeletonInstances::TearDown();
+    }
+
+    ScriptValue Call(CInstance& self, const char* name, std::vector<ScriptValue> args)
+    {
+        int32_t id = FUNCTION_ID_NONE;
+        EXPECT_TRUE(FindFunctionId(name, &id)) << name;
+        std::vector<ScriptValue*> pointers;
+        for (ScriptValue& arg : args)
+            pointers.push_back(&arg);
+        ScriptValue result = MakeReal(12345);
+        CallBuiltin(&self, &self, &result, static_cast<int>(args.size()), id, pointers.data());
+        for (ScriptValue& arg : args)
+            ReleaseValue(&arg);
+        return result;
+    }
+
+    double Real(CInstance& self, const char* name, std::vector<ScriptValue> args)
+    {
+        ScriptValue result = Call(self, name, std::move(args));
+        const double value = result.Kind() == VALUE_REAL ? result.real : -999;
+        ReleaseValue(&result);
+        return value;
+    }
+
+    std::string Text(CInstance& self, const char* name, std::vector<ScriptValue> args)
+    {
+        ScriptValue result = Call(self, name, std::move(args));
+        const std::string text = result.Kind() == VALUE_STRING && result.str != nullptr ? result.str : "<not a string>";
+        ReleaseValue(&result);
+        return text;
+    }
+
+    test::RunErrorCapture errors;
+    CInstance hero, plain;
+};
+
+TEST_F(SkeletonBuiltins, AnimationMembersCheckTheirArgumentsAndActOnSelfsSkeleton)
+{
+    struct Case
+    {
+        CInstance* self;
+        const char* name;
+        std::vector<ScriptValue> args;
+        double result;
+        const char* report; // "" when none
+    };
+    hero.imageIndex = 5;
+    std::vector<Case> cases;
+    cases.push_back({&plain, "skeleton_animation_set", {MakeString("jump")}, -1, ""});
+    cases.push_back(
+        {&hero, "skeleton_animation_set", {MakeReal(5)}, -1, "skeleton_animation_set: Illegal argument type"});
+    cases.push_back({&hero,
+                     "skeleton_animation_set_ext",
+                     {MakeString("jump"), MakeString("1")},
+                     -1,
+                     "skeleton_animation_set_ext: Illegal argument type"});
+    cases.push_back({&hero,
+                     "skeleton_animation_mix",
+                     {MakeString("walk"), MakeString("jump")},
+                     -1,
+                     "skeleton_animation_mix: Illegal argument count"});
+    cases.push_back({&hero, "skeleton_skin_set", {MakeReal(1)}, -1, "skeleton_skin_set: Illegal argument type"});
+    cases.push_back({&hero,
+                     "skeleton_collision_draw_set",
+                     {MakeString("1")},
+                     -1,
+                     "skeleton_collision_draw_set: Illegal argument type"});
+    cases.push_back({&hero, "skeleton_animation_set", {MakeString("jump")}, 1, ""});
+    cases.push_back({&hero, "skeleton_skin_set", {MakeString("armour")}, 1, ""});
+    cases.push_back({&hero, "skeleton_animation_mix", {MakeString("walk"), MakeString("jump"), MakeReal(0.5)}, 1, ""});
+    for (Case& c : cases) {
+        errors.Clear();
+        EXPECT_EQ(Real(*c.self, c.name, std::move(c.args)), c.result) << c.name;
+        if (*c.report != '\0')
+            EXPECT_TRUE(errors.Saw(c.report)) << c.name << ": " << errors.Reported();
+        else
+            EXPECT_EQ(errors.Reported(), "") << c.name;
+    }
+    EXPECT_EQ(hero.imageIndex, 0.0f);
+    EXPECT_EQ(Text(hero, "skeleton_animation_get", {}), "jump");
+    EXPECT_EQ(Text(hero, "skeleton_skin_get", {MakeReal(0), MakeReal(0)}), "armour");
+    EXPECT_EQ(Text(plain, "skeleton_animation_get", {}), "");
+    EXPECT_EQ(Text(plain, "skeleton_skin_get", {MakeReal(0), MakeReal(0)}), "");
+    EXPECT_EQ(Real(hero, "skeleton_animation_get_duration", {MakeString("walk")}), 1.0);
+}
+
+TEST_F(SkeletonBuiltins, AttachmentsComeByNameOrFromASpritesName)
+{
+    EXPECT_EQ(Real(hero, "skeleton_attachment_set", {MakeString("arm"), MakeString("hitbox")}), 1);
+    EXPECT_EQ(Text(hero, "skeleton_attachment_get", {MakeString("arm"), MakeReal(0)}), "hitbox");
+    // Sprite 0 is "spr_hero": no skin holds an attachment of that name, so
+    // nothing changes; a sprite that does not exist clears the slot.
+    EXPECT_EQ(Real(hero, "skeleton_attachment_set", {MakeString("arm"), MakeReal(0)}), 1);
+    EXPECT_EQ(Text(hero, "skeleton_attachment_get", {MakeString("arm"), MakeReal(0)}), "hitbox");
+    EXPECT_EQ(Real(hero, "skeleton_attachment_set", {MakeString("arm"), MakeReal(77)}), 1);
+    EXPECT_EQ(Text(hero, "skeleton_attachment_get", {MakeString("arm"), MakeReal(0)}), "");
+    EXPECT_EQ(Real(hero, "skeleton_attachment_set", {MakeReal(1), MakeString("hitbox")}), -1);
+    EXPECT_TRUE(errors.Saw("skeleton_attachment_set: Illegal argument type"));
+    EXPECT_EQ(Real(hero, "skeleton_attachment_create",
+                   {MakeString("copy"), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(1), MakeReal(1),
+                    MakeReal(0)}),
+              1);
+    EXPECT_EQ(Real(hero, "skeleton_attachment_create", {MakeString("copy"), MakeReal(0)}), -1);
+    EXPECT_TRUE(errors.Saw("skeleton_attachment_create: Illegal argument count"));
+}
+
+TEST_F(SkeletonBuiltins, BonesGoThroughMaps)
+{
+    const int32_t map = CreateDsMap({});
+    EXPECT_EQ(Real(hero, "skeleton_bone_data_get", {MakeString("upper"), MakeReal(map)}), 1);
+    EXPECT_EQ(MapText(map, "parent"), "root");
+    EXPECT_EQ(Real(hero, "skeleton_bone_data_get", {MakeString("nobody"), MakeReal(map)}), 0);
+    EXPECT_EQ(Real(hero, "skeleton_bone_state_get", {MakeString("upper"), MakeReal(map + 1000)}), 0);
+    EXPECT_EQ(Real(plain, "skeleton_bone_state_get", {MakeString("upper"), MakeReal(map)}), -1);
+    const int32_t state = CreateDsMap({{"x", 33, nullptr}});
+    EXPECT_EQ(Real(hero, "skeleton_bone_state_set", {MakeString("lower"), MakeReal(state)}), 1);
+    EXPECT_EQ(hero.GetSkeleton()->Skeleton()->bones[2].x, 33.0f);
+    EXPECT_EQ(Real(hero, "skeleton_bone_state_set", {MakeString("lower")}), -1);
+    EXPECT_TRUE(errors.Saw("skeleton_bone_state_set: Illegal argument count"));
+}
+
+TEST_F(SkeletonBuiltins, SpriteMembersDrawAndListOnlySkeletonSprites)
+{
+    // draw_skeleton's arguments, cut to `count`.
+    auto arguments = [](size_t count) {
+        std::vector<ScriptValue> args{MakeReal(0), MakeString("walk"), MakeString("default")};
+        while (args.size() < 11)
+            args.push_back(MakeReal(1));
+        while (args.size() > count) {
+            ReleaseValue(&args.back());
+            args.pop_back();
+        }
+        return args;
+    };
+    EXPECT_EQ(Real(plain, "draw_skeleton", arguments(10)), -1);
+    EXPECT_TRUE(errors.Saw("draw_skeleton: Illegal argument count"));
+    errors.Clear();
+    EXPECT_EQ(VertexColours([&] { EXPECT_EQ(Real(plain, "draw_skeleton", arguments(11)), -1); }).size(), 6u);
+    EXPECT_EQ(errors.Reported(), "");
+
+    const int32_t list = DS_List_New();
+    EXPECT_EQ(Real(plain, "skeleton_animation_list", {MakeReal(0), MakeReal(list + 50)}), -1);
+    EXPECT_TRUE(errors.Saw("Data structure with index does not exist."));
+    EXPECT_EQ(Real(plain, "skeleton_skin_list", {MakeReal(9), MakeReal(list)}), -1);
+    EXPECT_TRUE(errors.Saw("skeleton_skin_list: Sprite is not a Skeleton"));
+    EXPECT_EQ(Real(plain, "skeleton_animation_list", {MakeReal(0), MakeReal(list)}), -1);
+    EXPECT_EQ(Strings(*DsListTable().Get(list)), (std::vector<std::string>{"walk", "jump"}));
+    DS_List_Destroy(list);
 }
 
 } // namespace
