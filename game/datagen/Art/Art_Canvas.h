@@ -161,6 +161,17 @@ private:
     std::vector<Rgba> m_pixels;
 };
 
+/// Draws spec.frames frames of spec.width x spec.height: `draw(canvas,
+/// frame)` for each, appended to `frames` in order.
+template <typename Draw> void DrawFrames(const SpriteSpec& spec, std::vector<Image>& frames, Draw draw)
+{
+    for (int32_t frame = 0; frame < spec.frames; ++frame) {
+        Canvas canvas(spec.width, spec.height);
+        draw(canvas, frame);
+        frames.push_back(canvas.Finish());
+    }
+}
+
 /// `p` turned by `degrees` about `centre` (counter-clockwise on screen).
 Vec2 RotateAbout(Vec2 p, Vec2 centre, float degrees);
 

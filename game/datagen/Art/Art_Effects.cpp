@@ -1,0 +1,10 @@
+#include "game/datagen/Art/Art_CharacterParts.h"
+
+namespace datagen {
+
+std::span<const ArtRecipe> Art_EffectRecipes()
+{
+    return {};
+}
+
+} // namespace datagen
