@@ -262,18 +262,35 @@ uint32_t HashMix(uint32_t a, uint32_t b)
     return h;
 }
 
-float ValueNoise(float x, float y, uint32_t seed)
+namespace {
+
+// Lattice noise whose corners repeat every `period` cells (0: never).
+float LatticeNoise(float x, float y, int32_t period, uint32_t seed)
 {
     const float fx = std::floor(x), fy = std::floor(y);
     const int32_t ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
+    const auto wrap = [&](int32_t v) { return period > 0 ? ((v % period) + period) % period : v; };
     const auto corner = [&](int32_t cx, int32_t cy) {
-        return (HashMix(HashMix(static_cast<uint32_t>(cx), static_cast<uint32_t>(cy)), seed) & 0xFFFFu) / 65535.0f;
+        return (HashMix(HashMix(static_cast<uint32_t>(wrap(cx)), static_cast<uint32_t>(wrap(cy))), seed) & 0xFFFFu) /
+               65535.0f;
     };
     const float tx = x - fx, ty = y - fy;
     const float sx = tx * tx * (3.0f - 2.0f * tx), sy = ty * ty * (3.0f - 2.0f * ty);
     const float top = corner(ix, iy) + (corner(ix + 1, iy) - corner(ix, iy)) * sx;
     const float bottom = corner(ix, iy + 1) + (corner(ix + 1, iy + 1) - corner(ix, iy + 1)) * sx;
     return top + (bottom - top) * sy;
+}
+
+} // namespace
+
+float ValueNoise(float x, float y, uint32_t seed)
+{
+    return LatticeNoise(x, y, 0, seed);
+}
+
+float TiledNoise(float x, float y, int32_t period, uint32_t seed)
+{
+    return LatticeNoise(x, y, std::max(period, 1), seed);
 }
 
 } // namespace datagen

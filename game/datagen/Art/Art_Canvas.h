@@ -178,6 +178,9 @@ Vec2 RotateAbout(Vec2 p, Vec2 centre, float degrees);
 /// Smooth lattice noise, 0..1, the same for the same arguments.
 float ValueNoise(float x, float y, uint32_t seed);
 
+/// The same noise repeating every `period` units in x and y (for tiles).
+float TiledNoise(float x, float y, int32_t period, uint32_t seed);
+
 /// A well-mixed hash of two words, for per-pixel variation.
 uint32_t HashMix(uint32_t a, uint32_t b);
 
