@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/datagen/Art/Art_Recipes.h"
+#include "game/datagen/Art/Art_Rig.h"
 
 namespace datagen {
 
@@ -14,5 +15,22 @@ std::span<const ArtRecipe> Art_LegacyPlayerRecipes();
 std::span<const ArtRecipe> Art_EffectRecipes();
 /// Cursor, indicator, pause button, sticks, HUD badges and bars, tick, arrows.
 std::span<const ArtRecipe> Art_InterfaceRecipes();
+
+/// What sets one figure apart from another in the drawings they share.
+struct FigureLook
+{
+    HumanBuild build;
+    Rgba sleeves; // the upper arms' colour
+    /// The head from the side, facing right, centred on the skull.
+    void (*head)(const Pen& pen);
+    /// The back of the head, centred at `centre`.
+    void (*headBack)(Canvas& canvas, Vec2 centre);
+};
+
+/// A frame of climbing seen from behind; `frameCount` frames make one cycle.
+void Figure_DrawClimb(Canvas& canvas, const FigureLook& look, int32_t frame, int32_t frameCount);
+/// The fall of a shot figure about its feet, ending face down as a corpse,
+/// over spec.frames frames.
+void Figure_DrawDeath(const SpriteSpec& spec, std::vector<Image>& frames, const FigureLook& look);
 
 } // namespace datagen

@@ -315,21 +315,25 @@ void DrawPunchArm(const SpriteSpec& spec, std::vector<Image>& frames)
     });
 }
 
+} // namespace
+
 // Climbing, seen from behind: hands over hands on the rungs, knees up in
-// turn. Frames 0 and 2 reach with one side, 1 and 3 pass between.
-void DrawClimbFrame(Canvas& canvas, int32_t frame)
+// turn, one full cycle over the sprite's frames.
+void Figure_DrawClimb(Canvas& canvas, const FigureLook& look, int32_t frame, int32_t frameCount)
 {
-    const HumanBuild build = PlayerBuild();
+    const HumanBuild& build = look.build;
     Pen pen{canvas};
-    const float side = frame == 0 ? 1.0f : frame == 2 ? -1.0f : 0.0f; // +1: left hand high
-    const float bob = side != 0.0f ? -2.0f : 0.0f;
-    // Legs.
+    const float side = std::cos(2.0f * PI * frame / std::max(frameCount, 1)); // +1: left hand high
+    const float bob = -2.0f * std::fabs(side);
+    const float hipY = 154.0f - build.thigh - build.shin;
+    const float topY = hipY - build.torso + 2.0f;
     for (int32_t leg = 0; leg < 2; ++leg) {
-        const float x = leg == 0 ? 71.0f : 89.0f;
-        const float raised = (leg == 0 ? -side : side) > 0.0f ? 1.0f : (side == 0.0f ? 0.5f : 0.0f);
-        const Vec2 hip{x, 98.0f + bob};
-        const Vec2 knee{x + (leg == 0 ? -3.0f : 3.0f), 126.0f - 14.0f * raised + bob};
-        const Vec2 ankle{x + (leg == 0 ? -2.0f : 2.0f), 152.0f - 16.0f * raised};
+        const float dir = leg == 0 ? -1.0f : 1.0f;
+        const float x = 80.0f + dir * (build.hipWidth * 0.6f);
+        const float raised = 0.5f + 0.5f * (leg == 0 ? -side : side);
+        const Vec2 hip{x, hipY + bob};
+        const Vec2 knee{x + dir * 3.0f, hipY + build.thigh - 14.0f * raised + bob};
+        const Vec2 ankle{x + dir * 2.0f, 152.0f - 16.0f * raised};
         pen.Part(knee, ankle, build.legRadius * 0.9f, build.trousers);
         pen.Part(hip, knee, build.legRadius, build.trousers);
         pen.PartPolygon({{ankle.x - 6.0f, ankle.y - 2.0f},
@@ -339,43 +343,57 @@ void DrawClimbFrame(Canvas& canvas, int32_t frame)
                         build.boots);
     }
     // Torso from behind, belt and the shirt's back seam.
-    pen.PartPolygon({{64.0f, 102.0f + bob},
-                     {96.0f, 102.0f + bob},
-                     {101.0f, 52.0f + bob},
-                     {94.0f, 44.0f + bob},
-                     {66.0f, 44.0f + bob},
-                     {59.0f, 52.0f + bob}},
+    const float hw = build.hipWidth + 1.0f, cw = build.chestWidth + 2.0f;
+    pen.PartPolygon({{80.0f - hw, hipY + 4.0f + bob},
+                     {80.0f + hw, hipY + 4.0f + bob},
+                     {80.0f + cw, topY + 8.0f + bob},
+                     {80.0f + cw - 7.0f, topY + bob},
+                     {80.0f - cw + 7.0f, topY + bob},
+                     {80.0f - cw, topY + 8.0f + bob}},
                     build.shirt);
-    pen.Rect(64.0f, 96.0f + bob, 96.0f, 101.0f + bob, build.belt);
-    pen.Rect(79.0f, 56.0f + bob, 81.0f, 94.0f + bob, build.shirtDark);
-    // The back of the head under the hat.
-    const Vec2 head{80.0f, 26.0f + bob};
-    pen.PartEllipse({head.x - 14.0f, head.y + 2.0f}, 3.0f, 4.0f, 0.0f, build.skin);
-    pen.PartEllipse({head.x + 14.0f, head.y + 2.0f}, 3.0f, 4.0f, 0.0f, build.skin);
-    pen.PartEllipse({head.x, head.y + 1.0f}, 13.0f, 14.0f, 0.0f, palette::hair);
-    pen.Rect(head.x - 6.0f, head.y + 12.0f, head.x + 6.0f, head.y + 16.0f, build.skin);
-    DrawHardHat(Pen{canvas, {head.x - 2.0f, head.y}});
+    pen.Rect(80.0f - hw, hipY - 2.0f + bob, 80.0f + hw, hipY + 3.0f + bob, build.belt);
+    pen.Rect(79.0f, topY + 12.0f + bob, 81.0f, hipY - 4.0f + bob, build.shirtDark);
+    look.headBack(canvas, {80.0f, topY - 18.0f + bob});
     // Arms reaching for the rungs above.
     for (int32_t arm = 0; arm < 2; ++arm) {
         const float dir = arm == 0 ? -1.0f : 1.0f;
-        const float high = (arm == 0 ? side : -side) > 0.0f ? 1.0f : (side == 0.0f ? 0.5f : 0.0f);
-        const Vec2 shoulder{80.0f + dir * 17.0f, 52.0f + bob};
-        const Vec2 hand{80.0f + dir * 24.0f, 34.0f - 30.0f * high};
+        const float high = 0.5f + 0.5f * (arm == 0 ? side : -side);
+        const Vec2 shoulder{80.0f + dir * (cw - 5.0f), topY + 8.0f + bob};
+        const Vec2 hand{80.0f + dir * 24.0f, topY - 10.0f - 30.0f * high};
         const Vec2 elbow = SolveTwoBone(shoulder, hand, build.upperArm - 4.0f, build.forearm - 4.0f, -dir);
-        pen.Part(shoulder, elbow, build.armRadius, build.shirt);
+        pen.Part(shoulder, elbow, build.armRadius, look.sleeves);
         pen.Part(elbow, hand, build.armRadius * 0.85f, build.skin);
         pen.PartEllipse(hand, 5.0f, 5.0f, 0.0f, build.skin);
     }
 }
 
+namespace {
+
+void DrawHeadFromBehind(Canvas& canvas, Vec2 head)
+{
+    Pen pen{canvas};
+    pen.PartEllipse({head.x - 14.0f, head.y + 2.0f}, 3.0f, 4.0f, 0.0f, palette::skin);
+    pen.PartEllipse({head.x + 14.0f, head.y + 2.0f}, 3.0f, 4.0f, 0.0f, palette::skin);
+    pen.PartEllipse({head.x, head.y + 1.0f}, 13.0f, 14.0f, 0.0f, palette::hair);
+    pen.Rect(head.x - 6.0f, head.y + 12.0f, head.x + 6.0f, head.y + 16.0f, palette::skin);
+    DrawHardHat(Pen{canvas, {head.x - 2.0f, head.y}});
+}
+
+FigureLook PlayerLook()
+{
+    return {PlayerBuild(), palette::clothKhaki, Player_DrawHead, DrawHeadFromBehind};
+}
+
 void DrawClimb(const SpriteSpec& spec, std::vector<Image>& frames)
 {
-    DrawFrames(spec, frames, [&](Canvas& canvas, int32_t frame) { DrawClimbFrame(canvas, frame); });
+    const FigureLook look = PlayerLook();
+    DrawFrames(spec, frames,
+               [&](Canvas& canvas, int32_t frame) { Figure_DrawClimb(canvas, look, frame, spec.frames); });
 }
 
 // The fall: shot, the figure topples forward about its feet and ends face
 // down in a pool of blood. `shift` moves the whole figure.
-void DrawDeathFrame(Canvas& canvas, int32_t frame, int32_t frameCount, Vec2 shift)
+void DrawDeathFrame(Canvas& canvas, const FigureLook& look, int32_t frame, int32_t frameCount, Vec2 shift)
 {
     // Keys of the fall, spread over however many frames the sprite has.
     struct Key
@@ -392,11 +410,11 @@ void DrawDeathFrame(Canvas& canvas, int32_t frame, int32_t frameCount, Vec2 shif
     const int32_t last = static_cast<int32_t>(std::size(keys)) - 1;
     const int32_t index = frameCount > 1 ? (frame * last + (frameCount - 1) / 2) / (frameCount - 1) : last;
     const Key& key = keys[std::clamp(index, 0, last)];
-    const HumanBuild build = PlayerBuild();
+    const HumanBuild& build = look.build;
     HumanPose pose;
     pose.arms = true;
     pose.fists = false;
-    pose.hip = {20.0f + shift.x, 96.0f + shift.y};
+    pose.hip = {20.0f + shift.x, 154.0f - build.thigh - build.shin + shift.y};
     pose.lean = key.lean;
     for (int32_t side = 0; side < 2; ++side) {
         pose.thigh[side] = key.thigh[side], pose.shin[side] = key.shin[side];
@@ -405,14 +423,16 @@ void DrawDeathFrame(Canvas& canvas, int32_t frame, int32_t frameCount, Vec2 shif
     const HumanJoints j = Human_Joints(build, pose, {24.0f + shift.x, 154.0f + shift.y}, key.fall);
     const Vec2 head = Polar(j.neck, 20.0f, j.torsoDegrees + 6.0f);
     Human_Draw(canvas, build, pose, j);
-    Player_DrawHead(Pen{canvas, head, j.torsoDegrees - 90.0f});
+    look.head(Pen{canvas, head, j.torsoDegrees - 90.0f});
     if (index == last) {
         canvas.FillEllipse({head.x + 6.0f, 157.0f}, 32.0f, 5.0f, 0.0f, palette::bloodDark);
         canvas.FillEllipse({head.x + 4.0f, 157.0f}, 22.0f, 3.0f, 0.0f, palette::blood);
     }
 }
 
-void DrawDeath(const SpriteSpec& spec, std::vector<Image>& frames)
+} // namespace
+
+void Figure_DrawDeath(const SpriteSpec& spec, std::vector<Image>& frames, const FigureLook& look)
 {
     DrawFrames(spec, frames, [&](Canvas& canvas, int32_t frame) {
         // Draw once to measure, then again settled on the bottom row and
@@ -420,7 +440,7 @@ void DrawDeath(const SpriteSpec& spec, std::vector<Image>& frames)
         // The probe is wider than the frame so nothing is clipped.
         const float margin = static_cast<float>(spec.width);
         Canvas probe(spec.width * 3, spec.height * 2);
-        DrawDeathFrame(probe, frame, spec.frames, {margin, 0.0f});
+        DrawDeathFrame(probe, look, frame, spec.frames, {margin, 0.0f});
         int32_t bottom = 0, right = 0, left = probe.ArtWidth();
         for (int32_t y = 0; y < probe.ArtHeight(); ++y)
             for (int32_t x = 0; x < probe.ArtWidth(); ++x)
@@ -434,8 +454,15 @@ void DrawDeath(const SpriteSpec& spec, std::vector<Image>& frames)
         if (rightEdge + dx > spec.width - s)
             dx = spec.width - s - rightEdge;
         const float dy = spec.height - (bottom + 1) * s;
-        DrawDeathFrame(canvas, frame, spec.frames, {dx, dy});
+        DrawDeathFrame(canvas, look, frame, spec.frames, {dx, dy});
     });
+}
+
+namespace {
+
+void DrawDeath(const SpriteSpec& spec, std::vector<Image>& frames)
+{
+    Figure_DrawDeath(spec, frames, PlayerLook());
 }
 
 } // namespace
