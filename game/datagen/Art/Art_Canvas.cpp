@@ -9,12 +9,12 @@ namespace datagen {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
-
 uint8_t ClampByte(float v)
 {
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
 }
+
+} // namespace
 
 float SegmentDistance(Vec2 p, Vec2 a, Vec2 b)
 {
@@ -27,7 +27,21 @@ float SegmentDistance(Vec2 p, Vec2 a, Vec2 b)
     return std::sqrt(ex * ex + ey * ey);
 }
 
-} // namespace
+bool InsidePolygon(std::span<const Vec2> points, Vec2 p)
+{
+    int32_t winding = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Vec2 a = points[i], b = points[(i + 1) % points.size()];
+        const float side = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
+        if (a.y <= p.y) {
+            if (b.y > p.y && side > 0.0f)
+                ++winding;
+        } else if (b.y <= p.y && side < 0.0f) {
+            --winding;
+        }
+    }
+    return winding != 0;
+}
 
 Rgba Shade(Rgba c, float amount)
 {
@@ -91,20 +105,7 @@ void Canvas::FillPolygon(std::span<const Vec2> points, Rgba c)
         x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
         y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
     }
-    FillWhere(x0, y0, x1 + 0.001f, y1 + 0.001f, c, [&](Vec2 p) {
-        int32_t winding = 0;
-        for (size_t i = 0; i < points.size(); ++i) {
-            const Vec2 a = points[i], b = points[(i + 1) % points.size()];
-            const float side = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
-            if (a.y <= p.y) {
-                if (b.y > p.y && side > 0.0f)
-                    ++winding;
-            } else if (b.y <= p.y && side < 0.0f) {
-                --winding;
-            }
-        }
-        return winding != 0;
-    });
+    FillWhere(x0, y0, x1 + 0.001f, y1 + 0.001f, c, [&](Vec2 p) { return InsidePolygon(points, p); });
 }
 
 void Canvas::FillCircle(Vec2 centre, float radius, Rgba c)
@@ -117,7 +118,7 @@ void Canvas::FillEllipse(Vec2 centre, float rx, float ry, float degrees, Rgba c)
     if (rx <= 0.0f || ry <= 0.0f)
         return;
     const float reach = std::max(rx, ry);
-    const float cosA = std::cos(degrees * PI / 180.0f), sinA = std::sin(degrees * PI / 180.0f);
+    const float cosA = std::cos(degrees * ART_PI / 180.0f), sinA = std::sin(degrees * ART_PI / 180.0f);
     FillWhere(centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach, c, [&](Vec2 p) {
         // Into the ellipse's own frame: turn back by `degrees`.
         const float dx = p.x - centre.x, dy = p.y - centre.y;
@@ -246,7 +247,7 @@ Image Canvas::Finish() const
 
 Vec2 RotateAbout(Vec2 p, Vec2 centre, float degrees)
 {
-    const float cosA = std::cos(degrees * PI / 180.0f), sinA = std::sin(degrees * PI / 180.0f);
+    const float cosA = std::cos(degrees * ART_PI / 180.0f), sinA = std::sin(degrees * ART_PI / 180.0f);
     const float dx = p.x - centre.x, dy = p.y - centre.y;
     return {centre.x + dx * cosA + dy * sinA, centre.y - dx * sinA + dy * cosA};
 }

@@ -27,6 +27,8 @@ struct Rgba
     uint8_t r, g, b, a;
 };
 
+inline constexpr float ART_PI = 3.14159265358979f;
+
 /// Every sprite is drawn on a grid of 2x2 screen pixels.
 inline constexpr int32_t ART_PIXEL_SCALE = 2;
 
@@ -171,6 +173,12 @@ template <typename Draw> void DrawFrames(const SpriteSpec& spec, std::vector<Ima
         frames.push_back(canvas.Finish());
     }
 }
+
+/// The distance from `p` to the segment a-b.
+float SegmentDistance(Vec2 p, Vec2 a, Vec2 b);
+
+/// Whether `p` lies inside the polygon by the non-zero winding rule.
+bool InsidePolygon(std::span<const Vec2> points, Vec2 p);
 
 /// `p` turned by `degrees` about `centre` (counter-clockwise on screen).
 Vec2 RotateAbout(Vec2 p, Vec2 centre, float degrees);

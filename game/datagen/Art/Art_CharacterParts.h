@@ -16,6 +16,10 @@ std::span<const ArtRecipe> Art_EffectRecipes();
 /// Cursor, indicator, pause button, sticks, HUD badges and bars, tick, arrows.
 std::span<const ArtRecipe> Art_InterfaceRecipes();
 
+/// The colour of an ammunition type, from a sprite name that names it:
+/// bird shot green, slug blue, 00 shot red.
+Rgba Art_AmmoColour(const std::string& spriteName);
+
 /// What sets one figure apart from another in the drawings they share.
 struct FigureLook
 {

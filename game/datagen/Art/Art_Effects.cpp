@@ -11,19 +11,10 @@ namespace datagen {
 
 namespace {
 
-Rgba HullColour(const SpriteSpec& spec)
-{
-    if (spec.name.find("bird") != std::string::npos)
-        return palette::hudGreen;
-    if (spec.name.find("slug") != std::string::npos)
-        return palette::hudBlue;
-    return palette::hudRed;
-}
-
 // A shotgun shell standing upright: a ribbed hull on a brass head.
 void DrawShell(const SpriteSpec& spec, std::vector<Image>& frames)
 {
-    const Rgba hull = HullColour(spec);
+    const Rgba hull = Art_AmmoColour(spec.name);
     DrawFrames(spec, frames, [&](Canvas& canvas, int32_t) {
         const float w = static_cast<float>(spec.width), h = static_cast<float>(spec.height);
         const float cx = w * 0.5f;
@@ -107,7 +98,7 @@ void DrawTracer(const SpriteSpec& spec, std::vector<Image>& frames)
 // The flicker at a tracer's head: a bright cross, then a dot.
 void DrawTracerParticle(const SpriteSpec& spec, std::vector<Image>& frames)
 {
-    const Rgba glow = HullColour(spec);
+    const Rgba glow = Art_AmmoColour(spec.name);
     DrawFrames(spec, frames, [&](Canvas& canvas, int32_t frame) {
         const Vec2 c{spec.width * 0.5f, spec.height * 0.5f};
         if (frame == 0) {
@@ -120,6 +111,15 @@ void DrawTracerParticle(const SpriteSpec& spec, std::vector<Image>& frames)
 }
 
 } // namespace
+
+Rgba Art_AmmoColour(const std::string& spriteName)
+{
+    if (spriteName.find("bird") != std::string::npos)
+        return palette::hudGreen;
+    if (spriteName.find("slug") != std::string::npos)
+        return palette::hudBlue;
+    return palette::hudRed;
+}
 
 std::span<const ArtRecipe> Art_EffectRecipes()
 {

@@ -3,10 +3,10 @@
 // and the menu arrows.
 //
 // A badge (160 x 50, drawn at the GUI's (10, 10)) carries the shell of its
-// ammunition on the left and a dark plate whose middle, (72, 27) on the
-// badge, is where the game centres the kill count; a skull on the right
-// marks it as kills. Along the bottom a window lets the life bar, drawn
-// underneath from its own sprite, show through.
+// ammunition on the left and a dark plate round (72, 27), where the game
+// centres the kill count; a skull on the right marks it as kills. Along
+// the bottom a window lets the life bar, drawn underneath from its own
+// sprite, show through.
 #include "game/datagen/Art/Art_CharacterParts.h"
 #include "game/datagen/Art/Art_Rig.h"
 
@@ -18,15 +18,6 @@ namespace datagen {
 namespace {
 
 constexpr float BAR_TOP = 40.0f, BAR_BOTTOM = 46.0f, BAR_LEFT = 8.0f, BAR_RIGHT = 152.0f;
-
-Rgba AmmoColour(const SpriteSpec& spec)
-{
-    if (spec.name.find("bird") != std::string::npos)
-        return palette::hudGreen;
-    if (spec.name.find("slug") != std::string::npos)
-        return palette::hudBlue;
-    return palette::hudRed;
-}
 
 void RoundedRect(Canvas& canvas, float x0, float y0, float x1, float y1, float radius, Rgba c)
 {
@@ -154,21 +145,21 @@ void DrawSkull(Canvas& canvas, Vec2 c)
 
 void DrawBadge(const SpriteSpec& spec, std::vector<Image>& frames)
 {
-    const Rgba ammo = AmmoColour(spec);
+    const Rgba ammo = Art_AmmoColour(spec.name);
     DrawFrames(spec, frames, [&](Canvas& canvas, int32_t) {
         const float w = static_cast<float>(spec.width), h = static_cast<float>(spec.height);
         RoundedRect(canvas, 0.0f, 0.0f, w, h, 8.0f, palette::outline);
         RoundedRect(canvas, 2.0f, 2.0f, w - 2.0f, h - 2.0f, 6.0f, palette::hudFrame);
         // The shell's pocket, the kill plate, the skull.
         RoundedRect(canvas, 6.0f, 4.0f, 36.0f, 38.0f, 4.0f, palette::hudPanel);
-        RoundedRect(canvas, 40.0f, 6.0f, 124.0f, 36.0f, 4.0f, palette::hudPanel);
-        canvas.FillRect(40.0f, 6.0f, 124.0f, 8.0f, palette::outline);
+        RoundedRect(canvas, 40.0f, 6.0f, 104.0f, 37.0f, 4.0f, palette::hudPanel);
+        canvas.FillRect(42.0f, 6.0f, 102.0f, 8.0f, palette::outline);
         // The shell, lying at an angle.
         Pen shell{canvas, {21.0f, 21.0f}, 35.0f};
         shell.PartPolygon({{-12.0f, -5.0f}, {4.0f, -5.0f}, {4.0f, 5.0f}, {-12.0f, 5.0f}}, ammo);
         shell.PartPolygon({{4.0f, -6.0f}, {12.0f, -6.0f}, {12.0f, 6.0f}, {4.0f, 6.0f}}, palette::brass);
         shell.Rect(-8.0f, -3.0f, 2.0f, -1.0f, Shade(ammo, -0.35f));
-        DrawSkull(canvas, {140.0f, 19.0f});
+        DrawSkull(canvas, {128.0f, 19.0f});
         // The window for the life bar, framed.
         canvas.FillRect(BAR_LEFT - 2.0f, BAR_TOP - 2.0f, BAR_RIGHT + 2.0f, BAR_BOTTOM + 2.0f, palette::outline);
         for (int32_t y = 0; y < canvas.ArtHeight(); ++y)
@@ -184,7 +175,7 @@ void DrawBadge(const SpriteSpec& spec, std::vector<Image>& frames)
 // it tinted from grey (no life) to white (full life), left part only.
 void DrawBar(const SpriteSpec& spec, std::vector<Image>& frames)
 {
-    const Rgba ammo = AmmoColour(spec);
+    const Rgba ammo = Art_AmmoColour(spec.name);
     DrawFrames(spec, frames, [&](Canvas& canvas, int32_t) {
         canvas.FillRect(BAR_LEFT, BAR_TOP, BAR_RIGHT, BAR_BOTTOM, ammo);
         canvas.FillRect(BAR_LEFT, BAR_TOP, BAR_RIGHT, BAR_TOP + 2.0f, Shade(ammo, -0.4f));

@@ -11,8 +11,6 @@ namespace datagen {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
-
 // The hip point every arm and gun layer turns about, in body pixels, and
 // where it lies on each layer.
 constexpr Vec2 BODY_PIVOT{74.0f, 90.0f};
@@ -45,11 +43,11 @@ HumanPose LegacyPose(int32_t frame)
         pose.thigh[1] = 284.0f, pose.shin[1] = 276.0f;
     } else {
         // A heavier, shorter stride than the player's.
-        const float phase = 2.0f * PI * static_cast<float>(frame - 1) / 7.0f;
+        const float phase = 2.0f * ART_PI * static_cast<float>(frame - 1) / 7.0f;
         pose.lean = 6.0f;
         for (int32_t side = 0; side < 2; ++side) {
-            const float swing = std::sin(phase + (side == 0 ? PI : 0.0f));
-            const float lift = std::max(0.0f, -std::cos(phase + (side == 0 ? PI : 0.0f)));
+            const float swing = std::sin(phase + (side == 0 ? ART_PI : 0.0f));
+            const float lift = std::max(0.0f, -std::cos(phase + (side == 0 ? ART_PI : 0.0f)));
             pose.thigh[side] = 270.0f + 28.0f * swing + 8.0f * lift;
             pose.shin[side] = pose.thigh[side] - 14.0f - 50.0f * lift;
         }
@@ -244,7 +242,7 @@ void DrawPunchArm(const SpriteSpec& spec, std::vector<Image>& frames)
 {
     DrawFrames(spec, frames, [&](Canvas& canvas, int32_t frame) {
         const float t = spec.frames > 1 ? static_cast<float>(frame) / (spec.frames - 1) : 0.0f;
-        const float reach = std::sin(t * PI);
+        const float reach = std::sin(t * ART_PI);
         const Vec2 shoulder{PUNCH_ORIGIN.x + Shoulder().x, PUNCH_ORIGIN.y + Shoulder().y};
         const Vec2 fist{shoulder.x + 8.0f + 50.0f * reach, shoulder.y + 14.0f - 10.0f * reach};
         DrawArm(canvas, shoulder, fist, true, true);

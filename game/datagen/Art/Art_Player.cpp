@@ -12,8 +12,6 @@ namespace datagen {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
-
 // Where the game puts the layers, in body-sprite pixels: the arm and gun
 // turn about the shoulder, the head about the neck.
 constexpr Vec2 BODY_NECK{60.0f, 35.0f};
@@ -48,12 +46,12 @@ HumanPose BodyPose(int32_t frame)
         pose.thigh[1] = 280.0f, pose.shin[1] = 272.0f;
         return pose;
     }
-    const float phase = 2.0f * PI * static_cast<float>(frame - 1) / 7.0f;
+    const float phase = 2.0f * ART_PI * static_cast<float>(frame - 1) / 7.0f;
     pose.lean = 10.0f;
     pose.hip.x = 54.0f;
     for (int32_t side = 0; side < 2; ++side) {
-        const float swing = std::sin(phase + (side == 0 ? PI : 0.0f));
-        const float lift = std::max(0.0f, -std::cos(phase + (side == 0 ? PI : 0.0f)));
+        const float swing = std::sin(phase + (side == 0 ? ART_PI : 0.0f));
+        const float lift = std::max(0.0f, -std::cos(phase + (side == 0 ? ART_PI : 0.0f)));
         pose.thigh[side] = 270.0f + 36.0f * swing + 10.0f * lift;
         pose.shin[side] = pose.thigh[side] - 18.0f - 62.0f * lift - 12.0f * std::max(0.0f, -swing);
     }
@@ -254,7 +252,7 @@ void DrawNearArm(Canvas& canvas, Vec2 shoulder, Vec2 hand, const HumanBuild& bui
 // The far arm, behind the body and the gun: shoulder to `hand`.
 void DrawFarArm(Canvas& canvas, Vec2 shoulder, Vec2 hand, const HumanBuild& build, bool fist)
 {
-    const Vec2 elbow = SolveTwoBone(shoulder, hand, build.upperArm, build.forearm, 1.0f);
+    const Vec2 elbow = SolveTwoBone(shoulder, hand, build.upperArm, build.forearm, -1.0f);
     Pen pen{canvas};
     const Rgba sleeve = Shade(build.shirt, 0.22f), skin = Shade(build.skin, 0.22f);
     pen.Part(shoulder, elbow, build.armRadius, sleeve);
@@ -323,7 +321,7 @@ void Figure_DrawClimb(Canvas& canvas, const FigureLook& look, int32_t frame, int
 {
     const HumanBuild& build = look.build;
     Pen pen{canvas};
-    const float side = std::cos(2.0f * PI * frame / std::max(frameCount, 1)); // +1: left hand high
+    const float side = std::cos(2.0f * ART_PI * frame / std::max(frameCount, 1)); // +1: left hand high
     const float bob = -2.0f * std::fabs(side);
     const float hipY = 154.0f - build.thigh - build.shin;
     const float topY = hipY - build.torso + 2.0f;

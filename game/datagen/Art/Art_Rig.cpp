@@ -9,7 +9,6 @@ namespace datagen {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
 constexpr float S = static_cast<float>(ART_PIXEL_SCALE);
 
 struct Box
@@ -36,33 +35,6 @@ template <typename Inside> void PaintPart(Canvas& canvas, Box box, Rgba c, Insid
     });
 }
 
-float SegmentDistance(Vec2 p, Vec2 a, Vec2 b)
-{
-    const float dx = b.x - a.x, dy = b.y - a.y;
-    const float lengthSquared = dx * dx + dy * dy;
-    float t = 0.0f;
-    if (lengthSquared > 0.0f)
-        t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSquared, 0.0f, 1.0f);
-    const float ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
-    return std::sqrt(ex * ex + ey * ey);
-}
-
-bool InsidePolygon(const std::vector<Vec2>& points, Vec2 p)
-{
-    int32_t winding = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const Vec2 a = points[i], b = points[(i + 1) % points.size()];
-        const float side = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
-        if (a.y <= p.y) {
-            if (b.y > p.y && side > 0.0f)
-                ++winding;
-        } else if (b.y <= p.y && side < 0.0f) {
-            --winding;
-        }
-    }
-    return winding != 0;
-}
-
 Box BoundsOf(const std::vector<Vec2>& points)
 {
     Box box{points[0].x, points[0].y, points[0].x, points[0].y};
@@ -78,7 +50,7 @@ Box BoundsOf(const std::vector<Vec2>& points)
 
 Vec2 Polar(Vec2 from, float length, float degrees)
 {
-    const float r = degrees * PI / 180.0f;
+    const float r = degrees * ART_PI / 180.0f;
     return {from.x + std::cos(r) * length, from.y - std::sin(r) * length};
 }
 
@@ -87,9 +59,9 @@ Vec2 SolveTwoBone(Vec2 root, Vec2 target, float upper, float lower, float bend)
     const float dx = target.x - root.x, dy = target.y - root.y;
     const float reach =
         std::clamp(std::sqrt(dx * dx + dy * dy), std::fabs(upper - lower) + 0.01f, upper + lower - 0.01f);
-    const float toTarget = std::atan2(-dy, dx) * 180.0f / PI;
+    const float toTarget = std::atan2(-dy, dx) * 180.0f / ART_PI;
     const float cosAngle = (upper * upper + reach * reach - lower * lower) / (2.0f * upper * reach);
-    const float spread = std::acos(std::clamp(cosAngle, -1.0f, 1.0f)) * 180.0f / PI;
+    const float spread = std::acos(std::clamp(cosAngle, -1.0f, 1.0f)) * 180.0f / ART_PI;
     return Polar(root, upper, toTarget + (bend >= 0.0f ? spread : -spread));
 }
 
@@ -160,7 +132,7 @@ void Pen::PartPolygon(std::initializer_list<Vec2> points, Rgba c) const
 void Pen::PartEllipse(Vec2 centre, float rx, float ry, float localDegrees, Rgba c) const
 {
     const Vec2 m = Map(centre);
-    const float r = MapAngle(localDegrees) * PI / 180.0f;
+    const float r = MapAngle(localDegrees) * ART_PI / 180.0f;
     const float cosA = std::cos(r), sinA = std::sin(r);
     const float reach = std::max(rx, ry);
     PaintPart(canvas, {m.x - reach, m.y - reach, m.x + reach, m.y + reach}, c, [&](Vec2 p) {
@@ -201,7 +173,7 @@ void DrawLeg(Pen& pen, const HumanBuild& build, const HumanJoints& j, int32_t si
     pen.Part(j.hip, j.knee[side], build.legRadius, trousers);
     // The boot, in a frame that turns with the shin: x forward, y down.
     const float shinDegrees =
-        std::atan2(j.knee[side].y - j.ankle[side].y, j.ankle[side].x - j.knee[side].x) * 180.0f / PI;
+        std::atan2(j.knee[side].y - j.ankle[side].y, j.ankle[side].x - j.knee[side].x) * 180.0f / ART_PI;
     const Pen boot = pen.Child(j.ankle[side], shinDegrees - 270.0f);
     boot.PartPolygon({{-6.0f, -6.0f}, {5.0f, -6.0f}, {14.0f, 1.0f}, {14.0f, 6.0f}, {-6.0f, 6.0f}}, boots);
 }
