@@ -43,18 +43,10 @@ HumanPose LegacyPose(int32_t frame)
         pose.thigh[1] = 284.0f, pose.shin[1] = 276.0f;
     } else {
         // A heavier, shorter stride than the player's.
-        const float phase = 2.0f * ART_PI * static_cast<float>(frame - 1) / 7.0f;
         pose.lean = 6.0f;
-        for (int32_t side = 0; side < 2; ++side) {
-            const float swing = std::sin(phase + (side == 0 ? ART_PI : 0.0f));
-            const float lift = std::max(0.0f, -std::cos(phase + (side == 0 ? ART_PI : 0.0f)));
-            pose.thigh[side] = 270.0f + 28.0f * swing + 8.0f * lift;
-            pose.shin[side] = pose.thigh[side] - 14.0f - 50.0f * lift;
-        }
+        Human_RunLegs(pose, static_cast<float>(frame - 1) / 7.0f, 28.0f, 50.0f);
     }
-    const HumanJoints j = Human_Joints(LegacyBuild(), pose);
-    pose.hip.y += 152.0f - std::max(j.ankle[0].y, j.ankle[1].y);
-    return pose;
+    return Human_Grounded(LegacyBuild(), pose, 152.0f);
 }
 
 void LegacyHead(const Pen& head)

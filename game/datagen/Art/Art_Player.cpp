@@ -46,26 +46,17 @@ HumanPose BodyPose(int32_t frame)
         pose.thigh[1] = 280.0f, pose.shin[1] = 272.0f;
         return pose;
     }
-    const float phase = 2.0f * ART_PI * static_cast<float>(frame - 1) / 7.0f;
     pose.lean = 10.0f;
     pose.hip.x = 54.0f;
-    for (int32_t side = 0; side < 2; ++side) {
-        const float swing = std::sin(phase + (side == 0 ? ART_PI : 0.0f));
-        const float lift = std::max(0.0f, -std::cos(phase + (side == 0 ? ART_PI : 0.0f)));
-        pose.thigh[side] = 270.0f + 36.0f * swing + 10.0f * lift;
-        pose.shin[side] = pose.thigh[side] - 18.0f - 62.0f * lift - 12.0f * std::max(0.0f, -swing);
-    }
+    Human_RunLegs(pose, static_cast<float>(frame - 1) / 7.0f, 36.0f, 62.0f);
     return pose;
 }
 
-// The pose moved up or down so that its lower foot stands on the sprite's
-// bottom row.
+// The pose standing on the sprite's bottom row (the boots reach below the
+// ankles).
 HumanPose Grounded(const HumanBuild& build, HumanPose pose)
 {
-    const HumanJoints j = Human_Joints(build, pose);
-    const float lowest = std::max(j.ankle[0].y, j.ankle[1].y);
-    pose.hip.y += 152.0f - lowest;
-    return pose;
+    return Human_Grounded(build, pose, 152.0f);
 }
 
 void DrawHardHat(const Pen& head)

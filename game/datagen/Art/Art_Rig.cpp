@@ -164,6 +164,24 @@ HumanJoints Human_Joints(const HumanBuild& build, const HumanPose& pose, Vec2 pi
     return j;
 }
 
+void Human_RunLegs(HumanPose& pose, float phase, float swing, float kick)
+{
+    for (int32_t side = 0; side < 2; ++side) {
+        const float angle = 2.0f * ART_PI * phase + (side == 0 ? ART_PI : 0.0f);
+        const float forward = std::sin(angle);
+        const float lift = std::max(0.0f, -std::cos(angle));
+        pose.thigh[side] = 270.0f + swing * forward + 10.0f * lift;
+        pose.shin[side] = pose.thigh[side] - 16.0f - kick * lift - 12.0f * std::max(0.0f, -forward);
+    }
+}
+
+HumanPose Human_Grounded(const HumanBuild& build, HumanPose pose, float ankleY)
+{
+    const HumanJoints j = Human_Joints(build, pose);
+    pose.hip.y += ankleY - std::max(j.ankle[0].y, j.ankle[1].y);
+    return pose;
+}
+
 namespace {
 
 void DrawLeg(Pen& pen, const HumanBuild& build, const HumanJoints& j, int32_t side, float shade)

@@ -89,6 +89,14 @@ struct HumanJoints
 /// `degrees` about `pivot` (a fall, a leap).
 HumanJoints Human_Joints(const HumanBuild& build, const HumanPose& pose, Vec2 pivot = {0, 0}, float degrees = 0.0f);
 
+/// Sets the legs of `pose` for a point of the run cycle, `phase` 0..1: the
+/// thighs swing `swing` degrees either way and the foot coming forward is
+/// kicked up behind with the knee bent by up to `kick` degrees.
+void Human_RunLegs(HumanPose& pose, float phase, float swing, float kick);
+
+/// `pose` moved up or down so that its lower ankle is at `ankleY`.
+HumanPose Human_Grounded(const HumanBuild& build, HumanPose pose, float ankleY);
+
 /// Draws the far limbs, the torso and the near limbs (the head is the
 /// caller's, at joints.neck).
 void Human_Draw(Canvas& canvas, const HumanBuild& build, const HumanPose& pose, const HumanJoints& joints);
