@@ -56,25 +56,28 @@ void DrawRicochet(const SpriteSpec& spec, std::vector<Image>& frames)
     });
 }
 
-// A puff of smoke: soft-edged overlapping balls, three shapes.
+// A puff of smoke: overlapping balls with a see-through rim and a lit
+// top-left; each frame a different cluster.
 void DrawSmoke(const SpriteSpec& spec, std::vector<Image>& frames)
 {
     DrawFrames(spec, frames, [&](Canvas& canvas, int32_t frame) {
         const Vec2 centre{spec.width * 0.5f, spec.height * 0.5f};
-        const float r = spec.width * 0.2f;
-        const uint32_t seed = HashMix(0x5e0c, static_cast<uint32_t>(frame));
-        Vec2 balls[5];
-        for (int32_t i = 0; i < 5; ++i) {
-            const uint32_t h = HashMix(seed, static_cast<uint32_t>(i));
-            balls[i] = Polar(centre, i == 0 ? 0.0f : r * 0.9f, 72.0f * i + (h % 40));
+        const float size = spec.width * 0.5f;
+        const int32_t count = 3 + frame % 3;
+        std::vector<std::pair<Vec2, float>> balls;
+        for (int32_t i = 0; i < count; ++i) {
+            const uint32_t h = HashMix(HashMix(0x5e0c, static_cast<uint32_t>(frame)), static_cast<uint32_t>(i));
+            const float r = size * (0.28f + 0.14f * ((h >> 4) % 100) / 100.0f);
+            const float reach = i == 0 ? 0.0f : size - r - 3.0f;
+            balls.emplace_back(
+                Polar(centre, reach * (0.6f + 0.4f * ((h >> 12) % 100) / 100.0f), 360.0f * i / count + (h % 50)), r);
         }
-        // Rim (translucent), body, and a lighter top-left on each ball.
-        for (const Vec2& b : balls)
+        for (const auto& [b, r] : balls)
             canvas.FillCircle(b, r + 2.0f, WithAlpha(palette::cementLight, 110));
-        for (const Vec2& b : balls)
+        for (const auto& [b, r] : balls)
             canvas.FillCircle(b, r, palette::cementLight);
-        for (const Vec2& b : balls)
-            canvas.FillCircle({b.x - 2.0f, b.y - 2.0f}, r * 0.6f, palette::smoke);
+        for (const auto& [b, r] : balls)
+            canvas.FillCircle({b.x - r * 0.2f, b.y - r * 0.2f}, r * 0.65f, palette::smoke);
     });
 }
 
