@@ -192,12 +192,8 @@ void Canvas::PutPixel(int32_t artX, int32_t artY, Rgba c)
 
 void Canvas::Outline(Rgba c)
 {
-    const std::vector<Rgba> before = m_pixels;
-    const auto opaque = [&](int32_t x, int32_t y) {
-        if (x < 0 || y < 0 || x >= m_artWidth || y >= m_artHeight)
-            return false;
-        return before[static_cast<size_t>(y) * m_artWidth + x].a == 255;
-    };
+    const Canvas before = *this;
+    const auto opaque = [&](int32_t x, int32_t y) { return before.GetPixel(x, y).a == 255; };
     for (int32_t y = 0; y < m_artHeight; ++y)
         for (int32_t x = 0; x < m_artWidth; ++x)
             if (!opaque(x, y) && (opaque(x - 1, y) || opaque(x + 1, y) || opaque(x, y - 1) || opaque(x, y + 1)))
@@ -206,12 +202,8 @@ void Canvas::Outline(Rgba c)
 
 void Canvas::ShadeBottomRight(float amount)
 {
-    const std::vector<Rgba> before = m_pixels;
-    const auto opaque = [&](int32_t x, int32_t y) {
-        if (x < 0 || y < 0 || x >= m_artWidth || y >= m_artHeight)
-            return false;
-        return before[static_cast<size_t>(y) * m_artWidth + x].a == 255;
-    };
+    const Canvas before = *this;
+    const auto opaque = [&](int32_t x, int32_t y) { return before.GetPixel(x, y).a == 255; };
     for (int32_t y = 0; y < m_artHeight; ++y) {
         for (int32_t x = 0; x < m_artWidth; ++x) {
             if (!opaque(x, y))
