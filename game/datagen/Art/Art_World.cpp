@@ -9,7 +9,8 @@ std::span<const ArtRecipe> Art_WorldRecipes()
 {
     static const std::vector<ArtRecipe> recipes = [] {
         std::vector<ArtRecipe> all;
-        for (std::span<const ArtRecipe> group : {Art_DemonRecipes(), Art_LevelRecipes(), Art_GoreRecipes()})
+        for (std::span<const ArtRecipe> group :
+             {Art_DemonRecipes(), Art_LegacyDemonRecipes(), Art_LevelRecipes(), Art_GoreRecipes()})
             all.insert(all.end(), group.begin(), group.end());
         return all;
     }();
