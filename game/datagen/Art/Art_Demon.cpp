@@ -4,6 +4,7 @@
 #include "game/datagen/Art/Art_DemonRig.h"
 #include "game/datagen/Art/Art_WorldParts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -206,9 +207,9 @@ const std::vector<Key>& Keys(Anim anim)
 {
     static const std::vector<Key> alert = {
         {{80, 100}, 20, 0, 0.15f, 0, {12, 53}, {-12, 53}, {32, 6}, {24, 4}},
-        {{80, 98}, 4, -22, 0.4f, 0, {12, 55}, {-12, 55}, {22, 4}, {12, 2}, 20},
-        {{79, 95}, -4, -26, 0.8f, 0, {13, 58}, {-12, 58}, {38, -8}, {-20, -24}, 40},
-        {{79, 95}, -10, -38, 1.0f, 0, {13, 58}, {-12, 58}, {42, -2}, {-26, -20}, 50},
+        {{80, 100}, 4, -22, 0.4f, 0, {12, 53}, {-12, 53}, {22, 4}, {12, 2}, 20},
+        {{79, 101}, -4, -22, 0.8f, 0, {13, 52}, {-12, 52}, {38, -8}, {-20, -24}, 40},
+        {{79, 101}, -10, -34, 1.0f, 0, {13, 52}, {-12, 52}, {42, -2}, {-26, -20}, 50},
         {{80, 104}, 26, -12, 0.7f, 0, {14, 49}, {-14, 49}, {34, 4}, {26, 8}, 30},
     };
     static const std::vector<Key> leap = {
@@ -218,43 +219,43 @@ const std::vector<Key>& Keys(Anim anim)
         {{82, 88}, 38, -20, 0.9f, 0, {6, 38}, {-6, 42}, {46, 2}, {38, -6}, 45, 0, 60, 60},
     };
     static const std::vector<Key> hit = {
-        {{77, 100}, -8, -30, 0.9f, 0, {15, 53}, {-12, 53}, {4, -34}, {-8, -30}, 30},
-        {{73, 101}, -18, -38, 1.0f, 0, {19, 52}, {-10, 52}, {-8, -20}, {-16, -14}, 40},
-        {{72, 106}, -10, -20, 0.7f, 0, {20, 47}, {-10, 47}, {0, -8}, {-8, 0}, 20},
+        {{77, 103}, -8, -30, 0.9f, 0, {15, 50}, {-12, 50}, {40, -40}, {-22, -46}, 30},
+        {{73, 101}, -18, -38, 1.0f, 0, {19, 52}, {-10, 52}, {30, -20}, {-30, -30}, 40},
+        {{72, 106}, -10, -20, 0.7f, 0, {20, 47}, {-10, 47}, {22, -4}, {-16, -10}, 20},
         {{74, 106}, 18, 14, 0.4f, 0, {18, 47}, {-8, 47}, {22, 0}, {14, 2}, 0},
         {{74, 107}, 28, 22, 0.3f, 0, {18, 46}, {-8, 46}, {24, -6}, {16, -4}, -10},
     };
     // The corpse at rest: on its back, head to the rear (falling backward),
     // or on its face, head to the front (falling forward).
-    static const Key onBack = {{92, 139}, 0, 45, 0.5f, -90, {-12, 50}, {-4, 46}, {-10, -40}, {-4, -62}, -20, 1.0f};
-    static const Key onBackLanding = {{90, 137}, 0,          30,         0.6f, -95, {4, 46},
+    static const Key onBack = {{100, 135}, 0, 45, 0.5f, -90, {-12, 50}, {-4, 46}, {-10, -40}, {-4, -62}, -20, 1.0f};
+    static const Key onBackLanding = {{98, 133}, 0,          30,         0.6f, -95, {4, 46},
                                       {12, 42},  {-16, -44}, {-10, -58}, -10,  0.6f};
-    static const Key onFace = {{60, 136}, 0, -50, 0.4f, 90, {10, 52}, {4, 50}, {12, -40}, {8, -30}, -10, 1.0f};
-    static const Key onFaceLanding = {{62, 134}, 0, -40, 0.4f, 95, {4, 50}, {-4, 48}, {18, -40}, {10, -32}, 0, 0.6f};
+    static const Key onFace = {{58, 132}, 0, -60, 0.4f, 90, {14, 46}, {8, 46}, {12, -40}, {8, -30}, -10, 1.0f};
+    static const Key onFaceLanding = {{60, 130}, 0, -45, 0.4f, 95, {4, 50}, {-4, 48}, {18, -40}, {10, -32}, 0, 0.6f};
     // Struck in the face from the front: the head snaps back, the demon
     // topples backward and lands on its back.
     static const std::vector<Key> dieFace = {
         {{77, 100}, -14, -40, 1.0f, 0, {15, 53}, {-12, 53}, {0, -38}, {-14, -30}, 30},
         {{75, 104}, -26, -45, 1.0f, -12, {20, 48}, {-6, 50}, {-14, -40}, {-26, -28}, 40},
-        {{80, 114}, -20, -20, 0.9f, -45, {26, 38}, {6, 44}, {-24, -40}, {-34, -20}, 40},
-        {{86, 130}, -10, 10, 0.7f, -78, {30, 32}, {16, 40}, {-30, -30}, {-40, -12}, 20, 0.3f},
+        {{88, 114}, -20, -20, 0.9f, -45, {26, 38}, {6, 44}, {-24, -40}, {-34, -20}, 40},
+        {{94, 130}, -10, 10, 0.7f, -78, {30, 32}, {16, 40}, {-30, -30}, {-40, -12}, 20, 0.3f},
         onBackLanding,
         onBack,
     };
     // Struck in the chest from the front: thrown back off its feet.
     static const std::vector<Key> dieChest = {
-        {{76, 100}, -20, 20, 0.8f, 0, {16, 53}, {-10, 53}, {26, -8}, {16, -2}, 30},
-        {{72, 102}, -34, 14, 0.9f, -14, {24, 46}, {8, 48}, {30, -16}, {20, -10}, 40},
-        {{74, 114}, -30, 4, 0.8f, -50, {30, 36}, {18, 40}, {14, -40}, {4, -36}, 40},
-        {{82, 130}, -14, 14, 0.7f, -82, {34, 28}, {24, 36}, {-8, -48}, {-18, -40}, 20, 0.3f},
+        {{76, 103}, -20, 20, 0.8f, 0, {16, 50}, {-10, 53}, {26, -8}, {16, -2}, 30},
+        {{78, 102}, -34, 14, 0.9f, -14, {24, 46}, {8, 48}, {30, -16}, {20, -10}, 40},
+        {{84, 114}, -30, 4, 0.8f, -50, {30, 36}, {18, 40}, {14, -40}, {4, -36}, 40},
+        {{92, 130}, -14, 14, 0.7f, -82, {34, 28}, {24, 36}, {-8, -48}, {-18, -40}, 20, 0.3f},
         onBackLanding,
         onBack,
     };
     // Struck in the back of the head: it pitches forward onto its face.
     static const std::vector<Key> dieHead = {
-        {{80, 100}, 30, 40, 0.8f, 0, {12, 53}, {-12, 53}, {28, 0}, {16, 4}, 30},
-        {{78, 108}, 44, 44, 0.6f, 10, {8, 45}, {-16, 45}, {34, 20}, {22, 22}, 20},
-        {{74, 120}, 30, 10, 0.5f, 45, {-4, 40}, {-18, 40}, {40, -4}, {30, 0}, 10},
+        {{74, 100}, 30, 40, 0.8f, 0, {12, 53}, {-12, 53}, {28, 0}, {16, 4}, 30},
+        {{72, 108}, 44, 44, 0.6f, 10, {8, 45}, {-16, 45}, {34, 20}, {22, 22}, 20},
+        {{68, 120}, 30, 10, 0.5f, 45, {-4, 40}, {-18, 40}, {40, -4}, {30, 0}, 10},
         {{66, 130}, 10, -20, 0.5f, 80, {0, 48}, {-10, 46}, {26, -36}, {18, -28}, 0, 0.3f},
         onFaceLanding,
         onFace,
@@ -281,9 +282,9 @@ const std::vector<Key>& Keys(Anim anim)
     static const std::vector<Key> dieCalves = {
         {{80, 102}, -6, -20, 0.9f, 0, {26, 48}, {6, 51}, {10, -30}, {0, -34}, 30, 0, 50},
         {{80, 110}, -10, -20, 1.0f, -22, {34, 36}, {20, 42}, {-6, -40}, {-16, -36}, 30, 0, 60, 50},
-        {{82, 122}, -6, 0, 0.8f, -52, {40, 20}, {28, 28}, {-20, -40}, {-30, -30}, 20, 0, 60, 60},
-        {{86, 132}, 0, 20, 0.7f, -82, {42, 8}, {32, 16}, {-26, -34}, {-36, -22}, 0, 0.2f, 50, 50},
-        {{88, 136}, 0, 30, 0.6f, -96, {30, 10}, {22, 20}, {-18, -46}, {-30, -36}, 0, 0.5f},
+        {{90, 122}, -6, 0, 0.8f, -52, {40, 20}, {28, 28}, {-20, -40}, {-30, -30}, 20, 0, 60, 60},
+        {{94, 130}, 0, 20, 0.7f, -82, {42, 8}, {32, 16}, {-26, -34}, {-36, -22}, 0, 0.2f, 50, 50},
+        {{96, 132}, 0, 30, 0.6f, -96, {30, 10}, {22, 20}, {-18, -46}, {-30, -36}, 0, 0.5f},
         onBackLanding,
         onBack,
     };
@@ -360,6 +361,42 @@ Wound WoundOf(Anim anim)
     }
 }
 
+void Shift(DemonPose& pose, float dx)
+{
+    for (Vec2* p : {&pose.hip, &pose.footNear, &pose.footFar, &pose.handNear, &pose.handFar})
+        p->x += dx;
+}
+
+/// How far to slide `pose` sideways so that all of it lies inside a frame
+/// `width` wide, with an art pixel to spare on each side.
+float FitInside(const DemonLook& look, const DemonPose& pose, float width)
+{
+    constexpr float MARGIN = 80.0f; // room on each side of the trial frame
+    Canvas trial(static_cast<int32_t>(width + 2.0f * MARGIN), 160);
+    DemonPose moved = pose;
+    Shift(moved, MARGIN);
+    Demon_DrawSide(trial, look, moved);
+    int32_t first = trial.ArtWidth(), last = -1;
+    for (int32_t ay = 0; ay < trial.ArtHeight(); ++ay) {
+        for (int32_t ax = 0; ax < trial.ArtWidth(); ++ax) {
+            if (trial.GetPixel(ax, ay).a == 0)
+                continue;
+            first = std::min(first, ax);
+            last = std::max(last, ax);
+        }
+    }
+    if (last < 0)
+        return 0.0f;
+    const float spare = static_cast<float>(ART_PIXEL_SCALE);
+    const float left = static_cast<float>(first * ART_PIXEL_SCALE) - MARGIN;
+    const float right = static_cast<float>((last + 1) * ART_PIXEL_SCALE) - MARGIN;
+    if (left < spare)
+        return spare - left;
+    if (right > width - spare)
+        return std::max(spare - left, width - spare - right);
+    return 0.0f;
+}
+
 Image DrawFrame(const DemonLook& look, Anim anim, int32_t i, int32_t n, uint32_t seed)
 {
     Canvas canvas(160, 160);
@@ -369,11 +406,11 @@ Image DrawFrame(const DemonLook& look, Anim anim, int32_t i, int32_t n, uint32_t
         const float w = 2.0f * PI * static_cast<float>(i) / static_cast<float>(n);
         const float c = std::cos(w), s = std::sin(w);
         DemonClimbPose p;
-        p.hip = {80.0f + 2.0f * s, 104.0f + 2.0f * std::fabs(s)};
+        p.hip = {80.0f + 2.0f * s, 100.0f + 2.0f * std::fabs(s)};
         p.handLeft = {52.0f, 24.0f - 14.0f * c};
         p.handRight = {108.0f, 24.0f + 14.0f * c};
-        p.footLeft = {64.0f, 146.0f + 10.0f * c};
-        p.footRight = {96.0f, 146.0f - 10.0f * c};
+        p.footLeft = {64.0f, 140.0f + 8.0f * c};
+        p.footRight = {96.0f, 140.0f - 8.0f * c};
         p.sway = 4.0f * s;
         p.tailSwing = w;
         const float drop = 63.0f - (look.thigh + look.shin + look.hock);
@@ -390,6 +427,9 @@ Image DrawFrame(const DemonLook& look, Anim anim, int32_t i, int32_t n, uint32_t
     }
     FitLegs(look, pose);
     if (anim >= DIE_FACE) {
+        // A falling body sweeps wide: keep it inside the frame by sliding
+        // it sideways, as the corpse slides anyway.
+        Shift(pose, FitInside(look, pose, static_cast<float>(canvas.Width())));
         const Wound wound = WoundOf(anim);
         const float last = static_cast<float>(n - 1);
         const float fall = n > 1 ? static_cast<float>(i) / last : 1.0f;
@@ -397,7 +437,7 @@ Image DrawFrame(const DemonLook& look, Anim anim, int32_t i, int32_t n, uint32_t
         if (fall > 0.5f) {
             const Vec2 at = Demon_SpotAt(look, pose, wound.spot);
             const float size = (fall - 0.5f) * 2.0f;
-            canvas.FillEllipse({at.x, 156.0f}, 8.0f + 18.0f * size, 2.0f + 2.0f * size, 0.0f, look.blood);
+            canvas.FillEllipse({at.x, 155.0f}, 8.0f + 18.0f * size, 1.0f + 2.0f * size, 0.0f, look.blood);
         }
         Demon_DrawSide(canvas, look, pose);
         const float amount = 1.0f - fall * 2.2f;

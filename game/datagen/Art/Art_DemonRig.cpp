@@ -204,7 +204,7 @@ float Degrees(Vec2 d)
 }
 
 /// A leg from the hip to the ball of the foot, knee forward, heel back.
-void Leg(Part& part, const DemonLook& look, Vec2 hip, Vec2 ball, float toe, Rgba colour, float limp)
+void Leg(Part& part, const DemonLook& look, Vec2 hip, Vec2 ball, float toe, Rgba colour, Rgba shine, float limp)
 {
     Vec2 heel = Add(ball, Turn({0.0f, -look.hock}, -toe));
     const Vec2 knee = MiddleJoint(hip, heel, look.thigh, look.shin, -1.0f);
@@ -212,6 +212,11 @@ void Leg(Part& part, const DemonLook& look, Vec2 hip, Vec2 ball, float toe, Rgba
     const float r = look.limbRadius;
     part.Taper(hip, knee, r + 3.0f, r * 0.85f, colour);
     part.Taper(knee, heel, r * 0.8f, r * 0.55f, colour);
+    if (shine.a != 0) {
+        // A lit stripe down the front of the thigh and the shin.
+        part.Taper(Add(Mix(hip, knee, 0.25f), {1.0f, -2.0f}), Add(knee, {0.0f, -2.0f}), 1.5f, 1.0f, shine, false);
+        part.Taper(Add(knee, {-1.0f, 1.0f}), Add(Mix(knee, heel, 0.6f), {-1.0f, 0.0f}), 1.0f, 0.8f, shine, false);
+    }
     part.Taper(heel, ball, r * 0.6f, r * 0.5f, colour);
     // Toes: two long clawed toes forward, a spur back.
     const Vec2 forward = Turn({1.0f, 0.0f}, toe * 0.4f - 10.0f * limp);
@@ -222,7 +227,7 @@ void Leg(Part& part, const DemonLook& look, Vec2 hip, Vec2 ball, float toe, Rgba
 }
 
 /// An arm from the shoulder to the hand, elbow back, with claws.
-void Arm(Part& part, const DemonLook& look, Vec2 shoulder, Vec2 hand, Rgba colour, float limp)
+void Arm(Part& part, const DemonLook& look, Vec2 shoulder, Vec2 hand, Rgba colour, Rgba shine, float limp)
 {
     const Vec2 elbow = MiddleJoint(shoulder, hand, look.upperArm, look.forearm, 1.0f);
     const float r = look.limbRadius;
@@ -230,6 +235,12 @@ void Arm(Part& part, const DemonLook& look, Vec2 shoulder, Vec2 hand, Rgba colou
     part.Taper(elbow, hand, r * 0.75f, r * 0.7f, colour);
     part.Circle(shoulder, r + 3.0f, colour);
     part.Circle(hand, r * 0.85f, colour);
+    if (shine.a != 0) {
+        // Lit shoulder and a stripe along the upper arm.
+        part.Circle(Add(shoulder, {-1.0f, -2.0f}), r * 0.6f, shine, false);
+        part.Taper(Add(shoulder, {-1.0f, -1.0f}), Add(Mix(shoulder, elbow, 0.85f), {-1.0f, -1.0f}), 1.5f, 1.0f, shine,
+                   false);
+    }
     Claws(part, hand, Degrees(Sub(hand, elbow)), 7.0f, 35.0f - 40.0f * limp, look.claw);
 }
 
@@ -319,8 +330,9 @@ void Demon_DrawSide(Canvas& canvas, const DemonLook& look, const DemonPose& pose
                          pose.lean * 0.5f + pose.headTilt, s};
 
     // Far side: arm, leg and horn in the darker skin.
-    Leg(part, look, Add(hip, Scale(front, -3.0f)), pose.footFar, pose.toeFar, look.skinFar, pose.limp);
-    Arm(part, look, shoulderFar, pose.handFar, look.skinFar, pose.limp);
+    Leg(part, look, Add(hip, Scale(front, -3.0f)), pose.footFar, pose.toeFar, look.skinFar, palette::transparent,
+        pose.limp);
+    Arm(part, look, shoulderFar, pose.handFar, look.skinFar, palette::transparent, pose.limp);
     Head(part, look, head, pose.jaw, pose.limp, true);
     part.Draw(canvas, look.outline);
 
@@ -378,9 +390,9 @@ void Demon_DrawSide(Canvas& canvas, const DemonLook& look, const DemonPose& pose
     Head(part, look, head, pose.jaw, pose.limp, false);
     part.Draw(canvas, look.outline);
 
-    Leg(part, look, hip, pose.footNear, pose.toeNear, look.skin, pose.limp);
+    Leg(part, look, hip, pose.footNear, pose.toeNear, look.skin, look.skinLight, pose.limp);
     part.Draw(canvas, look.outline);
-    Arm(part, look, shoulderNear, pose.handNear, look.skin, pose.limp);
+    Arm(part, look, shoulderNear, pose.handNear, look.skin, look.skinLight, pose.limp);
     part.Draw(canvas, look.outline);
 }
 

@@ -17,7 +17,7 @@ struct DemonLook
     float chestRadius = 19.0f, waistRadius = 12.0f; // thickness of the trunk
     float limbRadius = 6.0f;                        // thickness of thighs and upper arms
     float headScale = 1.2f;
-    float hornLength = 1.0f; // horn size against the head
+    float hornLength = 0.8f; // horn size against the head
     bool ramHorns = false;   // horns that curl forward around the ear instead of sweeping back
     bool tail = true;
     bool spines = true; // a row of spikes along the back
