@@ -314,6 +314,36 @@ void Head(Part& part, const DemonLook& look, const HeadFrame& h, float jaw, floa
     Horn(part, HornPoints(look, h, 0.0f, 0.0f), 4.2f * h.scale, look.horn, look.hornShade);
 }
 
+/// How a tail curls: the sway of each segment, a steady bend, and the
+/// segment's length.
+struct TailShape
+{
+    float wave, bend, segment;
+};
+
+/// A whip of a tail from `root`, starting `angle` degrees from upright and
+/// turned with the body by `turn`, ending in a barb.
+void Tail(Part& part, const DemonLook& look, Vec2 root, float angle, float turn, float swing, TailShape shape)
+{
+    Vec2 p = root;
+    std::vector<Vec2> chain{p};
+    for (int32_t k = 0; k < 6; ++k) {
+        angle += shape.wave * std::sin(swing + static_cast<float>(k) * 0.9f) + shape.bend;
+        p = Add(p, Turn({0.0f, -shape.segment}, angle + turn));
+        chain.push_back(p);
+    }
+    for (size_t k = 0; k + 1 < chain.size(); ++k) {
+        const float r0 = 3.6f - 0.45f * static_cast<float>(k);
+        part.Taper(chain[k], chain[k + 1], r0, r0 - 0.45f, look.skinShade);
+    }
+    const Vec2 tip = chain.back();
+    const Vec2 dir = Scale(Sub(tip, chain[chain.size() - 2]), 1.0f / shape.segment);
+    const Vec2 across{-dir.y, dir.x};
+    part.Poly({Add(tip, Scale(dir, 8.0f)), Add(tip, Scale(across, 4.5f)), Add(tip, Scale(dir, -2.0f)),
+               Sub(tip, Scale(across, 4.5f))},
+              look.horn);
+}
+
 } // namespace
 
 void Demon_DrawSide(Canvas& canvas, const DemonLook& look, const DemonPose& pose)
@@ -338,24 +368,8 @@ void Demon_DrawSide(Canvas& canvas, const DemonLook& look, const DemonPose& pose
 
     // The tail, a whip ending in a barb.
     if (look.tail) {
-        Vec2 p = Add(Add(hip, Scale(front, -look.waistRadius)), Scale(up, 2.0f));
-        float angle = -120.0f + pose.tailLift; // from upright: pointing back and down
-        std::vector<Vec2> chain{p};
-        for (int32_t k = 0; k < 6; ++k) {
-            angle += 14.0f * std::sin(pose.tailSwing + static_cast<float>(k) * 0.9f) + 6.0f;
-            p = Add(p, Turn({0.0f, -8.0f}, angle + pose.lean));
-            chain.push_back(p);
-        }
-        for (size_t k = 0; k + 1 < chain.size(); ++k) {
-            const float r0 = 3.6f - 0.45f * static_cast<float>(k);
-            part.Taper(chain[k], chain[k + 1], r0, r0 - 0.45f, look.skinShade);
-        }
-        const Vec2 tip = chain.back();
-        const Vec2 dir = Scale(Sub(tip, chain[chain.size() - 2]), 1.0f / 8.0f);
-        const Vec2 side{-dir.y, dir.x};
-        part.Poly({Add(tip, Scale(dir, 8.0f)), Add(tip, Scale(side, 4.5f)), Add(tip, Scale(dir, -2.0f)),
-                   Sub(tip, Scale(side, 4.5f))},
-                  look.horn);
+        Tail(part, look, Add(Add(hip, Scale(front, -look.waistRadius)), Scale(up, 2.0f)), -120.0f + pose.tailLift,
+             pose.lean, pose.tailSwing, {14.0f, 6.0f, 8.0f});
         part.Draw(canvas, look.outline);
     }
 
@@ -501,24 +515,7 @@ void Demon_DrawBack(Canvas& canvas, const DemonLook& look, const DemonClimbPose&
 
     // Tail hanging between the legs.
     if (look.tail) {
-        Vec2 p = Add(hip, Scale(up, -4.0f));
-        float angle = 180.0f;
-        std::vector<Vec2> chain{p};
-        for (int32_t k = 0; k < 6; ++k) {
-            angle += 12.0f * std::sin(pose.tailSwing + static_cast<float>(k) * 0.9f);
-            p = Add(p, Turn({0.0f, -7.0f}, angle));
-            chain.push_back(p);
-        }
-        for (size_t k = 0; k + 1 < chain.size(); ++k) {
-            const float r0 = 3.6f - 0.45f * static_cast<float>(k);
-            part.Taper(chain[k], chain[k + 1], r0, r0 - 0.45f, look.skinShade);
-        }
-        const Vec2 tip = chain.back();
-        const Vec2 dir = Scale(Sub(tip, chain[chain.size() - 2]), 1.0f / 7.0f);
-        const Vec2 across{-dir.y, dir.x};
-        part.Poly({Add(tip, Scale(dir, 8.0f)), Add(tip, Scale(across, 4.5f)), Add(tip, Scale(dir, -2.0f)),
-                   Sub(tip, Scale(across, 4.5f))},
-                  look.horn);
+        Tail(part, look, Add(hip, Scale(up, -4.0f)), 180.0f, 0.0f, pose.tailSwing, {12.0f, 0.0f, 7.0f});
         part.Draw(canvas, look.outline);
     }
 }
