@@ -7,6 +7,7 @@
 #include "game/datagen/Synth/Synth_Dsp.h"
 #include "game/datagen/Synth/Synth_Voice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -54,10 +55,14 @@ Signal Drops(std::initializer_list<Drop> drops, float seconds, float splash, Rng
         if (t >= 0.0f && t < 0.03f)
             dry.samples[i] += splashFilter.Band(rng.Bipolar(), 4500.0f, 1.0f, FS) * splash * std::exp(-t / 0.004f);
     }
-    Reverb cave(FS, 1.6f, 0.84f, 0.35f);
+    // About a second of cave, faded over the last fifth of a second so the
+    // tail does not stop dead.
+    Reverb cave(FS, 1.6f, 0.78f, 0.35f);
     Signal wet(RATE, seconds);
-    for (size_t i = 0; i < wet.Size(); ++i)
-        wet.samples[i] = dry.samples[i] + cave.Run(dry.samples[i]) * 0.45f;
+    for (size_t i = 0; i < wet.Size(); ++i) {
+        const float fade = std::min((seconds - wet.Time(i)) / 0.2f, 1.0f);
+        wet.samples[i] = (dry.samples[i] + cave.Run(dry.samples[i]) * 0.4f) * fade;
+    }
     return wet;
 }
 
@@ -78,7 +83,7 @@ Signal WaterDrops3(Rng& rng)
 }
 
 // ---------------------------------------------------------------------------
-// Demons: three detuned saws and a sub-octave with vibrato and a rough
+// Demons: three detuned saws and a sine under them with vibrato and a rough
 // flutter, through a large creature's vowel formants, with a hiss, driven
 // hard.
 
@@ -108,7 +113,7 @@ Signal Demon(const Growl& growl, Rng& rng)
         float voice = 0.0f;
         for (int k = 0; k < 3; ++k)
             voice += saws[k].Run(f0 * DETUNE[k], FS);
-        voice = voice / 3.0f + 0.6f * sub.Run(f0 * 0.5f, FS);
+        voice = voice / 3.0f + 0.3f * sub.Run(f0, FS);
         // A flutter of the throat around 30 Hz makes the growl a growl.
         const float rough =
             1.0f - growl.roughness * (0.5f + 0.5f * std::tanh(flutter.Low(rng.Bipolar(), 35.0f, FS) * 12.0f));
@@ -313,10 +318,10 @@ Signal BmPunch(Rng& rng)
     Svf slap, click;
     for (size_t i = 0; i < signal.Size(); ++i) {
         const float t = signal.Time(i);
-        const float f = 45.0f + 95.0f * std::exp(-t / 0.03f);
-        const float thump = body.Run(f, FS) * std::min(t / 0.002f, 1.0f) * std::exp(-t / 0.07f);
+        const float f = 70.0f + 130.0f * std::exp(-t / 0.02f);
+        const float thump = body.Run(f, FS) * std::min(t / 0.002f, 1.0f) * std::exp(-t / 0.06f);
         const float noise = rng.Bipolar();
-        const float slapped = slap.Band(noise, 320.0f, 1.0f, FS) * std::exp(-t / 0.025f) * 0.8f;
+        const float slapped = slap.Band(noise, 400.0f, 1.0f, FS) * std::exp(-t / 0.025f) * 1.2f;
         const float clicked = click.Low(noise, 1500.0f, 0.7f, FS) * std::exp(-t / 0.004f) * 0.6f;
         signal.samples[i] = Drive(thump + slapped + clicked, 2.0f);
     }
@@ -344,9 +349,9 @@ Signal BmPunchMiss(Rng& rng)
 Signal BmExplosion(Rng& rng)
 {
     Signal signal(RATE, 2.0f);
-    Svf blast, rumbleFilter, pop;
+    Svf blast, rumbleFilter, rumbleFloor, pop;
     Sine boom;
-    float brown = 0.0f, popLevel = 0.0f;
+    float popLevel = 0.0f;
     for (size_t i = 0; i < signal.Size(); ++i) {
         const float t = signal.Time(i);
         const float attack = std::min(t / 0.005f, 1.0f);
@@ -354,8 +359,10 @@ Signal BmExplosion(Rng& rng)
         const float noise = rng.Bipolar();
         const float body =
             blast.Low(noise, cutoff, 0.7f, FS) * (0.7f * std::exp(-t / 0.3f) + 0.3f * std::exp(-t / 0.9f));
-        brown = brown * 0.995f + noise * 0.1f;
-        const float rumble = rumbleFilter.Low(brown, 90.0f, 0.8f, FS) * 2.5f * std::exp(-t / 0.8f);
+        // The rumble stays above 25 Hz: lower it is only an offset that
+        // would push the drive into clipping.
+        const float deep = rumbleFilter.Low(rng.Bipolar(), 90.0f, 0.8f, FS);
+        const float rumble = rumbleFloor.High(deep, 25.0f, 0.7f, FS) * 6.0f * std::exp(-t / 0.8f);
         const float thump = boom.Run(30.0f + 45.0f * std::exp(-t / 0.08f), FS) * std::exp(-t / 0.2f);
         // Crackle: sparse pops, thinning out as the fire dies.
         if (rng.Unit() < 0.004f * std::exp(-t / 0.7f))
@@ -411,7 +418,7 @@ void Slide(Signal& signal, float at, float seconds, float fromHz, float toHz, fl
 
 Signal GunCock(Rng& rng)
 {
-    Signal signal(RATE, 0.55f);
+    Signal signal(RATE, 0.46f);
     // Back: the catch lets go, the slide runs, it stops at the rear.
     Click(signal, 0.01f, 0.5f, 1.15f, rng);
     Slide(signal, 0.02f, 0.08f, 2200.0f, 3200.0f, 0.35f, rng);
@@ -437,8 +444,8 @@ Signal GunShoot(Rng& rng)
         const float crack = t < 0.008f ? noise * (1.0f - t / 0.008f) : 0.0f;
         const float cutoff = 300.0f + 5700.0f * std::exp(-t / 0.06f);
         const float body =
-            blast.Low(noise, cutoff, 0.8f, FS) * (0.8f * std::exp(-t / 0.06f) + 0.2f * std::exp(-t / 0.3f));
-        const float thump = boom.Run(40.0f + 50.0f * std::exp(-t / 0.04f), FS) * std::exp(-t / 0.12f) * 1.2f;
+            blast.Low(noise, cutoff, 0.8f, FS) * (0.75f * std::exp(-t / 0.06f) + 0.25f * std::exp(-t / 0.25f));
+        const float thump = boom.Run(50.0f + 60.0f * std::exp(-t / 0.03f), FS) * std::exp(-t / 0.06f) * 0.6f;
         const float dry = Drive((crack + body * 1.6f + thump) * std::min(t / 0.0005f, 1.0f), 3.0f);
         signal.samples[i] = dry + walls.Run(dry) * 0.3f;
     }
