@@ -2,8 +2,10 @@
 // that draw through them, and a texture page of sprite frames to draw.
 #pragma once
 
+#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Texture_Page.h"
 #include "Files/Graphics/Texture_Table.h"
+#include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Window.h"
@@ -11,6 +13,7 @@
 #include "Host/Window/Window_Host.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace bench {
@@ -26,6 +29,30 @@ inline bool StartEngineDevice()
     WindowGameSettings.height = 480;
     Display_CreateWindow(640, 480);
     return MainWindow.window && GR_D3D_Init(MainWindow.window, 640, 480, 0);
+}
+
+/// The window (a real one when `window`, else headless) and device of a
+/// whole-frame bench at width x height, with the application surface at
+/// the window's size as the game header gives it; false, with a message
+/// naming `bench`, when no device can be made.
+inline bool StartFrameDevice(const char* bench, int32_t width, int32_t height, bool window)
+{
+    RunSettings.Headless = !window;
+    RunSettings.HeadlessNoEcho = true;
+    RunSettings.HeadlessNoDialogs = true;
+    if (!window)
+        HostDisplay_UseHeadless(HostDisplayMode{1920, 1080, 32, 60});
+    WindowGameSettings.width = width;
+    WindowGameSettings.height = height;
+    Display_CreateWindow(width, height);
+    if (!MainWindow.window || !GR_D3D_Init(MainWindow.window, width, height, 0)) {
+        std::fprintf(stderr, "%s: no graphics device\n", bench);
+        return false;
+    }
+    Graphics_InstallServices();
+    ApplicationSurface.width = width;
+    ApplicationSurface.height = height;
+    return true;
 }
 
 /// Frees the shaders and textures, then the device and the window.

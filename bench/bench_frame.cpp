@@ -42,6 +42,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Host/Window/Window_Host.h"
 #include "bench/BenchSupport.h"
+#include "bench/bench_device.h"
 
 #include <algorithm>
 #include <chrono>
@@ -171,22 +172,8 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    RunSettings.Headless = !window;
-    RunSettings.HeadlessNoEcho = true;
-    RunSettings.HeadlessNoDialogs = true;
-    if (!window)
-        HostDisplay_UseHeadless(HostDisplayMode{1920, 1080, 32, 60});
-    WindowGameSettings.width = WIDTH;
-    WindowGameSettings.height = HEIGHT;
-    Display_CreateWindow(WIDTH, HEIGHT);
-    if (!MainWindow.window || !GR_D3D_Init(MainWindow.window, WIDTH, HEIGHT, 0)) {
-        std::fprintf(stderr, "bench_frame: no graphics device\n");
+    if (!bench::StartFrameDevice("bench_frame", WIDTH, HEIGHT, window))
         return 1;
-    }
-    Graphics_InstallServices();
-    // As the game header gives it: the application surface at the window's size.
-    ApplicationSurface.width = WIDTH;
-    ApplicationSurface.height = HEIGHT;
     if (!LoadGame()) {
         std::fprintf(stderr, "bench_frame: the bench game did not load\n");
         return 1;

@@ -36,6 +36,7 @@
 #include "Host/Window/Window_Host.h"
 #include "bench/BenchAllocations.h"
 #include "bench/BenchSupport.h"
+#include "bench/bench_device.h"
 
 #include <chrono>
 #include <cstdio>
@@ -122,21 +123,8 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    RunSettings.Headless = !window;
-    RunSettings.HeadlessNoEcho = true;
-    RunSettings.HeadlessNoDialogs = true;
-    if (!window)
-        HostDisplay_UseHeadless(HostDisplayMode{1920, 1080, 32, 60});
-    WindowGameSettings.width = WIDTH;
-    WindowGameSettings.height = HEIGHT;
-    Display_CreateWindow(WIDTH, HEIGHT);
-    if (!MainWindow.window || !GR_D3D_Init(MainWindow.window, WIDTH, HEIGHT, 0)) {
-        std::fprintf(stderr, "bench_particle_frame: no graphics device\n");
+    if (!bench::StartFrameDevice("bench_particle_frame", WIDTH, HEIGHT, window))
         return 1;
-    }
-    Graphics_InstallServices();
-    ApplicationSurface.width = WIDTH;
-    ApplicationSurface.height = HEIGHT;
     GR_D3D_SetBuiltinImages(BuiltinImageTable_Data(), BuiltinImageTable_Size());
     Particle_Init();
     Particle_InstallServices();

@@ -38,6 +38,7 @@
 #include "Files/Runner/Writer/Writer_Room.h"
 #include "Host/Window/Window_Host.h"
 #include "bench/BenchSupport.h"
+#include "bench/bench_device.h"
 
 #include <chrono>
 #include <cstdio>
@@ -130,21 +131,8 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    RunSettings.Headless = !window;
-    RunSettings.HeadlessNoEcho = true;
-    RunSettings.HeadlessNoDialogs = true;
-    if (!window)
-        HostDisplay_UseHeadless(HostDisplayMode{1920, 1080, 32, 60});
-    WindowGameSettings.width = WIDTH;
-    WindowGameSettings.height = HEIGHT;
-    Display_CreateWindow(WIDTH, HEIGHT);
-    if (!MainWindow.window || !GR_D3D_Init(MainWindow.window, WIDTH, HEIGHT, 0)) {
-        std::fprintf(stderr, "bench_text: no graphics device\n");
+    if (!bench::StartFrameDevice("bench_text", WIDTH, HEIGHT, window))
         return 1;
-    }
-    Graphics_InstallServices();
-    ApplicationSurface.width = WIDTH;
-    ApplicationSurface.height = HEIGHT;
     if (!LoadGame()) {
         std::fprintf(stderr, "bench_text: the bench game did not load\n");
         return 1;

@@ -20,6 +20,14 @@ inline bool SteamBuiltin_Begin(ScriptValue* result, ScriptValue answer, int argc
     return Function_CheckArgs(argc, args, kinds) && Steam_IsInitialised();
 }
 
+/// SteamBuiltin_Begin with the answer most Steam built-ins give when they
+/// cannot go on: the Real -1.
+inline bool SteamBuiltin_Begin(ScriptValue* result, int argc, const ScriptValue* args,
+                               std::initializer_list<ValueKind> kinds)
+{
+    return SteamBuiltin_Begin(result, MakeReal(-1.0), argc, args, kinds);
+}
+
 /// A checked Real rounded to the nearest integer.
 inline int32_t SteamArg_Int(const ScriptValue& arg)
 {

@@ -1,5 +1,6 @@
 // The Steam built-ins of cloud files and workshop publishing, the overlay,
 // friends, screenshots and the user and application queries.
+#include "Files/Function/Function_Internal.h"
 #include "Files/Function/Function_Steam.h"
 #include "Files/Function/Function_SteamInternal.h"
 #include "Files/Steam/Steam_Cloud.h"
@@ -12,16 +13,6 @@ namespace {
 constexpr ValueKind R = VALUE_REAL;
 constexpr ValueKind S = VALUE_STRING;
 constexpr ValueKind I = VALUE_INT64;
-
-bool Begin(ScriptValue* result, int argc, const ScriptValue* args, std::initializer_list<ValueKind> kinds)
-{
-    return SteamBuiltin_Begin(result, MakeReal(-1.0), argc, args, kinds);
-}
-
-void Answer(ScriptValue* result, double value)
-{
-    *result = MakeReal(value);
-}
 
 void AnswerText(ScriptValue* result, const char* text)
 {
@@ -37,18 +28,18 @@ void AnswerText(ScriptValue* result, const char* text)
 
 void F_SteamGetAppId(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (!Begin(result, argc, args, {}))
+    if (!SteamBuiltin_Begin(result, argc, args, {}))
         return;
     if (ISteamUtils* utils = Steam_Interface(SteamApi.utils))
-        Answer(result, utils->GetAppID());
+        SetReal(result, utils->GetAppID());
 }
 
 void F_SteamGetUserAccountId(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (!Begin(result, argc, args, {}))
+    if (!SteamBuiltin_Begin(result, argc, args, {}))
         return;
     if (ISteamUser* user = Steam_Interface(SteamApi.user))
-        Answer(result, static_cast<uint32_t>(user->GetSteamID()));
+        SetReal(result, static_cast<uint32_t>(user->GetSteamID()));
 }
 
 void F_SteamGetUserSteamId(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
@@ -61,10 +52,10 @@ void F_SteamGetUserSteamId(ScriptValue* result, CInstance*, CInstance*, int argc
 
 void F_SteamIsUserLoggedOn(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (!Begin(result, argc, args, {}))
+    if (!SteamBuiltin_Begin(result, argc, args, {}))
         return;
     if (ISteamUser* user = Steam_Interface(SteamApi.user))
-        Answer(result, user->BLoggedOn() ? 1.0 : 0.0);
+        SetReal(result, user->BLoggedOn() ? 1.0 : 0.0);
 }
 
 void F_SteamGetPersonaName(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
@@ -78,7 +69,7 @@ void F_SteamGetPersonaName(ScriptValue* result, CInstance*, CInstance*, int argc
 void F_SteamGetUserPersonaName(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     if (SteamBuiltin_Begin(result, MakeReal(0.0), argc, args, {I}))
-        Answer(result, SteamFriends_UserPersonaName(SteamArg_U64(args[0])));
+        SetReal(result, SteamFriends_UserPersonaName(SteamArg_U64(args[0])));
 }
 
 // The two language queries take one argument and look at neither its
@@ -103,22 +94,22 @@ void F_SteamAvailableLanguages(ScriptValue* result, CInstance*, CInstance*, int,
 
 void F_SteamActivateOverlay(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (Begin(result, argc, args, {R}))
-        Answer(result, SteamFriends_ActivateOverlay(TruncateToInt32(args[0].real)));
+    if (SteamBuiltin_Begin(result, argc, args, {R}))
+        SetReal(result, SteamFriends_ActivateOverlay(TruncateToInt32(args[0].real)));
 }
 
 void F_SteamIsOverlayEnabled(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (!Begin(result, argc, args, {}))
+    if (!SteamBuiltin_Begin(result, argc, args, {}))
         return;
     if (ISteamUtils* utils = Steam_Interface(SteamApi.utils))
-        Answer(result, utils->IsOverlayEnabled() ? 1.0 : 0.0);
+        SetReal(result, utils->IsOverlayEnabled() ? 1.0 : 0.0);
 }
 
 void F_SteamIsOverlayActivated(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (Begin(result, argc, args, {}))
-        Answer(result, SteamFriends_OverlayShown());
+    if (SteamBuiltin_Begin(result, argc, args, {}))
+        SetReal(result, SteamFriends_OverlayShown());
 }
 
 void F_SteamActivateOverlayBrowser(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
@@ -127,7 +118,7 @@ void F_SteamActivateOverlayBrowser(ScriptValue* result, CInstance*, CInstance*, 
         return;
     if (ISteamFriends* friends = Steam_Interface(SteamApi.friends)) {
         friends->ActivateGameOverlayToWebPage(SteamArg_Text(args[0]));
-        Answer(result, 1.0);
+        SetReal(result, 1.0);
     }
 }
 
@@ -137,7 +128,7 @@ void F_SteamActivateOverlayUser(ScriptValue* result, CInstance*, CInstance*, int
         return;
     if (ISteamFriends* friends = Steam_Interface(SteamApi.friends)) {
         friends->ActivateGameOverlayToUser(SteamArg_Text(args[0]), SteamArg_U64(args[1]));
-        Answer(result, 1.0);
+        SetReal(result, 1.0);
     }
 }
 
@@ -147,7 +138,7 @@ void F_SteamActivateOverlayStore(ScriptValue* result, CInstance*, CInstance*, in
         return;
     if (ISteamFriends* friends = Steam_Interface(SteamApi.friends)) {
         friends->ActivateGameOverlayToStore(static_cast<AppId_t>(TruncateToInt32(args[0].real)), 0);
-        Answer(result, 1.0);
+        SetReal(result, 1.0);
     }
 }
 
@@ -157,14 +148,14 @@ void F_SteamActivateOverlayStore(ScriptValue* result, CInstance*, CInstance*, in
 
 void F_SteamIsScreenshotRequested(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (Begin(result, argc, args, {}))
-        Answer(result, SteamScreenshots_TakeRequested());
+    if (SteamBuiltin_Begin(result, argc, args, {}))
+        SetReal(result, SteamScreenshots_TakeRequested());
 }
 
 void F_SteamSendScreenshot(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (Begin(result, argc, args, {S, R, R}))
-        Answer(result, SteamScreenshots_Send(SteamArg_Text(args[0]), SteamArg_Int(args[1]), SteamArg_Int(args[2])));
+    if (SteamBuiltin_Begin(result, argc, args, {S, R, R}))
+        SetReal(result, SteamScreenshots_Send(SteamArg_Text(args[0]), SteamArg_Int(args[1]), SteamArg_Int(args[2])));
 }
 
 // ---------------------------------------------------------------------------
@@ -173,18 +164,18 @@ void F_SteamSendScreenshot(ScriptValue* result, CInstance*, CInstance*, int argc
 
 void F_SteamIsCloudEnabledForApp(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (!Begin(result, argc, args, {}))
+    if (!SteamBuiltin_Begin(result, argc, args, {}))
         return;
     if (ISteamRemoteStorage* storage = SteamCloud_Storage())
-        Answer(result, storage->IsCloudEnabledForApp() ? 1.0 : 0.0);
+        SetReal(result, storage->IsCloudEnabledForApp() ? 1.0 : 0.0);
 }
 
 void F_SteamIsCloudEnabledForAccount(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (!Begin(result, argc, args, {}))
+    if (!SteamBuiltin_Begin(result, argc, args, {}))
         return;
     if (ISteamRemoteStorage* storage = SteamCloud_Storage())
-        Answer(result, storage->IsCloudEnabledForAccount() ? 1.0 : 0.0);
+        SetReal(result, storage->IsCloudEnabledForAccount() ? 1.0 : 0.0);
 }
 
 namespace {
@@ -198,65 +189,65 @@ void AnswerQuota(ScriptValue* result, bool total)
     uint64_t totalBytes = 0;
     uint64_t freeBytes = 0;
     storage->GetQuota(&totalBytes, &freeBytes);
-    Answer(result, static_cast<double>(total ? totalBytes : freeBytes));
+    SetReal(result, static_cast<double>(total ? totalBytes : freeBytes));
 }
 
 } // namespace
 
 void F_SteamGetQuotaTotal(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (Begin(result, argc, args, {}))
+    if (SteamBuiltin_Begin(result, argc, args, {}))
         AnswerQuota(result, true);
 }
 
 void F_SteamGetQuotaFree(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (Begin(result, argc, args, {}))
+    if (SteamBuiltin_Begin(result, argc, args, {}))
         AnswerQuota(result, false);
 }
 
 void F_SteamFilePersisted(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (!Begin(result, argc, args, {S}))
+    if (!SteamBuiltin_Begin(result, argc, args, {S}))
         return;
     if (ISteamRemoteStorage* storage = SteamCloud_Storage())
-        Answer(result, storage->FilePersisted(SteamArg_Text(args[0])) ? 1.0 : 0.0);
+        SetReal(result, storage->FilePersisted(SteamArg_Text(args[0])) ? 1.0 : 0.0);
 }
 
 void F_SteamFileExists(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (!Begin(result, argc, args, {S}))
+    if (!SteamBuiltin_Begin(result, argc, args, {S}))
         return;
     if (ISteamRemoteStorage* storage = SteamCloud_Storage())
-        Answer(result, storage->FileExists(SteamArg_Text(args[0])) ? 1.0 : 0.0);
+        SetReal(result, storage->FileExists(SteamArg_Text(args[0])) ? 1.0 : 0.0);
 }
 
 void F_SteamFileSize(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (!Begin(result, argc, args, {S}))
+    if (!SteamBuiltin_Begin(result, argc, args, {S}))
         return;
     if (ISteamRemoteStorage* storage = SteamCloud_Storage())
-        Answer(result, storage->GetFileSize(SteamArg_Text(args[0])));
+        SetReal(result, storage->GetFileSize(SteamArg_Text(args[0])));
 }
 
 void F_SteamFileDelete(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (!Begin(result, argc, args, {S}))
+    if (!SteamBuiltin_Begin(result, argc, args, {S}))
         return;
     if (ISteamRemoteStorage* storage = SteamCloud_Storage())
-        Answer(result, storage->FileDelete(SteamArg_Text(args[0])) ? 1.0 : 0.0);
+        SetReal(result, storage->FileDelete(SteamArg_Text(args[0])) ? 1.0 : 0.0);
 }
 
 void F_SteamFileWrite(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (Begin(result, argc, args, {S, S, R}))
-        Answer(result, SteamCloud_FileWrite(SteamArg_Text(args[0]), SteamArg_Text(args[1]), SteamArg_Int(args[2])));
+    if (SteamBuiltin_Begin(result, argc, args, {S, S, R}))
+        SetReal(result, SteamCloud_FileWrite(SteamArg_Text(args[0]), SteamArg_Text(args[1]), SteamArg_Int(args[2])));
 }
 
 void F_SteamFileWriteFile(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (Begin(result, argc, args, {S, S}))
-        Answer(result, SteamCloud_FileWriteFile(SteamArg_Text(args[0]), SteamArg_Text(args[1])));
+    if (SteamBuiltin_Begin(result, argc, args, {S, S}))
+        SetReal(result, SteamCloud_FileWriteFile(SteamArg_Text(args[0]), SteamArg_Text(args[1])));
 }
 
 void F_SteamFileRead(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
@@ -267,13 +258,13 @@ void F_SteamFileRead(ScriptValue* result, CInstance*, CInstance*, int argc, Scri
 
 void F_SteamFileShare(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (Begin(result, argc, args, {S}))
-        Answer(result, SteamCloud_FileShare(SteamArg_Text(args[0])));
+    if (SteamBuiltin_Begin(result, argc, args, {S}))
+        SetReal(result, SteamCloud_FileShare(SteamArg_Text(args[0])));
 }
 
 void F_SteamPublishWorkshopFile(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (Begin(result, argc, args, {S, S, S, S}))
-        Answer(result, SteamCloud_PublishWorkshopFile(SteamArg_Text(args[0]), SteamArg_Text(args[1]),
-                                                      SteamArg_Text(args[2]), SteamArg_Text(args[3])));
+    if (SteamBuiltin_Begin(result, argc, args, {S, S, S, S}))
+        SetReal(result, SteamCloud_PublishWorkshopFile(SteamArg_Text(args[0]), SteamArg_Text(args[1]),
+                                                       SteamArg_Text(args[2]), SteamArg_Text(args[3])));
 }

@@ -58,8 +58,8 @@ bool FrameTexture(int32_t sprite, int32_t frame, const CSprite** outSprite, cons
     const TPE* entry = s->pageEntries[static_cast<size_t>(frame)];
     if (entry == nullptr)
         return false;
-    const TextureEntry* texture = GR_Texture_Entry(entry->Get(TPE::TEXTURE));
-    if (texture == nullptr || texture->inUse == 0 || texture->record == nullptr)
+    const TextureEntry* texture = GR_Texture_InUse(entry->Get(TPE::TEXTURE));
+    if (texture == nullptr || texture->record == nullptr)
         return false;
     *outSprite = s;
     *outEntry = entry;
