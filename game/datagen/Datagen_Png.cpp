@@ -15,9 +15,7 @@ void AppendBytes(png_structp png, png_bytep data, png_size_t length)
     out->insert(out->end(), data, data + length);
 }
 
-void NoFlush(png_structp)
-{
-}
+void NoFlush(png_structp) {}
 
 } // namespace
 
@@ -81,7 +79,8 @@ bool WriteContactSheet(const std::string& path, const std::vector<std::pair<std:
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             uint8_t grey = ((x / 8 + y / 8) % 2 == 0) ? 96 : 128;
-            uint8_t* pixel = &sheet.rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+            uint8_t* pixel =
+                &sheet.rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
             pixel[0] = pixel[1] = pixel[2] = grey;
             pixel[3] = 255;
         }
@@ -92,8 +91,12 @@ bool WriteContactSheet(const std::string& path, const std::vector<std::pair<std:
         for (const Image& frame : frames) {
             for (int32_t y = 0; y < frame.height; ++y) {
                 for (int32_t x = 0; x < frame.width; ++x) {
-                    const uint8_t* src = &frame.rgba[(static_cast<size_t>(y) * static_cast<size_t>(frame.width) + static_cast<size_t>(x)) * 4];
-                    uint8_t* dst = &sheet.rgba[(static_cast<size_t>(top + y) * static_cast<size_t>(width) + static_cast<size_t>(left + x)) * 4];
+                    const uint8_t* src = &frame.rgba[(static_cast<size_t>(y) * static_cast<size_t>(frame.width) +
+                                                      static_cast<size_t>(x)) *
+                                                     4];
+                    uint8_t* dst = &sheet.rgba[(static_cast<size_t>(top + y) * static_cast<size_t>(width) +
+                                                static_cast<size_t>(left + x)) *
+                                               4];
                     for (int c = 0; c < 3; ++c)
                         dst[c] = static_cast<uint8_t>((src[c] * src[3] + dst[c] * (255 - src[3])) / 255);
                 }
