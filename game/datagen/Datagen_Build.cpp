@@ -8,7 +8,6 @@
 #include "Files/Runner/Writer/Writer_Sound.h"
 
 #include <algorithm>
-#include <set>
 #include <sstream>
 
 namespace datagen {

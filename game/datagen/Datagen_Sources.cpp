@@ -302,16 +302,16 @@ void ReadRooms(const std::string& folder, Sources& sources, const NameTable& obj
                 room.instances = ReadLevelMap(folder + "/levels/" + room.mapFile, room.width, room.height, objectIndex);
                 continue;
             }
-            size_t at_ = word.find('@');
-            size_t comma = word.find(',', at_ == std::string::npos ? 0 : at_);
-            if (at_ == std::string::npos || comma == std::string::npos)
+            size_t sign = word.find('@');
+            size_t comma = word.find(',', sign == std::string::npos ? 0 : sign);
+            if (sign == std::string::npos || comma == std::string::npos)
                 line.Fail("an instance is object@x,y: " + word);
             InstanceSource instance;
-            instance.object = objectNames.Find(line, word.substr(0, at_));
+            instance.object = objectNames.Find(line, word.substr(0, sign));
             if (instance.object < 0)
                 line.Fail("an instance names an object");
             Line numbers = line;
-            numbers.words = {word.substr(at_ + 1, comma - at_ - 1), word.substr(comma + 1)};
+            numbers.words = {word.substr(sign + 1, comma - sign - 1), word.substr(comma + 1)};
             instance.x = numbers.Int(0);
             instance.y = numbers.Int(1);
             room.instances.push_back(instance);
@@ -345,11 +345,12 @@ void ReadFonts(const std::string& path, const std::string& fontFolder, Sources& 
     }
 }
 
-template <typename Spec> void ReadNamedTable(const std::string& path, int32_t count, std::vector<Spec>& specs)
+template <typename Spec>
+void ReadNamedTable(const std::string& path, const char* kind, int32_t count, std::vector<Spec>& specs)
 {
     std::vector<Line> lines = ReadTable(path);
     CheckIndexes(lines, path, count);
-    NameTable names(path);
+    NameTable names(kind);
     for (const Line& line : lines) {
         Spec spec;
         spec.index = line.Int(0);
@@ -451,6 +452,7 @@ Sources ReadSources(const std::string& folder, const std::string& fontFolder)
             spriteNames.Add(line, line.Word(1), line.Int(0));
         }
     }
+    NameTable backgroundNames("background");
     {
         std::string path = folder + "/backgrounds.txt";
         std::vector<Line> lines = ReadTable(path);
@@ -459,15 +461,12 @@ Sources ReadSources(const std::string& folder, const std::string& fontFolder)
             BackgroundSpec background{line.Int(0), line.Word(1), line.Int(2), line.Int(3)};
             if (background.width <= 0 || background.height <= 0 || background.width > 4096 || background.height > 4096)
                 line.Fail("bad background size");
+            backgroundNames.Add(line, background.name, background.index);
             sources.backgrounds.push_back(std::move(background));
         }
     }
-    NameTable backgroundNames("background");
-    for (size_t i = 0; i < sources.backgrounds.size(); i++)
-        backgroundNames.Add(Line{folder + "/backgrounds.txt", 0, {}, {}}, sources.backgrounds[i].name,
-                            static_cast<int32_t>(i));
     ReadFonts(folder + "/fonts.txt", fontFolder, sources);
-    ReadNamedTable(folder + "/sounds.txt", SOUND_COUNT, sources.sounds);
+    ReadNamedTable(folder + "/sounds.txt", "sound", SOUND_COUNT, sources.sounds);
     NameTable objectNames("object");
     ReadObjects(folder + "/objects.txt", sources, spriteNames, objectNames);
     ReadRooms(folder, sources, objectNames, backgroundNames);
