@@ -21,12 +21,7 @@
 
 namespace {
 
-// The readers by the names of the group's conversions.
-float Single(int argc, const ScriptValue* args, int index)
-{
-    return LooseFloat(argc, args, index);
-}
-
+// A colour argument by the round32 rule.
 uint32_t Colour32(int argc, const ScriptValue* args, int index)
 {
     return static_cast<uint32_t>(LooseRound32(argc, args, index));
@@ -83,7 +78,7 @@ void F_DrawSetColour(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue
 
 void F_DrawSetAlpha(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_SetAlpha(Single(argc, args, 0));
+    GR_Draw_SetAlpha(LooseFloat(argc, args, 0));
 }
 
 void F_DrawGetColour(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
@@ -141,7 +136,7 @@ void F_ColourGetValue(ScriptValue* result, CInstance*, CInstance*, int argc, Scr
 void F_MergeColour(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     SetUnsigned(result, Colour_Merge(Colour32(argc, args, 0), Colour32(argc, args, 1),
-                                     static_cast<double>(Single(argc, args, 2))));
+                                     static_cast<double>(LooseFloat(argc, args, 2))));
 }
 
 // ---------------------------------------------------------------------------
@@ -193,134 +188,143 @@ void F_DrawClear(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* ar
 
 void F_DrawClearAlpha(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_ClearAlpha(Colour32(argc, args, 0), Single(argc, args, 1));
+    GR_Draw_ClearAlpha(Colour32(argc, args, 0), LooseFloat(argc, args, 1));
 }
 
 void F_DrawPoint(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_Point(Single(argc, args, 0), Single(argc, args, 1));
+    GR_Draw_Point(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1));
 }
 
 void F_DrawPointColour(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_PointColour(Single(argc, args, 0), Single(argc, args, 1), GraphicsColourArg(argc, args, 2));
+    GR_Draw_PointColour(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), GraphicsColourArg(argc, args, 2));
 }
 
 void F_DrawLine(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_Line(Single(argc, args, 0), Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3));
+    GR_Draw_Line(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                 LooseFloat(argc, args, 3));
 }
 
 void F_DrawLineColour(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_LineColour(Single(argc, args, 0), Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3),
-                       Colour32(argc, args, 4), Colour32(argc, args, 5));
+    GR_Draw_LineColour(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                       LooseFloat(argc, args, 3), Colour32(argc, args, 4), Colour32(argc, args, 5));
 }
 
 void F_DrawLineWidth(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_LineWidth(Single(argc, args, 0), Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3),
-                      Single(argc, args, 4));
+    GR_Draw_LineWidth(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                      LooseFloat(argc, args, 3), LooseFloat(argc, args, 4));
 }
 
 void F_DrawLineWidthColour(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_LineWidthColour(Single(argc, args, 0), Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3),
-                            Single(argc, args, 4), Colour32(argc, args, 5), Colour32(argc, args, 6));
+    GR_Draw_LineWidthColour(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                            LooseFloat(argc, args, 3), LooseFloat(argc, args, 4), Colour32(argc, args, 5),
+                            Colour32(argc, args, 6));
 }
 
 void F_DrawRectangle(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_Rectangle(Single(argc, args, 0), Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3),
-                      Switch(argc, args, 4));
+    GR_Draw_Rectangle(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                      LooseFloat(argc, args, 3), Switch(argc, args, 4));
 }
 
 void F_DrawRectangleColour(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_RectangleColour(Single(argc, args, 0), Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3),
-                            Colour32(argc, args, 4), Colour32(argc, args, 5), Colour32(argc, args, 6),
-                            Colour32(argc, args, 7), Switch(argc, args, 8));
+    GR_Draw_RectangleColour(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                            LooseFloat(argc, args, 3), Colour32(argc, args, 4), Colour32(argc, args, 5),
+                            Colour32(argc, args, 6), Colour32(argc, args, 7), Switch(argc, args, 8));
 }
 
 void F_DrawRoundRect(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_RoundRect(Single(argc, args, 0), Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3), 10.0f,
-                      10.0f, Switch(argc, args, 4));
+    GR_Draw_RoundRect(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                      LooseFloat(argc, args, 3), 10.0f, 10.0f, Switch(argc, args, 4));
 }
 
 void F_DrawRoundRectExt(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_RoundRect(Single(argc, args, 0), Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3),
-                      Single(argc, args, 4), Single(argc, args, 5), Switch(argc, args, 6));
+    GR_Draw_RoundRect(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                      LooseFloat(argc, args, 3), LooseFloat(argc, args, 4), LooseFloat(argc, args, 5),
+                      Switch(argc, args, 6));
 }
 
 void F_DrawRoundRectColour(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_RoundRectColour(Single(argc, args, 0), Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3),
-                            10.0f, 10.0f, Colour32(argc, args, 4), Colour32(argc, args, 5), Switch(argc, args, 6));
+    GR_Draw_RoundRectColour(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                            LooseFloat(argc, args, 3), 10.0f, 10.0f, Colour32(argc, args, 4), Colour32(argc, args, 5),
+                            Switch(argc, args, 6));
 }
 
 void F_DrawRoundRectColourExt(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_RoundRectColour(Single(argc, args, 0), Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3),
-                            Single(argc, args, 4), Single(argc, args, 5), Colour32(argc, args, 6),
-                            Colour32(argc, args, 7), Switch(argc, args, 8));
+    GR_Draw_RoundRectColour(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                            LooseFloat(argc, args, 3), LooseFloat(argc, args, 4), LooseFloat(argc, args, 5),
+                            Colour32(argc, args, 6), Colour32(argc, args, 7), Switch(argc, args, 8));
 }
 
 void F_DrawTriangle(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_Triangle(Single(argc, args, 0), Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3),
-                     Single(argc, args, 4), Single(argc, args, 5), Switch(argc, args, 6));
+    GR_Draw_Triangle(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                     LooseFloat(argc, args, 3), LooseFloat(argc, args, 4), LooseFloat(argc, args, 5),
+                     Switch(argc, args, 6));
 }
 
 void F_DrawTriangleColour(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_TriangleColour(Single(argc, args, 0), Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3),
-                           Single(argc, args, 4), Single(argc, args, 5), Colour32(argc, args, 6),
-                           Colour32(argc, args, 7), Colour32(argc, args, 8), Switch(argc, args, 9));
+    GR_Draw_TriangleColour(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                           LooseFloat(argc, args, 3), LooseFloat(argc, args, 4), LooseFloat(argc, args, 5),
+                           Colour32(argc, args, 6), Colour32(argc, args, 7), Colour32(argc, args, 8),
+                           Switch(argc, args, 9));
 }
 
 void F_DrawCircle(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_Circle(Single(argc, args, 0), Single(argc, args, 1), Single(argc, args, 2), Switch(argc, args, 3));
+    GR_Draw_Circle(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                   Switch(argc, args, 3));
 }
 
 void F_DrawCircleColour(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_CircleColour(Single(argc, args, 0), Single(argc, args, 1), Single(argc, args, 2), Colour32(argc, args, 3),
-                         Colour32(argc, args, 4), Switch(argc, args, 5));
+    GR_Draw_CircleColour(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                         Colour32(argc, args, 3), Colour32(argc, args, 4), Switch(argc, args, 5));
 }
 
 void F_DrawEllipse(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_Ellipse(Single(argc, args, 0), Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3),
-                    Switch(argc, args, 4));
+    GR_Draw_Ellipse(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                    LooseFloat(argc, args, 3), Switch(argc, args, 4));
 }
 
 void F_DrawEllipseColour(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_EllipseColour(Single(argc, args, 0), Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3),
-                          Colour32(argc, args, 4), Colour32(argc, args, 5), Switch(argc, args, 6));
+    GR_Draw_EllipseColour(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                          LooseFloat(argc, args, 3), Colour32(argc, args, 4), Colour32(argc, args, 5),
+                          Switch(argc, args, 6));
 }
 
 void F_DrawArrow(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_Arrow(Single(argc, args, 0), Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3),
-                  Single(argc, args, 4));
+    GR_Draw_Arrow(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                  LooseFloat(argc, args, 3), LooseFloat(argc, args, 4));
 }
 
 void F_DrawButton(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_Button(Single(argc, args, 0), Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3),
-                   Switch(argc, args, 4));
+    GR_Draw_Button(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                   LooseFloat(argc, args, 3), Switch(argc, args, 4));
 }
 
 void F_DrawHealthbar(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     const uint32_t low = Colour32(argc, args, 6), high = Colour32(argc, args, 7);
-    GR_Draw_Healthbar(Single(argc, args, 0), Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3),
-                      Single(argc, args, 4), Colour32(argc, args, 5), low, Colour_Merge(low, high, 0.5), high,
-                      LooseRound32(argc, args, 8), LooseFlag32(argc, args, 9), LooseFlag32(argc, args, 10));
+    GR_Draw_Healthbar(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                      LooseFloat(argc, args, 3), LooseFloat(argc, args, 4), Colour32(argc, args, 5), low,
+                      Colour_Merge(low, high, 0.5), high, LooseRound32(argc, args, 8), LooseFlag32(argc, args, 9),
+                      LooseFlag32(argc, args, 10));
 }
 
 void F_DrawSetCirclePrecision(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
@@ -338,8 +342,8 @@ void F_DrawPath(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* arg
     if (path == nullptr)
         return;
     const bool absolute = LooseFlag(argc, args, 3);
-    const float x = absolute ? 0.0f : Single(argc, args, 1);
-    const float y = absolute ? 0.0f : Single(argc, args, 2);
+    const float x = absolute ? 0.0f : LooseFloat(argc, args, 1);
+    const float y = absolute ? 0.0f : LooseFloat(argc, args, 2);
     std::vector<PathPoint> strip;
     path->ComputeDrawStrip(x, y, absolute, USER_PRIMITIVE_VERTICES, &strip);
     if (strip.empty())
@@ -370,23 +374,25 @@ void F_DrawPrimitiveEnd(ScriptValue*, CInstance*, CInstance*, int, ScriptValue*)
 
 void F_DrawVertex(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_Vertex(Single(argc, args, 0), Single(argc, args, 1));
+    GR_Draw_Vertex(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1));
 }
 
 void F_DrawVertexColour(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_VertexColour(Single(argc, args, 0), Single(argc, args, 1), Colour32(argc, args, 2), Single(argc, args, 3));
+    GR_Draw_VertexColour(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), Colour32(argc, args, 2),
+                         LooseFloat(argc, args, 3));
 }
 
 void F_DrawVertexTexture(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_VertexTexture(Single(argc, args, 0), Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3));
+    GR_Draw_VertexTexture(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                          LooseFloat(argc, args, 3));
 }
 
 void F_DrawVertexTextureColour(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    GR_Draw_VertexTextureColour(Single(argc, args, 0), Single(argc, args, 1), Single(argc, args, 2),
-                                Single(argc, args, 3), Colour32(argc, args, 4), Single(argc, args, 5));
+    GR_Draw_VertexTextureColour(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                                LooseFloat(argc, args, 3), Colour32(argc, args, 4), LooseFloat(argc, args, 5));
 }
 
 // ---------------------------------------------------------------------------
@@ -397,7 +403,8 @@ namespace {
 uint32_t PixelAt(int argc, const ScriptValue* args)
 {
     int32_t windowX = 0, windowY = 0;
-    Window_RoomToWindow(BuiltinRunState.viewCurrent, Single(argc, args, 0), Single(argc, args, 1), windowX, windowY);
+    Window_RoomToWindow(BuiltinRunState.viewCurrent, LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), windowX,
+                        windowY);
     return GR_GetPixel(windowX, windowY);
 }
 

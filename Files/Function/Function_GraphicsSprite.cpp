@@ -28,11 +28,6 @@ constexpr char NO_SURFACE[] = "Trying to use non-existing surface.";
 // Arguments
 // ---------------------------------------------------------------------------
 
-float Single(int argc, const ScriptValue* args, int index)
-{
-    return LooseFloat(argc, args, index);
-}
-
 // A script colour: rounded, halves to even.
 uint32_t Colour(int argc, const ScriptValue* args, int index)
 {
@@ -165,7 +160,7 @@ void F_DrawSprite(ScriptValue*, CInstance* self, CInstance*, int argc, ScriptVal
 {
     const SpriteCall call = Graphics_SpriteArguments(self, argc, args);
     if (call.sprite != nullptr)
-        call.sprite->SpriteDrawSimple(call.frame, Single(argc, args, 2), Single(argc, args, 3));
+        call.sprite->SpriteDrawSimple(call.frame, LooseFloat(argc, args, 2), LooseFloat(argc, args, 3));
 }
 
 void F_DrawSpriteExt(ScriptValue*, CInstance* self, CInstance*, int argc, ScriptValue* args)
@@ -173,8 +168,9 @@ void F_DrawSpriteExt(ScriptValue*, CInstance* self, CInstance*, int argc, Script
     const SpriteCall call = Graphics_SpriteArguments(self, argc, args);
     if (call.sprite == nullptr)
         return;
-    call.sprite->SpriteDraw(call.frame, Single(argc, args, 2), Single(argc, args, 3), Single(argc, args, 4),
-                            Single(argc, args, 5), Single(argc, args, 6), Colour(argc, args, 7), Single(argc, args, 8));
+    call.sprite->SpriteDraw(call.frame, LooseFloat(argc, args, 2), LooseFloat(argc, args, 3), LooseFloat(argc, args, 4),
+                            LooseFloat(argc, args, 5), LooseFloat(argc, args, 6), Colour(argc, args, 7),
+                            LooseFloat(argc, args, 8));
 }
 
 void F_DrawSpritePos(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
@@ -183,9 +179,9 @@ void F_DrawSpritePos(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue
     CSprite* sprite = ExistingSprite(LooseTruncated(argc, args, 0));
     if (sprite == nullptr || RefusedKind(*sprite, "draw_sprite_pos"))
         return;
-    sprite->DrawPos(frame, Single(argc, args, 2), Single(argc, args, 3), Single(argc, args, 4), Single(argc, args, 5),
-                    Single(argc, args, 6), Single(argc, args, 7), Single(argc, args, 8), Single(argc, args, 9),
-                    0xFFFFFFFF, Single(argc, args, 10));
+    sprite->DrawPos(frame, LooseFloat(argc, args, 2), LooseFloat(argc, args, 3), LooseFloat(argc, args, 4),
+                    LooseFloat(argc, args, 5), LooseFloat(argc, args, 6), LooseFloat(argc, args, 7),
+                    LooseFloat(argc, args, 8), LooseFloat(argc, args, 9), 0xFFFFFFFF, LooseFloat(argc, args, 10));
 }
 
 void F_DrawSpriteStretched(ScriptValue*, CInstance* self, CInstance*, int argc, ScriptValue* args)
@@ -193,8 +189,8 @@ void F_DrawSpriteStretched(ScriptValue*, CInstance* self, CInstance*, int argc, 
     const SpriteCall call = Graphics_SpriteArguments(self, argc, args);
     if (call.sprite == nullptr)
         return;
-    call.sprite->DrawStretched(call.frame, Single(argc, args, 2), Single(argc, args, 3), Single(argc, args, 4),
-                               Single(argc, args, 5), WHITE, GR_Draw_GetAlpha());
+    call.sprite->DrawStretched(call.frame, LooseFloat(argc, args, 2), LooseFloat(argc, args, 3),
+                               LooseFloat(argc, args, 4), LooseFloat(argc, args, 5), WHITE, GR_Draw_GetAlpha());
 }
 
 void F_DrawSpriteStretchedExt(ScriptValue*, CInstance* self, CInstance*, int argc, ScriptValue* args)
@@ -202,8 +198,9 @@ void F_DrawSpriteStretchedExt(ScriptValue*, CInstance* self, CInstance*, int arg
     const SpriteCall call = Graphics_SpriteArguments(self, argc, args);
     if (call.sprite == nullptr)
         return;
-    call.sprite->DrawStretched(call.frame, Single(argc, args, 2), Single(argc, args, 3), Single(argc, args, 4),
-                               Single(argc, args, 5), Colour(argc, args, 6), Single(argc, args, 7));
+    call.sprite->DrawStretched(call.frame, LooseFloat(argc, args, 2), LooseFloat(argc, args, 3),
+                               LooseFloat(argc, args, 4), LooseFloat(argc, args, 5), Colour(argc, args, 6),
+                               LooseFloat(argc, args, 7));
 }
 
 void F_DrawSpritePart(ScriptValue*, CInstance* self, CInstance*, int argc, ScriptValue* args)
@@ -211,9 +208,9 @@ void F_DrawSpritePart(ScriptValue*, CInstance* self, CInstance*, int argc, Scrip
     const SpriteCall call = Graphics_SpriteArguments(self, argc, args);
     if (call.sprite == nullptr || RefusedKind(*call.sprite, "draw_sprite_part"))
         return;
-    call.sprite->DrawPart(call.frame, Single(argc, args, 2), Single(argc, args, 3), Single(argc, args, 4),
-                          Single(argc, args, 5), Single(argc, args, 6), Single(argc, args, 7), 1.0f, 1.0f, WHITE,
-                          GR_Draw_GetAlpha());
+    call.sprite->DrawPart(call.frame, LooseFloat(argc, args, 2), LooseFloat(argc, args, 3), LooseFloat(argc, args, 4),
+                          LooseFloat(argc, args, 5), LooseFloat(argc, args, 6), LooseFloat(argc, args, 7), 1.0f, 1.0f,
+                          WHITE, GR_Draw_GetAlpha());
 }
 
 void F_DrawSpritePartExt(ScriptValue*, CInstance* self, CInstance*, int argc, ScriptValue* args)
@@ -221,9 +218,10 @@ void F_DrawSpritePartExt(ScriptValue*, CInstance* self, CInstance*, int argc, Sc
     const SpriteCall call = Graphics_SpriteArguments(self, argc, args);
     if (call.sprite == nullptr || RefusedKind(*call.sprite, "draw_sprite_part_ext"))
         return;
-    call.sprite->DrawPart(call.frame, Single(argc, args, 2), Single(argc, args, 3), Single(argc, args, 4),
-                          Single(argc, args, 5), Single(argc, args, 6), Single(argc, args, 7), Single(argc, args, 8),
-                          Single(argc, args, 9), Colour(argc, args, 10), Single(argc, args, 11));
+    call.sprite->DrawPart(call.frame, LooseFloat(argc, args, 2), LooseFloat(argc, args, 3), LooseFloat(argc, args, 4),
+                          LooseFloat(argc, args, 5), LooseFloat(argc, args, 6), LooseFloat(argc, args, 7),
+                          LooseFloat(argc, args, 8), LooseFloat(argc, args, 9), Colour(argc, args, 10),
+                          LooseFloat(argc, args, 11));
 }
 
 void F_DrawSpriteGeneral(ScriptValue*, CInstance* self, CInstance*, int argc, ScriptValue* args)
@@ -231,11 +229,11 @@ void F_DrawSpriteGeneral(ScriptValue*, CInstance* self, CInstance*, int argc, Sc
     const SpriteCall call = Graphics_SpriteArguments(self, argc, args);
     if (call.sprite == nullptr || RefusedKind(*call.sprite, "draw_sprite_general"))
         return;
-    call.sprite->DrawGeneral(call.frame, Single(argc, args, 2), Single(argc, args, 3), Single(argc, args, 4),
-                             Single(argc, args, 5), Single(argc, args, 6), Single(argc, args, 7), Single(argc, args, 8),
-                             Single(argc, args, 9), Single(argc, args, 10), Colour(argc, args, 11),
-                             Colour(argc, args, 12), Colour(argc, args, 13), Colour(argc, args, 14),
-                             Single(argc, args, 15));
+    call.sprite->DrawGeneral(call.frame, LooseFloat(argc, args, 2), LooseFloat(argc, args, 3),
+                             LooseFloat(argc, args, 4), LooseFloat(argc, args, 5), LooseFloat(argc, args, 6),
+                             LooseFloat(argc, args, 7), LooseFloat(argc, args, 8), LooseFloat(argc, args, 9),
+                             LooseFloat(argc, args, 10), Colour(argc, args, 11), Colour(argc, args, 12),
+                             Colour(argc, args, 13), Colour(argc, args, 14), LooseFloat(argc, args, 15));
 }
 
 void F_DrawSpriteTiled(ScriptValue*, CInstance* self, CInstance*, int argc, ScriptValue* args)
@@ -244,8 +242,8 @@ void F_DrawSpriteTiled(ScriptValue*, CInstance* self, CInstance*, int argc, Scri
     if (call.sprite == nullptr)
         return;
     const RoomArea area = CurrentRoomArea();
-    call.sprite->DrawTiled(call.frame, Single(argc, args, 2), Single(argc, args, 3), 1.0f, 1.0f, true, true, 0.0f, 0.0f,
-                           area.width, area.height, WHITE, GR_Draw_GetAlpha());
+    call.sprite->DrawTiled(call.frame, LooseFloat(argc, args, 2), LooseFloat(argc, args, 3), 1.0f, 1.0f, true, true,
+                           0.0f, 0.0f, area.width, area.height, WHITE, GR_Draw_GetAlpha());
 }
 
 void F_DrawSpriteTiledExt(ScriptValue*, CInstance* self, CInstance*, int argc, ScriptValue* args)
@@ -254,9 +252,9 @@ void F_DrawSpriteTiledExt(ScriptValue*, CInstance* self, CInstance*, int argc, S
     if (call.sprite == nullptr)
         return;
     const RoomArea area = CurrentRoomArea();
-    call.sprite->DrawTiled(call.frame, Single(argc, args, 2), Single(argc, args, 3), Single(argc, args, 4),
-                           Single(argc, args, 5), true, true, 0.0f, 0.0f, area.width, area.height,
-                           Colour(argc, args, 6), Single(argc, args, 7));
+    call.sprite->DrawTiled(call.frame, LooseFloat(argc, args, 2), LooseFloat(argc, args, 3), LooseFloat(argc, args, 4),
+                           LooseFloat(argc, args, 5), true, true, 0.0f, 0.0f, area.width, area.height,
+                           Colour(argc, args, 6), LooseFloat(argc, args, 7));
 }
 
 // ---------------------------------------------------------------------------
@@ -266,53 +264,56 @@ void F_DrawSpriteTiledExt(ScriptValue*, CInstance* self, CInstance*, int argc, S
 void F_DrawBackground(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     if (CBackground* background = BackgroundArgument(argc, args))
-        background->Draw(Single(argc, args, 1), Single(argc, args, 2));
+        background->Draw(LooseFloat(argc, args, 1), LooseFloat(argc, args, 2));
 }
 
 void F_DrawBackgroundExt(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     if (CBackground* background = BackgroundArgument(argc, args))
-        background->DrawExt(Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3), Single(argc, args, 4),
-                            Single(argc, args, 5), Colour(argc, args, 6), Single(argc, args, 7));
+        background->DrawExt(LooseFloat(argc, args, 1), LooseFloat(argc, args, 2), LooseFloat(argc, args, 3),
+                            LooseFloat(argc, args, 4), LooseFloat(argc, args, 5), Colour(argc, args, 6),
+                            LooseFloat(argc, args, 7));
 }
 
 void F_DrawBackgroundStretched(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     if (CBackground* background = BackgroundArgument(argc, args))
-        background->DrawStretched(Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3),
-                                  Single(argc, args, 4), WHITE, GR_Draw_GetAlpha());
+        background->DrawStretched(LooseFloat(argc, args, 1), LooseFloat(argc, args, 2), LooseFloat(argc, args, 3),
+                                  LooseFloat(argc, args, 4), WHITE, GR_Draw_GetAlpha());
 }
 
 void F_DrawBackgroundStretchedExt(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     if (CBackground* background = BackgroundArgument(argc, args))
-        background->DrawStretched(Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3),
-                                  Single(argc, args, 4), Colour(argc, args, 5), Single(argc, args, 6));
+        background->DrawStretched(LooseFloat(argc, args, 1), LooseFloat(argc, args, 2), LooseFloat(argc, args, 3),
+                                  LooseFloat(argc, args, 4), Colour(argc, args, 5), LooseFloat(argc, args, 6));
 }
 
 void F_DrawBackgroundPart(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     if (CBackground* background = BackgroundArgument(argc, args))
-        background->DrawPart(Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3), Single(argc, args, 4),
-                             Single(argc, args, 5), Single(argc, args, 6), 1.0f, 1.0f, WHITE, GR_Draw_GetAlpha());
+        background->DrawPart(LooseFloat(argc, args, 1), LooseFloat(argc, args, 2), LooseFloat(argc, args, 3),
+                             LooseFloat(argc, args, 4), LooseFloat(argc, args, 5), LooseFloat(argc, args, 6), 1.0f,
+                             1.0f, WHITE, GR_Draw_GetAlpha());
 }
 
 void F_DrawBackgroundPartExt(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     if (CBackground* background = BackgroundArgument(argc, args))
-        background->DrawPart(Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3), Single(argc, args, 4),
-                             Single(argc, args, 5), Single(argc, args, 6), Single(argc, args, 7), Single(argc, args, 8),
-                             Colour(argc, args, 9), Single(argc, args, 10));
+        background->DrawPart(LooseFloat(argc, args, 1), LooseFloat(argc, args, 2), LooseFloat(argc, args, 3),
+                             LooseFloat(argc, args, 4), LooseFloat(argc, args, 5), LooseFloat(argc, args, 6),
+                             LooseFloat(argc, args, 7), LooseFloat(argc, args, 8), Colour(argc, args, 9),
+                             LooseFloat(argc, args, 10));
 }
 
 void F_DrawBackgroundGeneral(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     if (CBackground* background = BackgroundArgument(argc, args))
-        background->DrawGeneral(Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3),
-                                Single(argc, args, 4), Single(argc, args, 5), Single(argc, args, 6),
-                                Single(argc, args, 7), Single(argc, args, 8), Single(argc, args, 9),
+        background->DrawGeneral(LooseFloat(argc, args, 1), LooseFloat(argc, args, 2), LooseFloat(argc, args, 3),
+                                LooseFloat(argc, args, 4), LooseFloat(argc, args, 5), LooseFloat(argc, args, 6),
+                                LooseFloat(argc, args, 7), LooseFloat(argc, args, 8), LooseFloat(argc, args, 9),
                                 Colour(argc, args, 10), Colour(argc, args, 11), Colour(argc, args, 12),
-                                Colour(argc, args, 13), Single(argc, args, 14));
+                                Colour(argc, args, 13), LooseFloat(argc, args, 14));
 }
 
 void F_DrawBackgroundTiled(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
@@ -321,8 +322,8 @@ void F_DrawBackgroundTiled(ScriptValue*, CInstance*, CInstance*, int argc, Scrip
     if (background == nullptr)
         return;
     const RoomArea area = CurrentRoomArea();
-    background->DrawTiled(Single(argc, args, 1), Single(argc, args, 2), 1.0f, 1.0f, true, true, 0.0f, 0.0f, area.width,
-                          area.height, WHITE, GR_Draw_GetAlpha());
+    background->DrawTiled(LooseFloat(argc, args, 1), LooseFloat(argc, args, 2), 1.0f, 1.0f, true, true, 0.0f, 0.0f,
+                          area.width, area.height, WHITE, GR_Draw_GetAlpha());
 }
 
 void F_DrawBackgroundTiledExt(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
@@ -331,9 +332,9 @@ void F_DrawBackgroundTiledExt(ScriptValue*, CInstance*, CInstance*, int argc, Sc
     if (background == nullptr)
         return;
     const RoomArea area = CurrentRoomArea();
-    background->DrawTiled(Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3), Single(argc, args, 4),
-                          true, true, 0.0f, 0.0f, area.width, area.height, Colour(argc, args, 5),
-                          Single(argc, args, 6));
+    background->DrawTiled(LooseFloat(argc, args, 1), LooseFloat(argc, args, 2), LooseFloat(argc, args, 3),
+                          LooseFloat(argc, args, 4), true, true, 0.0f, 0.0f, area.width, area.height,
+                          Colour(argc, args, 5), LooseFloat(argc, args, 6));
 }
 
 // ---------------------------------------------------------------------------
@@ -344,46 +345,48 @@ void F_DrawSurface(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* 
 {
     int32_t id = 0;
     if (SurfaceArgument(argc, args, &id))
-        Surface_Draw(id, Single(argc, args, 1), Single(argc, args, 2));
+        Surface_Draw(id, LooseFloat(argc, args, 1), LooseFloat(argc, args, 2));
 }
 
 void F_DrawSurfaceExt(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     int32_t id = 0;
     if (SurfaceArgument(argc, args, &id))
-        Surface_DrawExt(id, Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3), Single(argc, args, 4),
-                        Single(argc, args, 5), Colour(argc, args, 6), Single(argc, args, 7));
+        Surface_DrawExt(id, LooseFloat(argc, args, 1), LooseFloat(argc, args, 2), LooseFloat(argc, args, 3),
+                        LooseFloat(argc, args, 4), LooseFloat(argc, args, 5), Colour(argc, args, 6),
+                        LooseFloat(argc, args, 7));
 }
 
 void F_DrawSurfaceStretched(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     int32_t id = 0;
     if (SurfaceArgument(argc, args, &id))
-        Surface_DrawStretched(id, Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3),
-                              Single(argc, args, 4), WHITE, GR_Draw_GetAlpha());
+        Surface_DrawStretched(id, LooseFloat(argc, args, 1), LooseFloat(argc, args, 2), LooseFloat(argc, args, 3),
+                              LooseFloat(argc, args, 4), WHITE, GR_Draw_GetAlpha());
 }
 
 void F_DrawSurfaceStretchedExt(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     int32_t id = 0;
     if (SurfaceArgument(argc, args, &id))
-        Surface_DrawStretched(id, Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3),
-                              Single(argc, args, 4), Colour(argc, args, 5), Single(argc, args, 6));
+        Surface_DrawStretched(id, LooseFloat(argc, args, 1), LooseFloat(argc, args, 2), LooseFloat(argc, args, 3),
+                              LooseFloat(argc, args, 4), Colour(argc, args, 5), LooseFloat(argc, args, 6));
 }
 
 void F_DrawSurfacePart(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (!Surface_DrawPart(LooseTruncated(argc, args, 0), Single(argc, args, 1), Single(argc, args, 2),
-                          Single(argc, args, 3), Single(argc, args, 4), Single(argc, args, 5), Single(argc, args, 6),
-                          1.0f, 1.0f, WHITE, GR_Draw_GetAlpha()))
+    if (!Surface_DrawPart(LooseTruncated(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                          LooseFloat(argc, args, 3), LooseFloat(argc, args, 4), LooseFloat(argc, args, 5),
+                          LooseFloat(argc, args, 6), 1.0f, 1.0f, WHITE, GR_Draw_GetAlpha()))
         ReportError(NO_SURFACE, false);
 }
 
 void F_DrawSurfacePartExt(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (!Surface_DrawPart(LooseTruncated(argc, args, 0), Single(argc, args, 1), Single(argc, args, 2),
-                          Single(argc, args, 3), Single(argc, args, 4), Single(argc, args, 5), Single(argc, args, 6),
-                          Single(argc, args, 7), Single(argc, args, 8), Colour(argc, args, 9), Single(argc, args, 10)))
+    if (!Surface_DrawPart(LooseTruncated(argc, args, 0), LooseFloat(argc, args, 1), LooseFloat(argc, args, 2),
+                          LooseFloat(argc, args, 3), LooseFloat(argc, args, 4), LooseFloat(argc, args, 5),
+                          LooseFloat(argc, args, 6), LooseFloat(argc, args, 7), LooseFloat(argc, args, 8),
+                          Colour(argc, args, 9), LooseFloat(argc, args, 10)))
         ReportError(NO_SURFACE, false);
 }
 
@@ -391,11 +394,11 @@ void F_DrawSurfaceGeneral(ScriptValue*, CInstance*, CInstance*, int argc, Script
 {
     int32_t id = 0;
     if (SurfaceArgument(argc, args, &id))
-        Surface_DrawGeneral(id, Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3),
-                            Single(argc, args, 4), Single(argc, args, 5), Single(argc, args, 6), Single(argc, args, 7),
-                            Single(argc, args, 8), Single(argc, args, 9), Colour(argc, args, 10),
-                            Colour(argc, args, 11), Colour(argc, args, 12), Colour(argc, args, 13),
-                            Single(argc, args, 14));
+        Surface_DrawGeneral(id, LooseFloat(argc, args, 1), LooseFloat(argc, args, 2), LooseFloat(argc, args, 3),
+                            LooseFloat(argc, args, 4), LooseFloat(argc, args, 5), LooseFloat(argc, args, 6),
+                            LooseFloat(argc, args, 7), LooseFloat(argc, args, 8), LooseFloat(argc, args, 9),
+                            Colour(argc, args, 10), Colour(argc, args, 11), Colour(argc, args, 12),
+                            Colour(argc, args, 13), LooseFloat(argc, args, 14));
 }
 
 void F_DrawSurfaceTiled(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
@@ -404,8 +407,8 @@ void F_DrawSurfaceTiled(ScriptValue*, CInstance*, CInstance*, int argc, ScriptVa
     if (!SurfaceArgument(argc, args, &id))
         return;
     const RoomArea area = CurrentRoomArea();
-    Surface_DrawTiled(id, Single(argc, args, 1), Single(argc, args, 2), 1.0f, 1.0f, true, true, 0.0f, 0.0f, area.width,
-                      area.height, WHITE, GR_Draw_GetAlpha());
+    Surface_DrawTiled(id, LooseFloat(argc, args, 1), LooseFloat(argc, args, 2), 1.0f, 1.0f, true, true, 0.0f, 0.0f,
+                      area.width, area.height, WHITE, GR_Draw_GetAlpha());
 }
 
 void F_DrawSurfaceTiledExt(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
@@ -414,6 +417,7 @@ void F_DrawSurfaceTiledExt(ScriptValue*, CInstance*, CInstance*, int argc, Scrip
     if (!SurfaceArgument(argc, args, &id))
         return;
     const RoomArea area = CurrentRoomArea();
-    Surface_DrawTiled(id, Single(argc, args, 1), Single(argc, args, 2), Single(argc, args, 3), Single(argc, args, 4),
-                      true, true, 0.0f, 0.0f, area.width, area.height, Colour(argc, args, 5), Single(argc, args, 6));
+    Surface_DrawTiled(id, LooseFloat(argc, args, 1), LooseFloat(argc, args, 2), LooseFloat(argc, args, 3),
+                      LooseFloat(argc, args, 4), true, true, 0.0f, 0.0f, area.width, area.height, Colour(argc, args, 5),
+                      LooseFloat(argc, args, 6));
 }

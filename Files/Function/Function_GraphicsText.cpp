@@ -37,11 +37,6 @@ private:
     char* m_owned = nullptr;
 };
 
-float Single(int argc, const ScriptValue* args, int index)
-{
-    return LooseFloat(argc, args, index);
-}
-
 // A script colour: rounded, halves to even.
 uint32_t Colour(int argc, const ScriptValue* args, int index)
 {
@@ -132,60 +127,61 @@ void F_StringHeightExt(ScriptValue* result, CInstance*, CInstance*, int argc, Sc
 void F_DrawText(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     const Graphics_ArgumentText text(argc, args, 2);
-    GR_Text_Draw(Single(argc, args, 0), Single(argc, args, 1), text.Get(), -1, -1);
+    GR_Text_Draw(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), text.Get(), -1, -1);
 }
 
 void F_DrawTextExt(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     const Graphics_ArgumentText text(argc, args, 2);
-    GR_Text_Draw(Single(argc, args, 0), Single(argc, args, 1), text.Get(), LooseRound32(argc, args, 3),
+    GR_Text_Draw(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), text.Get(), LooseRound32(argc, args, 3),
                  LooseRound32(argc, args, 4));
 }
 
 void F_DrawTextTransformed(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     const Graphics_ArgumentText text(argc, args, 2);
-    GR_Text_DrawTransformed(Single(argc, args, 0), Single(argc, args, 1), text.Get(), -1, -1, Single(argc, args, 3),
-                            Single(argc, args, 4), Single(argc, args, 5));
+    GR_Text_DrawTransformed(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), text.Get(), -1, -1,
+                            LooseFloat(argc, args, 3), LooseFloat(argc, args, 4), LooseFloat(argc, args, 5));
 }
 
 void F_DrawTextExtTransformed(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     const Graphics_ArgumentText text(argc, args, 2);
-    GR_Text_DrawTransformed(Single(argc, args, 0), Single(argc, args, 1), text.Get(), LooseRound32(argc, args, 3),
-                            LooseRound32(argc, args, 4), Single(argc, args, 5), Single(argc, args, 6),
-                            Single(argc, args, 7));
+    GR_Text_DrawTransformed(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), text.Get(),
+                            LooseRound32(argc, args, 3), LooseRound32(argc, args, 4), LooseFloat(argc, args, 5),
+                            LooseFloat(argc, args, 6), LooseFloat(argc, args, 7));
 }
 
 void F_DrawTextColour(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     const Graphics_ArgumentText text(argc, args, 2);
-    GR_Text_DrawColour(Single(argc, args, 0), Single(argc, args, 1), text.Get(), -1, -1, Colour(argc, args, 3),
-                       Colour(argc, args, 4), Colour(argc, args, 5), Colour(argc, args, 6), Single(argc, args, 7));
+    GR_Text_DrawColour(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), text.Get(), -1, -1, Colour(argc, args, 3),
+                       Colour(argc, args, 4), Colour(argc, args, 5), Colour(argc, args, 6), LooseFloat(argc, args, 7));
 }
 
 void F_DrawTextExtColour(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     const Graphics_ArgumentText text(argc, args, 2);
-    GR_Text_DrawColour(Single(argc, args, 0), Single(argc, args, 1), text.Get(), LooseRound32(argc, args, 3),
+    GR_Text_DrawColour(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), text.Get(), LooseRound32(argc, args, 3),
                        LooseRound32(argc, args, 4), Colour(argc, args, 5), Colour(argc, args, 6), Colour(argc, args, 7),
-                       Colour(argc, args, 8), Single(argc, args, 9));
+                       Colour(argc, args, 8), LooseFloat(argc, args, 9));
 }
 
 void F_DrawTextTransformedColour(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     const Graphics_ArgumentText text(argc, args, 2);
-    GR_Text_DrawTransformedColour(Single(argc, args, 0), Single(argc, args, 1), text.Get(), -1, -1,
-                                  Single(argc, args, 3), Single(argc, args, 4), Single(argc, args, 5),
+    GR_Text_DrawTransformedColour(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), text.Get(), -1, -1,
+                                  LooseFloat(argc, args, 3), LooseFloat(argc, args, 4), LooseFloat(argc, args, 5),
                                   Colour(argc, args, 6), Colour(argc, args, 7), Colour(argc, args, 8),
-                                  Colour(argc, args, 9), Single(argc, args, 10));
+                                  Colour(argc, args, 9), LooseFloat(argc, args, 10));
 }
 
 void F_DrawTextExtTransformedColour(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     const Graphics_ArgumentText text(argc, args, 2);
-    GR_Text_DrawTransformedColour(Single(argc, args, 0), Single(argc, args, 1), text.Get(), LooseRound32(argc, args, 3),
-                                  LooseRound32(argc, args, 4), Single(argc, args, 5), Single(argc, args, 6),
-                                  Single(argc, args, 7), Colour(argc, args, 8), Colour(argc, args, 9),
-                                  Colour(argc, args, 10), Colour(argc, args, 11), Single(argc, args, 12));
+    GR_Text_DrawTransformedColour(LooseFloat(argc, args, 0), LooseFloat(argc, args, 1), text.Get(),
+                                  LooseRound32(argc, args, 3), LooseRound32(argc, args, 4), LooseFloat(argc, args, 5),
+                                  LooseFloat(argc, args, 6), LooseFloat(argc, args, 7), Colour(argc, args, 8),
+                                  Colour(argc, args, 9), Colour(argc, args, 10), Colour(argc, args, 11),
+                                  LooseFloat(argc, args, 12));
 }
