@@ -52,7 +52,7 @@ bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         return false;
     }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     written = std::fclose(file) == 0 && written;
     if (!written)
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
