@@ -13,8 +13,6 @@
 namespace datagen {
 namespace {
 
-constexpr float PI = 3.14159265f;
-
 /// A number 0..1 from a hash of `a` and `b`.
 float Unit(uint32_t a, uint32_t b)
 {
@@ -23,7 +21,7 @@ float Unit(uint32_t a, uint32_t b)
 
 Vec2 Along(Vec2 from, float degrees, float distance)
 {
-    const float r = degrees * PI / 180.0f;
+    const float r = degrees * ART_PI / 180.0f;
     return {from.x + std::cos(r) * distance, from.y + std::sin(r) * distance};
 }
 
