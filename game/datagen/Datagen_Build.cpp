@@ -35,30 +35,15 @@ bool StartsWith(const std::string& text, const char* prefix)
 /// whole image when there are none.
 void AutomaticBox(const std::vector<Image>& frames, writer::SpriteRecord& record)
 {
-    int32_t left = record.width, right = -1, top = record.height, bottom = -1;
-    for (const Image& frame : frames) {
-        for (int32_t y = 0; y < frame.height; y++) {
-            for (int32_t x = 0; x < frame.width; x++) {
-                if (frame
-                        .rgba[(static_cast<size_t>(y) * static_cast<size_t>(frame.width) + static_cast<size_t>(x)) * 4 +
-                              3] == 0)
-                    continue;
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    if (right < 0) {
-        left = top = 0;
-        right = record.width - 1;
-        bottom = record.height - 1;
-    }
-    record.bboxLeft = left;
-    record.bboxTop = top;
-    record.bboxRight = right;
-    record.bboxBottom = bottom;
+    InkBox box{record.width, record.height, -1, -1};
+    for (const Image& frame : frames)
+        GrowInkBox(frame, box);
+    if (box.right < 0)
+        box = InkBox{0, 0, record.width - 1, record.height - 1};
+    record.bboxLeft = box.left;
+    record.bboxTop = box.top;
+    record.bboxRight = box.right;
+    record.bboxBottom = box.bottom;
 }
 
 bool CheckFrames(const SpriteSpec& spec, const std::vector<Image>& frames, std::string& error)

@@ -19,25 +19,30 @@ uint8_t Alpha(const Image& image, int32_t x, int32_t y)
 
 } // namespace
 
+void GrowInkBox(const Image& image, InkBox& box)
+{
+    for (int32_t y = 0; y < image.height; y++) {
+        for (int32_t x = 0; x < image.width; x++) {
+            if (Alpha(image, x, y) == 0)
+                continue;
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x);
+            box.top = std::min(box.top, y);
+            box.bottom = std::max(box.bottom, y);
+        }
+    }
+}
+
 int32_t TexturePacker::Add(const Image& image, bool trim)
 {
     Item item{&image, 0, 0, image.width, image.height};
     if (trim) {
-        int32_t left = image.width, right = -1, top = image.height, bottom = -1;
-        for (int32_t y = 0; y < image.height; y++) {
-            for (int32_t x = 0; x < image.width; x++) {
-                if (Alpha(image, x, y) == 0)
-                    continue;
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-        if (right < 0)
+        InkBox box{image.width, image.height, -1, -1};
+        GrowInkBox(image, box);
+        if (box.right < 0)
             item = Item{&image, 0, 0, 1, 1};
         else
-            item = Item{&image, left, top, right - left + 1, bottom - top + 1};
+            item = Item{&image, box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1};
     }
     m_items.push_back(item);
     return static_cast<int32_t>(m_items.size()) - 1;

@@ -15,6 +15,16 @@ namespace datagen {
 /// The largest texture page, in pixels a side.
 constexpr int32_t PAGE_SIZE_MAX = 4096;
 
+/// A box of pixels, edges inclusive; empty while `right` is below 0.
+struct InkBox
+{
+    int32_t left = 0, top = 0, right = -1, bottom = -1;
+};
+
+/// Grows `box` over every pixel of `image` that is not fully transparent.
+/// Start from {width, height, -1, -1} to get an image's own box.
+void GrowInkBox(const Image& image, InkBox& box);
+
 class TexturePacker
 {
 public:

@@ -11,7 +11,6 @@
 namespace datagen {
 namespace {
 
-constexpr float PI = 3.14159265f;
 constexpr float GROUND = 153.0f; // the ball of a standing foot; the sole reaches row 157
 
 DemonLook LevelLook()
@@ -161,7 +160,7 @@ DemonPose Stand()
 DemonPose Gait(float t, bool run)
 {
     DemonPose p = Stand();
-    const float w = 2.0f * PI * t;
+    const float w = 2.0f * ART_PI * t;
     const float stride = run ? 30.0f : 20.0f;
     const float stance = run ? 0.42f : 0.55f;
     const float lift = run ? 26.0f : 14.0f;
@@ -173,15 +172,15 @@ DemonPose Gait(float t, bool run)
             toe = 35.0f;
         } else {
             const float s = (q - stance) / (1.0f - stance);
-            const float e = 0.5f - 0.5f * std::cos(PI * s);
-            ball = {80.0f - stride + 2.0f * stride * e, GROUND - lift * std::sin(PI * s)};
-            toe = 35.0f + (run ? 45.0f : 25.0f) * std::sin(PI * s);
+            const float e = 0.5f - 0.5f * std::cos(ART_PI * s);
+            ball = {80.0f - stride + 2.0f * stride * e, GROUND - lift * std::sin(ART_PI * s)};
+            toe = 35.0f + (run ? 45.0f : 25.0f) * std::sin(ART_PI * s);
         }
     };
     foot(t, p.footNear, p.toeNear);
     foot(t + 0.5f, p.footFar, p.toeFar);
     if (run) {
-        p.hip = {80.0f, 99.0f - 3.0f * std::cos(4.0f * PI * t - 0.8f)};
+        p.hip = {80.0f, 99.0f - 3.0f * std::cos(4.0f * ART_PI * t - 0.8f)};
         p.lean = 32.0f;
         p.headTilt = -18.0f;
         p.jaw = 0.55f + 0.2f * std::sin(w);
@@ -189,9 +188,9 @@ DemonPose Gait(float t, bool run)
         p.handFar = {104.0f + 16.0f * std::cos(w), 96.0f - 8.0f * std::sin(w)};
         p.tailLift = 35.0f;
     } else {
-        p.hip = {80.0f, 100.0f + 1.5f * std::cos(4.0f * PI * t)};
-        p.lean = 20.0f + 2.0f * std::cos(4.0f * PI * t);
-        p.headTilt = 2.0f * std::sin(4.0f * PI * t);
+        p.hip = {80.0f, 100.0f + 1.5f * std::cos(4.0f * ART_PI * t)};
+        p.lean = 20.0f + 2.0f * std::cos(4.0f * ART_PI * t);
+        p.headTilt = 2.0f * std::sin(4.0f * ART_PI * t);
         p.jaw = 0.2f;
         p.handNear = {110.0f - 12.0f * std::cos(w), 106.0f - 4.0f * std::sin(w)};
         p.handFar = {104.0f + 12.0f * std::cos(w), 104.0f + 4.0f * std::sin(w)};
@@ -403,7 +402,7 @@ Image DrawFrame(const DemonLook& look, Anim anim, int32_t i, int32_t n, uint32_t
     if (anim == CLIMB) {
         // Hands and feet take turns on the rungs: frame 2 is frame 0 seen in
         // a mirror.
-        const float w = 2.0f * PI * static_cast<float>(i) / static_cast<float>(n);
+        const float w = 2.0f * ART_PI * static_cast<float>(i) / static_cast<float>(n);
         const float c = std::cos(w), s = std::sin(w);
         DemonClimbPose p;
         p.hip = {80.0f + 2.0f * s, 100.0f + 2.0f * std::fabs(s)};

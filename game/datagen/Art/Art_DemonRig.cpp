@@ -10,7 +10,6 @@
 namespace datagen {
 namespace {
 
-constexpr float PI = 3.14159265f;
 constexpr float OUTLINE = 2.0f; // one art pixel
 
 Vec2 Add(Vec2 a, Vec2 b)
@@ -37,7 +36,7 @@ Vec2 Mix(Vec2 a, Vec2 b, float t)
 /// Turns `v` by `degrees`; positive turns up (0, -1) toward right (1, 0).
 Vec2 Turn(Vec2 v, float degrees)
 {
-    const float r = degrees * PI / 180.0f;
+    const float r = degrees * ART_PI / 180.0f;
     const float c = std::cos(r), s = std::sin(r);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
@@ -132,7 +131,7 @@ public:
     {
         std::vector<Vec2> points;
         for (int32_t i = 0; i < 20; ++i) {
-            const float a = static_cast<float>(i) * 2.0f * PI / 20.0f;
+            const float a = static_cast<float>(i) * 2.0f * ART_PI / 20.0f;
             points.push_back(Add(c, Turn({rx * std::cos(a), ry * std::sin(a)}, degrees)));
         }
         PolyOf(points, colour, outlined);
@@ -200,7 +199,7 @@ void Claws(Part& part, Vec2 hand, float degrees, float length, float curl, Rgba 
 
 float Degrees(Vec2 d)
 {
-    return std::atan2(d.y, d.x) * 180.0f / PI;
+    return std::atan2(d.y, d.x) * 180.0f / ART_PI;
 }
 
 /// A leg from the hip to the ball of the foot, knee forward, heel back.

@@ -13,8 +13,6 @@
 namespace datagen {
 namespace {
 
-constexpr float PI = 3.14159265f;
-
 /// A number 0..1 from a hash of `a` and `b`.
 float Unit(uint32_t a, uint32_t b)
 {
@@ -23,7 +21,7 @@ float Unit(uint32_t a, uint32_t b)
 
 Vec2 Along(Vec2 from, float degrees, float distance)
 {
-    const float r = degrees * PI / 180.0f;
+    const float r = degrees * ART_PI / 180.0f;
     return {from.x + std::cos(r) * distance, from.y + std::sin(r) * distance};
 }
 
@@ -44,8 +42,7 @@ void Blob(Canvas& canvas, Vec2 centre, float radius, float ragged, Rgba c, uint3
 /// A droplet: a streak thick at its head on the right, thin at its tail.
 void DrawParticle(const SpriteSpec& spec, std::vector<Image>& frames)
 {
-    for (int32_t f = 0; f < spec.frames; ++f) {
-        Canvas canvas(spec.width, spec.height);
+    DrawFrames(spec, frames, [&](Canvas& canvas, int32_t f) {
         const float w = static_cast<float>(spec.width), h = static_cast<float>(spec.height);
         const float head = 3.0f + 0.6f * static_cast<float>(f % 3);
         const Vec2 tip{w - head - 1.0f, h * 0.5f};
@@ -54,8 +51,7 @@ void DrawParticle(const SpriteSpec& spec, std::vector<Image>& frames)
         canvas.FillCircle({tip.x - 3.0f, tip.y}, head * 0.7f, palette::blood);
         canvas.SetPixel(static_cast<int32_t>(tip.x) / ART_PIXEL_SCALE,
                         static_cast<int32_t>(tip.y - 2.0f) / ART_PIXEL_SCALE, palette::flesh);
-        frames.push_back(canvas.Finish());
-    }
+    });
 }
 
 /// The splash where a body is hit hard: a burst of streaks that flies apart
@@ -64,8 +60,7 @@ void DrawSmack(const SpriteSpec& spec, std::vector<Image>& frames)
 {
     const Vec2 centre{static_cast<float>(spec.originX), static_cast<float>(spec.originY)};
     const float size = static_cast<float>(std::min(spec.width, spec.height)) * 0.5f;
-    for (int32_t f = 0; f < spec.frames; ++f) {
-        Canvas canvas(spec.width, spec.height);
+    DrawFrames(spec, frames, [&](Canvas& canvas, int32_t f) {
         const float t = spec.frames > 1 ? static_cast<float>(f) / static_cast<float>(spec.frames - 1) : 0.0f;
         // Streaks: each leaves the centre, stretches, then breaks into drops.
         for (uint32_t k = 0; k < 16; ++k) {
@@ -94,8 +89,7 @@ void DrawSmack(const SpriteSpec& spec, std::vector<Image>& frames)
             Blob(canvas, centre, core, 0.25f, palette::blood, 7u);
             canvas.FillCircle({centre.x - core * 0.3f, centre.y - core * 0.3f}, core * 0.3f, palette::flesh);
         }
-        frames.push_back(canvas.Finish());
-    }
+    });
 }
 
 /// A stain: a splat with a tail of drops thrown to the right, the way the
@@ -104,8 +98,7 @@ template <bool BIG> void DrawStain(const SpriteSpec& spec, std::vector<Image>& f
 {
     const Vec2 centre{static_cast<float>(spec.originX), static_cast<float>(spec.originY)};
     const float w = static_cast<float>(spec.width), h = static_cast<float>(spec.height);
-    for (int32_t f = 0; f < spec.frames; ++f) {
-        Canvas canvas(spec.width, spec.height);
+    DrawFrames(spec, frames, [&](Canvas& canvas, int32_t f) {
         const uint32_t seed = static_cast<uint32_t>(f) * 97u + (BIG ? 500u : 100u);
         const float body = BIG ? h * 0.24f : h * 0.2f;
         // Satellite drops and short runs.
@@ -127,8 +120,7 @@ template <bool BIG> void DrawStain(const SpriteSpec& spec, std::vector<Image>& f
         }
         canvas.FillCircle({centre.x - body * 0.3f, centre.y - body * 0.35f}, body * 0.18f,
                           Shade(palette::blood, -0.3f));
-        frames.push_back(canvas.Finish());
-    }
+    });
 }
 
 /// The burst of a player blown apart: a white flash, a ball of fire with
@@ -137,10 +129,8 @@ void DrawExplosion(const SpriteSpec& spec, std::vector<Image>& frames)
 {
     const Vec2 centre{static_cast<float>(spec.originX), static_cast<float>(spec.originY)};
     const float size = static_cast<float>(std::min(spec.width, spec.height)) * 0.5f;
-    const int32_t n = std::max(1, spec.frames);
-    for (int32_t f = 0; f < n; ++f) {
-        Canvas canvas(spec.width, spec.height);
-        const float t = n > 1 ? static_cast<float>(f) / static_cast<float>(n - 1) : 0.0f;
+    DrawFrames(spec, frames, [&](Canvas& canvas, int32_t f) {
+        const float t = spec.frames > 1 ? static_cast<float>(f) / static_cast<float>(spec.frames - 1) : 0.0f;
         // Smoke: from the middle of the burst on, grey puffs that rise and
         // break up.
         if (t > 0.25f) {
@@ -185,8 +175,7 @@ void DrawExplosion(const SpriteSpec& spec, std::vector<Image>& frames)
         }
         if (fire > 0.05f || t < 0.9f)
             canvas.Outline(palette::outline);
-        frames.push_back(canvas.Finish());
-    }
+    });
 }
 
 /// The demon spawner's marker, seen only where markers are shown: a
@@ -196,8 +185,7 @@ void DrawSpawnMarker(const SpriteSpec& spec, std::vector<Image>& frames)
     const float w = static_cast<float>(spec.width), h = static_cast<float>(spec.height);
     const Vec2 centre{w * 0.5f, h * 0.5f};
     const float r = std::min(w, h) * 0.44f;
-    for (int32_t f = 0; f < spec.frames; ++f) {
-        Canvas canvas(spec.width, spec.height);
+    DrawFrames(spec, frames, [&](Canvas& canvas, int32_t) {
         const Rgba ring = palette::demonRed;
         for (int32_t k = 0; k < 48; ++k) {
             const float a0 = static_cast<float>(k) * 7.5f, a1 = a0 + 7.5f;
@@ -218,8 +206,7 @@ void DrawSpawnMarker(const SpriteSpec& spec, std::vector<Image>& frames)
         canvas.FillCircle(centre, 8.0f, palette::demonRedDark);
         canvas.FillEllipse(centre, 5.0f, 2.5f, 0.0f, palette::demonEye);
         canvas.Outline(palette::outline);
-        frames.push_back(canvas.Finish());
-    }
+    });
 }
 
 constexpr ArtRecipe GORE_RECIPES[] = {

@@ -152,11 +152,7 @@ void DrawTile(Canvas& canvas, bool legacy, int32_t frame)
 
 template <bool LEGACY> void DrawBlock(const SpriteSpec& spec, std::vector<Image>& frames)
 {
-    for (int32_t f = 0; f < spec.frames; ++f) {
-        Canvas canvas(spec.width, spec.height);
-        DrawTile(canvas, LEGACY, f);
-        frames.push_back(canvas.Finish());
-    }
+    DrawFrames(spec, frames, [&](Canvas& canvas, int32_t f) { DrawTile(canvas, LEGACY, f); });
 }
 
 /// The shadow a block casts on the wall below it: frame 0 continues on both
@@ -166,8 +162,7 @@ void DrawShadow(const SpriteSpec& spec, std::vector<Image>& frames)
 {
     static constexpr bool ENDS[4][2] = {{false, false}, {true, false}, {false, true}, {true, true}};
     static constexpr uint8_t BANDS[] = {120, 86, 56, 30, 12};
-    for (int32_t f = 0; f < spec.frames; ++f) {
-        Canvas canvas(spec.width, spec.height);
+    DrawFrames(spec, frames, [&](Canvas& canvas, int32_t f) {
         const bool endLeft = ENDS[f % 4][0], endRight = ENDS[f % 4][1];
         for (int32_t ay = 0; ay < canvas.ArtHeight(); ++ay) {
             const int32_t band = ay < 3 ? 0 : (ay - 3) / 5;
@@ -181,8 +176,7 @@ void DrawShadow(const SpriteSpec& spec, std::vector<Image>& frames)
                 canvas.PutPixel(ax, ay, WithAlpha(palette::outline, BANDS[band]));
             }
         }
-        frames.push_back(canvas.Finish());
-    }
+    });
 }
 
 /// Ladder parts. `x` is a rail's left edge in sprite pixels.
@@ -267,11 +261,7 @@ template <bool LEGACY, LadderPiece PIECE> void DrawLadder(const SpriteSpec& spec
     const LadderLook look =
         LEGACY ? LadderLook{Shade(palette::wood, -0.2f), palette::wood, palette::woodDark, palette::rustDark, true}
                : LadderLook{palette::metalLight, palette::metal, palette::metalDark, palette::metalDark, false};
-    for (int32_t f = 0; f < spec.frames; ++f) {
-        Canvas canvas(spec.width, spec.height);
-        DrawLadderPiece(canvas, look, PIECE);
-        frames.push_back(canvas.Finish());
-    }
+    DrawFrames(spec, frames, [&](Canvas& canvas, int32_t) { DrawLadderPiece(canvas, look, PIECE); });
 }
 
 constexpr ArtRecipe LEVEL_RECIPES[] = {

@@ -24,9 +24,6 @@ namespace datagen {
 
 namespace {
 
-// Where fonts-dejavu-core puts its faces; a face file given with a folder is
-// used as it stands.
-constexpr const char* FACE_FOLDER = "/usr/share/fonts/truetype/dejavu/";
 constexpr int32_t PADDING = 1;
 // Character 127 has no glyph of its own in the face; it shows the house
 // sign, as in the engine's debug font.
@@ -54,12 +51,10 @@ class Face
 public:
     Face(const FontSpec& spec)
     {
-        const std::string path =
-            spec.faceFile.find('/') == std::string::npos ? FACE_FOLDER + spec.faceFile : spec.faceFile;
         if (FT_Init_FreeType(&m_library) != 0)
             Fail(spec, "FreeType does not start");
-        if (FT_New_Face(m_library, path.c_str(), 0, &m_face) != 0)
-            Fail(spec, ("cannot open the face " + path).c_str());
+        if (FT_New_Face(m_library, spec.faceFile.c_str(), 0, &m_face) != 0)
+            Fail(spec, ("cannot open the face " + spec.faceFile).c_str());
         if (FT_Set_Pixel_Sizes(m_face, 0, static_cast<FT_UInt>(spec.pixelSize)) != 0)
             Fail(spec, "the face has no such size");
     }
