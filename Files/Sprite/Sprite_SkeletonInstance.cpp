@@ -251,14 +251,7 @@ bool CSkeletonInstance::CollisionSprite(int32_t frame, float x, float y, float x
     if (sprite == nullptr || sprite->frameCount <= 0)
         return false;
     Pose(frame, x, y, xScale, yScale, angle);
-    const SpriteMask* mask = nullptr;
-    if (!sprite->masks.empty()) {
-        const auto count = static_cast<int32_t>(sprite->masks.size());
-        int32_t which = spritePose.frame % count;
-        if (which < 0)
-            which += count;
-        mask = &sprite->masks[static_cast<size_t>(which)];
-    }
+    const SpriteMask* mask = sprite->MaskOf(spritePose.frame);
     const BoundingBox& rect = spritePose.box;
     const auto left = static_cast<int32_t>(std::trunc(std::max(m_bounds->minX, static_cast<float>(rect.left))));
     const auto right = static_cast<int32_t>(std::trunc(std::min(m_bounds->maxX, static_cast<float>(rect.right))));
