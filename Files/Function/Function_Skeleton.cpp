@@ -1,6 +1,7 @@
 #include "Files/Function/Function_Skeleton.h"
 
 #include "Files/Code/Code_Error.h"
+#include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Internal.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -55,11 +56,6 @@ const CSkeletonSprite* SkeletonSprite(int32_t index)
     if (sprite == nullptr || sprite->kind != SPRITE_KIND_SKELETON || sprite->skeleton == nullptr)
         return nullptr;
     return sprite->skeleton.get();
-}
-
-uint32_t ColourArgument(int argc, const ScriptValue* args, int index)
-{
-    return static_cast<uint32_t>(TruncateToInt64(LooseReal(argc, args, index)));
 }
 
 // The bone members: (bone text, map id); 1 or 0 by whether the bone and
@@ -334,7 +330,7 @@ void F_DrawSkeleton(ScriptValue* result, CInstance*, CInstance*, int argc, Scrip
     if (const CSkeletonSprite* sprite = SkeletonSprite(LooseInt(argc, args, 0))) {
         const PoseArguments p = Pose(argc, args, 4);
         sprite->DrawPosed(names[0], names[1], LooseTruncated(argc, args, 3), p.x, p.y, p.xScale, p.yScale, p.angle,
-                          ColourArgument(argc, args, 9), LooseFloat(argc, args, 10));
+                          GraphicsColourArg(argc, args, 9), LooseFloat(argc, args, 10));
     }
 }
 
@@ -347,7 +343,7 @@ void F_DrawSkeletonTime(ScriptValue* result, CInstance*, CInstance*, int argc, S
     if (const CSkeletonSprite* sprite = SkeletonSprite(LooseInt(argc, args, 0))) {
         const PoseArguments p = Pose(argc, args, 4);
         sprite->DrawAtTime(names[0], names[1], LooseFloat(argc, args, 3), p.x, p.y, p.xScale, p.yScale, p.angle,
-                           ColourArgument(argc, args, 9), LooseFloat(argc, args, 10));
+                           GraphicsColourArg(argc, args, 9), LooseFloat(argc, args, 10));
     }
 }
 
