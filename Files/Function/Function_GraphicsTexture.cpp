@@ -142,9 +142,8 @@ bool SurfacePixel(int argc, ScriptValue* args, uint32_t* pixel)
         GR_D3D_ReadTexture(SurfaceRecord(id), LooseRound32(argc, args, 1), LooseRound32(argc, args, 2), 1, 1);
     if (block == nullptr)
         return true;
-    const uint32_t argb = block[0];
+    *pixel = GR_SwapRedBlue(block[0]);
     FreeMemory(block);
-    *pixel = (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
     return true;
 }
 
