@@ -46,7 +46,9 @@ void DrawMeshTriangles(const CSkeleton& skeleton, const Slot& slot, uint32_t col
     const auto vertexFloats = static_cast<size_t>(mesh.worldVerticesLength);
     if (mesh.triangles.empty() || vertexFloats < 2 || mesh.meshUVs.size() < vertexFloats)
         return;
-    std::vector<float> world(vertexFloats, 0.0f);
+    // Drawing runs on the main thread only: one scratch serves every mesh.
+    static std::vector<float> world;
+    world.assign(vertexFloats, 0.0f);
     Attachment_WorldVertices(mesh, skeleton, slot, world.data());
     auto* v = static_cast<VertexPosColourUV*>(GR_Batch_Reserve(GFX_PT_TRIANGLELIST, AttachmentTexture(mesh),
                                                                VERTEX_POS_COLOUR_UV,
