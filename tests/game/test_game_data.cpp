@@ -40,6 +40,12 @@ protected:
         Runner_SetDescriptorFiller(FillGameDescriptor);
         ASSERT_TRUE(game.LoadAll()) << GameData_LoadError();
     }
+    void TearDown() override
+    {
+        // The object and room tables outlive an unloaded game; free them here.
+        Room_Free();
+        Object_Free();
+    }
 
     static std::string TraceName(const CCode* code)
     {
