@@ -1,7 +1,8 @@
-// Entering a level as the game does, headless: the room's creation code
-// sets up the level by device class and makes the level the menu root, a
-// return from the pause menu leaves that set-up alone, and a player
-// spawner makes one player where it stands.
+// Entering rooms as the game does, headless: a level's creation code sets
+// up the level by device class and makes the level the menu root, a return
+// from the pause menu leaves that set-up alone, of the menu rooms only the
+// score room resets the menu stack, and a player spawner makes one player
+// where it stands.
 #include "Files/Code/Code_Game.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
@@ -192,6 +193,38 @@ TEST_F(LevelReturn, ComingBackFromThePauseMenuKeepsTheSetUp)
     EXPECT_EQ(back.demonSpawned, 5);
     EXPECT_EQ(back.demonsMax, 80);
     EXPECT_EQ(back.menuStack, std::vector<double>{asset::lvl_cement});
+}
+
+class MenuRooms : public test::GameRun
+{
+};
+
+TEST_F(MenuRooms, OnlyTheScoreRoomResetsTheMenuStack)
+{
+    // Each room entered in turn on a stack that a level and its pause menu
+    // left; only the score room makes itself the root.
+    std::vector<std::pair<int32_t, std::vector<double>>> seen;
+    int32_t next = asset::rm_splash;
+    int code = Play([&] {
+        if (CurrentRoomIndex == asset::rm_setup && next == asset::rm_splash)
+            StartUpAs(1, 0, 0);
+        if (CurrentRoomIndex == next) {
+            seen.emplace_back(next, MenuStack());
+            next++;
+        }
+        if (CurrentRoomIndex == asset::rm_setup || CurrentRoomIndex + 1 == next) {
+            CDS_Stack* stack = DsStackTable().Get(static_cast<int32_t>(Context::GlobalReal(game::GLOBAL_stack)));
+            stack->Clear();
+            stack->Push(MakeReal(asset::lvl_cement));
+            stack->Push(MakeReal(asset::rm_pause));
+            PendingRoom = next <= asset::rm_touchscreen ? next : PENDING_ROOM_END_GAME;
+        }
+    });
+    EXPECT_EQ(code, 0);
+    const std::vector<double> untouched = {asset::lvl_cement, asset::rm_pause};
+    ASSERT_EQ(seen.size(), 10u);
+    for (const auto& [room, stack] : seen)
+        EXPECT_EQ(stack, room == asset::rm_score ? std::vector<double>{asset::rm_score} : untouched) << "room " << room;
 }
 
 struct SpawnerCase
