@@ -247,8 +247,8 @@ TEST_P(PlayerSpawner, UserEventZeroMakesOnePlayerWhereItStands)
     const SpawnerCase& c = GetParam();
     bool done = false;
     double namedSpawner = -1;
-    std::vector<CInstance*> spawners;
-    std::vector<std::pair<float, float>> players; // positions of the players made
+    std::vector<std::pair<float, float>> spawners; // positions of the spawners
+    std::vector<std::pair<float, float>> players;  // positions of the players made
     int32_t playerObject = -1;
     int code = Play([&] {
         if (CurrentRoomIndex == asset::rm_setup) {
@@ -257,11 +257,13 @@ TEST_P(PlayerSpawner, UserEventZeroMakesOnePlayerWhereItStands)
         } else if (CurrentRoomIndex == c.room && !done) {
             done = true;
             namedSpawner = Context::GlobalReal(game::GLOBAL_player_spawner);
-            spawners = InstancesOf(c.spawner);
+            std::vector<CInstance*> spawnerInstances = InstancesOf(c.spawner);
+            for (CInstance* spawner : spawnerInstances)
+                spawners.emplace_back(spawner->x, spawner->y);
             // The controller's spawn runs user event 0 of each spawner of
             // the object the level names.
-            EXPECT_TRUE(InstancesOf(asset::obj_player).empty());
-            for (CInstance* spawner : spawners)
+            EXPECT_TRUE(InstancesOf(asset::obj_player).empty() && InstancesOf(asset::obj_legacy_player).empty());
+            for (CInstance* spawner : spawnerInstances)
                 PerformEventInstance(spawner, spawner, EVENT_OTHER, 10);
             for (CInstance* instance = CurrentRoom->active.first; instance != nullptr; instance = instance->next)
                 if (instance->objectIndex == asset::obj_player || instance->objectIndex == asset::obj_legacy_player) {
@@ -285,7 +287,7 @@ TEST_P(PlayerSpawner, UserEventZeroMakesOnePlayerWhereItStands)
     ASSERT_EQ(spawners.size(), 1u);
     ASSERT_EQ(players.size(), 1u);
     EXPECT_EQ(playerObject, c.player);
-    EXPECT_EQ(players[0], std::make_pair(spawners[0]->x, spawners[0]->y));
+    EXPECT_EQ(players[0], spawners[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
