@@ -1,12 +1,14 @@
-// What the compiled game hands to the runner: its embedded game data and
-// its table of compiled routines, one per code entry of the data (by trace
-// name; an entry whose routine is not written yet runs nothing), and (as
-// the game's code is added) its slot counts and the names it binds.
+// What the compiled game hands to the runner: its embedded game data, its
+// slot counts, the names it binds and its table of compiled routines, one
+// per code entry of the data.
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Runner/Runner_Load.h"
+#include "game/Game_Names.h"
+#include "game/Game_Routines.h"
+#include "game/Game_Slots.h"
 #include "game/generated/Game_Assets.h"
 
-#include <array>
+#include <cstddef>
 
 // Placed by Game_Data.cpp.
 extern "C" const uint8_t brimbolt_game_data[];
@@ -14,15 +16,25 @@ extern "C" const uint8_t brimbolt_game_data_end[];
 
 namespace {
 
-std::array<CompiledScriptEntry, game::code::ENTRY_COUNT> MakeRoutines()
+#define GAME_ROUTINE_ENTRY(name) CompiledScriptEntry{#name, game::routines::name},
+CompiledScriptEntry g_routines[] = {GAME_ROUTINES(GAME_ROUTINE_ENTRY, GAME_ROUTINE_ENTRY)};
+#undef GAME_ROUTINE_ENTRY
+
+// The game data's entry index of each routine, in table order.
+#define GAME_ROUTINE_INDEX(name) game::code::name,
+constexpr int32_t ENTRY_OF_ROUTINE[] = {GAME_ROUTINES(GAME_ROUTINE_INDEX, GAME_ROUTINE_INDEX)};
+#undef GAME_ROUTINE_INDEX
+
+constexpr bool RoutinesFollowTheEntries()
 {
-    std::array<CompiledScriptEntry, game::code::ENTRY_COUNT> routines{};
-    for (int32_t i = 0; i < game::code::ENTRY_COUNT; i++)
-        routines[static_cast<size_t>(i)] = CompiledScriptEntry{game::code::TRACE_NAMES[i], nullptr};
-    return routines;
+    for (size_t i = 0; i < std::size(ENTRY_OF_ROUTINE); i++)
+        if (ENTRY_OF_ROUTINE[i] != static_cast<int32_t>(i))
+            return false;
+    return true;
 }
 
-std::array<CompiledScriptEntry, game::code::ENTRY_COUNT> g_routines = MakeRoutines();
+static_assert(std::size(g_routines) == game::code::ENTRY_COUNT, "one routine per code entry of the game data");
+static_assert(RoutinesFollowTheEntries(), "routine n runs code entry n of the game data");
 
 } // namespace
 
@@ -31,6 +43,10 @@ void FillGameDescriptor(GameDescriptor* descriptor)
     // The loader only reads the block (it patches a copy of its own).
     descriptor->gameData = const_cast<uint8_t*>(brimbolt_game_data);
     descriptor->gameDataSize = static_cast<uint32_t>(brimbolt_game_data_end - brimbolt_game_data);
+    descriptor->globalSlotCount = game::GLOBAL_SLOT_COUNT;
+    descriptor->instanceSlotCount = game::INSTANCE_SLOT_COUNT;
     descriptor->compiledEntryCount = game::code::ENTRY_COUNT;
-    descriptor->compiledRoutines = g_routines.data();
+    descriptor->variableNames = game::VariableNameTable();
+    descriptor->builtinNames = game::BuiltinNameTable();
+    descriptor->compiledRoutines = g_routines;
 }

@@ -20,6 +20,7 @@
 #include "Linux/Linux_Runner.h"
 #include "Platform/ObjectHash.h"
 #include "tests/Files/Runner/RunnerTestSupport.h"
+#include "tests/game/GameRunSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -336,43 +337,9 @@ TEST_F(GameData, CodeEntriesFollowTheGamesOrder)
 
 // The program's run: headless, on a test clock, through every room in turn
 // (a few steps each, drawing included) and then to the end of the game,
-// which ends the process with 0. No routine is written yet: the events the
-// data names run nothing.
-class GameProgram : public testing::Test
+// which ends the process with 0. Routines not written yet run nothing.
+class GameProgram : public test::GameRun
 {
-protected:
-    void SetUp() override
-    {
-        const char* dataHome = std::getenv("XDG_DATA_HOME");
-        m_oldDataHome = dataHome != nullptr ? std::optional<std::string>(dataHome) : std::nullopt;
-        setenv("XDG_DATA_HOME", dir.File("data").c_str(), 1);
-        RunSettings = RunSettingsRecord{};
-        RunSettings.DebugOutputToFile = true;
-        RunSettings.DebugOutputFileName = dir.File("debug.txt");
-        Runner_SetProgramPath(dir.File("brimbolt"));
-        Runner_SetDescriptorFiller(FillGameDescriptor);
-        m_oldTick = StepServices.quorTick;
-    }
-
-    void TearDown() override
-    {
-        StepServices.quorTick = m_oldTick;
-        Runner_SetDescriptorFiller(nullptr);
-        Runner_SetProgramPath("");
-        RunSettings = RunSettingsRecord{};
-        SetSaveDirectory("");
-        if (m_oldDataHome)
-            setenv("XDG_DATA_HOME", m_oldDataHome->c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-    }
-
-    test::TempDir dir;
-
-private:
-    test::TestClock m_clock;
-    std::optional<std::string> m_oldDataHome;
-    void (*m_oldTick)() = nullptr;
 };
 
 /// Rooms seen by the step hook, and the steps taken in the current one.
@@ -394,8 +361,7 @@ void VisitEveryRoom()
 TEST_F(GameProgram, PlaysEveryRoomHeadlessAndEndsCleanly)
 {
     g_roomsSeen.clear();
-    StepServices.quorTick = VisitEveryRoom;
-    EXPECT_EQ(Runner_Main({"brimbolt", "-headless"}), 0);
+    EXPECT_EQ(Play(VisitEveryRoom), 0);
     EXPECT_EQ(g_roomsSeen, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     std::string trace = test::ReadFile(dir.File("debug.txt"));
     EXPECT_NE(trace.find("StartGame() - DONE\n"), std::string::npos) << trace;
