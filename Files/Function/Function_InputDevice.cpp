@@ -104,11 +104,6 @@ VirtualKey* KeyOfHandle(ScriptValue* result, int argc, ScriptValue* args)
     return key;
 }
 
-int32_t ClampedSum(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
-}
-
 } // namespace
 
 void F_DeviceMouseCheckButton(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
@@ -198,13 +193,9 @@ void F_VirtualKeyAdd(ScriptValue* result, CInstance*, CInstance*, int argc, Scri
     const uint16_t index = key->index;
     *key = VirtualKey{};
     key->index = index;
-    key->x1 = TruncateToInt32(args[0].real);
-    key->y1 = TruncateToInt32(args[1].real);
-    key->w = TruncateToInt32(args[2].real);
-    key->h = TruncateToInt32(args[3].real);
+    IO_PlaceVirtualKey(key, TruncateToInt32(args[0].real), TruncateToInt32(args[1].real), TruncateToInt32(args[2].real),
+                       TruncateToInt32(args[3].real));
     key->key = TruncateToInt32(args[4].real);
-    key->x2 = ClampedSum(key->x1, key->w);
-    key->y2 = ClampedSum(key->y1, key->h);
     key->flags = VIRTUAL_KEY_IN_USE;
     SetReal(result, static_cast<double>(key - LiveInput.virtualKeys) + 1.0);
 }

@@ -14,6 +14,7 @@
 #include "Files/IO/IO_Input.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -130,6 +131,19 @@ VirtualKey* IO_GetVirtualKey(int32_t index)
     return &LiveInput.virtualKeys[index];
 }
 
+void IO_PlaceVirtualKey(VirtualKey* key, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    const auto clampedSum = [](int32_t a, int32_t b) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
+    };
+    key->x1 = x;
+    key->y1 = y;
+    key->w = width;
+    key->h = height;
+    key->x2 = clampedSum(x, width);
+    key->y2 = clampedSum(y, height);
+}
+
 void IO_DeleteVirtualKey(int32_t index)
 {
     if (VirtualKey* key = IO_GetVirtualKey(index))
@@ -169,14 +183,10 @@ void IO_ReadVirtualKeysIni(const IniFile& ini)
             continue;
         char section[32];
         std::snprintf(section, sizeof(section), "IO_BUTTON_%d", i);
-        key->x1 = ini.ReadInt(section, "X", 0);
-        key->y1 = ini.ReadInt(section, "Y", 0);
-        key->w = ini.ReadInt(section, "W", 0);
-        key->h = ini.ReadInt(section, "H", 0);
+        IO_PlaceVirtualKey(key, ini.ReadInt(section, "X", 0), ini.ReadInt(section, "Y", 0),
+                           ini.ReadInt(section, "W", 0), ini.ReadInt(section, "H", 0));
         key->u = ini.ReadInt(section, "U", 0);
         key->v = ini.ReadInt(section, "V", 0);
-        key->x2 = key->x1 + key->w;
-        key->y2 = key->y1 + key->h;
         key->key = IO_VirtualKeyCodeOf(ini.ReadString(section, "KEY", nullptr));
         key->button = IO_VirtualButtonOf(ini.ReadString(section, "BUTTON", nullptr));
         key->flags = VIRTUAL_KEY_IN_USE;

@@ -48,6 +48,10 @@ void IO_FreeVirtualKeys();
 
 /// The first free entry, or null when all are taken (or there is no table).
 VirtualKey* IO_FindFreeVirtualKey();
+
+/// Sets a key's rectangle: its corner, size and far corner, the far corner
+/// held to the 32-bit range however large the corner and size.
+void IO_PlaceVirtualKey(VirtualKey* key, int32_t x, int32_t y, int32_t width, int32_t height);
 /// The entry at `index`, or null outside the table.
 VirtualKey* IO_GetVirtualKey(int32_t index);
 /// Frees entry `index` (0-based); nothing outside the table.

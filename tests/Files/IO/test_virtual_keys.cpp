@@ -216,6 +216,18 @@ TEST_F(VirtualKeyTest, TheOptionsFileFillsTheTableInUseAndHidden)
     EXPECT_EQ(ButtonFlags(MB_RIGHT), "010");
 }
 
+TEST_F(VirtualKeyTest, HugeRectanglesInTheOptionsFileStopAtTheIntegerLimits)
+{
+    std::unique_ptr<IniFile> ini(IniFile::OpenFromString("[IO_VIRTUAL_BUTTONS]\nNUM_BUTTONS=2\n"
+                                                         "[IO_BUTTON_0]\nX=2147483647\nY=2147483000\nW=10\nH=2000\n"
+                                                         "[IO_BUTTON_1]\nX=-2147483648\nY=0\nW=-1\nH=5\n"));
+    IO_ReadVirtualKeysIni(*ini);
+    EXPECT_EQ(IO_GetVirtualKey(0)->x2, INT32_MAX);
+    EXPECT_EQ(IO_GetVirtualKey(0)->y2, INT32_MAX);
+    EXPECT_EQ(IO_GetVirtualKey(1)->x2, INT32_MIN);
+    EXPECT_EQ(IO_GetVirtualKey(1)->y2, 5);
+}
+
 TEST_F(VirtualKeyTest, MoreButtonsThanTheTableHoldsAreSkipped)
 {
     std::unique_ptr<IniFile> ini(IniFile::OpenFromString("[IO_VIRTUAL_BUTTONS]\nNUM_BUTTONS=200\n"));
