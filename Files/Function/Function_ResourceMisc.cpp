@@ -100,8 +100,11 @@ RESOURCE_BUILTIN(F_ScriptExists)
 
 RESOURCE_BUILTIN(F_ScriptGetText)
 {
+    // A script without source (a compiled one) answers a String without
+    // text, as a missing script does.
     const CScript* script = Script_Get(LooseInt(argc, args, 0));
-    SetTextResult(result, script != nullptr ? script->GetSource() : nullptr);
+    const char* source = script != nullptr ? script->GetSource() : nullptr;
+    SetTextResult(result, source != nullptr && source[0] != '\0' ? source : nullptr);
 }
 
 RESOURCE_BUILTIN(F_ScriptExecute)

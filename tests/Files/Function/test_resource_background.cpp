@@ -5,11 +5,8 @@
 #include "Files/Background/Background_Class.h"
 #include "Files/Background/Background_Main.h"
 #include "Files/Font/Font_Main.h"
-#include "Files/Graphics/Graphics_Colour.h"
-#include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Sprite/Sprite_Main.h"
-#include "GraphicsBuiltinTest.h"
-#include "ImageMaker.h"
+#include "ResourceBuiltinTest.h"
 
 #include <memory>
 #include <string>
@@ -22,26 +19,15 @@ using test::S;
 
 constexpr uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF;
 
-class BackgroundResources : public gfxtest::GraphicsBuiltins
+class BackgroundResources : public gfxtest::ResourceBuiltins
 {
 protected:
-    void SetUp() override
-    {
-        GraphicsBuiltins::SetUp();
-        roots = std::make_unique<test::FileRoots>();
-    }
     void TearDown() override
     {
-        roots.reset();
         Font_Shutdown();
         Sprite_DeleteAll();
         Background_Shutdown();
-        GraphicsBuiltins::TearDown();
-    }
-
-    void WritePng(const std::string& name, int width, int height, const std::vector<uint32_t>& pixels)
-    {
-        test::WriteBytes(roots->game + name, imagemaker::PngRgba(width, height, pixels));
+        ResourceBuiltins::TearDown();
     }
 
     int32_t Index(const char* name, std::vector<ScriptValue> args)
@@ -54,29 +40,8 @@ protected:
     {
         const std::string name = "saved" + std::to_string(m_saves++) + ".png";
         (void)Call("background_save", {R(background), S(name.c_str())});
-        const std::string text = test::ReadFile(roots->save + name);
-        std::vector<uint8_t> rgba;
-        *width = *height = 0;
-        if (text.empty() || !imagemaker::ReadPngRgba({text.begin(), text.end()}, width, height, &rgba))
-            return {};
-        std::vector<uint32_t> pixels;
-        for (size_t i = 0; i + 3 < rgba.size(); i += 4)
-            pixels.push_back(static_cast<uint32_t>(rgba[i + 3]) << 24 | static_cast<uint32_t>(rgba[i]) << 16 |
-                             static_cast<uint32_t>(rgba[i + 1]) << 8 | rgba[i + 2]);
-        return pixels;
+        return ReadSaved(name, width, height);
     }
-
-    static int32_t Filled(int32_t width, int32_t height, uint32_t argb)
-    {
-        const int32_t id = Surface_Create(width, height);
-        EXPECT_TRUE(Surface_SetTarget(0, id));
-        GR_D3D_Clear(GR_SwapRedBlue(argb), 1.0f, 0, GR_CLEAR_COLOUR);
-        EXPECT_TRUE(Surface_ResetTarget());
-        return id;
-    }
-
-    // The file roots are set once the run is, and go before it.
-    std::unique_ptr<test::FileRoots> roots;
 
 private:
     int m_saves = 0;

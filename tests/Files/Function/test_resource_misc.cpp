@@ -156,7 +156,7 @@ TEST_F(MiscResources, ScriptQueriesTruncateOrRoundAsEachMemberDoes)
     EXPECT_EQ(Real("script_exists", {R(2.7)}), 1);
     EXPECT_EQ(Call("script_get_name", {R(1.7)}).Text(), "scr_two");
     EXPECT_EQ(Call("script_name", {R(1)}).Text(), "<undefined>");
-    EXPECT_EQ(Call("script_get_text", {R(0)}).Text(), "") << "compiled scripts carry no source";
+    EXPECT_EQ(Call("script_get_text", {R(0)}).Text(), std::nullopt) << "compiled scripts carry no source";
     EXPECT_EQ(Call("script_get_text", {R(1)}).Text(), std::nullopt);
 }
 

@@ -2,14 +2,11 @@
 // sprites loaded from PNG files the tests write with libpng, queried and
 // changed by index, made from the screen and from surfaces, copied and
 // merged, and saved as PNG files that are read back with libpng.
-#include "Files/Graphics/Graphics_Colour.h"
-#include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
-#include "GraphicsBuiltinTest.h"
-#include "ImageMaker.h"
+#include "ResourceBuiltinTest.h"
 
 #include <memory>
 #include <string>
@@ -22,25 +19,13 @@ using test::S;
 
 constexpr uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, WHITE = 0xFFFFFFFF;
 
-class SpriteResources : public gfxtest::GraphicsBuiltins
+class SpriteResources : public gfxtest::ResourceBuiltins
 {
 protected:
-    void SetUp() override
-    {
-        GraphicsBuiltins::SetUp();
-        roots = std::make_unique<test::FileRoots>();
-    }
     void TearDown() override
     {
-        roots.reset();
         Sprite_DeleteAll();
-        GraphicsBuiltins::TearDown();
-    }
-
-    // Writes a PNG of 0xAARRGGBB pixels into the game's folder.
-    void WritePng(const std::string& name, int width, int height, const std::vector<uint32_t>& pixels)
-    {
-        test::WriteBytes(roots->game + name, imagemaker::PngRgba(width, height, pixels));
+        ResourceBuiltins::TearDown();
     }
 
     // A sprite of the image, alpha kept (transparent off).
@@ -48,35 +33,6 @@ protected:
     {
         return static_cast<int32_t>(Real("sprite_add", {S(name.c_str()), R(frames), R(0), R(0), R(0), R(0)}));
     }
-
-    // A saved PNG as 0xAARRGGBB pixels with its size; empty when there is
-    // no such file.
-    std::vector<uint32_t> ReadSaved(const std::string& name, int* width, int* height)
-    {
-        const std::string text = test::ReadFile(roots->save + name);
-        std::vector<uint8_t> rgba;
-        *width = *height = 0;
-        if (text.empty() || !imagemaker::ReadPngRgba({text.begin(), text.end()}, width, height, &rgba))
-            return {};
-        std::vector<uint32_t> pixels;
-        for (size_t i = 0; i + 3 < rgba.size(); i += 4)
-            pixels.push_back(static_cast<uint32_t>(rgba[i + 3]) << 24 | static_cast<uint32_t>(rgba[i]) << 16 |
-                             static_cast<uint32_t>(rgba[i + 1]) << 8 | rgba[i + 2]);
-        return pixels;
-    }
-
-    // A surface cleared to a colour (0xAARRGGBB).
-    static int32_t Filled(int32_t width, int32_t height, uint32_t argb)
-    {
-        const int32_t id = Surface_Create(width, height);
-        EXPECT_TRUE(Surface_SetTarget(0, id));
-        GR_D3D_Clear(GR_SwapRedBlue(argb), 1.0f, 0, GR_CLEAR_COLOUR);
-        EXPECT_TRUE(Surface_ResetTarget());
-        return id;
-    }
-
-    // The file roots are set once the run is, and go before it.
-    std::unique_ptr<test::FileRoots> roots;
 };
 
 TEST_F(SpriteResources, GettersAnswerTheFieldsAndMinusOneForMissingSprites)
