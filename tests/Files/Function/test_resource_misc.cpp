@@ -100,6 +100,9 @@ protected:
     {
         GameOptions.NewAudio = false;
         Sprite_DeleteAll();
+        // Unloading the data leaves the object and room tables to their owners.
+        Object_Free();
+        Room_Free();
     }
 
     static test::Result Call(const char* name, std::vector<ScriptValue> args = {})
