@@ -105,6 +105,32 @@ struct NewSpriteForm
     int32_t originX, originY;
 };
 
+// The settings of sprite_create_from_screen/surface after the rectangle
+// (from argument `first` on). The current form gives transparent, smooth
+// and the origin (precise on, keep alpha the inverse of transparent); the
+// older one precise, transparent, smooth, preload and the origin.
+NewSpriteForm ReadNewSpriteForm(int argc, const ScriptValue* args, int first, bool current, bool currentPreload,
+                                bool olderKeepAlpha)
+{
+    if (current) {
+        const bool transparent = LooseFlagAbove(argc, args, first);
+        return {true,
+                transparent,
+                LooseFlagAbove(argc, args, first + 1),
+                currentPreload,
+                !transparent,
+                LooseInt(argc, args, first + 2),
+                LooseInt(argc, args, first + 3)};
+    }
+    return {LooseFlagAbove(argc, args, first),
+            LooseFlagAbove(argc, args, first + 1),
+            LooseFlagAbove(argc, args, first + 2),
+            LooseFlagAbove(argc, args, first + 3),
+            olderKeepAlpha,
+            LooseInt(argc, args, first + 4),
+            LooseInt(argc, args, first + 5)};
+}
+
 // Appends an empty sprite (its index is the result) and gives it the
 // bitmap's pixels as its one frame, when there is a bitmap.
 void CreateSprite(ScriptValue* result, std::unique_ptr<TBitmap> bitmap, const NewSpriteForm& form)
@@ -332,55 +358,20 @@ RESOURCE_BUILTIN(F_SpriteAdd)
 
 RESOURCE_BUILTIN(F_SpriteCreateFromScreen)
 {
-    const int32_t x = LooseInt(argc, args, 0), y = LooseInt(argc, args, 1);
-    const int32_t width = LooseInt(argc, args, 2), height = LooseInt(argc, args, 3);
-    NewSpriteForm form{};
-    if (argc == 8) {
-        const bool transparent = LooseFlagAbove(argc, args, 4);
-        form = {true,
-                transparent,
-                LooseFlagAbove(argc, args, 5),
-                true,
-                !transparent,
-                LooseInt(argc, args, 6),
-                LooseInt(argc, args, 7)};
-    } else {
-        form = {LooseFlagAbove(argc, args, 4),
-                LooseFlagAbove(argc, args, 5),
-                LooseFlagAbove(argc, args, 6),
-                LooseFlagAbove(argc, args, 7),
-                false,
-                LooseInt(argc, args, 8),
-                LooseInt(argc, args, 9)};
-    }
-    CreateSprite(result, GR_GrabScreenBitmap(x, y, width, height), form);
+    const NewSpriteForm form = ReadNewSpriteForm(argc, args, 4, argc == 8, true, false);
+    CreateSprite(result,
+                 GR_GrabScreenBitmap(LooseInt(argc, args, 0), LooseInt(argc, args, 1), LooseInt(argc, args, 2),
+                                     LooseInt(argc, args, 3)),
+                 form);
 }
 
 RESOURCE_BUILTIN(F_SpriteCreateFromSurface)
 {
-    const int32_t surface = LooseInt(argc, args, 0);
-    const int32_t x = LooseInt(argc, args, 1), y = LooseInt(argc, args, 2);
-    const int32_t width = LooseInt(argc, args, 3), height = LooseInt(argc, args, 4);
-    NewSpriteForm form{};
-    if (argc == 9) {
-        const bool transparent = LooseFlagAbove(argc, args, 5);
-        form = {true,
-                transparent,
-                LooseFlagAbove(argc, args, 6),
-                false,
-                !transparent,
-                LooseInt(argc, args, 7),
-                LooseInt(argc, args, 8)};
-    } else {
-        form = {LooseFlagAbove(argc, args, 5),
-                LooseFlagAbove(argc, args, 6),
-                LooseFlagAbove(argc, args, 7),
-                LooseFlagAbove(argc, args, 8),
-                true,
-                LooseInt(argc, args, 9),
-                LooseInt(argc, args, 10)};
-    }
-    CreateSprite(result, Surface_GetBitmap(surface, x, y, width, height), form);
+    const NewSpriteForm form = ReadNewSpriteForm(argc, args, 5, argc == 9, false, true);
+    CreateSprite(result,
+                 Surface_GetBitmap(LooseInt(argc, args, 0), LooseInt(argc, args, 1), LooseInt(argc, args, 2),
+                                   LooseInt(argc, args, 3), LooseInt(argc, args, 4)),
+                 form);
 }
 
 RESOURCE_BUILTIN(F_SpriteAddFromScreen)

@@ -172,11 +172,19 @@ TEST_F(SpriteResources, SpritesAreMadeFromTheScreenAndGrowByScreenFrames)
     EXPECT_EQ(saved[0], RED);
     EXPECT_EQ(saved[19], RED);
 
+    // The older form: precise, transparent, smooth and preload given.
+    const int32_t older = static_cast<int32_t>(
+        Real("sprite_create_from_screen", {R(0), R(0), R(2), R(2), R(0.5), R(0), R(0), R(0.6), R(1), R(1)}));
+    EXPECT_EQ(Real("sprite_get_precise", {R(older)}), 0) << "on only above 0.5";
+    EXPECT_EQ(Real("sprite_get_preload", {R(older)}), 1);
+    EXPECT_EQ(Real("sprite_get_yoffset", {R(older)}), 1);
+    ASSERT_EQ(Real("sprite_delete", {R(older)}), 1);
+
     // An empty rectangle: a new index all the same, without frames; adding
     // an empty rectangle changes nothing.
     const int32_t empty =
         static_cast<int32_t>(Real("sprite_create_from_screen", {R(0), R(0), R(0), R(0), R(0), R(0), R(0), R(0)}));
-    EXPECT_EQ(empty, sprite + 1);
+    EXPECT_EQ(empty, older + 1);
     EXPECT_EQ(Real("sprite_get_number", {R(empty)}), 0);
     (void)Call("sprite_add_from_screen", {R(sprite), R(0), R(0), R(0), R(0), R(0), R(0)});
     EXPECT_EQ(Real("sprite_get_number", {R(sprite)}), 1);
