@@ -286,7 +286,7 @@ TEST_F(RegistryTest, PlaceholdersAnswerTheNeutralResults)
         }
     }
 
-    for (const char* name : {"sprite_get_name", "skeleton_animation_get"}) {
+    for (const char* name : {"skeleton_animation_get"}) {
         ScriptValue result = Call(name);
         ASSERT_EQ(result.Kind(), VALUE_STRING) << name;
         ASSERT_NE(result.str, nullptr) << name;
