@@ -634,10 +634,13 @@ ReadRoomPointer ReadRoom(SaveReader& reader)
     for (int32_t t = 0; t < tiles && reader.Ok(); t++) {
         RoomTile tile;
         ReadTile(reader, &tile);
-        // Loading gives out no tile ids: the saved id goes back in.
+        // Loading gives out no tile ids: the saved id goes back in (and the
+        // counter, whatever it holds, is never stepped).
+        int32_t kept = LastTileId;
+        LastTileId = 0;
         int32_t index = room->AddTile(tile);
+        LastTileId = kept;
         room->tiles[index].id = tile.id;
-        LastTileId--;
     }
     if (!reader.Ok() || !ReadChain(reader, room.get(), true) || !ReadChain(reader, room.get(), false))
         return nullptr;

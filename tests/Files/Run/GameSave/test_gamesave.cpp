@@ -62,11 +62,14 @@ protected:
             ReleaseValue(&GlobalSlots.values[i]);
             GlobalSlots.values[i] = MakeReal(0.0);
         }
-        // No global is defined: the saved games stay small.
-        Global_SetDefinedSize(0);
         StartRoom(0, true);
         GameSave_Install();
         BuiltinRunState_Reset();
+        // No global is defined: the saved games stay small. (Making the
+        // globals gives them flags.)
+        if (GlobalVariables == nullptr)
+            CreateGlobalVariables();
+        Global_SetDefinedSize(0);
     }
 
     ~SavedGames() override
@@ -377,8 +380,9 @@ TEST_F(SavedGames, DamagedSavedGamesAreRefusedWithTheGameUnchanged)
         for (int32_t extreme : extremes) {
             Bytes changed = saved;
             std::memcpy(&changed[at], &extreme, 4);
-            if (Load(changed))
+            if (Load(changed)) {
                 ASSERT_TRUE(Load(saved));
+            }
             ASSERT_EQ(Save(), running) << "s32 " << extreme << " at " << at;
             ASSERT_NE(CurrentRoom, nullptr);
         }
