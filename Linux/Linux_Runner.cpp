@@ -42,6 +42,7 @@
 #include "Files/Physics/Physics_Services.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Frame.h"
+#include "Files/Run/Run_GameSave.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_State.h"
 #include "Files/Run/Run_Step.h"
@@ -174,6 +175,7 @@ bool InitRunner()
     Particle_InstallServices();
     IO_InstallInputServices();
     AsyncRequests_Install();
+    GameSave_Install();
     NetworkManager_Init();
     StepServices.pollNetwork = PollNetworkAndSteam;
     Steam_NewRun();

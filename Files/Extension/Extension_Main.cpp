@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Object.h"
+#include "Files/Extension/Extension_DLL.h"
 #include "Files/Extension/Extension_Package.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Runner/Runner_Chunks.h"
@@ -45,13 +46,11 @@ std::string TextAt(GameDataReader& reader, size_t at)
     return text != nullptr ? text : "";
 }
 
-// The DLL layer's call for a function bound to `dllId`. There is no DLL
-// layer on this platform, so every id is one whose library was not found:
-// the result is the real 0 and nothing is called.
-void CallDll(int32_t /*dllId*/, ScriptValue* result)
+// A DLL function's call: an id whose library or export was not found
+// (-1) calls nothing and leaves the real 0.
+void CallDll(int32_t dllId, int argc, ScriptValue* args, ScriptValue* result)
 {
-    ReleaseValue(result);
-    *result = MakeReal(0.0);
+    DLL_Call(dllId, argc, args, result);
 }
 
 bool ReadFunction(GameDataReader& record, CExtensionFunction* function)
@@ -147,11 +146,16 @@ bool PrepareFunction(const CExtensionPackage& package, const CExtensionFile& fil
 {
     Binding& binding = g_bindings[static_cast<size_t>(function.id)];
     switch (file.kind) {
-    case EXTENSION_FILE_DLL:
-        // No DLL layer: the function binds as one whose library is missing.
-        binding.dllId = -1;
+    case EXTENSION_FILE_DLL: {
+        // A library or export that cannot be found leaves the id at -1.
+        int32_t types[EXTENSION_MAX_ARGUMENTS] = {};
+        for (int32_t i = 0; i < EXTENSION_MAX_ARGUMENTS; i++)
+            types[i] = function.GetArgumentType(i) == EXTENSION_TYPE_STRING ? 1 : 0;
+        binding.dllId = DLL_Define(file.name.c_str(), function.externalName.c_str(), function.callingKind,
+                                   function.argumentCount, types, function.returnType == EXTENSION_TYPE_STRING);
         binding.kind = EXTENSION_KIND_DLL;
         break;
+    }
     case EXTENSION_FILE_SCRIPT: {
         binding.code.reset();
         if (function.codeText.empty())
@@ -337,13 +341,13 @@ int32_t Extension_FunctionArgCount(int32_t extensionId)
     return function != nullptr ? function->argumentCount : -100;
 }
 
-bool Extension_CallByIndex(int32_t extensionId, int /*argc*/, ScriptValue* /*args*/, ScriptValue* result)
+bool Extension_CallByIndex(int32_t extensionId, int argc, ScriptValue* args, ScriptValue* result)
 {
     Binding* binding = BindingOf(extensionId);
     if (binding == nullptr)
         return false;
     if (binding->kind == EXTENSION_KIND_DLL) {
-        CallDll(binding->dllId, result);
+        CallDll(binding->dllId, argc, args, result);
         return true;
     }
     return binding->kind == EXTENSION_KIND_NONE;
@@ -390,11 +394,11 @@ bool Extension_Invoke(int32_t extensionId, CInstance* self, CInstance* other, in
     return ok;
 }
 
-void Extension_CallCompiled(int32_t extensionId, int /*argc*/, ScriptValue* /*args*/, ScriptValue* result)
+void Extension_CallCompiled(int32_t extensionId, int argc, ScriptValue* args, ScriptValue* result)
 {
     Binding* binding = BindingOf(extensionId);
     if (binding != nullptr && binding->kind == EXTENSION_KIND_DLL)
-        CallDll(binding->dllId, result);
+        CallDll(binding->dllId, argc, args, result);
 }
 
 int32_t Extension_PackageCount()

@@ -2,13 +2,11 @@
 // EXTN chunk, reached from scripts as function id 500,000 plus the
 // function's extension id.
 //
-// A function is bound by the kind of its file: a DLL export (called
-// through the external DLL layer), script code, or a platform-native
-// library that has no code here, whose calls do nothing.
-//
-// NOTE: external DLL functions are not built on this platform. A DLL
-// function binds to no routine, exactly as when its library cannot be
-// found: calling it answers the real 0.
+// A function is bound by the kind of its file: a library export (defined
+// and called through Files/Extension/Extension_DLL.h), script code, or a
+// platform-native library that has no code here, whose calls do nothing.
+// A library function whose library or export cannot be found calls
+// nothing and answers the real 0.
 #pragma once
 
 #include "Files/Code/Code_Value.h"
@@ -22,7 +20,7 @@ class GameDataView;
 /// How a call of an extension function is made, by extension id.
 enum : int32_t
 {
-    EXTENSION_KIND_DLL = 0,    // through the DLL layer (no routine: the real 0)
+    EXTENSION_KIND_DLL = 0,    // through the library layer (no routine: the real 0)
     EXTENSION_KIND_SCRIPT = 1, // script code compiled from the function's text
     EXTENSION_KIND_NONE = 2,   // no code on this platform: nothing happens
 };
@@ -64,7 +62,8 @@ const char* Extension_GetName(int32_t extensionId);
 int32_t Extension_FunctionArgCount(int32_t extensionId);
 
 /// Calls a function by extension id. An id outside 0..highest answers
-/// false; a DLL-kind function sets the result to the real 0 (no DLL layer);
+/// false; a DLL-kind function is called through DLL_Call (the real 0 when
+/// its library or export was not found);
 /// a function without code leaves the result as it was; script code
 /// answers false (only the tree interpreter runs it).
 bool Extension_CallByIndex(int32_t extensionId, int argc, ScriptValue* args, ScriptValue* result);

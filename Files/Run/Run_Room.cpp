@@ -52,6 +52,17 @@ CRoom* Run_WorkingCopy(int32_t index)
     return g_workingCopies[static_cast<size_t>(index)].get();
 }
 
+int32_t Run_WorkingCopyCount()
+{
+    return static_cast<int32_t>(g_workingCopies.size());
+}
+
+void Run_ReplaceWorkingCopies(std::vector<std::unique_ptr<CRoom>> rooms)
+{
+    std::swap(g_workingCopies, rooms);
+    rooms.clear(); // the old copies, deleted here
+}
+
 void Run_FreeWorkingCopies()
 {
     CurrentRoom = nullptr;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class CRoom;
 
@@ -16,6 +18,12 @@ void Run_ResetRooms(int32_t roomCount);
 CRoom* Run_WorkingCopy(int32_t index);
 /// Deletes every working copy (the game ends).
 void Run_FreeWorkingCopies();
+/// Number of working-copy slots.
+int32_t Run_WorkingCopyCount();
+/// Puts `rooms` in place of the working copies (a loaded game); the old
+/// copies are deleted with their instances. CurrentRoom is left to the
+/// caller.
+void Run_ReplaceWorkingCopies(std::vector<std::unique_ptr<CRoom>> rooms);
 /// Number of persistent instances waiting to enter the next room.
 int32_t Run_CarriedCount();
 

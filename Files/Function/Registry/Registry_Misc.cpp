@@ -11,6 +11,7 @@
 // that run is 21 lower.
 #include "Files/Function/Registry/Registry_DataAndServices.h"
 
+#include "Files/Function/Function_External.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/Run/Run_State.h"
 
@@ -27,29 +28,29 @@ const BuiltinRow MISC_EVENT_BUILTINS[] = {
 // Left out when external libraries are off.
 const BuiltinRow MISC_EXTERNAL_BUILTINS[] = {
     // Any number of arguments
-    {"external_define", F_Placeholder_MinusOne, -1},
-    {"external_call", F_Placeholder_Zero, -1},
-    {"external_free", F_Placeholder_None, 1},
+    {"external_define", F_ExternalDefine, -1},
+    {"external_call", F_ExternalCall, -1},
+    {"external_free", F_ExternalFree, 1},
 
     // Fixed argument counts; the forms that define five or more take reals only
-    {"external_define0", F_Placeholder_MinusOne, 3},
-    {"external_call0", F_Placeholder_Zero, 1},
-    {"external_define1", F_Placeholder_MinusOne, 4},
-    {"external_call1", F_Placeholder_Zero, 2},
-    {"external_define2", F_Placeholder_MinusOne, 5},
-    {"external_call2", F_Placeholder_Zero, 3},
-    {"external_define3", F_Placeholder_MinusOne, 6},
-    {"external_call3", F_Placeholder_Zero, 4},
-    {"external_define4", F_Placeholder_MinusOne, 7},
-    {"external_call4", F_Placeholder_Zero, 5},
-    {"external_define5", F_Placeholder_MinusOne, 3},
-    {"external_call5", F_Placeholder_Zero, 6},
-    {"external_define6", F_Placeholder_MinusOne, 3},
-    {"external_call6", F_Placeholder_Zero, 7},
-    {"external_define7", F_Placeholder_MinusOne, 3},
-    {"external_call7", F_Placeholder_Zero, 8},
-    {"external_define8", F_Placeholder_MinusOne, 3},
-    {"external_call8", F_Placeholder_Zero, 9},
+    {"external_define0", F_ExternalDefine0, 3},
+    {"external_call0", F_ExternalCall0, 1},
+    {"external_define1", F_ExternalDefine1, 4},
+    {"external_call1", F_ExternalCall1, 2},
+    {"external_define2", F_ExternalDefine2, 5},
+    {"external_call2", F_ExternalCall2, 3},
+    {"external_define3", F_ExternalDefine3, 6},
+    {"external_call3", F_ExternalCall3, 4},
+    {"external_define4", F_ExternalDefine4, 7},
+    {"external_call4", F_ExternalCall4, 5},
+    {"external_define5", F_ExternalDefine5, 3},
+    {"external_call5", F_ExternalCall5, 6},
+    {"external_define6", F_ExternalDefine6, 3},
+    {"external_call6", F_ExternalCall6, 7},
+    {"external_define7", F_ExternalDefine7, 3},
+    {"external_call7", F_ExternalCall7, 8},
+    {"external_define8", F_ExternalDefine8, 3},
+    {"external_call8", F_ExternalCall8, 9},
 };
 
 const BuiltinRow MISC_OTHER_BUILTINS[] = {

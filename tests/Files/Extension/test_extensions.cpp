@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,7 @@ TEST(Extensions, ThePackagesOfTheMakersFolderAreDropped)
     EXPECT_EQ(Extension_FindFunction("kept_lower"), 4) << "the folder test minds letter case";
 }
 
-TEST(Extensions, DllFunctionsBindToNothingAndAnswerZero)
+TEST(Extensions, ADllFunctionWhoseLibraryIsMissingAnswersZero)
 {
     LoadedGame game(GameWith({Package("Native", "dll_add", 2, 1)}));
     ASSERT_TRUE(game.LoadAll()) << GameData_LoadError();
@@ -93,7 +94,38 @@ TEST(Extensions, DllFunctionsBindToNothingAndAnswerZero)
     EXPECT_EQ(Extension_GetKind(2), EXTENSION_KIND_DLL);
     ScriptValue result = MakeReal(5.0);
     CallExtension(nullptr, nullptr, &result, 0, 500002, nullptr);
-    EXPECT_EQ(result.real, 0.0) << "as when the library cannot be found";
+    EXPECT_EQ(result.real, 0.0) << "the library cannot be found";
+}
+
+TEST(Extensions, ADllFunctionBindsToItsLibraryInTheGameFolder)
+{
+    writer::ExtensionPackageRecord package = Package("Native", "add", 2, 1);
+    package.files[0]->name = "tools.dll";
+    auto& function = *package.files[0]->functions[0];
+    function.argumentCount = 2;
+    function.argumentTypes = {2, 2};
+    writer::ExtensionPackageRecord texts = Package("Native", "repeat", 3, 1);
+    texts.files[0]->name = "tools.dll";
+    auto& repeat = *texts.files[0]->functions[0];
+    repeat.argumentCount = 2;
+    repeat.argumentTypes = {1, 2};
+    repeat.returnType = 1;
+    LoadedGame game(GameWith({package, texts}));
+    // The game's folder is the program's.
+    std::filesystem::copy_file(EXTERNAL_TEST_LIBRARY, game.folder.File("tools.so"));
+    ASSERT_TRUE(game.LoadAll()) << GameData_LoadError();
+    ASSERT_TRUE(Extension_Prepare());
+
+    ScriptValue args[] = {MakeReal(2), MakeReal(5)};
+    ScriptValue result = MakeReal(-1.0);
+    EXPECT_TRUE(Extension_CallById(500002, 2, args, &result));
+    EXPECT_EQ(result.real, 7.0);
+    ScriptValue textArgs[] = {MakeString("ab"), MakeReal(2)};
+    Extension_CallCompiled(3, 2, textArgs, &result);
+    ASSERT_EQ(result.Kind(), VALUE_STRING);
+    EXPECT_STREQ(result.str, "abab");
+    ReleaseValue(&result);
+    ReleaseValue(&textArgs[0]);
 }
 
 TEST(Extensions, EachPackageDrawsOneRandomNumberAndStoredCountsAreKept)

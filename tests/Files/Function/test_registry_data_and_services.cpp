@@ -399,7 +399,6 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         {"joystick_pov", F_Placeholder_MinusOne},
         {"ds_map_secure_load", F_Placeholder_MinusOne},
         {"date_get_year", F_Placeholder_MinusOne},
-        {"external_define3", F_Placeholder_MinusOne},
         {"buffer_save_async", F_Placeholder_MinusOne},
         {"buffer_async_group_option", F_Placeholder_Zero},
         {"audio_create_buffer_sound", F_Placeholder_MinusOne},
