@@ -38,6 +38,7 @@
 #include "Files/Option/Option_Main.h"
 #include "Files/Particle/Particle_ImageTable.h"
 #include "Files/Particle/Particle_Main.h"
+#include "Files/Quor/Quor_Functions.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Physics/Physics_Services.h"
 #include "Files/Room/Room_Main.h"
@@ -174,6 +175,7 @@ bool InitRunner()
     Particle_InstallServices();
     IO_InstallInputServices();
     AsyncRequests_Install();
+    QuorFunctions_Install();
     NetworkManager_Init();
     StepServices.pollNetwork = PollNetworkAndSteam;
     Steam_NewRun();
@@ -263,6 +265,7 @@ void EndRun()
 
 void ShutdownRunner()
 {
+    QuorFunctions_Shutdown();
     // Sockets and servers close first, without events.
     NetworkManager_CloseAll();
     Steam_Shutdown();
