@@ -124,8 +124,7 @@ void F_EventUser(ScriptValue*, CInstance* self, CInstance* other, int argc, Scri
 
 void F_EventPerformObject(ScriptValue*, CInstance* self, CInstance* other, int argc, ScriptValue* args)
 {
-    PerformEventAs(self, other, Object_Get(LooseInt(argc, args, 0)), LooseInt(argc, args, 1),
-                   LooseInt(argc, args, 2));
+    PerformEventAs(self, other, Object_Get(LooseInt(argc, args, 0)), LooseInt(argc, args, 1), LooseInt(argc, args, 2));
 }
 
 void F_EventInherited(ScriptValue*, CInstance* self, CInstance* other, int, ScriptValue*)

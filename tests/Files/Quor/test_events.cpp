@@ -78,7 +78,8 @@ TEST_F(Events, InheritedRunsTheParentsVersionUpTheChain)
     CInstance* child = Instance_Find(CHILD_ID);
     // CHILD's create inherits from MIDDLE, which has none: GRAND's runs.
     PerformEventInstance(child, child, 0, 0);
-    EXPECT_EQ(test::RoomTestGame::log, (std::vector<LoggedCall>{{2, CHILD_ID, CHILD, 0, 0}, {1, CHILD_ID, GRAND, 0, 0}}));
+    EXPECT_EQ(test::RoomTestGame::log,
+              (std::vector<LoggedCall>{{2, CHILD_ID, CHILD, 0, 0}, {1, CHILD_ID, GRAND, 0, 0}}));
 
     // CHILD's step inherits MIDDLE's, which inherits nothing more.
     test::RoomTestGame::log.clear();

@@ -73,9 +73,15 @@ struct LocaleCase
 TEST_F(Platform, LanguageAndRegionComeFromTheLocale)
 {
     const LocaleCase cases[] = {
-        {"da_DK.UTF-8", "da", "DK"},  {"cs_CZ", "cs", "CZ"},          {"en_GB.UTF-8@euro", "en", "GB"},
-        {"haw_US", "haw", "US"},      {"xx_YY.UTF-8", "--", "YY"},    {"C", "--", ""},
-        {"POSIX", "--", ""},          {"", "--", ""},                 {"de", "de", ""},
+        {"da_DK.UTF-8", "da", "DK"},
+        {"cs_CZ", "cs", "CZ"},
+        {"en_GB.UTF-8@euro", "en", "GB"},
+        {"haw_US", "haw", "US"},
+        {"xx_YY.UTF-8", "--", "YY"},
+        {"C", "--", ""},
+        {"POSIX", "--", ""},
+        {"", "--", ""},
+        {"de", "de", ""},
         {"sr_RS@latin", "--", "RS"},
     };
     for (const LocaleCase& c : cases) {
@@ -154,8 +160,10 @@ TEST_F(Platform, TheNetworkTestFollowsTheSetting)
         double answer;
     };
     const Case cases[] = {
-        {NetworkStateSetting::AskSystem, true, 1.0},     {NetworkStateSetting::AskSystem, false, 0.0},
-        {NetworkStateSetting::Connected, false, 1.0},    {NetworkStateSetting::Disconnected, true, 0.0},
+        {NetworkStateSetting::AskSystem, true, 1.0},
+        {NetworkStateSetting::AskSystem, false, 0.0},
+        {NetworkStateSetting::Connected, false, 1.0},
+        {NetworkStateSetting::Disconnected, true, 0.0},
     };
     for (const Case& c : cases) {
         QuorSettings.networkState = c.setting;
@@ -195,7 +203,7 @@ TEST_F(Platform, AdapterInfoIsANewMapOfFiveEntriesPerAdapter)
 TEST_F(Platform, QueriesWithoutArgumentsRefuseArgumentsWithoutAborting)
 {
     test::RunErrorCapture errors;
-    const BuiltinRoutine checked[] = {F_GetTimer,         F_CodeIsCompiled,  F_QuorGetPlatform, F_QuorGetDevice,
+    const BuiltinRoutine checked[] = {F_GetTimer,          F_CodeIsCompiled, F_QuorGetPlatform, F_QuorGetDevice,
                                       F_QuorGetCPUDetails, F_DeviceGetTiltX, F_DeviceGetTiltY,  F_DeviceGetTiltZ};
     for (BuiltinRoutine routine : checked) {
         errors.Clear();
@@ -226,9 +234,9 @@ TEST_F(Platform, ConstantsFollowTheBuiltInOnes)
         const char* name;
         double value;
     };
-    const Case cases[] = {{"os_linux", 6},          {"os_win32", 0},          {"os_llvm_winphone", 65543},
-                          {"device_tablet", 2},     {"browser_ie_mobile", 10}, {"achievement_pic_loaded", 1006},
-                          {"asset_timeline", 8},    {"ds_type_priority", 6},   {"fb_login_forcing_safari", 5},
+    const Case cases[] = {{"os_linux", 6},        {"os_win32", 0},           {"os_llvm_winphone", 65543},
+                          {"device_tablet", 2},   {"browser_ie_mobile", 10}, {"achievement_pic_loaded", 1006},
+                          {"asset_timeline", 8},  {"ds_type_priority", 6},   {"fb_login_forcing_safari", 5},
                           {"of_challenge_tie", 2}};
     for (const Case& c : cases) {
         ScriptValue* value = Code_Constant_Find(c.name);

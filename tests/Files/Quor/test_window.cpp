@@ -114,7 +114,7 @@ TEST(ClipboardHeadless, ThereIsNoClipboardWithoutADisplay)
 
 TEST(ProgramPriority, ValuesRoundToTheirLevel)
 {
-    const std::pair<double, int32_t> cases[] = {{-3, 19}, {-2, 10}, {-1, 5},   {0, 0},   {1, -5},
+    const std::pair<double, int32_t> cases[] = {{-3, 19}, {-2, 10}, {-1, 5},    {0, 0}, {1, -5},
                                                 {2, -10}, {3, -20}, {2.5, -10}, {7, 0}, {-4, 0}};
     for (const auto& [value, niceness] : cases)
         EXPECT_EQ(ProgramPriority_Niceness(RoundToInt32(value)), niceness) << value;
