@@ -22,6 +22,10 @@ bool PausedThisStep = false;
 
 namespace {
 
+// The back end's step hook: nothing of its own on this platform; a routine
+// found in the step's slot when the layer is installed runs here.
+void (*g_backEndStep)() = nullptr;
+
 std::unique_ptr<NamedMutex> g_achievementLock;
 std::unique_ptr<NamedMutex> g_callbackLock;
 
@@ -87,13 +91,18 @@ void QuorFunctions_Start()
 
 void QuorFunctions_Install()
 {
-    StepServices.quorTick = QuorFunctions_Tick;
+    if (StepServices.quorTick != QuorFunctions_Tick) {
+        g_backEndStep = StepServices.quorTick;
+        StepServices.quorTick = QuorFunctions_Tick;
+    }
     WindowInput.registerPauseEvent = RegisterPauseEvent;
     BuiltinVariableServices.osVersion = OsVersion;
 }
 
 void QuorFunctions_Tick()
 {
+    if (g_backEndStep != nullptr)
+        g_backEndStep();
     PauseEvent_Update();
 }
 

@@ -32,10 +32,12 @@ extern bool PausedThisStep;
 /// two locks made anew for this run.
 void QuorFunctions_Start();
 /// Installs the layer's routines in the step, the window procedure and the
-/// built-in variables (the tick, the pause event, os_version).
+/// built-in variables (the tick, the pause event, os_version). A routine
+/// that already stands in the step's slot (an embedding program's or a
+/// test's) becomes the back end's step hook.
 void QuorFunctions_Install();
 /// Once per step, right after the input update: the back end's step hook
-/// (nothing here), then PauseEvent_Update.
+/// (nothing of its own here), then PauseEvent_Update.
 void QuorFunctions_Tick();
 /// First step of the runner's shutdown: the back end's shutdown hook
 /// (nothing here); the locks go, the pause flags clear.
