@@ -38,32 +38,6 @@ using test::CallRoutine;
 using test::R;
 using test::S;
 
-// One private X server for the test program: SDL connects to the display
-// once per process, so the server outlives every test that uses it.
-class XServer : public testing::Environment
-{
-public:
-    static XServer* Instance;
-
-    bool Start()
-    {
-        if (!m_server)
-            m_server = std::make_unique<test::VirtualDisplay>("640x480x24");
-        if (m_server->Name().empty())
-            return false;
-        setenv("DISPLAY", m_server->Name().c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        return true;
-    }
-
-    void TearDown() override { m_server.reset(); }
-
-private:
-    std::unique_ptr<test::VirtualDisplay> m_server;
-};
-
-XServer* XServer::Instance = static_cast<XServer*>(testing::AddGlobalTestEnvironment(new XServer));
-
 class Clipboard : public testing::Test
 {
 protected:
@@ -71,7 +45,7 @@ protected:
     {
         if (!test::OnPath("Xvfb"))
             GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_TRUE(XServer::Instance->Start()) << "Xvfb did not start";
+        ASSERT_TRUE(test::SharedXServer::Start()) << "Xvfb did not start";
         HostDisplay_UseSystem();
     }
 };
