@@ -119,8 +119,9 @@ TEST(ApplicationSurface, SwitchesAndTheirChecks)
 TEST(WindowHandles, NoAddressReachesAScript)
 {
     EXPECT_EQ(CallRoutine(F_WindowDevice, {}).Value().handle, HANDLE_NULL);
-    if (MainWindow.window == nullptr)
+    if (MainWindow.window == nullptr) {
         EXPECT_EQ(CallRoutine(F_WindowHandle, {}).Value().handle, HANDLE_NULL);
+    }
 }
 
 TEST(LaunchArgs, TheTokensTextOrAStringWithoutText)
