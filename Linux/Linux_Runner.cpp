@@ -40,6 +40,7 @@
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Physics/Physics_Services.h"
+#include "Files/Quor/Quor_Functions.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_GameSave.h"
@@ -176,6 +177,7 @@ bool InitRunner()
     IO_InstallInputServices();
     AsyncRequests_Install();
     GameSave_Install();
+    QuorFunctions_Install();
     NetworkManager_Init();
     StepServices.pollNetwork = PollNetworkAndSteam;
     Steam_NewRun();
@@ -265,6 +267,7 @@ void EndRun()
 
 void ShutdownRunner()
 {
+    QuorFunctions_Shutdown();
     // Sockets and servers close first, without events.
     NetworkManager_CloseAll();
     Steam_Shutdown();

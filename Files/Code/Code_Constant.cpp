@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant_Builtin.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Quor/Quor_Platform.h"
 #include "Files/Run/Run_State.h"
 #include "Platform/MemoryManager.h"
 
@@ -219,6 +220,7 @@ void Code_Constant_Init()
             continue;
         Code_Constant_AddReal(constant.name, constant.value);
     }
+    RegisterQuorConstants();
 }
 
 void Code_Constant_Add(const char* name, const ScriptValue& value)

@@ -3,6 +3,7 @@
 #include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/IO/IO_Http.h"
+#include "Files/Quor/Quor_Functions.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Files/Variable/Variable_Builtin.h"
@@ -165,6 +166,9 @@ void PostAsyncBufferEvent(int32_t map, int32_t buffer, int32_t subtype)
 
 void HandleAsyncRequests()
 {
+    // Script calls queued by platform services run before the workers are
+    // polled.
+    RunQueuedScriptCallbacks();
     PollHttpThreads();
     AsyncRequests_Walk();
 }

@@ -13,6 +13,7 @@
 #include "Files/Run/Run_State.h"
 #include "Files/Run/Run_Step.h"
 #include "Host/System/System.h"
+#include "Linux/Linux_Runner.h"
 #include "Platform/MemoryManager.h"
 
 bool RunFlag = false;
@@ -202,6 +203,9 @@ int32_t RunFrame()
             FrameServices.drawVirtualKeys();
         if (FrameServices.endFrame != nullptr)
             FrameServices.endFrame(PendingRoom < 0 && DrawEventsEnabled);
+        // Another game asked for by qrg_player_run ends this run.
+        if (!RequestedRestart.gamePath.empty())
+            PendingRoom = PENDING_ROOM_ABORT;
         if (!CarryOutPendingRoom())
             return SPEED_WITHOUT_ROOM;
     }

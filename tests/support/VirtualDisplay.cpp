@@ -90,4 +90,19 @@ void VirtualDisplay::Stop()
     }
 }
 
+SharedXServer* SharedXServer::s_instance =
+    static_cast<SharedXServer*>(testing::AddGlobalTestEnvironment(new SharedXServer));
+
+bool SharedXServer::Start()
+{
+    std::unique_ptr<VirtualDisplay>& server = s_instance->m_server;
+    if (!server)
+        server = std::make_unique<VirtualDisplay>("640x480x24");
+    if (server->Name().empty())
+        return false;
+    setenv("DISPLAY", server->Name().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    return true;
+}
+
 } // namespace test

@@ -1,6 +1,9 @@
 // A private X server (Xvfb) for the tests that need a real display.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 #include <sys/types.h>
 
@@ -32,6 +35,24 @@ public:
 private:
     pid_t m_pid = -1;
     std::string m_name;
+};
+
+/// One private X server (640x480x24) for the whole test program, started by
+/// the first test that needs it: SDL connects to the display once per
+/// process, so the server must outlive every test that uses it. It ends
+/// with the program's tests.
+class SharedXServer : public testing::Environment
+{
+public:
+    /// Starts the server (once); DISPLAY and SDL_VIDEODRIVER then name it for
+    /// this process. False when it did not start.
+    static bool Start();
+
+    void TearDown() override { m_server.reset(); }
+
+private:
+    static SharedXServer* s_instance;
+    std::unique_ptr<VirtualDisplay> m_server;
 };
 
 } // namespace test

@@ -13,16 +13,18 @@
 
 #include "Files/Function/Function_External.h"
 #include "Files/Function/Function_Registry.h"
+#include "Files/Quor/Quor_Events.h"
+#include "Files/Quor/Quor_Window.h"
 #include "Files/Run/Run_State.h"
 
 namespace {
 
 const BuiltinRow MISC_EVENT_BUILTINS[] = {
     // Events
-    {"event_inherited", F_Placeholder_None, 0},
-    {"event_perform", F_Placeholder_None, 2},
-    {"event_user", F_Placeholder_None, 1},
-    {"event_perform_object", F_Placeholder_None, 3},
+    {"event_inherited", F_EventInherited, 0},
+    {"event_perform", F_EventPerform, 2},
+    {"event_user", F_EventUser, 1},
+    {"event_perform_object", F_EventPerformObject, 3},
 };
 
 // Left out when external libraries are off.
@@ -55,33 +57,33 @@ const BuiltinRow MISC_EXTERNAL_BUILTINS[] = {
 
 const BuiltinRow MISC_OTHER_BUILTINS[] = {
     // Window, debug output and program
-    {"window_handle", F_Placeholder_NullPointer, 0},
-    {"window_device", F_Placeholder_NullPointer, 0},
-    {"show_debug_message", F_Placeholder_None, 1},
-    {"show_debug_overlay", F_Placeholder_None, 1},
-    {"set_program_priority", F_Placeholder_None, 1},
-    {"set_application_title", F_Placeholder_None, 1},
+    {"window_handle", F_WindowHandle, 0},
+    {"window_device", F_WindowDevice, 0},
+    {"show_debug_message", F_ShowDebugMessage, 1},
+    {"show_debug_overlay", F_ShowDebugOverlay, 1},
+    {"set_program_priority", F_SetProgramPriority, 1},
+    {"set_application_title", F_SetApplicationTitle, 1},
 
     // Variables by name
-    {"variable_global_exists", F_Placeholder_Zero, 1},
-    {"variable_global_get", F_Placeholder_None, 1},
-    {"variable_global_array_get", F_Placeholder_None, 2},
-    {"variable_global_array2_get", F_Placeholder_None, 3},
-    {"variable_global_set", F_Placeholder_None, 2},
-    {"variable_global_array_set", F_Placeholder_None, 3},
-    {"variable_global_array2_set", F_Placeholder_None, 4},
-    {"variable_local_exists", F_Placeholder_Zero, 1},
-    {"variable_local_get", F_Placeholder_None, 1},
-    {"variable_local_array_get", F_Placeholder_None, 2},
-    {"variable_local_array2_get", F_Placeholder_None, 3},
-    {"variable_local_set", F_Placeholder_None, 2},
-    {"variable_local_array_set", F_Placeholder_None, 3},
-    {"variable_local_array2_set", F_Placeholder_None, 4},
+    {"variable_global_exists", F_VariableGlobalExists, 1},
+    {"variable_global_get", F_VariableGlobalGet, 1},
+    {"variable_global_array_get", F_VariableGlobalArrayGet, 2},
+    {"variable_global_array2_get", F_VariableGlobalArray2Get, 3},
+    {"variable_global_set", F_VariableGlobalSet, 2},
+    {"variable_global_array_set", F_VariableGlobalArraySet, 3},
+    {"variable_global_array2_set", F_VariableGlobalArray2Set, 4},
+    {"variable_local_exists", F_VariableLocalExists, 1},
+    {"variable_local_get", F_VariableLocalGet, 1},
+    {"variable_local_array_get", F_VariableLocalArrayGet, 2},
+    {"variable_local_array2_get", F_VariableLocalArray2Get, 3},
+    {"variable_local_set", F_VariableLocalSet, 2},
+    {"variable_local_array_set", F_VariableLocalArraySet, 3},
+    {"variable_local_array2_set", F_VariableLocalArray2Set, 4},
 
     // Clipboard
-    {"clipboard_has_text", F_Placeholder_Zero, 0},
-    {"clipboard_set_text", F_Placeholder_Zero, 1},
-    {"clipboard_get_text", F_Placeholder_NullString, 0},
+    {"clipboard_has_text", F_ClipboardHasText, 0},
+    {"clipboard_set_text", F_ClipboardSetText, 1},
+    {"clipboard_get_text", F_ClipboardGetText, 0},
 
     // Dates and times
     {"date_current_datetime", F_Placeholder_Zero, 0},

@@ -14,6 +14,10 @@
 #include "Files/Function/Function_InputDevice.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/Function/Function_ReleaseMode.h"
+#include "Files/Quor/Quor_Functions.h"
+#include "Files/Quor/Quor_Platform.h"
+#include "Files/Quor/Quor_Url.h"
+#include "Files/Quor/Quor_Window.h"
 
 namespace {
 
@@ -59,13 +63,13 @@ const BuiltinRow QUOR_BUILTINS[] = {
     {"cloud_synchronise", F_Placeholder_Zero, 0},
 
     // Web addresses
-    {"Quor_OpenURL", F_Placeholder_Zero, 1},
-    {"Quor_OpenURL_ext", F_Placeholder_Zero, 2},
-    {"Quor_OpenURL_full", F_Placeholder_Zero, 3},
-    {"url_open", F_Placeholder_Zero, 1},
-    {"url_open_ext", F_Placeholder_Zero, 2},
-    {"url_open_full", F_Placeholder_Zero, 3},
-    {"url_get_domain", F_Placeholder_EmptyString, 1},
+    {"Quor_OpenURL", F_UrlOpen, 1},
+    {"Quor_OpenURL_ext", F_UrlOpenExt, 2},
+    {"Quor_OpenURL_full", F_UrlOpenExt, 3},
+    {"url_open", F_UrlOpen, 1},
+    {"url_open_ext", F_UrlOpenExt, 2},
+    {"url_open_full", F_UrlOpenExt, 3},
+    {"url_get_domain", F_UrlGetDomain, 1},
 
     // Services this platform does not offer
     {"Quor_EnableAds", F_Placeholder_Zero, 5},
@@ -101,19 +105,19 @@ const BuiltinRow QUOR_BUILTINS[] = {
     {"shop_leave_rating", F_Placeholder_Zero, 4},
 
     // Platform queries
-    {"Quor_GetTimer", F_Placeholder_Zero, 0},
-    {"Quor_GetPlatform", F_Placeholder_Zero, 0},
-    {"Quor_GetDevice", F_Placeholder_MinusOne, 0},
-    {"Quor_GetCPUDetails", F_Placeholder_Zero, 0},
-    {"Quor_GetConfig", F_Placeholder_NullString, 0},
-    {"get_timer", F_Placeholder_Zero, 0},
-    {"os_get_config", F_Placeholder_NullString, 0},
-    {"os_get_info", F_Placeholder_Zero, 0},
-    {"os_get_language", F_Placeholder_EmptyString, 0},
-    {"os_get_region", F_Placeholder_EmptyString, 0},
-    {"code_is_compiled", F_Placeholder_Zero, 0},
-    {"display_get_dpi_x", F_Placeholder_Zero, 0},
-    {"display_get_dpi_y", F_Placeholder_Zero, 0},
+    {"Quor_GetTimer", F_GetTimer, 0},
+    {"Quor_GetPlatform", F_QuorGetPlatform, 0},
+    {"Quor_GetDevice", F_QuorGetDevice, 0},
+    {"Quor_GetCPUDetails", F_QuorGetCPUDetails, 0},
+    {"Quor_GetConfig", F_OsGetConfig, 0},
+    {"get_timer", F_GetTimer, 0},
+    {"os_get_config", F_OsGetConfig, 0},
+    {"os_get_info", F_OsGetInfo, 0},
+    {"os_get_language", F_OsGetLanguage, 0},
+    {"os_get_region", F_OsGetRegion, 0},
+    {"code_is_compiled", F_CodeIsCompiled, 0},
+    {"display_get_dpi_x", F_DisplayGetDpiX, 0},
+    {"display_get_dpi_y", F_DisplayGetDpiY, 0},
 
     // Device mouse, GUI layer and virtual keys
     {"display_set_gui_size", F_DisplaySetGuiSize, 2},
@@ -175,10 +179,10 @@ const BuiltinRow QUOR_BUILTINS[] = {
     {"Quor_MouseYRaw", F_DeviceMouseRawY, 1},
 
     // Platform queries
-    {"Quor_GetTiltX", F_Placeholder_Zero, 0},
-    {"Quor_GetTiltY", F_Placeholder_Zero, 0},
-    {"Quor_GetTiltZ", F_Placeholder_Zero, 0},
-    {"Quor_IsKeypadOpen", F_Placeholder_Zero, 0},
+    {"Quor_GetTiltX", F_DeviceGetTiltX, 0},
+    {"Quor_GetTiltY", F_DeviceGetTiltY, 0},
+    {"Quor_GetTiltZ", F_DeviceGetTiltZ, 0},
+    {"Quor_IsKeypadOpen", F_DeviceIsKeypadOpen, 0},
 
     // Device mouse, GUI layer and virtual keys
     {"device_mouse_check_button", F_DeviceMouseCheckButton, 2},
@@ -192,10 +196,10 @@ const BuiltinRow QUOR_BUILTINS[] = {
     {"device_mouse_y_to_gui", F_DeviceMouseYToGui, 1},
 
     // Platform queries
-    {"device_get_tilt_x", F_Placeholder_Zero, 0},
-    {"device_get_tilt_y", F_Placeholder_Zero, 0},
-    {"device_get_tilt_z", F_Placeholder_Zero, 0},
-    {"device_is_keypad_open", F_Placeholder_Zero, 0},
+    {"device_get_tilt_x", F_DeviceGetTiltX, 0},
+    {"device_get_tilt_y", F_DeviceGetTiltY, 0},
+    {"device_get_tilt_z", F_DeviceGetTiltZ, 0},
+    {"device_is_keypad_open", F_DeviceIsKeypadOpen, 0},
 
     // Services this platform does not offer
     {"facebook_init", F_Placeholder_Zero, 0},
@@ -214,11 +218,11 @@ const BuiltinRow QUOR_BUILTINS[] = {
     {"facebook_request_publish_permissions", F_Placeholder_MinusOne, 1},
 
     // Pause event
-    {"Quor_OSPauseEvent", F_Placeholder_Zero, 0},
-    {"os_is_paused", F_Placeholder_Zero, 0},
+    {"Quor_OSPauseEvent", F_OsIsPaused, 0},
+    {"os_is_paused", F_OsIsPaused, 0},
 
     // Platform queries
-    {"window_has_focus", F_Placeholder_Zero, 0},
+    {"window_has_focus", F_WindowHasFocus, 0},
 
     // Base64 and digests
     {"base64_encode", F_Base64Encode, 1},
@@ -231,7 +235,7 @@ const BuiltinRow QUOR_BUILTINS[] = {
     {"sha1_file", F_Sha1File, 1},
 
     // Platform queries
-    {"os_is_network_connected", F_Placeholder_Zero, 0},
+    {"os_is_network_connected", F_OsIsNetworkConnected, 0},
 
     // Services this platform does not offer
     {"os_powersave_enable", F_Placeholder_Zero, 1},
@@ -265,13 +269,13 @@ const BuiltinRow QUOR_BUILTINS[] = {
 
     // Renderer and runtime switches, game switching
     {"kvl_release_mode", F_KvlReleaseMode, 1},
-    {"application_surface_draw_enable", F_Placeholder_Zero, 1},
-    {"application_get_position", F_Placeholder_Zero, 0},
-    {"application_surface_enable", F_Placeholder_Zero, 1},
-    {"application_surface_is_enabled", F_Placeholder_Zero, 0},
-    {"qrg_player_run", F_Placeholder_None, 4},
-    {"qrg_player_restarted", F_Placeholder_Zero, 0},
-    {"qrg_player_launch_args", F_Placeholder_NullString, 0},
+    {"application_surface_draw_enable", F_ApplicationSurfaceDrawEnable, 1},
+    {"application_get_position", F_ApplicationGetPosition, 0},
+    {"application_surface_enable", F_ApplicationSurfaceEnable, 1},
+    {"application_surface_is_enabled", F_ApplicationSurfaceIsEnabled, 0},
+    {"qrg_player_run", F_QrgPlayerRun, 4},
+    {"qrg_player_restarted", F_QrgPlayerRestarted, 0},
+    {"qrg_player_launch_args", F_QrgPlayerLaunchArgs, 0},
 
     // Services this platform does not offer
     {"extension_stubfunc_real", F_Placeholder_Zero, 0},
@@ -329,5 +333,9 @@ const BuiltinRow QUOR_BUILTINS[] = {
 
 void RegisterQuorBuiltins()
 {
+    // NOTE: the achievement queue, its cache file and the achievement
+    // service come with the achievement built-ins; their rows above still
+    // answer through placeholders, so there is nothing to load yet.
+    QuorFunctions_Start();
     RegisterBuiltinRows(QUOR_BUILTINS);
 }

@@ -17,6 +17,10 @@
 
 namespace {
 
+// Init registers the built-in constants, then the 82 platform constants of
+// the maker-service layer.
+constexpr int32_t PLATFORM_CONSTANTS = 82;
+
 std::vector<std::string> g_messages;
 
 void RecordMessage(const char* text)
@@ -81,13 +85,13 @@ private:
 TEST_F(Constants, BuiltinCountDependsOnExternalDlls)
 {
     EXPECT_EQ(Code_Constant_Builtins().size(), 414u);
-    EXPECT_EQ(Code_Constant_Count(), 414);
+    EXPECT_EQ(Code_Constant_Count(), 414 + PLATFORM_CONSTANTS);
     ASSERT_NE(Code_Constant_Find("dll_stdcall"), nullptr);
     EXPECT_EQ(Code_Constant_Find("dll_stdcall")->real, 1.0);
 
     RunSettings.NoExternalDlls = true;
     Code_Constant_Init();
-    EXPECT_EQ(Code_Constant_Count(), 412);
+    EXPECT_EQ(Code_Constant_Count(), 412 + PLATFORM_CONSTANTS);
     EXPECT_EQ(Code_Constant_Find("dll_cdecl"), nullptr);
     EXPECT_EQ(Code_Constant_Find("dll_stdcall"), nullptr);
     EXPECT_EQ(ResolveReal("ty_string"), 1.0);
@@ -98,7 +102,7 @@ TEST_F(Constants, InitStartsFromAnEmptyTable)
 {
     Code_Constant_AddReal("MAX_LIVES", 3);
     Code_Constant_Init();
-    EXPECT_EQ(Code_Constant_Count(), 414);
+    EXPECT_EQ(Code_Constant_Count(), 414 + PLATFORM_CONSTANTS);
     EXPECT_EQ(Code_Constant_Find("MAX_LIVES"), nullptr);
 }
 
@@ -302,7 +306,7 @@ TEST_F(Constants, LaterEntryHidesEarlier)
 
     // An entry without a name is kept but never found.
     Code_Constant_AddReal(nullptr, 5);
-    EXPECT_EQ(Code_Constant_Count(), 418);
+    EXPECT_EQ(Code_Constant_Count(), 418 + PLATFORM_CONSTANTS);
     EXPECT_EQ(Code_Constant_Find(""), nullptr);
     ScriptValue out = MakeUndefined();
     EXPECT_FALSE(Code_Constant_Resolve("", &out));

@@ -404,7 +404,6 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         {"audio_create_buffer_sound", F_Placeholder_MinusOne},
         {"push_get_first_local_notification", F_Placeholder_MinusOne},
         {"xboxone_suspend", F_Placeholder_MinusOne},
-        {"Quor_GetDevice", F_Placeholder_MinusOne},
         {"win8_search_disable", F_Placeholder_Zero},
         // Texts: an empty text, or a String without text where the
         // built-in answers that when it cannot work.
@@ -412,14 +411,9 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         {"gamepad_get_description", F_Placeholder_EmptyString},
         {"joystick_name", F_Placeholder_EmptyString},
         {"openfeint_accept_challenge", F_Placeholder_EmptyString},
-        {"clipboard_get_text", F_Placeholder_NullString},
         {"gravemakerLoad", F_Placeholder_NullString},
-        {"qrg_player_launch_args", F_Placeholder_NullString},
-        {"window_handle", F_Placeholder_NullPointer},
         // Built-ins without a result.
         {"buffer_async_group_begin", F_Placeholder_None},
-        {"event_user", F_Placeholder_None},
-        {"qrg_player_run", F_Placeholder_None},
         {"highscore_clear", F_Placeholder_None},
     };
     for (const Case& c : cases) {
@@ -440,10 +434,13 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
     ASSERT_NE(empty.str, nullptr);
     EXPECT_STREQ(empty.str, "");
     ReleaseValue(&empty);
-    ScriptValue noText = Call("clipboard_get_text");
+    ScriptValue noText = Call("gravemakerLoad");
     EXPECT_EQ(noText.Kind(), VALUE_STRING);
     EXPECT_EQ(noText.str, nullptr);
-    ScriptValue noAddress = Call("window_handle");
+    // No row stands on the pointer placeholder any more; it still answers
+    // a Pointer without address.
+    ScriptValue noAddress;
+    F_Placeholder_NullPointer(&noAddress, nullptr, nullptr, 0, nullptr);
     EXPECT_EQ(noAddress.Kind(), VALUE_PTR);
     EXPECT_EQ(noAddress.handle, HANDLE_NULL);
     ScriptValue int64 = Call("steam_get_user_steam_id");

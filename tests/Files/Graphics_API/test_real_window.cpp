@@ -26,35 +26,6 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-// One private X server for the whole test program, started by the first
-// test that needs it: the window layer connects to the display once per
-// process, so the server must outlive every test that uses it.
-class XServer : public testing::Environment
-{
-public:
-    static XServer* Instance;
-
-    // Starts the server; DISPLAY then names it for this test process.
-    // False when it did not start.
-    bool Start()
-    {
-        if (!m_server)
-            m_server = std::make_unique<test::VirtualDisplay>("640x480x24");
-        if (m_server->Name().empty())
-            return false;
-        setenv("DISPLAY", m_server->Name().c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        return true;
-    }
-
-    void TearDown() override { m_server.reset(); }
-
-private:
-    std::unique_ptr<test::VirtualDisplay> m_server;
-};
-
-XServer* XServer::Instance = static_cast<XServer*>(testing::AddGlobalTestEnvironment(new XServer));
-
 class RealWindow : public gfxtest::HeadlessRun
 {
 protected:
@@ -63,7 +34,7 @@ protected:
         HeadlessRun::SetUp();
         if (!test::OnPath("Xvfb"))
             GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_TRUE(XServer::Instance->Start()) << "Xvfb did not start";
+        ASSERT_TRUE(test::SharedXServer::Start()) << "Xvfb did not start";
         RunSettings.Headless = false;
         RunSettings.HeadlessNoDialogs = true;
         HostDisplay_UseSystem();

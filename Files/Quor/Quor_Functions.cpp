@@ -1,0 +1,159 @@
+#include "Files/Quor/Quor_Functions.h"
+
+#include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Quor/Quor_Platform.h"
+#include "Files/Run/Run_Step.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Support/Support_DsQueue.h"
+#include "Files/Variable/Variable_Builtin.h"
+#include "Platform/Thread.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+int32_t ScriptCallbackQueue = -1;
+NamedMutex* AchievementCacheLock = nullptr;
+NamedMutex* ScriptCallbackLock = nullptr;
+bool PausePending = false;
+bool PausedThisStep = false;
+
+namespace {
+
+// The back end's step hook: nothing of its own on this platform; a routine
+// found in the step's slot when the layer is installed runs here.
+void (*g_backEndStep)() = nullptr;
+
+std::unique_ptr<NamedMutex> g_achievementLock;
+std::unique_ptr<NamedMutex> g_callbackLock;
+
+// Takes the head of the queue off as an owned value (Undefined when empty).
+ScriptValue TakeHead(CDS_Queue* queue)
+{
+    ScriptValue value = MakeUndefined();
+    if (ScriptValue* head = queue->Dequeue())
+        CopyValue(&value, *head);
+    return value;
+}
+
+// Runs the next call of the queue, or drops the value that cannot start one.
+void RunNextCall(CDS_Queue* queue)
+{
+    ScriptValue first = TakeHead(queue);
+    if (first.Kind() != VALUE_REAL || !(first.real >= 0.0)) {
+        ReleaseValue(&first);
+        return;
+    }
+    const int32_t script = TruncateToInt32(first.real);
+    ScriptValue countValue = TakeHead(queue);
+    const double countReal = ValueToReal(countValue);
+    ReleaseValue(&countValue);
+    // A count can only name values that are queued behind it.
+    int32_t count = std::isfinite(countReal) ? TruncateToInt32(countReal) : 0;
+    if (count < 0)
+        count = 0;
+    if (count > queue->Size())
+        count = queue->Size();
+    std::vector<ScriptValue> arguments(static_cast<size_t>(count));
+    for (ScriptValue& argument : arguments)
+        argument = TakeHead(queue);
+
+    ScriptValue result = MakeUndefined();
+    ErrorPending = false;
+    Script_Run(script, nullptr, nullptr, count, &result, arguments.data());
+    if (ErrorPending) {
+        ErrorPending = false;
+        ReportError(LastErrorText != nullptr ? LastErrorText : "", false);
+    }
+    ReleaseValue(&result);
+    for (ScriptValue& argument : arguments)
+        ReleaseValue(&argument);
+}
+
+int32_t OsVersion()
+{
+    return Platform_GetOSVersion();
+}
+
+} // namespace
+
+void QuorFunctions_Start()
+{
+    g_achievementLock = std::make_unique<NamedMutex>("comsachievementcache");
+    g_callbackLock = std::make_unique<NamedMutex>("comskvlcallbacks");
+    AchievementCacheLock = g_achievementLock.get();
+    ScriptCallbackLock = g_callbackLock.get();
+    PausePending = false;
+    PausedThisStep = false;
+}
+
+void QuorFunctions_Install()
+{
+    if (StepServices.quorTick != QuorFunctions_Tick) {
+        g_backEndStep = StepServices.quorTick;
+        StepServices.quorTick = QuorFunctions_Tick;
+    }
+    WindowInput.registerPauseEvent = RegisterPauseEvent;
+    BuiltinVariableServices.osVersion = OsVersion;
+}
+
+void QuorFunctions_Tick()
+{
+    if (g_backEndStep != nullptr)
+        g_backEndStep();
+    PauseEvent_Update();
+}
+
+void QuorFunctions_Shutdown()
+{
+    AchievementCacheLock = nullptr;
+    ScriptCallbackLock = nullptr;
+    g_achievementLock.reset();
+    g_callbackLock.reset();
+    PausePending = false;
+    PausedThisStep = false;
+}
+
+void RegisterPauseEvent()
+{
+    PausePending = true;
+}
+
+void PauseEvent_Update()
+{
+    if (PausePending) {
+        DebugConsole->Output("Pause event has been registered for this frame\n");
+        PausedThisStep = true;
+        PausePending = false;
+    } else if (PausedThisStep) {
+        DebugConsole->Output("Pause event has been unregistered\n");
+        PausedThisStep = false;
+    }
+}
+
+void RunQueuedScriptCallbacks()
+{
+    if (ScriptCallbackLock == nullptr)
+        return;
+    ScriptCallbackLock->Lock();
+    // A call may queue further calls; each is run in its turn.
+    while (ScriptCallbackQueue != -1) {
+        CDS_Queue* queue = DsQueueTable().Get(ScriptCallbackQueue);
+        if (queue == nullptr || queue->Empty())
+            break;
+        RunNextCall(queue);
+    }
+    ScriptCallbackLock->Unlock();
+}
+
+void F_OsIsPaused(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue*)
+{
+    *result = MakeReal(0.0);
+    if (argc != 0) {
+        ReportError("Illegal argument count", false);
+        return;
+    }
+    *result = MakeReal(PausedThisStep ? 1.0 : 0.0);
+}
