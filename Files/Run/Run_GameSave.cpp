@@ -200,7 +200,7 @@ void WriteChain(IBuffer* buffer, const RoomInstanceList& chain)
 
 void WriteRoom(IBuffer* buffer, const CRoom& room)
 {
-    // The check answers "no world" until rooms have physics worlds.
+    // A physics world cannot be saved.
     if (room.world != nullptr)
         ShowError(PHYSICS_ROOM_ERROR, true);
     buffer->WriteString(room.caption);

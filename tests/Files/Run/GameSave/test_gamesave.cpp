@@ -9,6 +9,7 @@
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Physics/Physics_World.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Frame.h"
@@ -209,6 +210,18 @@ TEST_F(SavedGames, ALoadBringsBackRoomsInstancesTilesAndRunGlobals)
     for (int32_t i = 1; i < ROOMS; i++)
         EXPECT_EQ(Run_WorkingCopy(i), nullptr) << i;
     EXPECT_EQ(Save(), saved) << "saving again writes the same bytes";
+}
+
+TEST_F(SavedGames, SavingARoomWithAPhysicsWorldIsAFatalError)
+{
+    test::RunErrorCapture errors;
+    CurrentRoom->world = new CPhysicsWorld(0.1f, 30);
+    Save();
+    delete CurrentRoom->world;
+    CurrentRoom->world = nullptr;
+    EXPECT_TRUE(errors.Saw("ERROR: game_save unavailable for rooms using physics")) << errors.Reported();
+    EXPECT_EQ(PendingRoom, PENDING_ROOM_ABORT);
+    PendingRoom = PENDING_ROOM_NONE;
 }
 
 TEST_F(SavedGames, TheRoomsSectionHoldsOneFlagPerSlotAndTheOneRoom)
