@@ -54,8 +54,7 @@ ScriptValue* kvl_Object_obj_screen_Step_1(CInstance* self, CInstance* other, Scr
 }
 
 // obj_overlay create: the default cursor.
-ScriptValue* kvl_Object_obj_overlay_Create_0(CInstance* self, CInstance* other, ScriptValue* result, int,
-                                             ScriptValue**)
+ScriptValue* kvl_Object_obj_overlay_Create_0(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**)
 {
     Context c(self, other);
     c.Call(BI_window_set_cursor, 0);
@@ -64,8 +63,7 @@ ScriptValue* kvl_Object_obj_overlay_Create_0(CInstance* self, CInstance* other, 
 
 // obj_overlay begin step: fades in while the room is the top of the menu
 // stack, else fades out and then moves to the top.
-ScriptValue* kvl_Object_obj_overlay_Step_1(CInstance* self, CInstance* other, ScriptValue* result, int,
-                                           ScriptValue**)
+ScriptValue* kvl_Object_obj_overlay_Step_1(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**)
 {
     Context c(self, other);
     double alpha = Context::GlobalReal(GLOBAL_screen_alpha);
@@ -84,8 +82,7 @@ ScriptValue* kvl_Object_obj_overlay_Step_1(CInstance* self, CInstance* other, Sc
 // tablet or phone), keeping its height and following the shape, and lays
 // the screen out again when the size changed; then follows the full-screen
 // state. Nothing while a desktop window lacks focus or the game is paused.
-ScriptValue* kvl_Object_obj_overlay_Step_2(CInstance* self, CInstance* other, ScriptValue* result, int,
-                                           ScriptValue**)
+ScriptValue* kvl_Object_obj_overlay_Step_2(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**)
 {
     Context c(self, other);
     if (Truthy(Context::GlobalReal(GLOBAL_dev_desktop)) && !Truthy(c.Call(BI_window_has_focus)))
@@ -111,8 +108,7 @@ ScriptValue* kvl_Object_obj_overlay_Step_2(CInstance* self, CInstance* other, Sc
 
 // obj_overlay draw begin: the snapshot of the level (or mid grey) under a
 // black veil of the fade level.
-ScriptValue* kvl_Object_obj_overlay_Draw_72(CInstance* self, CInstance* other, ScriptValue* result, int,
-                                            ScriptValue**)
+ScriptValue* kvl_Object_obj_overlay_Draw_72(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**)
 {
     Context c(self, other);
     GR_Draw_SetAlpha(1);

@@ -93,8 +93,7 @@ void SendSetting(Context& c, const char* action, int32_t global)
 
 } // namespace
 
-ScriptValue* kvl_Object_obj_setup_Create_0(CInstance* self, CInstance* other, ScriptValue* result, int,
-                                           ScriptValue**)
+ScriptValue* kvl_Object_obj_setup_Create_0(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**)
 {
     static bool hookAdded = false;
     if (!hookAdded) {
@@ -144,8 +143,8 @@ ScriptValue* kvl_Object_obj_setup_Create_0(CInstance* self, CInstance* other, Sc
     for (const RealSetting& s : audio)
         Context::SetGlobal(s.global, Ini_ReadReal(s.section, s.key, s.read));
     Context::SetGlobal(GLOBAL_settings_team_message,
-                       c.Call(BI_base64_decode, c.Call(BI_ini_read_string, "team", "message",
-                                                       Value::CopyOf(c.Slot(SLOT_default_team)))));
+                       c.Call(BI_base64_decode,
+                              c.Call(BI_ini_read_string, "team", "message", Value::CopyOf(c.Slot(SLOT_default_team)))));
     for (const RealSetting& s : team)
         Context::SetGlobal(s.global, Ini_ReadReal(s.section, s.key, s.read));
 

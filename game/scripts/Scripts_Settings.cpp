@@ -43,8 +43,7 @@ ScriptValue* kvl_Script_save_interface(CInstance* self, CInstance* other, Script
 {
     Context c(self, other);
     static constexpr int32_t GLOBALS[] = {GLOBAL_settings_interface_pad_left_x, GLOBAL_settings_interface_pad_left_y,
-                                          GLOBAL_settings_interface_pad_right_x,
-                                          GLOBAL_settings_interface_pad_right_y};
+                                          GLOBAL_settings_interface_pad_right_x, GLOBAL_settings_interface_pad_right_y};
     static constexpr const char* KEYS[] = {"pad_left_x", "pad_left_y", "pad_right_x", "pad_right_y"};
     for (int i = 0; i < 4; i++)
         Context::SetGlobal(GLOBALS[i], c.Call(BI_real, Argument(argc, args, i)));
@@ -102,8 +101,7 @@ ScriptValue* kvl_Script_save_highscore(CInstance* self, CInstance* other, Script
 // fullscreen_detect(): on a desktop, follows a change of the window's
 // full-screen state (Alt+Enter) into the setting, the file and the options
 // screen's toggle.
-ScriptValue* kvl_Script_fullscreen_detect(CInstance* self, CInstance* other, ScriptValue* result, int,
-                                          ScriptValue**)
+ScriptValue* kvl_Script_fullscreen_detect(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**)
 {
     Context c(self, other);
     if (!Truthy(Context::GlobalReal(GLOBAL_dev_desktop)))

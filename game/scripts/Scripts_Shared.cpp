@@ -31,8 +31,7 @@ void SetResult(ScriptValue* result, const Value& value)
 
 // is_child(instance, object): whether the object is an ancestor of the
 // instance's object; 0 for noone, without reading any instance.
-ScriptValue* kvl_Script_is_child(CInstance* self, CInstance* other, ScriptValue* result, int argc,
-                                 ScriptValue** args)
+ScriptValue* kvl_Script_is_child(CInstance* self, CInstance* other, ScriptValue* result, int argc, ScriptValue** args)
 {
     Context c(self, other);
     Value instance = Argument(argc, args, 0);
@@ -90,11 +89,10 @@ ScriptValue* kvl_Script_mirror_angle(CInstance*, CInstance*, ScriptValue* result
 }
 
 // audio_bm_playing(): 1 while one of the player's voice sounds plays.
-ScriptValue* kvl_Script_audio_bm_playing(CInstance* self, CInstance* other, ScriptValue* result, int,
-                                         ScriptValue**)
+ScriptValue* kvl_Script_audio_bm_playing(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**)
 {
     Context c(self, other);
-    static constexpr int32_t VOICES[] = {asset::snd_bm_ugh,      asset::snd_bm_ohyeah,   asset::snd_bm_ouch,
+    static constexpr int32_t VOICES[] = {asset::snd_bm_ugh,       asset::snd_bm_ohyeah,   asset::snd_bm_ouch,
                                          asset::snd_bm_thathurts, asset::snd_bm_violence, asset::snd_bm_youllpay};
     for (int32_t i = 0; i < 6; i++) {
         ScriptValue* element = ArrayElementRef(&c.Slot(SLOT_sound), i);

@@ -21,8 +21,8 @@
 #include "Files/Support/Support_DsStack.h"
 #include "Linux/Linux_Runner.h"
 #include "Platform/ObjectHash.h"
-#include "tests/Files/Runner/RunnerTestSupport.h"
 #include "game/Game_Slots.h"
+#include "tests/Files/Runner/RunnerTestSupport.h"
 #include "tests/game/GameRunSupport.h"
 
 #include <gtest/gtest.h>

@@ -58,11 +58,10 @@ TEST_F(ShellScripts, MirrorAngle)
         double angle, horizontal, vertical, expected;
     };
     const Case cases[] = {
-        {30, 1, 0, 150}, {30, 0, 1, 330}, {30, 1, 1, 210}, {400, 0, 0, 400}, {0, 0, 1, 0},
-        {270, 1, 0, 270}, // 180 - 270 = -90, brought up once
-        {-30, 0, 0, -30}, // unchanged without flags, even negative
-        {-400, 0, 1, 400},
-        {200, 1, 0, 340},
+        {30, 1, 0, 150},   {30, 0, 1, 330},  {30, 1, 1, 210},
+        {400, 0, 0, 400},  {0, 0, 1, 0},     {270, 1, 0, 270}, // 180 - 270 = -90, brought up once
+        {-30, 0, 0, -30},                                      // unchanged without flags, even negative
+        {-400, 0, 1, 400}, {200, 1, 0, 340},
     };
     InStartUpRoom([&](Context& c) {
         for (const Case& k : cases) {

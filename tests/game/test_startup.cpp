@@ -95,10 +95,7 @@ protected:
         return m_settingsPath;
     }
 
-    void WriteSettings(const std::string& text)
-    {
-        std::ofstream(SettingsPath(), std::ios::binary) << text;
-    }
+    void WriteSettings(const std::string& text) { std::ofstream(SettingsPath(), std::ios::binary) << text; }
 
     std::string SettingsText() { return test::ReadFile(SettingsPath()); }
 
@@ -107,9 +104,10 @@ private:
 };
 
 const char* const SINGLE_KEYS[][2] = {
-    {"audio", "ambient"},      {"audio", "effects"},       {"gore", "show"},          {"team", "message"},
-    {"team", "identifier"},    {"team", "show"},           {"screen", "full"},        {"interface", "pad_left_x"},
-    {"interface", "pad_left_y"}, {"interface", "pad_right_x"}, {"interface", "pad_right_y"},
+    {"audio", "ambient"},         {"audio", "effects"},         {"gore", "show"},
+    {"team", "message"},          {"team", "identifier"},       {"team", "show"},
+    {"screen", "full"},           {"interface", "pad_left_x"},  {"interface", "pad_left_y"},
+    {"interface", "pad_right_x"}, {"interface", "pad_right_y"},
 };
 
 TEST_F(StartUp, FirstStartWritesEveryDefaultAndShowsTheSplashFirst)
@@ -233,7 +231,7 @@ struct ScoreCase
     std::vector<double> scores; // the ten places before
     const char* enteredName;
     double points;
-    std::vector<std::string> namesAfter; // the first three names after
+    std::vector<std::string> namesAfter;  // the first three names after
     std::vector<std::string> scoresAfter; // the first three scores after
     bool fileChanged;
 };
@@ -241,12 +239,30 @@ struct ScoreCase
 TEST_F(StartUp, HighScoreEntries)
 {
     const ScoreCase cases[] = {
-        {"tie goes ahead", {50, 50, 50, 50, 50, 50, 50, 50, 50, 50}, "New", 50, {"New", "p0", "p1"}, {"50", "50", "50"}, true},
+        {"tie goes ahead",
+         {50, 50, 50, 50, 50, 50, 50, 50, 50, 50},
+         "New",
+         50,
+         {"New", "p0", "p1"},
+         {"50", "50", "50"},
+         true},
         {"zero into empty", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "Zed", 0, {"Zed", "p0", "p1"}, {"0", "0", "0"}, true},
         {"middle", {90, 80, 70, 60, 50, 40, 30, 20, 10, 5}, "Mid", 75, {"p0", "p1", "Mid"}, {"90", "80", "75"}, true},
-        {"text points", {90, 80, 70, 60, 50, 40, 30, 20, 10, 5}, "Txt", 85, {"p0", "Txt", "p1"}, {"90", "85", "80"}, true},
+        {"text points",
+         {90, 80, 70, 60, 50, 40, 30, 20, 10, 5},
+         "Txt",
+         85,
+         {"p0", "Txt", "p1"},
+         {"90", "85", "80"},
+         true},
         {"too low", {90, 80, 70, 60, 50, 40, 30, 20, 10, 5}, "Low", 1, {"p0", "p1", "p2"}, {"90", "80", "70"}, false},
-        {"hash and newline", {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, "A#b\nc#", 100, {"Abc", "p0", "p1"}, {"100", "9", "8"}, true},
+        {"hash and newline",
+         {9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
+         "A#b\nc#",
+         100,
+         {"Abc", "p0", "p1"},
+         {"100", "9", "8"},
+         true},
         {"empty name", {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, "", 100, {"<Empty>", "p0", "p1"}, {"100", "9", "8"}, true},
         {"only marks", {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, "#\n#", 100, {"<Empty>", "p0", "p1"}, {"100", "9", "8"}, true},
     };
@@ -319,13 +335,37 @@ TEST_F(StartUp, MenusFadeInAndOutFourStepsEach)
     const int32_t S = asset::rm_setup, P = asset::rm_splash, H = asset::rm_help;
     // Read at the start of each step: what the previous begin step left.
     const std::vector<Frame> expected = {
-        {S, 0}, {P, -0.2}, {P, 0}, {P, 0.2}, {P, 0.4}, {P, 0.6}, {P, 0.8},
-        {P, 0.8}, // the push, before this step's begin step
-        {P, 0.6}, {P, 0.4}, {P, 0.2}, // the fourth fall asks for the room
-        {H, 0}, {H, 0.2}, {H, 0.4}, {H, 0.6}, {H, 0.8}, {H, 0.8}, {H, 0.8}, {H, 0.8},
+        {S, 0},
+        {P, -0.2},
+        {P, 0},
+        {P, 0.2},
+        {P, 0.4},
+        {P, 0.6},
+        {P, 0.8},
+        {P, 0.8}, // the push, before this step's
+                  // begin step
+        {P, 0.6},
+        {P, 0.4},
+        {P, 0.2}, // the fourth fall asks for the room
+        {H, 0},
+        {H, 0.2},
+        {H, 0.4},
+        {H, 0.6},
+        {H, 0.8},
+        {H, 0.8},
+        {H, 0.8},
+        {H, 0.8},
         {H, 0.8}, // the pop
-        {H, 0.6}, {H, 0.4}, {H, 0.2},
-        {P, 0}, {P, 0.2}, {P, 0.4}, {P, 0.6}, {P, 0.8}, {P, 0.8}, {P, 0.8},
+        {H, 0.6},
+        {H, 0.4},
+        {H, 0.2},
+        {P, 0},
+        {P, 0.2},
+        {P, 0.4},
+        {P, 0.6},
+        {P, 0.8},
+        {P, 0.8},
+        {P, 0.8},
     };
     EXPECT_EQ(frames, expected);
 }
