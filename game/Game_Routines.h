@@ -14,29 +14,29 @@
 // clang-format off
 
 #define GAME_ROUTINES(WRITTEN, EMPTY) \
-    EMPTY(kvl_Script_is_child) \
-    EMPTY(kvl_Script_chance) \
-    EMPTY(kvl_Script_mirror_angle) \
-    EMPTY(kvl_Script_audio_bm_playing) \
-    EMPTY(kvl_Script_menu_push) \
-    EMPTY(kvl_Script_menu_pop) \
-    EMPTY(kvl_Script_menu_top) \
-    EMPTY(kvl_Script_menu_exists) \
-    EMPTY(kvl_Script_menu_pop_root) \
-    EMPTY(kvl_Script_menu_pop_to) \
+    WRITTEN(kvl_Script_is_child) \
+    WRITTEN(kvl_Script_chance) \
+    WRITTEN(kvl_Script_mirror_angle) \
+    WRITTEN(kvl_Script_audio_bm_playing) \
+    WRITTEN(kvl_Script_menu_push) \
+    WRITTEN(kvl_Script_menu_pop) \
+    WRITTEN(kvl_Script_menu_top) \
+    WRITTEN(kvl_Script_menu_exists) \
+    WRITTEN(kvl_Script_menu_pop_root) \
+    WRITTEN(kvl_Script_menu_pop_to) \
     WRITTEN(kvl_Script_menu_set_root) \
-    EMPTY(kvl_Script_string_parse) \
-    EMPTY(kvl_Script_string_wrap) \
-    EMPTY(kvl_Script_draw_text_center) \
-    EMPTY(kvl_Script_save_interface) \
-    EMPTY(kvl_Script_save_highscore) \
-    EMPTY(kvl_Script_fullscreen_detect) \
-    EMPTY(kvl_Object_obj_setup_Create_0) \
-    EMPTY(kvl_Object_obj_screen_Step_1) \
-    EMPTY(kvl_Object_obj_overlay_Create_0) \
-    EMPTY(kvl_Object_obj_overlay_Step_2) \
-    EMPTY(kvl_Object_obj_overlay_Step_1) \
-    EMPTY(kvl_Object_obj_overlay_Draw_72) \
+    WRITTEN(kvl_Script_string_parse) \
+    WRITTEN(kvl_Script_string_wrap) \
+    WRITTEN(kvl_Script_draw_text_center) \
+    WRITTEN(kvl_Script_save_interface) \
+    WRITTEN(kvl_Script_save_highscore) \
+    WRITTEN(kvl_Script_fullscreen_detect) \
+    WRITTEN(kvl_Object_obj_setup_Create_0) \
+    WRITTEN(kvl_Object_obj_screen_Step_1) \
+    WRITTEN(kvl_Object_obj_overlay_Create_0) \
+    WRITTEN(kvl_Object_obj_overlay_Step_2) \
+    WRITTEN(kvl_Object_obj_overlay_Step_1) \
+    WRITTEN(kvl_Object_obj_overlay_Draw_72) \
     EMPTY(kvl_Object_obj_menu_Create_0) \
     EMPTY(kvl_Object_obj_menu_Step_2) \
     EMPTY(kvl_Object_obj_menu_Step_0) \

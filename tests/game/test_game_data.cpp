@@ -3,6 +3,7 @@
 // entries the game's code relies on; and the program playing every room
 // headless.
 #include "Files/Background/Background_Main.h"
+#include "Files/Code/Code_Game.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Texture_Page.h"
 #include "Files/Object/Event_Class.h"
@@ -17,8 +18,10 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Sprite/Sprite_Services.h"
+#include "Files/Support/Support_DsStack.h"
 #include "Linux/Linux_Runner.h"
 #include "Platform/ObjectHash.h"
+#include "game/Game_Slots.h"
 #include "tests/Files/Runner/RunnerTestSupport.h"
 #include "tests/game/GameRunSupport.h"
 
@@ -355,7 +358,15 @@ void VisitEveryRoom()
     }
     if (++g_stepsInRoom < STEPS_PER_ROOM)
         return;
-    PendingRoom = CurrentRoomIndex + 1 < Room_Count() ? CurrentRoomIndex + 1 : PENDING_ROOM_END_GAME;
+    if (CurrentRoomIndex + 1 >= Room_Count()) {
+        PendingRoom = PENDING_ROOM_END_GAME;
+        return;
+    }
+    // The screens follow the menu stack: the next room goes on top of it,
+    // as the game's own buttons would put it.
+    PendingRoom = CurrentRoomIndex + 1;
+    int32_t stack = static_cast<int32_t>(game::Context::GlobalReal(game::GLOBAL_stack));
+    DsStackTable().Get(stack)->Push(MakeReal(CurrentRoomIndex + 1));
 }
 
 TEST_F(GameProgram, PlaysEveryRoomHeadlessAndEndsCleanly)

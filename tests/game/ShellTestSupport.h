@@ -1,0 +1,76 @@
+// Helpers of the game-shell tests: the menu stack read and set, lists read
+// as vectors, and "settings.ini" read back through the ini layer.
+#pragma once
+
+#include "Files/Code/Code_Game.h"
+#include "Files/IO/IO_Ini.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Support/Support_DsList.h"
+#include "Files/Support/Support_DsStack.h"
+#include "game/Game_Slots.h"
+
+#include <string>
+#include <vector>
+
+namespace test {
+
+inline CDS_Stack* MenuStackObject()
+{
+    return DsStackTable().Get(static_cast<int32_t>(game::Context::GlobalReal(game::GLOBAL_stack)));
+}
+
+/// The menu stack, bottom first.
+inline std::vector<double> MenuStack()
+{
+    const CDS_Stack* stack = MenuStackObject();
+    std::vector<double> entries;
+    for (int32_t i = 0; stack != nullptr && i < stack->Size(); i++)
+        entries.push_back(game::Context::RealOf(stack->Items()[i]));
+    return entries;
+}
+
+/// Replaces the menu stack's entries, bottom first.
+inline void SetMenuStack(const std::vector<double>& entries)
+{
+    CDS_Stack* stack = MenuStackObject();
+    stack->Clear();
+    for (double entry : entries)
+        stack->Push(MakeReal(entry));
+}
+
+/// The first live instance of `object` in the current room.
+inline CInstance* FirstInstanceOf(int32_t object)
+{
+    for (CInstance* instance = CurrentRoom->active.first; instance != nullptr; instance = instance->next)
+        if (instance->objectIndex == object && !instance->markedForDeletion)
+            return instance;
+    return nullptr;
+}
+
+/// The entries of the list a global holds, as the game shows them.
+inline std::vector<std::string> ListOfGlobal(int32_t global)
+{
+    std::vector<std::string> entries;
+    const CDS_List* list = DsListTable().Get(static_cast<int32_t>(game::Context::GlobalReal(global)));
+    for (int32_t i = 0; list != nullptr && i < list->Size(); i++) {
+        const ScriptValue* item = list->GetItem(i);
+        if (item->Kind() == VALUE_STRING)
+            entries.emplace_back(item->str != nullptr ? item->str : "");
+        else if (item->Kind() == VALUE_REAL)
+            entries.push_back(std::to_string(static_cast<long long>(item->real)));
+        else
+            entries.emplace_back("?");
+    }
+    return entries;
+}
+
+/// One key of "settings.ini" as stored, or "<missing>".
+inline std::string SettingsKey(const char* section, const char* key)
+{
+    IniFile ini("settings.ini");
+    return ini.HasKey(section, key) ? ini.ReadString(section, key, "") : "<missing>";
+}
+
+} // namespace test
