@@ -188,7 +188,7 @@ TEST_F(StartUp, MissingKeysAreAddedAndPresentOnesKept)
 TEST_F(StartUp, DamagedFileGivesDefaults)
 {
     const std::string damaged[] = {
-        std::string("\x00\xff\xfe garbage \x01[[[", 18),
+        std::string("\x00\xff\xfe garbage \x01[[[", 16),
         "[audio\r\nambient=\"0",
         "ambient=0\r\n=\r\n[]\r\n",
         "[team]\r\nmessage=\"@@@not base64@@@\"\r\nshow=\"yes\"\r\n",
