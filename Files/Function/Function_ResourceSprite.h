@@ -8,8 +8,10 @@
 
 #include "Files/Code/Code_Function.h"
 
+// Declares or defines a member; a member need not use every argument.
 #define RESOURCE_BUILTIN(name)                                                                                         \
-    void name(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
+    void name([[maybe_unused]] ScriptValue* result, [[maybe_unused]] CInstance* self,                                  \
+              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
 
 /// sprite_name, sprite_get_name (sprite): the name, "<undefined>" when
 /// missing.
