@@ -286,14 +286,16 @@ TEST_F(StartUp, HighScoreEntries)
         ASSERT_EQ(names.size(), 10u) << k.name;
         ASSERT_EQ(scores.size(), 10u) << k.name;
         EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3), k.namesAfter) << k.name;
-        if (std::string(k.name) != "text points")
+        if (std::string(k.name) != "text points") {
             EXPECT_EQ(std::vector<std::string>(scores.begin(), scores.begin() + 3), k.scoresAfter) << k.name;
+        }
         EXPECT_EQ(SettingsText() != before, k.fileChanged) << k.name;
         // The next start reads what was written.
         StartState next = Start();
         EXPECT_EQ(next.names, names) << k.name;
-        if (k.fileChanged)
+        if (k.fileChanged) {
             EXPECT_EQ(next.names[9], "p8") << k.name; // the old tenth dropped
+        }
     }
 }
 
