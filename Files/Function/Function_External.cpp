@@ -4,6 +4,7 @@
 #include "Files/Extension/Extension_DLL.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -89,7 +90,7 @@ void CallFixed(ScriptValue* result, int argc, const ScriptValue* args, int count
 
 void F_ExternalDefine(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (argc < 5 || argc != Rounded(args[4]) + 5) {
+    if (argc < 5 || argc != int64_t{Rounded(args[4])} + 5) {
         ReportError("Wrong number of arguments to external_define()", false);
         return;
     }

@@ -14,6 +14,9 @@
 #include "Files/Variable/Variable_Names.h"
 #include "Platform/ObjectHash.h"
 
+#include <climits>
+#include <cstdint>
+
 namespace {
 
 // User event 0 is other event 10.
@@ -119,7 +122,11 @@ void F_EventPerform(ScriptValue*, CInstance* self, CInstance* other, int argc, S
 
 void F_EventUser(ScriptValue*, CInstance* self, CInstance* other, int argc, ScriptValue* args)
 {
-    PerformEventInstance(self, other, EVENT_OTHER, LooseInt(argc, args, 0) + EVENT_OTHER_USER0);
+    // A number past the integer range names no event.
+    const int64_t number = int64_t{LooseInt(argc, args, 0)} + EVENT_OTHER_USER0;
+    if (number > INT32_MAX)
+        return;
+    PerformEventInstance(self, other, EVENT_OTHER, static_cast<int32_t>(number));
 }
 
 void F_EventPerformObject(ScriptValue*, CInstance* self, CInstance* other, int argc, ScriptValue* args)

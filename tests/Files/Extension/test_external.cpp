@@ -279,6 +279,9 @@ TEST_F(ExternalBuiltins, ExternalDefineChecksItsArgumentsWithTheTexts)
     cases.push_back({define(2, {0.4, -0.3}), nullptr});
     cases.push_back({define(2, {0}), "Wrong number of arguments to external_define()"});
     cases.push_back({define(2, {0, 0}, 0), "Wrong number of arguments to external_define()"});
+    // A count near the top of the integer range is a wrong count, not a
+    // sum that wraps round.
+    cases.push_back({define(2147483647, {}), "Wrong number of arguments to external_define()"});
     cases.push_back({define(17, std::vector<double>(17, 0)), "DLL functions can have at most 16 arguments"});
     cases.push_back({define(5, fiveWithText), "DLL functions with more than 4 arguments cannot have string arguments"});
     cases.push_back({define(5, {0, 0, 0, 0, 2}), "DLL functions with more than 4 arguments cannot have string"});

@@ -51,16 +51,6 @@ protected:
         return pixels;
     }
 
-    /// A surface cleared to a colour (0xAARRGGBB).
-    static int32_t Filled(int32_t width, int32_t height, uint32_t argb)
-    {
-        const int32_t id = Surface_Create(width, height);
-        EXPECT_TRUE(Surface_SetTarget(0, id));
-        GR_D3D_Clear(GR_SwapRedBlue(argb), 1.0f, 0, GR_CLEAR_COLOUR);
-        EXPECT_TRUE(Surface_ResetTarget());
-        return id;
-    }
-
     /// The file roots are set once the run is, and go before it.
     std::unique_ptr<test::FileRoots> roots;
 };

@@ -94,6 +94,17 @@ writer::SpriteRecord Sprite(const char* name, std::vector<int32_t> frames)
     return record;
 }
 
+// A call and what it leaves on the screen: `colour` at (x, y) and black at
+// (outX, outY) when that is given (not negative).
+struct DrawCase
+{
+    const char* name;
+    std::vector<ScriptValue> args;
+    int x, y;
+    uint32_t colour;
+    int outX, outY;
+};
+
 class GraphicsSpriteBuiltins : public gfxtest::HeadlessRun
 {
 protected:
@@ -179,6 +190,19 @@ protected:
 
     static uint32_t Pixel(int x, int y) { return gfxtest::BackBufferPixel(x, y); }
 
+    // Draws each case in turn and checks what it left on the screen.
+    void ExpectDrawn(std::vector<DrawCase>& cases)
+    {
+        for (DrawCase& c : cases) {
+            const std::string name = c.name;
+            Draw(name, std::move(c.args));
+            EXPECT_EQ(Pixel(c.x, c.y), c.colour) << name << " at " << c.x << "," << c.y;
+            if (c.outX >= 0) {
+                EXPECT_EQ(Pixel(c.outX, c.outY), BLACK) << name << " at " << c.outX << "," << c.outY;
+            }
+        }
+    }
+
     std::vector<uint8_t> data;
     CRoom room;
     CInstance self;
@@ -192,17 +216,6 @@ std::vector<ScriptValue> Reals(std::initializer_list<double> values)
         args.push_back(MakeReal(v));
     return args;
 }
-
-// A call and what it leaves on the screen: `colour` at (x, y) and black at
-// (outX, outY) when that is given (not negative).
-struct DrawCase
-{
-    const char* name;
-    std::vector<ScriptValue> args;
-    int x, y;
-    uint32_t colour;
-    int outX, outY;
-};
 
 TEST_F(GraphicsSpriteBuiltins, SpriteCallsDrawTheFrameAndAreaTheyName)
 {
@@ -235,14 +248,7 @@ TEST_F(GraphicsSpriteBuiltins, SpriteCallsDrawTheFrameAndAreaTheyName)
     cases.push_back({"draw_sprite_tiled", Reals({SPR_CYAN, 0, 5, 5}), 0, 0, CYAN, -1, -1});
     cases.push_back({"draw_sprite_tiled", Reals({SPR_CYAN, 0, 5, 5}), 63, 63, CYAN, -1, -1});
     cases.push_back({"draw_sprite_tiled_ext", Reals({SPR_FRAMES, 3, 0, 0, 3, 3, 0x0000FF, 1}), 63, 0, RED, -1, -1});
-    for (DrawCase& c : cases) {
-        const std::string name = c.name;
-        Draw(name, std::move(c.args));
-        EXPECT_EQ(Pixel(c.x, c.y), c.colour) << name << " at " << c.x << "," << c.y;
-        if (c.outX >= 0) {
-            EXPECT_EQ(Pixel(c.outX, c.outY), BLACK) << name << " at " << c.outX << "," << c.outY;
-        }
-    }
+    ExpectDrawn(cases);
     EXPECT_EQ(errors.Reported(), "");
 }
 
@@ -277,14 +283,7 @@ TEST_F(GraphicsSpriteBuiltins, BackgroundCallsRoundTheirIndexAndDraw)
                      11, RED, 12, 12});
     cases.push_back({"draw_background_tiled", Reals({1, 3, 3}), 63, 63, YELLOW, -1, -1});
     cases.push_back({"draw_background_tiled_ext", Reals({1, 0, 0, 4, 4, 0x00FF00, 1}), 0, 63, GREEN, -1, -1});
-    for (DrawCase& c : cases) {
-        const std::string name = c.name;
-        Draw(name, std::move(c.args));
-        EXPECT_EQ(Pixel(c.x, c.y), c.colour) << name << " at " << c.x << "," << c.y;
-        if (c.outX >= 0) {
-            EXPECT_EQ(Pixel(c.outX, c.outY), BLACK) << name << " at " << c.outX << "," << c.outY;
-        }
-    }
+    ExpectDrawn(cases);
     EXPECT_EQ(errors.Reported(), "");
 }
 
@@ -310,14 +309,7 @@ TEST_F(GraphicsSpriteBuiltins, SurfaceCallsDrawTheSurface)
     // Surfaces tile the room (16 x 16), whatever the view.
     cases.push_back({"draw_surface_tiled", Reals({s, 0, 0}), 15, 15, WHITE, 16, 16});
     cases.push_back({"draw_surface_tiled_ext", Reals({s, 0, 0, 2, 2, 0x00FF00, 1}), 15, 15, GREEN, 16, 15});
-    for (DrawCase& c : cases) {
-        const std::string name = c.name;
-        Draw(name, std::move(c.args));
-        EXPECT_EQ(Pixel(c.x, c.y), c.colour) << name << " at " << c.x << "," << c.y;
-        if (c.outX >= 0) {
-            EXPECT_EQ(Pixel(c.outX, c.outY), BLACK) << name << " at " << c.outX << "," << c.outY;
-        }
-    }
+    ExpectDrawn(cases);
     EXPECT_EQ(errors.Reported(), "");
 }
 

@@ -64,16 +64,6 @@ protected:
         return index;
     }
 
-    // A surface cleared to a colour (0xAARRGGBB).
-    static int32_t Filled(int32_t width, int32_t height, uint32_t argb)
-    {
-        const int32_t id = Surface_Create(width, height);
-        EXPECT_TRUE(Surface_SetTarget(0, id));
-        GR_D3D_Clear(GR_SwapRedBlue(argb), 1.0f, 0, GR_CLEAR_COLOUR);
-        EXPECT_TRUE(Surface_ResetTarget());
-        return id;
-    }
-
     // One pixel of a surface (0xAARRGGBB).
     static uint32_t SurfacePixel(int32_t id, int32_t x, int32_t y)
     {
@@ -353,8 +343,8 @@ TEST_F(TextureBuiltins, TargetsAreSetAndResetInPairs)
 
 TEST_F(TextureBuiltins, PixelsAreReadAsScriptColours)
 {
-    const int32_t red = Filled(4, 4, 0xFFFF0000);
-    const int32_t mixed = Filled(4, 4, 0x80123456);
+    const int32_t red = gfxtest::FilledSurface(4, 4, 0xFFFF0000);
+    const int32_t mixed = gfxtest::FilledSurface(4, 4, 0x80123456);
     struct Case
     {
         int32_t id;
@@ -381,7 +371,7 @@ TEST_F(TextureBuiltins, PixelsAreReadAsScriptColours)
 TEST_F(TextureBuiltins, SurfacesAreSavedWithTheirAlpha)
 {
     test::FileRoots roots;
-    const int32_t id = Filled(8, 4, 0x8000FF00); // half-transparent green
+    const int32_t id = gfxtest::FilledSurface(8, 4, 0x8000FF00); // half-transparent green
     (void)Call("surface_save", {R(id), S("whole.png")});
     (void)Call("surface_save_part", {R(id), S("part.png"), R(6.4), R(2), R(4), R(3)});
     struct Case
@@ -415,8 +405,8 @@ TEST_F(TextureBuiltins, SurfacesAreSavedWithTheirAlpha)
 
 TEST_F(TextureBuiltins, CopiesNeedBothSurfaces)
 {
-    const int32_t target = Filled(8, 8, 0xFF0000FF);
-    const int32_t source = Filled(2, 2, 0xFFFF0000);
+    const int32_t target = gfxtest::FilledSurface(8, 8, 0xFF0000FF);
+    const int32_t source = gfxtest::FilledSurface(2, 2, 0xFFFF0000);
     (void)Call("surface_copy", {R(target), R(5), R(5), R(source)});
     EXPECT_EQ(SurfacePixel(target, 5, 5), 0xFFFF0000u);
     EXPECT_EQ(SurfacePixel(target, 6, 6), 0xFFFF0000u);

@@ -128,7 +128,7 @@ TEST_F(BackgroundResources, ScreenAndSurfaceGrabsMakeBackgroundsWithPreloadOff)
     EXPECT_TRUE(Background_Exists(odd));
     EXPECT_EQ(Real("background_get_width", {R(odd)}), 0);
 
-    const int32_t surface = Filled(6, 6, 0x80FF0000);
+    const int32_t surface = gfxtest::FilledSurface(6, 6, 0x80FF0000);
     const int32_t fromSurface =
         Index("background_create_from_surface", {R(surface), R(0), R(0), R(6), R(3), R(0), R(0)});
     EXPECT_EQ(Real("background_get_height", {R(fromSurface)}), 3);

@@ -213,7 +213,7 @@ TEST_F(SpriteResources, SpritesAreMadeFromTheScreenAndGrowByScreenFrames)
 
 TEST_F(SpriteResources, SpritesAreMadeFromSurfacesKeepingTheirAlpha)
 {
-    const int32_t surface = Filled(8, 8, 0x8000FF00); // half-transparent green
+    const int32_t surface = gfxtest::FilledSurface(8, 8, 0x8000FF00); // half-transparent green
     const int32_t sprite = static_cast<int32_t>(
         Real("sprite_create_from_surface", {R(surface), R(1), R(1), R(3), R(2), R(0), R(0), R(0), R(0)}));
     ASSERT_TRUE(Sprite_Exists(sprite));
@@ -225,7 +225,7 @@ TEST_F(SpriteResources, SpritesAreMadeFromSurfacesKeepingTheirAlpha)
     ASSERT_EQ(saved.size(), 6u);
     EXPECT_EQ(saved[0], 0x8000FF00u) << "transparent off keeps the alpha";
 
-    const int32_t other = Filled(8, 8, 0xFFFF0000);
+    const int32_t other = gfxtest::FilledSurface(8, 8, 0xFFFF0000);
     (void)Call("sprite_add_from_surface", {R(sprite), R(other), R(0), R(0), R(3), R(2), R(0), R(0)});
     EXPECT_EQ(Real("sprite_get_number", {R(sprite)}), 2);
     (void)Call("sprite_save", {R(sprite), R(1), S("added.png")});

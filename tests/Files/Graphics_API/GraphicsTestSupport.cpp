@@ -1,6 +1,9 @@
 #include "GraphicsTestSupport.h"
 
+#include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Texture_Table.h"
+#include "Files/Graphics_API/Graphics_Frame.h"
+#include "Files/Graphics_API/Graphics_Surface.h"
 #include "Host/Window/Window_Host.h"
 
 namespace gfxtest {
@@ -82,6 +85,15 @@ uint32_t BackBufferPixel(int x, int y)
     CGfxDevice* device = GR_Device();
     EXPECT_EQ(device->ReadSurface(device->GetBackBuffer().get(), {x, y, x + 1, y + 1}, &pixel, 4), GFX_OK);
     return pixel;
+}
+
+int32_t FilledSurface(int32_t width, int32_t height, uint32_t argb)
+{
+    const int32_t id = Surface_Create(width, height);
+    EXPECT_TRUE(Surface_SetTarget(0, id));
+    GR_D3D_Clear(GR_SwapRedBlue(argb), 1.0f, 0, GR_CLEAR_COLOUR);
+    EXPECT_TRUE(Surface_ResetTarget());
+    return id;
 }
 
 void HeadlessRun::TearDown()

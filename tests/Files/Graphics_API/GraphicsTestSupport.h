@@ -26,6 +26,9 @@ void RecordServices();
 /// One pixel of the back buffer (0xAARRGGBB).
 uint32_t BackBufferPixel(int x, int y);
 
+/// A new surface cleared to a colour (0xAARRGGBB); its id.
+int32_t FilledSurface(int32_t width, int32_t height, uint32_t argb);
+
 class HeadlessRun : public testing::Test
 {
 protected:

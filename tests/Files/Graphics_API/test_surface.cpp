@@ -64,16 +64,6 @@ protected:
         }
         return pixels;
     }
-
-    // A surface cleared to a colour (0xAARRGGBB).
-    static int32_t Filled(int32_t width, int32_t height, uint32_t argb)
-    {
-        const int32_t id = Surface_Create(width, height);
-        EXPECT_TRUE(Surface_SetTarget(0, id));
-        GR_D3D_Clear(GR_SwapRedBlue(argb), 1.0f, 0, GR_CLEAR_COLOUR);
-        EXPECT_TRUE(Surface_ResetTarget());
-        return id;
-    }
 };
 
 TEST_F(Surfaces, IdsAreNeverHandedOutTwice)
@@ -181,7 +171,7 @@ TEST_F(Surfaces, ASurfaceDrawnIntoIsReadBackAndSaved)
 
 TEST_F(Surfaces, SurfacesDrawThroughTheTexturedQuads)
 {
-    const int32_t id = Filled(4, 4, 0xFF0000FF);
+    const int32_t id = gfxtest::FilledSurface(4, 4, 0xFF0000FF);
     ASSERT_TRUE(Surface_Draw(id, 10, 10));
     EXPECT_FALSE(Surface_DrawStretched(id, 30, 30, 0, 8, 0xFFFFFF, 1)) << "width 0 draws nothing";
     ASSERT_TRUE(Surface_DrawStretched(id, 30, 30, 8, 2, 0xFFFFFF, 1));
@@ -234,7 +224,7 @@ TEST_F(Surfaces, ScreenReadBackIsClippedAndAnsweredAsScriptColour)
     EXPECT_EQ(GR_GrabScreenBitmap(0, 0, 0, 5), nullptr);
 
     // Read-back follows target 0.
-    const int32_t surface = Filled(4, 4, 0xFF00FF00);
+    const int32_t surface = gfxtest::FilledSurface(4, 4, 0xFF00FF00);
     ASSERT_TRUE(Surface_SetTarget(0, surface));
     EXPECT_EQ(GR_GetPixel(1, 1), 0xFF00FF00u);
     ASSERT_TRUE(Surface_ResetTarget());
@@ -242,8 +232,8 @@ TEST_F(Surfaces, ScreenReadBackIsClippedAndAnsweredAsScriptColour)
 
 TEST_F(Surfaces, TexturesAreWrittenReadAndCopiedWithClipping)
 {
-    const int32_t a = Filled(8, 8, 0xFF000000);
-    const int32_t b = Filled(8, 8, 0xFFFFFFFF);
+    const int32_t a = gfxtest::FilledSurface(8, 8, 0xFF000000);
+    const int32_t b = gfxtest::FilledSurface(8, 8, 0xFFFFFFFF);
     CTexture* ta = GR_Texture_GetRecord(Surface_GetTexture(a));
     CTexture* tb = GR_Texture_GetRecord(Surface_GetTexture(b));
     std::vector<uint32_t> square(4, 0xFF123456);
@@ -267,7 +257,7 @@ TEST_F(Surfaces, TexturesAreWrittenReadAndCopiedWithClipping)
 
 TEST_F(Surfaces, BuffersCopyASurfacesPixels)
 {
-    const int32_t id = Filled(2, 2, 0xFF102030);
+    const int32_t id = gfxtest::FilledSurface(2, 2, 0xFF102030);
     Buffer_Standard buffer(64, BUFFER_FIXED, 1);
     buffer.GetSurface(id, 0, 4, 8);
     const uint8_t* data = buffer.GetData();

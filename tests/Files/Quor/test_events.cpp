@@ -109,6 +109,9 @@ TEST_F(Events, UserEventsAreOtherEventsFromTen)
     test::RoomTestGame::log.clear();
     CallAs(F_EventUser, child, {R(2)});
     EXPECT_TRUE(test::RoomTestGame::log.empty()) << "no object in the chain has user event 2";
+    // A number past the integer range names no event (the sum never wraps).
+    CallAs(F_EventUser, child, {R(2147483647.0)});
+    EXPECT_TRUE(test::RoomTestGame::log.empty());
 }
 
 TEST_F(Events, PerformRoundsItsNumbersAndFollowsTheChain)
