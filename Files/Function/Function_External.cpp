@@ -2,32 +2,18 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Extension/Extension_DLL.h"
+#include "Files/Function/Function_Internal.h"
 
 #include <cmath>
 #include <cstdint>
 
 namespace {
 
-// A number argument; a value that holds none counts as 0.
-double Number(const ScriptValue& value)
-{
-    switch (value.Kind()) {
-    case VALUE_REAL:
-        return value.real;
-    case VALUE_INT32:
-        return value.i32;
-    case VALUE_INT64:
-        return static_cast<double>(value.i64);
-    default:
-        return 0.0;
-    }
-}
-
 // Rounded to the nearest integer, ties to even; 0 for what has no
 // integer value.
 int32_t Rounded(const ScriptValue& value)
 {
-    double rounded = std::nearbyint(Number(value));
+    double rounded = std::nearbyint(LooseReal(1, &value, 0));
     if (!(rounded >= INT32_MIN && rounded <= INT32_MAX))
         return 0;
     return static_cast<int32_t>(rounded);

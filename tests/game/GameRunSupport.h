@@ -23,9 +23,7 @@ class GameRun : public testing::Test
 protected:
     void SetUp() override
     {
-        const char* dataHome = std::getenv("XDG_DATA_HOME");
-        m_oldDataHome = dataHome != nullptr ? std::optional<std::string>(dataHome) : std::nullopt;
-        setenv("XDG_DATA_HOME", dir.File("data").c_str(), 1);
+        m_dataHome.emplace("XDG_DATA_HOME", dir.File("data").c_str());
         RunSettings = RunSettingsRecord{};
         RunSettings.DebugOutputToFile = true;
         RunSettings.DebugOutputFileName = dir.File("debug.txt");
@@ -46,10 +44,7 @@ protected:
         Runner_SetProgramPath("");
         RunSettings = RunSettingsRecord{};
         SetSaveDirectory("");
-        if (m_oldDataHome)
-            setenv("XDG_DATA_HOME", m_oldDataHome->c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
+        m_dataHome.reset();
     }
 
     /// Plays the game headless, calling `onStep` at the start of every step;
@@ -67,7 +62,7 @@ protected:
 private:
     static inline std::function<void()> s_onStep;
     TestClock m_clock;
-    std::optional<std::string> m_oldDataHome;
+    std::optional<ScopedEnvironment> m_dataHome;
     void (*m_oldTick)() = nullptr;
 };
 

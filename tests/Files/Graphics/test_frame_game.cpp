@@ -215,9 +215,7 @@ class FrameGame : public testing::Test
 protected:
     void SetUp() override
     {
-        const char* dataHome = std::getenv("XDG_DATA_HOME");
-        m_oldDataHome = dataHome != nullptr ? std::optional<std::string>(dataHome) : std::nullopt;
-        setenv("XDG_DATA_HOME", dir.File("data").c_str(), 1);
+        m_dataHome.emplace("XDG_DATA_HOME", dir.File("data").c_str());
         RunSettings = RunSettingsRecord{};
         g_guiFrames = 0;
         Runner_SetDescriptorFiller(FillDescriptor);
@@ -228,17 +226,14 @@ protected:
         RunSettings = RunSettingsRecord{};
         SetSaveDirectory("");
         g_data.clear();
-        if (m_oldDataHome)
-            setenv("XDG_DATA_HOME", m_oldDataHome->c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
+        m_dataHome.reset();
     }
 
     test::TempDir dir;
 
 private:
     test::TestClock m_clock;
-    std::optional<std::string> m_oldDataHome;
+    std::optional<test::ScopedEnvironment> m_dataHome;
 };
 
 TEST_F(FrameGame, TheSecondFrameMatchesTheReferenceImage)

@@ -29,9 +29,7 @@ class GameRun : public testing::Test
 protected:
     void SetUp() override
     {
-        const char* dataHome = std::getenv("XDG_DATA_HOME");
-        m_oldDataHome = dataHome != nullptr ? std::optional<std::string>(dataHome) : std::nullopt;
-        setenv("XDG_DATA_HOME", dir.File("data").c_str(), 1);
+        m_dataHome.emplace("XDG_DATA_HOME", dir.File("data").c_str());
         Sprite_SetTable(&m_sprites);
         RunSettings = RunSettingsRecord{};
         RunSettings.DebugOutputToFile = true;
@@ -54,10 +52,7 @@ protected:
         runtest::EmbeddedData.clear();
         runtest::AfterRoutine = nullptr;
         runtest::Log.clear();
-        if (m_oldDataHome)
-            setenv("XDG_DATA_HOME", m_oldDataHome->c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
+        m_dataHome.reset();
     }
 
     /// Writes a game-data file into the test's folder.
@@ -73,7 +68,7 @@ protected:
 private:
     test::TestClock m_clock;
     runtest::BoxSprites m_sprites;
-    std::optional<std::string> m_oldDataHome;
+    std::optional<test::ScopedEnvironment> m_dataHome;
 };
 
 TEST_F(GameRun, ATwoRoomGamePlaysHeadlessInTheStepOrder)
