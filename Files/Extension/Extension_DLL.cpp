@@ -168,8 +168,10 @@ int32_t DLL_Define(const char* dllName, const char* exportName, int32_t /*callTy
         return -1;
     }
     HostLibrary* library = LibraryOfPath(path);
+    bool openedHere = false;
     if (library == nullptr) {
         library = HostLibrary_Open(path.c_str());
+        openedHere = true;
         if (library == nullptr) {
             OutputConsole->Output("LoadLibraryA failed with error code %d\n", LOAD_ERROR_BAD_IMAGE);
             return -1;
@@ -193,8 +195,12 @@ int32_t DLL_Define(const char* dllName, const char* exportName, int32_t /*callTy
         function->routine = HostLibrary_Find(library, decorated.c_str());
         function->stdcall = 1;
     }
-    if (function->routine == nullptr)
-        return -1; // the library stays loaded, as a found one would
+    if (function->routine == nullptr) {
+        // No defined function refers to a library opened just for this look-up, so nothing could free it later.
+        if (openedHere)
+            HostLibrary_Close(library);
+        return -1;
+    }
 
     auto id = static_cast<int32_t>(g_functions.size());
     g_functions.push_back(std::move(function));

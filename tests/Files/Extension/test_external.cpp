@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -146,6 +148,23 @@ TEST_F(External, DefinitionsAreRefusedForTooManyArgumentsAndMissingExports)
         EXPECT_EQ(id >= 0, c.defined) << c.library << " " << c.name << " " << c.types.size();
     }
     EXPECT_NE(consoles.output.text.find("LoadLibraryA failed with error code"), std::string::npos);
+}
+
+TEST_F(External, AMissingExportLeavesNoLibraryLoadedBehindIt)
+{
+    std::string path = roots.game + "tools.so";
+    EXPECT_LT(Define("no_such_routine", {}, false), 0);
+    void* stillLoaded = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(stillLoaded, nullptr) << "no defined routine refers to it, so nothing could free it";
+    if (stillLoaded != nullptr)
+        dlclose(stillLoaded);
+
+    ASSERT_GE(Define("add", {0, 0}, false), 0);
+    EXPECT_LT(Define("no_such_routine", {}, false), 0);
+    void* kept = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(kept, nullptr) << "a library a defined routine uses stays loaded";
+    if (kept != nullptr)
+        dlclose(kept);
 }
 
 TEST(ExternalNames, TheDecoratedNameCountsEightBytesPerRealAndFourPerText)
