@@ -19,11 +19,6 @@
 
 namespace {
 
-bool IsDevice(int32_t device)
-{
-    return device >= 0 && device < MOUSE_DEVICE_COUNT;
-}
-
 bool IsNumber(const ScriptValue& value)
 {
     const uint32_t kind = value.Kind();
@@ -46,7 +41,7 @@ void DeviceToGui(ScriptValue* result, int argc, ScriptValue* args, const char* t
     if (!real)
         return;
     const int32_t device = TruncateToInt32(args[0].real);
-    if (!IsDevice(device))
+    if (!IsMouseDevice(device))
         return;
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     Window_GetAppSurfaceRect(left, top, right, bottom);
@@ -134,13 +129,13 @@ void F_DeviceMouseY(ScriptValue* result, CInstance*, CInstance*, int argc, Scrip
 void F_DeviceMouseRawX(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     const int32_t device = LooseTruncated(argc, args, 0);
-    SetReal(result, IsDevice(device) ? LiveInput.mouseX[device] : 0);
+    SetReal(result, IsMouseDevice(device) ? LiveInput.mouseX[device] : 0);
 }
 
 void F_DeviceMouseRawY(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     const int32_t device = LooseTruncated(argc, args, 0);
-    SetReal(result, IsDevice(device) ? LiveInput.mouseY[device] : 0);
+    SetReal(result, IsMouseDevice(device) ? LiveInput.mouseY[device] : 0);
 }
 
 void F_DeviceMouseXToGui(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)

@@ -34,11 +34,6 @@ bool IsKey(int32_t key)
     return key >= 0 && key < INPUT_KEY_COUNT;
 }
 
-bool IsDevice(int32_t device)
-{
-    return device >= 0 && device < MOUSE_DEVICE_COUNT;
-}
-
 bool IsButton(int32_t button)
 {
     return button >= MB_LEFT && button <= MB_MIDDLE;
@@ -57,7 +52,7 @@ bool CheckKeys(const uint8_t (&keys)[INPUT_KEY_COUNT], int32_t key)
 // The rule shared by the three mouse checks, on one of the button arrays.
 bool CheckButtons(const uint8_t (&buttons)[MOUSE_DEVICE_COUNT][MOUSE_BUTTON_COUNT], int32_t code, int32_t device)
 {
-    if (!IsDevice(device))
+    if (!IsMouseDevice(device))
         return false;
     const uint8_t* flags = buttons[device];
     const bool any = flags[0] != 0 || flags[1] != 0 || flags[2] != 0;
@@ -438,54 +433,54 @@ void IO_ClearKeys()
 
 int32_t IO_GetButton(int32_t device)
 {
-    return IsDevice(device) ? LiveInput.button[device] : 0;
+    return IsMouseDevice(device) ? LiveInput.button[device] : 0;
 }
 
 int32_t IO_GetLastButton(int32_t device)
 {
-    return IsDevice(device) ? LiveInput.lastButton[device] : 0;
+    return IsMouseDevice(device) ? LiveInput.lastButton[device] : 0;
 }
 
 void IO_SetButton(int32_t button, int32_t device)
 {
-    if (IsButton(button) && IsDevice(device))
+    if (IsButton(button) && IsMouseDevice(device))
         LiveInput.button[device] = button;
 }
 
 void IO_SetLastButton(int32_t button, int32_t device)
 {
-    if (IsButton(button) && IsDevice(device))
+    if (IsButton(button) && IsMouseDevice(device))
         LiveInput.lastButton[device] = button;
 }
 
 bool IO_ButtonDown(int32_t button, int32_t device)
 {
-    return IsButton(button) && IsDevice(device) && LiveInput.buttonHeld[device][button - 1] != 0;
+    return IsButton(button) && IsMouseDevice(device) && LiveInput.buttonHeld[device][button - 1] != 0;
 }
 
 bool IO_ButtonPressed(int32_t button, int32_t device)
 {
-    return IsButton(button) && IsDevice(device) && LiveInput.buttonPressed[device][button - 1] != 0;
+    return IsButton(button) && IsMouseDevice(device) && LiveInput.buttonPressed[device][button - 1] != 0;
 }
 
 bool IO_ButtonReleased(int32_t button, int32_t device)
 {
-    return IsButton(button) && IsDevice(device) && LiveInput.buttonReleased[device][button - 1] != 0;
+    return IsButton(button) && IsMouseDevice(device) && LiveInput.buttonReleased[device][button - 1] != 0;
 }
 
 bool IO_WheelUp(int32_t device)
 {
-    return IsDevice(device) && LiveInput.wheelUp[device] != 0;
+    return IsMouseDevice(device) && LiveInput.wheelUp[device] != 0;
 }
 
 bool IO_WheelDown(int32_t device)
 {
-    return IsDevice(device) && LiveInput.wheelDown[device] != 0;
+    return IsMouseDevice(device) && LiveInput.wheelDown[device] != 0;
 }
 
 void IO_ClearButton(int32_t button, int32_t device)
 {
-    if (!IsButton(button) || !IsDevice(device))
+    if (!IsButton(button) || !IsMouseDevice(device))
         return;
     LiveInput.buttonHeld[device][button - 1] = 0;
     LiveInput.buttonPressed[device][button - 1] = 0;

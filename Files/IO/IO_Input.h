@@ -22,6 +22,12 @@ constexpr int32_t MOUSE_BUTTON_COUNT = 3;     // 1 left, 2 right, 3 middle
 constexpr int32_t KEYBOARD_STRING_MAX = 1024; // typed-text units, terminator not counted
 constexpr int32_t TOUCH_SLOT_COUNT = 128;
 
+/// True for a mouse device number the state has a slot for.
+constexpr bool IsMouseDevice(int32_t device)
+{
+    return device >= 0 && device < MOUSE_DEVICE_COUNT;
+}
+
 /// Key and button codes the checks treat specially.
 enum : int32_t
 {
