@@ -191,35 +191,35 @@
     EMPTY(kvl_Object_obj_score_highscores_Step_0) \
     EMPTY(kvl_Object_obj_score_end_Create_0) \
     EMPTY(kvl_Object_obj_score_end_Step_0) \
-    EMPTY(kvl_Object_obj_controller_Create_0) \
-    EMPTY(kvl_Object_obj_controller_Alarm_2) \
-    EMPTY(kvl_Object_obj_controller_Alarm_1) \
-    EMPTY(kvl_Object_obj_controller_Alarm_0) \
-    EMPTY(kvl_Object_obj_controller_Step_0) \
-    EMPTY(kvl_Object_obj_controller_Other_4) \
+    WRITTEN(kvl_Object_obj_controller_Create_0) \
+    WRITTEN(kvl_Object_obj_controller_Alarm_2) \
+    WRITTEN(kvl_Object_obj_controller_Alarm_1) \
+    WRITTEN(kvl_Object_obj_controller_Alarm_0) \
+    WRITTEN(kvl_Object_obj_controller_Step_0) \
+    WRITTEN(kvl_Object_obj_controller_Other_4) \
     EMPTY(kvl_Object_obj_controller_Draw_64) \
     EMPTY(kvl_Object_obj_controller_Draw_0) \
-    EMPTY(kvl_Object_obj_controller_KeyPress_77) \
-    EMPTY(kvl_Object_obj_controller_KeyPress_27) \
-    EMPTY(kvl_Object_obj_controller_KeyRelease_57) \
-    EMPTY(kvl_Object_obj_controller_KeyRelease_48) \
-    EMPTY(kvl_Object_obj_ambient_Alarm_0) \
-    EMPTY(kvl_Object_obj_ambient_Other_5) \
-    EMPTY(kvl_Object_obj_ambient_Other_4) \
-    EMPTY(kvl_Object_obj_element_Create_0) \
-    EMPTY(kvl_Object_obj_block_Create_0) \
-    EMPTY(kvl_Object_obj_block_Other_4) \
-    EMPTY(kvl_Object_obj_block_Draw_0) \
-    EMPTY(kvl_Object_obj_block_cement_Create_0) \
-    EMPTY(kvl_Object_obj_block_legacy_Create_0) \
-    EMPTY(kvl_Object_obj_ladder_Create_0) \
-    EMPTY(kvl_Object_obj_ladder_Other_4) \
-    EMPTY(kvl_Object_obj_ladder_Draw_0) \
-    EMPTY(kvl_Object_obj_ladder_cement_Create_0) \
-    EMPTY(kvl_Object_obj_ladder_legacy_Create_0) \
-    EMPTY(kvl_Object_obj_pawn_Create_0) \
-    EMPTY(kvl_Object_obj_pawn_Step_0) \
-    EMPTY(kvl_Object_obj_pawn_Collision_68) \
+    WRITTEN(kvl_Object_obj_controller_KeyPress_77) \
+    WRITTEN(kvl_Object_obj_controller_KeyPress_27) \
+    WRITTEN(kvl_Object_obj_controller_KeyRelease_57) \
+    WRITTEN(kvl_Object_obj_controller_KeyRelease_48) \
+    WRITTEN(kvl_Object_obj_ambient_Alarm_0) \
+    WRITTEN(kvl_Object_obj_ambient_Other_5) \
+    WRITTEN(kvl_Object_obj_ambient_Other_4) \
+    WRITTEN(kvl_Object_obj_element_Create_0) \
+    WRITTEN(kvl_Object_obj_block_Create_0) \
+    WRITTEN(kvl_Object_obj_block_Other_4) \
+    WRITTEN(kvl_Object_obj_block_Draw_0) \
+    WRITTEN(kvl_Object_obj_block_cement_Create_0) \
+    WRITTEN(kvl_Object_obj_block_legacy_Create_0) \
+    WRITTEN(kvl_Object_obj_ladder_Create_0) \
+    WRITTEN(kvl_Object_obj_ladder_Other_4) \
+    WRITTEN(kvl_Object_obj_ladder_Draw_0) \
+    WRITTEN(kvl_Object_obj_ladder_cement_Create_0) \
+    WRITTEN(kvl_Object_obj_ladder_legacy_Create_0) \
+    WRITTEN(kvl_Object_obj_pawn_Create_0) \
+    WRITTEN(kvl_Object_obj_pawn_Step_0) \
+    WRITTEN(kvl_Object_obj_pawn_Collision_68) \
     EMPTY(kvl_Object_obj_player_Create_0) \
     EMPTY(kvl_Object_obj_player_Alarm_4) \
     EMPTY(kvl_Object_obj_player_Alarm_3) \
