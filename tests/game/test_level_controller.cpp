@@ -159,8 +159,9 @@ TEST_F(LevelController, ThreeThousandStepsAskOnlySpawnersOutOfSight)
             EXPECT_LE(controller->GetAlarm(1), 30);
         }
         lastAlarm = controller->GetAlarm(1);
-        if (step > 0)
+        if (step > 0) {
             EXPECT_EQ(test::InstancesOf(asset::obj_player).size(), 1u) << step;
+        }
         return step < 3000;
     });
     EXPECT_EQ(code, 0);
