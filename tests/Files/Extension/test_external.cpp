@@ -13,9 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -150,21 +149,26 @@ TEST_F(External, DefinitionsAreRefusedForTooManyArgumentsAndMissingExports)
     EXPECT_NE(consoles.output.text.find("LoadLibraryA failed with error code"), std::string::npos);
 }
 
+// True while the file is mapped into this process.
+bool IsMapped(const std::string& path)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.size() >= path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0)
+            return true;
+    return false;
+}
+
 TEST_F(External, AMissingExportLeavesNoLibraryLoadedBehindIt)
 {
-    std::string path = roots.game + "tools.so";
+    std::string path = std::filesystem::canonical(roots.game + "tools.so").string();
     EXPECT_LT(Define("no_such_routine", {}, false), 0);
-    void* stillLoaded = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    EXPECT_EQ(stillLoaded, nullptr) << "no defined routine refers to it, so nothing could free it";
-    if (stillLoaded != nullptr)
-        dlclose(stillLoaded);
+    EXPECT_FALSE(IsMapped(path)) << "no defined routine refers to it, so nothing could free it";
 
     ASSERT_GE(Define("add", {0, 0}, false), 0);
     EXPECT_LT(Define("no_such_routine", {}, false), 0);
-    void* kept = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    EXPECT_NE(kept, nullptr) << "a library a defined routine uses stays loaded";
-    if (kept != nullptr)
-        dlclose(kept);
+    EXPECT_TRUE(IsMapped(path)) << "a library a defined routine uses stays loaded";
 }
 
 TEST(ExternalNames, TheDecoratedNameCountsEightBytesPerRealAndFourPerText)
