@@ -175,7 +175,10 @@ TEST_F(SecureMaps, AChangedBodyGivesNoMapOrAnotherMap)
     const std::string good = test::ReadFile(roots.save + "game.sav");
     const std::string original = Json(map);
 
-    for (size_t at = 80; at < good.size(); at += 3) {
+    // The last base64 group holds the zero byte after the text: json-c
+    // passes over what follows a complete object, so only the text's own
+    // characters are changed.
+    for (size_t at = 80; at + 4 < good.size(); at++) {
         std::string bad = good;
         bad[at] = bad[at] == 'A' ? 'z' : 'A';
         test::WriteBytes(roots.save + "body.sav", std::vector<uint8_t>(bad.begin(), bad.end()));
