@@ -316,8 +316,7 @@ void F_BufferAsyncGroupOption(ScriptValue* result, CInstance*, CInstance*, int, 
         std::string given = text();
         std::string folder = AllowedTempLocation(given.c_str());
         if (folder.empty())
-            DebugConsole->Output("temprloc ignored: %s is not inside the temporary or save folder\n",
-                                 given.c_str());
+            DebugConsole->Output("temprloc ignored: %s is not inside the temporary or save folder\n", given.c_str());
         else
             PathList_Add(WritePathList, folder.c_str(), true);
     } else {

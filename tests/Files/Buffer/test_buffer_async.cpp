@@ -266,8 +266,8 @@ TEST_F(BufferAsync, TempLocationOpensOnlyFoldersInsideTheTemporaryOrSaveFolder)
     const size_t entries = WritePathList.entries.size();
     {
         test::ConsoleCapture consoles;
-        for (std::string outside : {std::string("/"), temp + "/../", temp + "x/", std::string("relative/dir"),
-                                    std::string("")}) {
+        for (std::string outside :
+             {std::string("/"), temp + "/../", temp + "x/", std::string("relative/dir"), std::string("")}) {
             EXPECT_EQ(Option("temprloc", MakeString(outside.c_str())), 0);
         }
         EXPECT_NE(consoles.debug.text.find("temprloc ignored"), std::string::npos);

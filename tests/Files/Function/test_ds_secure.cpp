@@ -197,7 +197,8 @@ TEST_F(SecureMaps, NamesFollowTheSaveFolderRules)
     EXPECT_EQ(Save(map, "/etc/brimbolt-secure.sav"), 0) << "refused, and still 0";
     EXPECT_FALSE(std::filesystem::exists("/etc/brimbolt-secure.sav"));
     EXPECT_EQ(Save(map, "../outside.sav"), 0);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(roots.save).parent_path().parent_path() / "outside.sav"));
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::path(roots.save).parent_path().parent_path() / "outside.sav"));
 }
 
 } // namespace

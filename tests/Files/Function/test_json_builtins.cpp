@@ -109,9 +109,9 @@ TEST_F(JsonConversion, TextsThatAreNotObjectsAreWrappedAsAStringUnderDefault)
         {"hello", "hello"},
         {"  hello  ", "  hello  "},
         {"", ""},
-        {"{ not json }", "{ not json }"},  // looks like an object, fails, wrapped again
-        {"[1, 2", "[1, 2"},                // no closing bracket: a string
-        {"a\\tb", "a\tb"},                 // read as the JSON string it stands in
+        {"{ not json }", "{ not json }"},   // looks like an object, fails, wrapped again
+        {"[1, 2", "[1, 2"},                 // no closing bracket: a string
+        {"a\\tb", "a\tb"},                  // read as the JSON string it stands in
         {"} backwards {", "} backwards {"}, // the ends in the wrong order
     };
     for (const Case& c : cases) {
@@ -132,7 +132,8 @@ TEST_F(JsonConversion, WhatCannotBeReadAnswersMinusOne)
 
 TEST_F(JsonConversion, ObjectMembersBecomeEntriesAndNullMembersAreLeftOut)
 {
-    double map = Decode(S("{\"gone\": null, \"n\": 7, \"big\": 5000000000, \"x\": 0.25, \"t\": true, \"s\": \"\\u00e9\"}"));
+    double map =
+        Decode(S("{\"gone\": null, \"n\": 7, \"big\": 5000000000, \"x\": 0.25, \"t\": true, \"s\": \"\\u00e9\"}"));
     ASSERT_GE(map, 0);
     EXPECT_EQ(DS_Map_Get(map)->Size(), 5);
     EXPECT_EQ(Member(map, "gone").kind, VALUE_UNDEFINED);
