@@ -220,6 +220,14 @@ TEST_F(BufferAsync, MisusedGroupsAreFatalAndAddNothing)
     errors.Clear();
     EXPECT_GE(End(), 0) << "the save alone makes the request";
     EXPECT_FALSE(errors.Saw("FATAL"));
+
+    errors.Clear();
+    const HTTP_REQ_CONTEXT* newest = AsyncRequestList;
+    EXPECT_EQ(SaveAsync(999, "none.bin", 0, 1), -1);
+    EXPECT_EQ(LoadAsync(999, "none.bin", 0, 1), -1);
+    EXPECT_TRUE(errors.Saw("Illegal Buffer Index"));
+    EXPECT_FALSE(errors.Saw("FATAL")) << "an id naming no buffer is reported, not fatal";
+    EXPECT_EQ(AsyncRequestList, newest) << "and makes no request";
 }
 
 TEST_F(BufferAsync, ABufferWaitingForItsLoadCannotBeDeleted)

@@ -27,6 +27,15 @@ template <typename T> void EmptyTable(DsIdTable<T>& table)
         table.Detach(id);
 }
 
+/// Containers alive in a table (ids are never retired, so Count only grows).
+template <typename T> int32_t Live(const DsIdTable<T>& table)
+{
+    int32_t live = 0;
+    for (int32_t id = 0; id < table.Count(); id++)
+        live += table.Get(id) != nullptr ? 1 : 0;
+    return live;
+}
+
 class JsonConversion : public testing::Test
 {
 protected:
@@ -55,9 +64,12 @@ protected:
         return value.Kind() == VALUE_STRING && value.str != nullptr ? value.str : "<none>";
     }
 
-    static void Add(int32_t map, const ScriptValue& key, const ScriptValue& value)
+    /// Adds copies of the two values, which are released afterwards.
+    static void Add(int32_t map, ScriptValue key, ScriptValue value)
     {
-        ASSERT_TRUE(DS_Map_Get(map)->Add(key, value));
+        EXPECT_TRUE(DS_Map_Get(map)->Add(key, value));
+        ReleaseValue(&key);
+        ReleaseValue(&value);
     }
     static ScriptValue Marked(int32_t id, uint32_t mark)
     {
@@ -127,7 +139,7 @@ TEST_F(JsonConversion, WhatCannotBeReadAnswersMinusOne)
     EXPECT_EQ(Decode(S(nullptr)), -1) << "a String without text";
     EXPECT_EQ(Decode(MakeUndefined()), -1);
     EXPECT_EQ(Decode(MakeInt64(5)), -1) << "only texts and reals are decoded";
-    EXPECT_EQ(DsMapTable().Count(), 0) << "no map was made";
+    EXPECT_EQ(Live(DsMapTable()), 0) << "no map was made";
 }
 
 TEST_F(JsonConversion, ObjectMembersBecomeEntriesAndNullMembersAreLeftOut)
@@ -218,7 +230,6 @@ TEST_F(JsonConversion, ATwoRowArrayIsOneFlatArray)
 
     int32_t map = DS_Map_New();
     Add(map, MakeString("a"), array);
-    ReleaseValue(&array);
     EXPECT_EQ(Encode(map), "{ \"a\": [ 1.000000, 2.000000, 3.000000 ] }");
 }
 
@@ -270,19 +281,19 @@ TEST_F(JsonConversion, DecodeToMapMakesANewMapOrAddsToOneKeepingItsKeys)
 
     int32_t existing = DS_Map_New();
     DS_Map_AddReal(existing, "a", 5);
-    int32_t lists = DsListTable().Count();
+    int32_t lists = Live(DsListTable());
     EXPECT_EQ(JsonDecodeToMap("{\"a\": [1], \"b\": 2}", existing), -1);
     EXPECT_EQ(Member(existing, "a").real, 5.0) << "existing keys keep their values";
     EXPECT_EQ(Member(existing, "a").kind, VALUE_REAL);
     EXPECT_EQ(Member(existing, "b").real, 2.0);
-    EXPECT_EQ(DsListTable().Count(), lists) << "nothing made for a key that was kept";
+    EXPECT_EQ(Live(DsListTable()), lists) << "nothing made for a key that was kept";
 
     EXPECT_EQ(JsonDecodeToMap("not json", -1), -1);
     EXPECT_EQ(JsonDecodeToMap("[1, 2]", -1), -1) << "the top level must be an object";
     EXPECT_EQ(JsonDecodeToMap(nullptr, -1), -1);
-    int32_t maps = DsMapTable().Count();
+    int32_t maps = Live(DsMapTable());
     EXPECT_EQ(JsonDecodeToMap("{\"z\": 1}", 777), -1) << "no map of that id: nothing changes";
-    EXPECT_EQ(DsMapTable().Count(), maps);
+    EXPECT_EQ(Live(DsMapTable()), maps);
 }
 
 } // namespace
