@@ -186,7 +186,9 @@ TEST_F(JsonConversion, AMarkedListIsAnArrayAndTheSameNumberUnmarkedADouble)
 {
     int32_t list = DS_List_New();
     DsListTable().Get(list)->Add(MakeReal(1));
-    DsListTable().Get(list)->Add(MakeString("x"));
+    ScriptValue x = MakeString("x");
+    DsListTable().Get(list)->Add(x);
+    ReleaseValue(&x);
     int32_t empty = DS_List_New();
 
     int32_t marked = DS_Map_New();
