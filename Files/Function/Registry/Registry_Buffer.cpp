@@ -6,6 +6,7 @@
 // result through a placeholder.
 #include "Files/Function/Registry/Registry_DataAndServices.h"
 
+#include "Files/Buffer/Buffer_Async.h"
 #include "Files/Function/Function_Buffer.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/Function/Function_Vertex.h"
@@ -48,11 +49,11 @@ const BuiltinRow BUFFER_BUILTINS[] = {
     {"buffer_copy_from_vertex_buffer", F_BufferCopyFromVertexBuffer, 5},
 
     // Asynchronous saving and loading
-    {"buffer_save_async", F_Placeholder_MinusOne, 4},
-    {"buffer_load_async", F_Placeholder_MinusOne, 4},
-    {"buffer_async_group_begin", F_Placeholder_None, 1},
-    {"buffer_async_group_end", F_Placeholder_MinusOne, 0},
-    {"buffer_async_group_option", F_Placeholder_Zero, 2},
+    {"buffer_save_async", F_BufferSaveAsync, 4},
+    {"buffer_load_async", F_BufferLoadAsync, 4},
+    {"buffer_async_group_begin", F_BufferAsyncGroupBegin, 1},
+    {"buffer_async_group_end", F_BufferAsyncGroupEnd, 0},
+    {"buffer_async_group_option", F_BufferAsyncGroupOption, 2},
 };
 
 } // namespace

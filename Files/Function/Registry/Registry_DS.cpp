@@ -8,6 +8,7 @@
 #include "Files/Function/Registry/Registry_DataAndServices.h"
 
 #include "Files/Function/Function_Data_Structures.h"
+#include "Files/Function/Function_Data_Structures_Secure.h"
 #include "Files/Function/Function_Registry.h"
 
 namespace {
@@ -93,8 +94,8 @@ const BuiltinRow DS_BUILTINS[] = {
     {"ds_map_find_last", F_DsMapFindLast, 1},
     {"ds_map_write", F_DsMapWrite, 1},
     {"ds_map_read", F_DsMapRead, 2},
-    {"ds_map_secure_save", F_Placeholder_Zero, 2},
-    {"ds_map_secure_load", F_Placeholder_MinusOne, 1},
+    {"ds_map_secure_save", F_DsMapSecureSave, 2},
+    {"ds_map_secure_load", F_DsMapSecureLoad, 1},
 
     // Priority queues
     {"ds_priority_create", F_DsPriorityCreate, 0},

@@ -10,6 +10,7 @@
 #include "Files/Function/Function_FileHandles.h"
 #include "Files/Function/Function_Http.h"
 #include "Files/Function/Function_Ini.h"
+#include "Files/Function/Function_Json.h"
 #include "Files/Function/Function_Program.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/Function/Function_RegistryStore.h"
@@ -75,8 +76,8 @@ const BuiltinRow FILE_BUILTINS[] = {
     {"ini_section_delete", F_IniSectionDelete, 1},
 
     // JSON
-    {"json_encode", F_Placeholder_EmptyString, 1},
-    {"json_decode", F_Placeholder_MinusOne, 1},
+    {"json_encode", F_JsonEncode, 1},
+    {"json_decode", F_JsonDecode, 1},
 
     // Files, folders and file names
     {"file_exists", F_FileExists, 1},

@@ -395,25 +395,19 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         BuiltinRoutine placeholder;
     };
     const Case cases[] = {
-        {"json_decode", F_Placeholder_MinusOne},
         {"joystick_pov", F_Placeholder_MinusOne},
-        {"ds_map_secure_load", F_Placeholder_MinusOne},
         {"date_get_year", F_Placeholder_MinusOne},
-        {"buffer_save_async", F_Placeholder_MinusOne},
-        {"buffer_async_group_option", F_Placeholder_Zero},
         {"audio_create_buffer_sound", F_Placeholder_MinusOne},
         {"push_get_first_local_notification", F_Placeholder_MinusOne},
         {"xboxone_suspend", F_Placeholder_MinusOne},
         {"win8_search_disable", F_Placeholder_Zero},
         // Texts: an empty text, or a String without text where the
         // built-in answers that when it cannot work.
-        {"json_encode", F_Placeholder_EmptyString},
         {"gamepad_get_description", F_Placeholder_EmptyString},
         {"joystick_name", F_Placeholder_EmptyString},
         {"openfeint_accept_challenge", F_Placeholder_EmptyString},
         {"gravemakerLoad", F_Placeholder_NullString},
         // Built-ins without a result.
-        {"buffer_async_group_begin", F_Placeholder_None},
         {"highscore_clear", F_Placeholder_None},
     };
     for (const Case& c : cases) {
@@ -426,10 +420,12 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
     ScriptValue minusOne = Call("http_get");
     EXPECT_EQ(minusOne.Kind(), VALUE_REAL);
     EXPECT_EQ(minusOne.real, -1.0);
-    ScriptValue zero = Call("buffer_async_group_option");
+    ScriptValue zero = MakeReal(123.0);
+    F_Placeholder_Zero(&zero, nullptr, nullptr, 0, nullptr);
     EXPECT_EQ(zero.Kind(), VALUE_REAL);
     EXPECT_EQ(zero.real, 0.0);
-    ScriptValue empty = Call("json_encode");
+    ScriptValue empty;
+    F_Placeholder_EmptyString(&empty, nullptr, nullptr, 0, nullptr);
     ASSERT_EQ(empty.Kind(), VALUE_STRING);
     ASSERT_NE(empty.str, nullptr);
     EXPECT_STREQ(empty.str, "");
@@ -451,7 +447,9 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
     F_Placeholder_Int64MinusOne(&placeholder, nullptr, nullptr, 0, nullptr);
     EXPECT_EQ(placeholder.Kind(), VALUE_INT64);
     EXPECT_EQ(placeholder.i64, -1);
-    EXPECT_EQ(Call("buffer_async_group_begin").Kind(), VALUE_UNDEFINED);
+    ScriptValue none;
+    F_Placeholder_None(&none, nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(none.Kind(), VALUE_UNDEFINED);
 }
 
 TEST_F(ServiceRegistryTest, WrittenRoutinesCalledWithoutArgumentsAnswerNeutrally)
