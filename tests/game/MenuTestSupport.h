@@ -79,17 +79,18 @@ inline void TurnWheel(bool down)
     (down ? LiveInput.wheelDown : LiveInput.wheelUp)[0] = 1;
 }
 
-/// The pointer at window (x, y); the left button held, pressed in this
-/// step, or up.
+/// The pointer at window (x, y); the left button held or up, pressed or
+/// released in this step.
 inline void Pointer(int32_t x, int32_t y)
 {
     LiveInput.mouseX[0] = x;
     LiveInput.mouseY[0] = y;
 }
-inline void LeftButton(bool held, bool pressedNow)
+inline void LeftButton(bool held, bool pressedNow, bool releasedNow = false)
 {
     LiveInput.buttonHeld[0][0] = held ? 1 : 0;
     LiveInput.buttonPressed[0][0] = pressedNow ? 1 : 0;
+    LiveInput.buttonReleased[0][0] = releasedNow ? 1 : 0;
     LiveInput.button[0] = held ? 1 : 0;
 }
 

@@ -17,9 +17,11 @@ using test::ItemsOf;
 using test::SlotOf;
 using test::VariableOf;
 
+constexpr int32_t KEY_ENTER = 13;
 constexpr int32_t KEY_DOWN = 40;
 constexpr double WHITE = 16777215;
 constexpr double YELLOW = 65535;
+constexpr double GREEN = 517928;
 
 const std::vector<double> PAUSED = {asset::lvl_cement, asset::rm_pause};
 
@@ -200,6 +202,40 @@ TEST_F(MenuFramework, AnItemScrolledOutOfViewTakesNoClick)
         return n == 9;
     });
     EXPECT_EQ(pressedAt, 8) << "only the click on the item in view presses it";
+}
+
+TEST_F(MenuFramework, EnterWithoutAHighlightPressesTheFirstItem)
+{
+    PlayScreen(PAUSED, asset::rm_pause, asset::obj_pause, [](CInstance*, int n) {
+        if (n == 1)
+            test::PressKey(KEY_ENTER);
+        if (n == 2) {
+            EXPECT_EQ(test::MenuStack(), (std::vector<double>{asset::lvl_cement}));
+        }
+        return n == 2;
+    });
+}
+
+// A click on a toggle that is on turns it off in the same begin step: off
+// text and colour, no tick; a second click turns it on again.
+TEST_F(MenuFramework, AClickFlipsAToggle)
+{
+    std::vector<double> states, colours;
+    PlayScreen({asset::lvl_cement, asset::rm_pause, asset::rm_options}, asset::rm_options, asset::obj_options,
+               [&](CInstance* screen, int n) {
+                   CInstance* gore = ItemsOf(screen)[2];
+                   states.push_back(SlotOf(gore, game::SLOT_state));
+                   colours.push_back(SlotOf(gore, game::SLOT_colour));
+                   // Over the toggle from step 1; pressed in steps 3 and 6.
+                   test::Pointer(640, static_cast<int32_t>(VariableOf(gore, game::VAR_y)) + 5);
+                   test::LeftButton(n == 3 || n == 6, n == 3 || n == 6);
+                   return n == 7;
+               });
+    // No colour before the first begin step; on and green; hovered, yellow;
+    // pressed off (white, no longer hovered); hovered again; pressed on.
+    EXPECT_EQ(states, (std::vector<double>{1, 1, 1, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(colours, (std::vector<double>{0, GREEN, YELLOW, YELLOW, WHITE, YELLOW, YELLOW, GREEN}));
+    EXPECT_EQ(std::stod(test::SettingsKey("gore", "show")), 1);
 }
 
 } // namespace

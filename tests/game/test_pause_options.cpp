@@ -181,6 +181,43 @@ TEST_F(PauseAndOptions, AFractionalSettingBecomesOneOnTheFirstStep)
                });
 }
 
+// On a phone the options lead to the pad layout instead of offering full
+// screen, and a button acts when the finger lifts inside it, not when it
+// lands.
+TEST_F(PauseAndOptions, OnAPhoneAButtonActsWhenTheFingerLifts)
+{
+    onStartUp = [] {
+        Context::SetGlobal(game::GLOBAL_dev_phone, 1);
+        Context::SetGlobal(game::GLOBAL_dev_desktop, 0);
+    };
+    const std::vector<double> options = {asset::lvl_cement, asset::rm_pause, asset::rm_options};
+    PlayScreen(options, asset::rm_options, asset::obj_options, [&](CInstance* screen, int n) {
+        if (n == 1) {
+            EXPECT_EQ(test::ItemTexts(screen),
+                      (std::vector<std::string>{"Back", "Move Joystick", "Show Gore", "Show Splash Screen",
+                                                "Ambient Sound", "Sound Effects"}));
+        }
+        // A phone's view is 640 room pixels high in the 768-pixel window:
+        // window y 258 is room y 215, inside Move Joystick's row at 210.
+        test::Pointer(640, 258);
+        if (n == 2)
+            test::LeftButton(true, true);
+        if (n == 3)
+            test::LeftButton(true, false);
+        if (n >= 2 && n <= 4) {
+            EXPECT_EQ(test::MenuStack(), options) << "step " << n;
+        }
+        if (n == 4)
+            test::LeftButton(false, false, true);
+        if (n == 5) {
+            std::vector<double> pushed = options;
+            pushed.push_back(asset::rm_touchscreen);
+            EXPECT_EQ(test::MenuStack(), pushed);
+        }
+        return n == 5;
+    });
+}
+
 TEST_F(PauseAndOptions, EndLevelReturnsToTheLevelWithNoLife)
 {
     PlayScreen(PAUSED, asset::rm_pause, asset::obj_pause, [](CInstance* screen, int n) {
