@@ -37,24 +37,24 @@
     WRITTEN(kvl_Object_obj_overlay_Step_2) \
     WRITTEN(kvl_Object_obj_overlay_Step_1) \
     WRITTEN(kvl_Object_obj_overlay_Draw_72) \
-    EMPTY(kvl_Object_obj_menu_Create_0) \
-    EMPTY(kvl_Object_obj_menu_Step_2) \
-    EMPTY(kvl_Object_obj_menu_Step_0) \
-    EMPTY(kvl_Object_obj_menu_Other_10) \
-    EMPTY(kvl_Object_obj_menu_Other_4) \
-    EMPTY(kvl_Object_obj_menu_Draw_0) \
-    EMPTY(kvl_Object_obj_menu_KeyPress_13) \
-    EMPTY(kvl_Object_obj_button_Create_0) \
-    EMPTY(kvl_Object_obj_button_Step_1) \
-    EMPTY(kvl_Object_obj_button_Draw_0) \
-    EMPTY(kvl_Object_obj_splash_Create_0) \
-    EMPTY(kvl_Object_obj_splash_Alarm_0) \
-    EMPTY(kvl_Object_obj_splash_Other_62) \
-    EMPTY(kvl_Object_obj_splash_Other_4) \
-    EMPTY(kvl_Object_obj_splash_play_Create_0) \
-    EMPTY(kvl_Object_obj_splash_play_Step_0) \
-    EMPTY(kvl_Object_obj_splash_close_Create_0) \
-    EMPTY(kvl_Object_obj_splash_close_Step_0) \
+    WRITTEN(kvl_Object_obj_menu_Create_0) \
+    WRITTEN(kvl_Object_obj_menu_Step_2) \
+    WRITTEN(kvl_Object_obj_menu_Step_0) \
+    WRITTEN(kvl_Object_obj_menu_Other_10) \
+    WRITTEN(kvl_Object_obj_menu_Other_4) \
+    WRITTEN(kvl_Object_obj_menu_Draw_0) \
+    WRITTEN(kvl_Object_obj_menu_KeyPress_13) \
+    WRITTEN(kvl_Object_obj_button_Create_0) \
+    WRITTEN(kvl_Object_obj_button_Step_1) \
+    WRITTEN(kvl_Object_obj_button_Draw_0) \
+    WRITTEN(kvl_Object_obj_splash_Create_0) \
+    WRITTEN(kvl_Object_obj_splash_Alarm_0) \
+    WRITTEN(kvl_Object_obj_splash_Other_62) \
+    WRITTEN(kvl_Object_obj_splash_Other_4) \
+    WRITTEN(kvl_Object_obj_splash_play_Create_0) \
+    WRITTEN(kvl_Object_obj_splash_play_Step_0) \
+    WRITTEN(kvl_Object_obj_splash_close_Create_0) \
+    WRITTEN(kvl_Object_obj_splash_close_Step_0) \
     EMPTY(kvl_Object_obj_advert_Create_0) \
     EMPTY(kvl_Object_obj_advert_Step_0) \
     EMPTY(kvl_Object_obj_advert_Other_5) \
@@ -62,43 +62,43 @@
     EMPTY(kvl_Object_obj_advert_Draw_0) \
     EMPTY(kvl_Object_obj_advert_next_Create_0) \
     EMPTY(kvl_Object_obj_advert_next_Step_0) \
-    EMPTY(kvl_Object_obj_pause_Create_0) \
-    EMPTY(kvl_Object_obj_pause_Other_4) \
-    EMPTY(kvl_Object_obj_pause_KeyPress_77) \
-    EMPTY(kvl_Object_obj_pause_KeyPress_27) \
-    EMPTY(kvl_Object_obj_pause_KeyPress_8) \
-    EMPTY(kvl_Object_obj_pause_back_Create_0) \
-    EMPTY(kvl_Object_obj_pause_back_Step_0) \
-    EMPTY(kvl_Object_obj_pause_options_Create_0) \
-    EMPTY(kvl_Object_obj_pause_options_Step_0) \
-    EMPTY(kvl_Object_obj_pause_help_Create_0) \
-    EMPTY(kvl_Object_obj_pause_help_Step_0) \
-    EMPTY(kvl_Object_obj_pause_about_Create_0) \
-    EMPTY(kvl_Object_obj_pause_about_Step_0) \
-    EMPTY(kvl_Object_obj_pause_suicide_Create_0) \
-    EMPTY(kvl_Object_obj_pause_suicide_Step_0) \
-    EMPTY(kvl_Object_obj_pause_highscores_Create_0) \
-    EMPTY(kvl_Object_obj_pause_highscores_Step_0) \
-    EMPTY(kvl_Object_obj_pause_quit_Create_0) \
-    EMPTY(kvl_Object_obj_pause_quit_Step_0) \
-    EMPTY(kvl_Object_obj_options_Create_0) \
-    EMPTY(kvl_Object_obj_options_Other_4) \
-    EMPTY(kvl_Object_obj_options_KeyPress_27) \
-    EMPTY(kvl_Object_obj_options_KeyPress_8) \
-    EMPTY(kvl_Object_obj_options_back_Create_0) \
-    EMPTY(kvl_Object_obj_options_back_Step_0) \
-    EMPTY(kvl_Object_obj_options_controls_Create_0) \
-    EMPTY(kvl_Object_obj_options_controls_Step_0) \
-    EMPTY(kvl_Object_obj_options_gore_Create_0) \
-    EMPTY(kvl_Object_obj_options_gore_Step_0) \
-    EMPTY(kvl_Object_obj_options_splash_Create_0) \
-    EMPTY(kvl_Object_obj_options_splash_Step_0) \
-    EMPTY(kvl_Object_obj_options_fullscreen_Create_0) \
-    EMPTY(kvl_Object_obj_options_fullscreen_Step_0) \
-    EMPTY(kvl_Object_obj_options_ambient_Create_0) \
-    EMPTY(kvl_Object_obj_options_ambient_Step_0) \
-    EMPTY(kvl_Object_obj_options_effect_Create_0) \
-    EMPTY(kvl_Object_obj_options_effect_Step_0) \
+    WRITTEN(kvl_Object_obj_pause_Create_0) \
+    WRITTEN(kvl_Object_obj_pause_Other_4) \
+    WRITTEN(kvl_Object_obj_pause_KeyPress_77) \
+    WRITTEN(kvl_Object_obj_pause_KeyPress_27) \
+    WRITTEN(kvl_Object_obj_pause_KeyPress_8) \
+    WRITTEN(kvl_Object_obj_pause_back_Create_0) \
+    WRITTEN(kvl_Object_obj_pause_back_Step_0) \
+    WRITTEN(kvl_Object_obj_pause_options_Create_0) \
+    WRITTEN(kvl_Object_obj_pause_options_Step_0) \
+    WRITTEN(kvl_Object_obj_pause_help_Create_0) \
+    WRITTEN(kvl_Object_obj_pause_help_Step_0) \
+    WRITTEN(kvl_Object_obj_pause_about_Create_0) \
+    WRITTEN(kvl_Object_obj_pause_about_Step_0) \
+    WRITTEN(kvl_Object_obj_pause_suicide_Create_0) \
+    WRITTEN(kvl_Object_obj_pause_suicide_Step_0) \
+    WRITTEN(kvl_Object_obj_pause_highscores_Create_0) \
+    WRITTEN(kvl_Object_obj_pause_highscores_Step_0) \
+    WRITTEN(kvl_Object_obj_pause_quit_Create_0) \
+    WRITTEN(kvl_Object_obj_pause_quit_Step_0) \
+    WRITTEN(kvl_Object_obj_options_Create_0) \
+    WRITTEN(kvl_Object_obj_options_Other_4) \
+    WRITTEN(kvl_Object_obj_options_KeyPress_27) \
+    WRITTEN(kvl_Object_obj_options_KeyPress_8) \
+    WRITTEN(kvl_Object_obj_options_back_Create_0) \
+    WRITTEN(kvl_Object_obj_options_back_Step_0) \
+    WRITTEN(kvl_Object_obj_options_controls_Create_0) \
+    WRITTEN(kvl_Object_obj_options_controls_Step_0) \
+    WRITTEN(kvl_Object_obj_options_gore_Create_0) \
+    WRITTEN(kvl_Object_obj_options_gore_Step_0) \
+    WRITTEN(kvl_Object_obj_options_splash_Create_0) \
+    WRITTEN(kvl_Object_obj_options_splash_Step_0) \
+    WRITTEN(kvl_Object_obj_options_fullscreen_Create_0) \
+    WRITTEN(kvl_Object_obj_options_fullscreen_Step_0) \
+    WRITTEN(kvl_Object_obj_options_ambient_Create_0) \
+    WRITTEN(kvl_Object_obj_options_ambient_Step_0) \
+    WRITTEN(kvl_Object_obj_options_effect_Create_0) \
+    WRITTEN(kvl_Object_obj_options_effect_Step_0) \
     EMPTY(kvl_Object_obj_touchscreen_Create_0) \
     EMPTY(kvl_Object_obj_touchscreen_Other_4) \
     EMPTY(kvl_Object_obj_touchscreen_KeyPress_27) \

@@ -1,8 +1,25 @@
 // The game's fixed values, kept in one place: the analytics property the
-// start-up names, and the news text shown until the team sends its own.
+// start-up names, the news text shown until the team sends its own, and
+// the named settings of the news request (tests point it at a local
+// server).
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 namespace game {
+
+/// Named settings of the game, one default each; tests and embedding
+/// programs change them before the game starts.
+struct GameSettingsRecord
+{
+    /// The address the splash screen asks for the team's news text.
+    std::string newsAddress = "http://news.brimbolt.example/api/message.php";
+    /// Longest news reply, in bytes, that is shown and stored; a longer one
+    /// counts as a failed request.
+    size_t newsReplyLimit = 65536;
+};
+inline GameSettingsRecord GameSettings;
 
 /// The analytics property identifier (the extension does nothing here).
 inline constexpr const char* ANALYTICS_PROPERTY = "UA-00000000-1";

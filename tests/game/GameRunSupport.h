@@ -2,7 +2,15 @@
 // clock, with the save folder and debug output in a temporary folder. A
 // test drives the run from the step hook (called at the start of every
 // step) and ends it with PendingRoom = PENDING_ROOM_END_GAME.
+//
+// No request leaves the machine: the machine counts as offline and the
+// news address names a port of 127.0.0.1 where nothing listens, unless a
+// test points both elsewhere (a local server).
 #pragma once
+
+#include "Files/Quor/Quor_Platform.h"
+#include "HttpTestServer.h"
+#include "game/Game_Settings.h"
 
 #include "Files/Run/Run_State.h"
 #include "Files/Run/Run_Step.h"
@@ -15,6 +23,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -34,12 +43,19 @@ protected:
             if (s_onStep)
                 s_onStep();
         };
+        m_oldQuorSettings = QuorSettings;
+        m_oldGameSettings = game::GameSettings;
+        QuorSettings.networkState = NetworkStateSetting::Disconnected;
+        game::GameSettings.newsAddress =
+            "http://127.0.0.1:" + std::to_string(HttpTestServer::RefusedPort()) + "/api/message.php";
     }
 
     void TearDown() override
     {
         s_onStep = nullptr;
         StepServices.quorTick = m_oldTick;
+        QuorSettings = m_oldQuorSettings;
+        game::GameSettings = m_oldGameSettings;
         Runner_SetDescriptorFiller(nullptr);
         Runner_SetProgramPath("");
         RunSettings = RunSettingsRecord{};
@@ -49,10 +65,12 @@ protected:
 
     /// Plays the game headless, calling `onStep` at the start of every step;
     /// answers the program's exit code.
-    int Play(std::function<void()> onStep)
+    int Play(std::function<void()> onStep, const std::vector<std::string>& extraArguments = {})
     {
         s_onStep = std::move(onStep);
-        int code = Runner_Main({"brimbolt", "-headless"});
+        std::vector<std::string> arguments = {"brimbolt", "-headless"};
+        arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+        int code = Runner_Main(arguments);
         s_onStep = nullptr;
         return code;
     }
@@ -64,6 +82,8 @@ private:
     TestClock m_clock;
     std::optional<ScopedEnvironment> m_dataHome;
     void (*m_oldTick)() = nullptr;
+    QuorSettingsRecord m_oldQuorSettings;
+    game::GameSettingsRecord m_oldGameSettings;
 };
 
 } // namespace test

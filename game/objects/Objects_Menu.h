@@ -1,0 +1,51 @@
+// What the menu screens share besides the events of obj_menu and
+// obj_button: reaching a screen's items, and the Create, Step and key
+// presses every concrete button repeats.
+#pragma once
+
+#include "Files/Code/Code_Game.h"
+#include "game/Game_Slots.h"
+
+#include <cstdint>
+
+class CInstance;
+
+namespace game::routines {
+
+/// How a concrete button looks: set before obj_button's Create runs.
+struct ButtonStyle
+{
+    int32_t font;
+    const char* text; // text_on and text_off alike
+    double colourOn;
+    double colourOff;
+    double colourHover;
+};
+
+/// The colour of a text or button under the pointer (yellow).
+constexpr double COLOUR_HOVER = 65535;
+/// White.
+constexpr double COLOUR_WHITE = 16777215;
+
+/// The live instance an item id names; null for a value that names none.
+CInstance* Menu_Item(const Value& id);
+/// Item `index` of the screen's `select` list; null when there is none.
+CInstance* Menu_ItemAt(Context& c, double index);
+
+/// A concrete button's Create: its style, then the inherited Create of
+/// obj_button, then `toggle` and `state` 0.
+void Button_Create(Context& c, const ButtonStyle& style);
+/// A plain button's Step: when `state` is above 0.5, runs `action` and
+/// sets `state` back to 0.
+template <typename Action> void Button_Act(Context& c, Action&& action)
+{
+    if (!Truthy(c.SlotReal(SLOT_state)))
+        return;
+    action();
+    c.SetSlot(SLOT_state, 0);
+}
+/// A key that presses a button: every instance of `object` gets `state` 1,
+/// so that it acts in its Step of the same game step.
+void Button_PressAll(Context& c, int32_t object);
+
+} // namespace game::routines
