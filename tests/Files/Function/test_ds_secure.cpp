@@ -183,8 +183,9 @@ TEST_F(SecureMaps, AChangedBodyGivesNoMapOrAnotherMap)
         bad[at] = bad[at] == 'A' ? 'z' : 'A';
         test::WriteBytes(roots.save + "body.sav", std::vector<uint8_t>(bad.begin(), bad.end()));
         double loaded = Load("body.sav");
-        if (loaded >= 0)
+        if (loaded >= 0) {
             EXPECT_NE(Json(static_cast<int32_t>(loaded)), original) << "body character " << at;
+        }
     }
     std::string cut = good.substr(0, 84) + "!!!!";
     test::WriteBytes(roots.save + "cut.sav", std::vector<uint8_t>(cut.begin(), cut.end()));
