@@ -321,12 +321,12 @@ void CProfiler::Dump()
     if (!m_namesMade) {
         // Code objects made after the first report print "<?>".
         m_namesMade = true;
-        const int32_t count = Code_Count();
+        // A code object takes the name of its code entry.
+        const int32_t count = GameCode.entries != nullptr ? GameCode.count : 0;
         m_codeNames.assign(static_cast<size_t>(std::max(count, 0)), std::string());
         for (int32_t i = 0; i < count; ++i) {
-            const CCode* code = Code_Get(i);
-            if (code != nullptr && code->index >= 0 && code->index < count && code->name != nullptr)
-                m_codeNames[code->index] = code->name;
+            if (GameCode.entries[i].name != nullptr)
+                m_codeNames[i] = GameCode.entries[i].name;
         }
     }
 

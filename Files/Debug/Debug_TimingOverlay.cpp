@@ -109,7 +109,7 @@ void HandleTaps()
         if (inGrid && MatchTap(DebugOverlaySettings.menuSequence, column, row))
             flags |= DEBUG_FLAG_MENU;
     } else if (x >= 11 && x <= 73 && y >= 11 && y <= 25) {
-        flags ^= DEBUG_FLAG_FPS;
+        flags ^= DEBUG_FLAG_TIMING_OVERLAY;
     } else if (x > 10 && x < 74 && y > 30 && y < 46) {
         flags ^= DEBUG_FLAG_AUDIO;
     }
@@ -161,7 +161,8 @@ void DrawPanel(uint32_t flags)
     }
     DebugOverlay_Print(static_cast<float>(w - 80), 80.0f, WHITE, "%s", "CLOSE");
     if ((flags & DEBUG_FLAG_MENU) != 0) {
-        DebugOverlay_Print(10.0f, 10.0f, WHITE, "%s", (flags & DEBUG_FLAG_FPS) != 0 ? "FPS : ON" : "FPS : OFF");
+        DebugOverlay_Print(10.0f, 10.0f, WHITE, "%s",
+                           (flags & DEBUG_FLAG_TIMING_OVERLAY) != 0 ? "FPS : ON" : "FPS : OFF");
         DebugOverlay_Print(10.0f, 30.0f, WHITE, "%s", (flags & DEBUG_FLAG_AUDIO) != 0 ? "AUDIO : ON" : "AUDIO : OFF");
     }
 }
@@ -244,7 +245,7 @@ void DebugOverlay_EndFrame()
     DebugOverlay_BeginDraw();
     BuiltinRunState.lastFrameRate = rate;
     const uint32_t flags = RunSettings.DebugFlags;
-    if ((flags & DEBUG_FLAG_FPS) != 0) {
+    if ((flags & DEBUG_FLAG_TIMING_OVERLAY) != 0) {
         if (!DebuggerPaused)
             DrawBars();
         DebugOverlay_PrintOutlined(0.0f, 0.0f, BLACK, WHITE, "%dfps\t\t(%d)(%d)", whole, PrimitiveBatch.textureChanges,

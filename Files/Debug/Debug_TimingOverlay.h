@@ -29,7 +29,7 @@ constexpr float TIMING_BAR_SCALE = 66666.664f; // microseconds across the window
 enum : uint32_t
 {
     DEBUG_FLAG_PANEL = 0x1,
-    DEBUG_FLAG_FPS = 0x2, // the frame-rate counter and the timing bars
+    DEBUG_FLAG_TIMING_OVERLAY = 0x2, // the frame-rate counter and the timing bars
     DEBUG_FLAG_MENU = 0x8,
     DEBUG_FLAG_AUDIO = 0x10,
     DEBUG_FLAG_SYNC_GROUPS = 0x20,

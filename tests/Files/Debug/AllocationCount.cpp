@@ -19,14 +19,42 @@ long Allocations()
 
 } // namespace debugtest
 
-// The blocks come from malloc, so free is their match.
+// Every form of the plain operators is replaced, so each block is taken
+// with malloc and given back with free (libraries may use the nothrow and
+// array forms; the aligned forms stay the runtime's, in matching pairs).
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size)
+namespace {
+
+void* Take(size_t size)
 {
     ++g_allocations;
-    if (void* block = std::malloc(size == 0 ? 1 : size))
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+} // namespace
+
+void* operator new(size_t size)
+{
+    if (void* block = Take(size))
         return block;
     throw std::bad_alloc();
+}
+
+void* operator new[](size_t size)
+{
+    if (void* block = Take(size))
+        return block;
+    throw std::bad_alloc();
+}
+
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return Take(size);
+}
+
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    return Take(size);
 }
 
 void operator delete(void* block) noexcept
@@ -34,7 +62,27 @@ void operator delete(void* block) noexcept
     std::free(block);
 }
 
+void operator delete[](void* block) noexcept
+{
+    std::free(block);
+}
+
 void operator delete(void* block, size_t) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void* block, size_t) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void* block, const std::nothrow_t&) noexcept
 {
     std::free(block);
 }

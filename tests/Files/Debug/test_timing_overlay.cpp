@@ -162,7 +162,7 @@ TEST_F(TimingOverlay, ThePresentOfThePreviousFrameCountsInTheFrameTime)
 
 TEST_F(TimingOverlay, TheBarsAreCapturedAcrossTheWindowWidth)
 {
-    RunSettings.DebugFlags = DEBUG_FLAG_FPS;
+    RunSettings.DebugFlags = DEBUG_FLAG_TIMING_OVERLAY;
     const int32_t w = Window_GetWindowedWidth();
     TimingBar_FrameStart();
     Clock::Advance(16666);
@@ -203,7 +203,7 @@ TEST_F(TimingOverlay, TheBarsAreCapturedAcrossTheWindowWidth)
 
 TEST_F(TimingOverlay, TheBarsWaitWhileTheDebuggerHoldsTheGame)
 {
-    RunSettings.DebugFlags = DEBUG_FLAG_FPS;
+    RunSettings.DebugFlags = DEBUG_FLAG_TIMING_OVERLAY;
     DebuggerPaused = true;
     Frame(1000);
     DebuggerPaused = false;
@@ -214,7 +214,7 @@ TEST_F(TimingOverlay, TheBarsWaitWhileTheDebuggerHoldsTheGame)
 
 TEST_F(TimingOverlay, AudioDebugReplacesTheWordAndTheCounterGoes)
 {
-    RunSettings.DebugFlags = DEBUG_FLAG_FPS | DEBUG_FLAG_PANEL;
+    RunSettings.DebugFlags = DEBUG_FLAG_TIMING_OVERLAY | DEBUG_FLAG_PANEL;
     DebugOverlay_SetAudioDebug(true);
     EXPECT_EQ(RunSettings.DebugFlags, DEBUG_FLAG_AUDIO);
     int32_t audioDrawn = 0;
@@ -247,12 +247,13 @@ TEST_F(TimingOverlay, TheTapSequencesOpenThePanelAndItsMenuAndCloseHidesBoth)
     EXPECT_EQ(RunSettings.DebugFlags, DEBUG_FLAG_PANEL | DEBUG_FLAG_MENU);
 
     Tap(20, 15); // "FPS : OFF"
-    EXPECT_EQ(RunSettings.DebugFlags, DEBUG_FLAG_PANEL | DEBUG_FLAG_MENU | DEBUG_FLAG_FPS);
+    EXPECT_EQ(RunSettings.DebugFlags, DEBUG_FLAG_PANEL | DEBUG_FLAG_MENU | DEBUG_FLAG_TIMING_OVERLAY);
     Tap(20, 35); // "AUDIO : OFF"
-    EXPECT_EQ(RunSettings.DebugFlags, DEBUG_FLAG_PANEL | DEBUG_FLAG_MENU | DEBUG_FLAG_FPS | DEBUG_FLAG_AUDIO);
+    EXPECT_EQ(RunSettings.DebugFlags,
+              DEBUG_FLAG_PANEL | DEBUG_FLAG_MENU | DEBUG_FLAG_TIMING_OVERLAY | DEBUG_FLAG_AUDIO);
 
     Tap(640 - 50, 88); // "CLOSE"
-    EXPECT_EQ(RunSettings.DebugFlags, DEBUG_FLAG_FPS | DEBUG_FLAG_AUDIO);
+    EXPECT_EQ(RunSettings.DebugFlags, DEBUG_FLAG_TIMING_OVERLAY | DEBUG_FLAG_AUDIO);
 }
 
 TEST_F(TimingOverlay, ThePanelShowsTheBannerAndTheSwitches)
@@ -340,7 +341,7 @@ protected:
 
 TEST_F(TimingOverlayDevice, TheCountersDigitsAreReadBack)
 {
-    RunSettings.DebugFlags = DEBUG_FLAG_FPS;
+    RunSettings.DebugFlags = DEBUG_FLAG_TIMING_OVERLAY;
     DeviceServices.printFrameRates = nullptr;
     DeviceFrame(20000); // 50 fps
     // Rows 0 to 7 hold only the counter's text (the bars start at row 8).
@@ -365,7 +366,7 @@ TEST_F(TimingOverlayDevice, TheCountersDigitsAreReadBack)
 
 TEST_F(TimingOverlayDevice, AHundredFramesWithBarsAndTextAllocateNothing)
 {
-    RunSettings.DebugFlags = DEBUG_FLAG_FPS | DEBUG_FLAG_PANEL | DEBUG_FLAG_MENU;
+    RunSettings.DebugFlags = DEBUG_FLAG_TIMING_OVERLAY | DEBUG_FLAG_PANEL | DEBUG_FLAG_MENU;
     auto frame = [] {
         ASSERT_TRUE(Start_Frame());
         TimingBar_Begin(0xFF00FF00, "IO&Quor");
