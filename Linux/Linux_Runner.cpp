@@ -11,6 +11,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_Util.h"
+#include "Files/Debug/Debug_Profiler.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Draw_State.h"
@@ -261,6 +262,8 @@ bool PrepareGame()
 
 void EndRun()
 {
+    if (Profiler.DumpMode())
+        Profiler.Dump();
     IO_Shutdown();
     Sound_Quit();
 }
@@ -271,6 +274,7 @@ void ShutdownRunner()
     // Sockets and servers close first, without events.
     NetworkManager_CloseAll();
     Steam_Shutdown();
+    Profiler.Free();
     Code_Constant_Free();
     FreeBuiltins();
     FreeScriptArguments();

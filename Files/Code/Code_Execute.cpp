@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_Tree.h"
 #include "Files/Code/Code_VM.h"
+#include "Files/Debug/Debug_Profiler.h"
 #include "Files/Run/Run_State.h"
 #include "Platform/MemoryManager.h"
 
@@ -24,8 +25,12 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* r
             code->compiledEntry->routine(self, other, result, 0, nullptr);
             return true;
         }
-        if (code->byteCode != nullptr && code->byteCode->length > 0)
+        if (code->byteCode != nullptr && code->byteCode->length > 0) {
+#if BRIMBOLT_PROFILER_HOOKS
+            CProfileScope scope(PROFILE_CODE, code->index);
+#endif
             VmExecute(code->name, self, other, code->byteCode, result, code->debugInfo, code->text);
+        }
         return true;
     case CODE_KIND_CONSTANT:
         ReleaseValue(result);

@@ -12,6 +12,7 @@
 #include "Files/Code/Code_VMDebug.h"
 #include "Files/Code/Code_VMInternal.h"
 #include "Files/Code/Code_VMVerify.h"
+#include "Files/Debug/Debug_Profiler.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_State.h"
@@ -292,6 +293,10 @@ void ReleaseLeftovers(VmContext* ctx, uint8_t* sp, uint8_t* bottom, int32_t offs
                                                       const uint8_t* from = nullptr)
 {
     uint8_t* frame = ctx->framePointer;
+#if BRIMBOLT_PROFILER_HOOKS
+    if (ProfilerActive)
+        Profiler.End();
+#endif
     ctx->callDepth--;
     ctx->self = VmLoad<CInstance*>(frame + offsetof(VmFrameHead, self));
     ctx->other = VmLoad<CInstance*>(frame + offsetof(VmFrameHead, other));
@@ -438,6 +443,10 @@ template <typename Call> uint8_t* CallWithArguments(uint8_t* sp, int argc, Call 
     ctx->registersMayOwn = owning;
     ctx->registersUsed = block->info->writesRegisters ? VM_MAX_CALL_ARGUMENTS : passed;
     ctx->callDepth++;
+#if BRIMBOLT_PROFILER_HOOKS
+    if (ProfilerActive)
+        Profiler.Begin(PROFILE_CODE, code->index);
+#endif
     return frame;
 }
 
@@ -460,6 +469,9 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VmContext* c
         if (RunSettings.TraceMode)
             DebugConsole->Output("func call = %s\n", builtin->name);
         return CallWithArguments(sp, argc, [&](ScriptValue* args, ScriptValue* result) {
+#if BRIMBOLT_PROFILER_HOOKS
+            CProfileScope scope(PROFILE_BUILTIN, id);
+#endif
             builtin->routine(result, ctx->self, ctx->other, argc, args);
         });
     }

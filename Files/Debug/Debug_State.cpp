@@ -1,3 +1,21 @@
 #include "Files/Debug/Debug_State.h"
 
+#include "Files/Run/Run_Frame.h"
+
 bool Debug_WatchEvaluating = false;
+
+namespace {
+
+DebugClock g_clock = TimerMicroseconds;
+
+} // namespace
+
+void Debug_SetClock(DebugClock clock)
+{
+    g_clock = clock != nullptr ? clock : TimerMicroseconds;
+}
+
+int64_t Debug_Now()
+{
+    return g_clock();
+}

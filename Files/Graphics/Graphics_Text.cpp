@@ -2,6 +2,7 @@
 #include "Files/Graphics/Graphics_Text.h"
 
 #include "Files/Code/Code_Util.h"
+#include "Files/Debug/Debug_TimingOverlay.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_DebugData.h"
 #include "Files/Font/Font_Main.h"
@@ -307,16 +308,21 @@ void DrawTurned(float x, float y, const char* text, int32_t separation, int32_t 
     }
 }
 
+// The timing overlay's marker of a text drawing call.
+constexpr uint32_t TEXT_BAR_COLOUR = 0x00FFFF00;
+
 } // namespace
 
 void GR_Text_Draw(float x, float y, const char* text, int32_t separation, int32_t width)
 {
+    CTimingBarScope bar(TEXT_BAR_COLOUR, "Text");
     DrawPlain(x, y, text, separation, width, nullptr, 0.0f);
 }
 
 void GR_Text_DrawTransformed(float x, float y, const char* text, int32_t separation, int32_t width, float xScale,
                              float yScale, float angle)
 {
+    CTimingBarScope bar(TEXT_BAR_COLOUR, "Text");
     DrawTurned(x, y, text, separation, width, xScale, yScale, angle, nullptr, 0.0f);
 }
 
@@ -324,6 +330,7 @@ void GR_Text_DrawColour(float x, float y, const char* text, int32_t separation, 
                         uint32_t c3, uint32_t c4, float alpha)
 {
     const uint32_t colours[4] = {c1, c2, c3, c4};
+    CTimingBarScope bar(TEXT_BAR_COLOUR, "Text");
     DrawPlain(x, y, text, separation, width, colours, alpha);
 }
 
@@ -332,6 +339,7 @@ void GR_Text_DrawTransformedColour(float x, float y, const char* text, int32_t s
                                    float alpha)
 {
     const uint32_t colours[4] = {c1, c2, c3, c4};
+    CTimingBarScope bar(TEXT_BAR_COLOUR, "Text");
     DrawTurned(x, y, text, separation, width, xScale, yScale, angle, colours, alpha);
 }
 

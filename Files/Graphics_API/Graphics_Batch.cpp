@@ -269,6 +269,8 @@ void* GR_Batch_Reserve(int32_t type, CTexture* texture, int32_t format, int32_t 
                            b.buffer->writeCursor + count <= b.buffer->capacity;
     if (!continues) {
         GraphicsFlush();
+        if (b.texture != texture)
+            b.textureChanges++;
         b.type = type;
         b.texture = texture;
         const int32_t layout = LayoutOf(format);

@@ -76,7 +76,8 @@ struct PrimitiveBatchRecord
     DeviceVertexBuffer* buffer = nullptr;
     uint8_t* locked = nullptr; // the buffer's locked start
     bool newBatchRequired = true;
-    int32_t drawCalls = 0; // the debug overlay resets it each frame
+    int32_t drawCalls = 0;      // the debug overlay resets it each frame
+    int32_t textureChanges = 0; // batches begun with another texture; reset with drawCalls
 };
 extern PrimitiveBatchRecord PrimitiveBatch;
 

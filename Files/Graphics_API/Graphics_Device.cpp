@@ -3,6 +3,8 @@
 
 #include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Code/Code_Console.h"
+#include "Files/Debug/Debug_Overlay.h"
+#include "Files/Debug/Debug_TimingOverlay.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
@@ -77,6 +79,8 @@ DeviceServicesRecord DeviceServices_Defaults()
     services.freeFrozenVertexBuffers = VertexBuffer_ReleaseDeviceBuffers;
     services.freeVertexBuffers = GR_FreeVertexBuffers;
     services.showMessageBox = ShowMessageBox;
+    services.profilerOverlayInit = ProfilerOverlay_Init;
+    services.printFrameRates = PrintFPSStats;
     return services;
 }
 
@@ -410,6 +414,8 @@ void GR_D3D_Release()
 
 void GR_Shutdown()
 {
+    Display_LogFrameRates();
+    DebugOverlay_FreeFont();
     if (DeviceSettings.whiteTextureId != -1 && DeviceServices.freeTexture != nullptr) {
         DeviceServices.freeTexture(DeviceSettings.whiteTextureId);
     }

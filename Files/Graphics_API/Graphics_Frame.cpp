@@ -1,6 +1,8 @@
 // The frame cycle, clears and the screen size.
 #include "Files/Graphics_API/Graphics_Frame.h"
 
+#include "Files/Debug/Debug_Profiler.h"
+#include "Files/Debug/Debug_TimingOverlay.h"
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
@@ -109,7 +111,9 @@ bool Start_Frame()
 {
     if (GR_Device() == nullptr)
         return false;
+    PROFILE_SECTION_SCOPE(PROFILE_START_FRAME);
     GR_D3D_BeginFrame();
+    TimingBar_FrameStart();
     return true;
 }
 
@@ -117,6 +121,8 @@ bool End_Frame(bool present)
 {
     if (GR_Device() == nullptr)
         return false;
+    PROFILE_SECTION_SCOPE(PROFILE_END_FRAME);
+    DebugOverlay_EndFrame();
     GR_D3D_EndFrame();
     if (present) {
         const int64_t start = TimerMicroseconds();

@@ -60,6 +60,3 @@ QUOR_EVENT_BUILTIN(F_ShowDebugMessage);
 /// show_debug_overlay(flag): with one Real, sets (above 0.5) or clears the
 /// timing-overlay bit of the debug-display flags; other calls do nothing.
 QUOR_EVENT_BUILTIN(F_ShowDebugOverlay);
-
-/// The timing-overlay bit of RunSettings.DebugFlags.
-constexpr uint32_t DEBUG_FLAG_TIMING_OVERLAY = 2;

@@ -1,6 +1,7 @@
 #include "Files/Run/Run_Frame.h"
 
 #include "Files/Code/Code_Console.h"
+#include "Files/Debug/Debug_Profiler.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
@@ -122,6 +123,9 @@ void RunGlobals_Init()
 
 void Run_Start()
 {
+    // "-profiledump": the report every few seconds and at the end.
+    if (!RunSettings.ProfileDumpFile.empty() && !Profiler.Started())
+        Profiler.Start(RunSettings.ProfileDumpFile.c_str(), RunSettings.ProfileDumpSeconds);
     if (!RunFlag) {
         RunFlag = true;
         StartGame();
@@ -154,11 +158,19 @@ void EnterMainLoop()
 
 int32_t RunFrame()
 {
+#if BRIMBOLT_PROFILER_HOOKS
+    Profiler.FrameStart();
+#endif
     int64_t now = TimerMicroseconds();
     if (now < FrameReference)
         FrameReference = now;
     int32_t speed = CurrentSpeed();
     int64_t elapsed = now - FrameReference;
+#if BRIMBOLT_PROFILER_HOOKS
+    // The profiler's own time is not the game's.
+    if (ProfilerActive)
+        elapsed -= static_cast<int64_t>(ProfilerPrevOverhead);
+#endif
 
     long double wait = 1000000.0L / speed - static_cast<long double>(elapsed);
     if (wait < 0)
@@ -166,10 +178,16 @@ int32_t RunFrame()
     NextWait = static_cast<int64_t>(wait);
     if (NextWait > 1000000)
         NextWait = 1000000;
-    if (FrameSyncOn)
+    if (FrameSyncOn) {
+        PROFILE_SECTION_SCOPE(PROFILE_ROOM_SPEED_SYNC);
         WaitMicroseconds(NextWait);
-    if (!RunFlag)
+    }
+    if (!RunFlag) {
+#if BRIMBOLT_PROFILER_HOOKS
+        Profiler.FrameEnd();
+#endif
         return SPEED_WITHOUT_ROOM;
+    }
 
     // A late frame starts the next interval from its own start: lost time
     // is never made up.
@@ -183,8 +201,10 @@ int32_t RunFrame()
     }
     g_framesThisSecond++;
 
-    if (FrameServices.soundTick != nullptr)
+    if (FrameServices.soundTick != nullptr) {
+        PROFILE_SECTION_SCOPE(PROFILE_SOUND_TICK);
         FrameServices.soundTick();
+    }
 
     if (!DebuggerPaused) {
         if (ResizeCountdown > 1) {
@@ -198,7 +218,15 @@ int32_t RunFrame()
         }
         if (FrameServices.startFrame != nullptr)
             FrameServices.startFrame();
+#if BRIMBOLT_PROFILER_HOOKS
+        if (ProfilerActive)
+            Profiler.BeginStep();
+#endif
         DoAStep();
+#if BRIMBOLT_PROFILER_HOOKS
+        if (ProfilerActive)
+            Profiler.EndStep();
+#endif
         if (FrameServices.drawVirtualKeys != nullptr)
             FrameServices.drawVirtualKeys();
         if (FrameServices.endFrame != nullptr)
@@ -209,6 +237,9 @@ int32_t RunFrame()
         if (!CarryOutPendingRoom())
             return SPEED_WITHOUT_ROOM;
     }
+#if BRIMBOLT_PROFILER_HOOKS
+    Profiler.FrameEnd();
+#endif
     return CurrentSpeed();
 }
 

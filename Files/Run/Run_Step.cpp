@@ -1,5 +1,7 @@
 #include "Files/Run/Run_Step.h"
 
+#include "Files/Debug/Debug_Profiler.h"
+#include "Files/Debug/Debug_TimingOverlay.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Broadphase.h"
@@ -94,6 +96,7 @@ bool HasSpriteOrMask(const CInstance* instance)
 
 void UpdateActiveLists()
 {
+    PROFILE_SECTION_SCOPE(PROFILE_UPDATE_ACTIVE_LISTS);
     if (!ObjectChangeList.Empty()) {
         for (CInstance* instance : ObjectChangeList)
             instance->RelinkAndResort();
@@ -132,9 +135,11 @@ void DoAStep()
     if (StepServices.applyQueuedGameLoad != nullptr)
         StepServices.applyQueuedGameLoad();
 
+    TimingBar_Begin(0xFF00FF00, "IO&Quor");
     IO_StartStep();
     if (StepServices.quorTick != nullptr)
         StepServices.quorTick();
+    TimingBar_End();
     if (GameOptions.FreezeWhenInactive && StepServices.windowActive != nullptr && !StepServices.windowActive())
         return;
     if (CurrentRoom == nullptr)
@@ -164,6 +169,7 @@ void DoAStep()
         instance = next;
     }
 
+    CTimingBarScope update(0xFF0000FF, "Update");
     HandleStep(EVENT_STEP_BEGIN);
     if (!Check())
         return;
@@ -208,25 +214,37 @@ void DoAStep()
     HandleStep(EVENT_STEP_END);
     if (!Check())
         return;
-    if (StepServices.updateParticles != nullptr)
+    if (StepServices.updateParticles != nullptr) {
+        PROFILE_SECTION_SCOPE(PROFILE_PARTICLE_UPDATE);
         StepServices.updateParticles();
+    }
+    update.Close();
 
     CurrentRoom->DeleteMarkedInstances();
     if (DrawEventsEnabled) {
-        if (StepServices.drawRoom != nullptr)
-            StepServices.drawRoom();
-        else
-            DrawRoom_RunDrawEvents();
+        TimingBar_Begin(0xFF00FFFF, "Draw");
+        {
+            PROFILE_SECTION_SCOPE(PROFILE_DRAW_ROOM);
+            if (StepServices.drawRoom != nullptr)
+                StepServices.drawRoom();
+            else
+                DrawRoom_RunDrawEvents();
+        }
+        TimingBar_End();
         UpdateActiveLists();
     }
-    if (CurrentRoom != nullptr)
+    if (CurrentRoom != nullptr) {
+        TimingBar_Begin(0xFF008080, "Scroll");
         CurrentRoom->ScrollBackgrounds();
+        TimingBar_End();
+    }
     UpdateActiveLists();
     StepCount++;
 }
 
 bool HandleInstanceMovement(bool anyPath)
 {
+    PROFILE_SECTION_SCOPE(PROFILE_HANDLE_INSTANCE_MOVEMENT);
     if (CurrentRoom != nullptr && CurrentRoom->world != nullptr) {
         if (StepServices.physicsWorldUpdate != nullptr)
             StepServices.physicsWorldUpdate(CurrentRoom->speed, anyPath);
@@ -246,11 +264,13 @@ bool HandleInstanceMovement(bool anyPath)
 
 void HandleStep(int32_t kind)
 {
+    PROFILE_SECTION_SCOPE(PROFILE_HANDLE_STEP);
     RaiseListed(EVENT_STEP, kind);
 }
 
 void HandleAlarm()
 {
+    PROFILE_SECTION_SCOPE(PROFILE_HANDLE_ALARM);
     uint64_t pass = NewPass();
     for (int32_t alarm = 0; alarm < INSTANCE_ALARM_COUNT; alarm++)
         ForEachListed(EVENT_ALARM, alarm, pass, [&](CInstance* instance) {
@@ -405,6 +425,7 @@ void HandleMouseEnterLeave()
 
 void HandleMouse()
 {
+    PROFILE_SECTION_SCOPE(PROFILE_HANDLE_MOUSE);
     if (StepServices.windowVisible != nullptr && !StepServices.windowVisible())
         return;
     MousePreviousX = MouseRoomX;
@@ -449,6 +470,7 @@ void HandleMouse()
 
 void HandleOther()
 {
+    PROFILE_SECTION_SCOPE(PROFILE_HANDLE_OTHER);
     if (CurrentRoom == nullptr)
         return;
     auto width = static_cast<float>(CurrentRoom->width);
@@ -604,6 +626,7 @@ void HandleAsyncEvent(int32_t subtype, bool evenWhileRoomChanges)
 
 void HandleCollision()
 {
+    PROFILE_SECTION_SCOPE(PROFILE_HANDLE_COLLISION);
     for (int32_t p = 0; p < CollisionPairCount; p++) {
         CObject* a = Object_Get(CollisionPairs[p].a);
         CObject* b = Object_Get(CollisionPairs[p].b);

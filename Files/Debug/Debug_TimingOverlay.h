@@ -1,0 +1,127 @@
+// The timing overlay: the engine's own diagnostics drawn over every frame.
+// It measures the frame rate (fps_real) and keeps the minimum, maximum and
+// average logged when the display shuts down; with the flags of
+// RunSettings.DebugFlags it draws a frame-rate counter with coloured timing
+// bars, and a panel with the version banner and two switches, opened by
+// tapping a sequence of screen cells.
+//
+// The device frame drives it: graphics start-up calls ProfilerOverlay_Init,
+// each frame start TimingBar_FrameStart and each frame end
+// DebugOverlay_EndFrame. Markers live in a fixed array, so a frame
+// allocates nothing. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+/// One marker of the frame.
+struct TimingBar
+{
+    uint64_t start = 0, end = 0; // microseconds
+    uint32_t colour = 0;         // engine order 0xAABBGGRR
+    const char* name = nullptr;  // a literal of the caller
+};
+
+constexpr int32_t TIMING_BAR_MAX = 1024;       // markers per frame
+constexpr int32_t TIMING_BAR_DEPTH = 42;       // open markers at once
+constexpr float TIMING_BAR_SCALE = 66666.664f; // microseconds across the window
+
+/// Bits of RunSettings.DebugFlags.
+enum : uint32_t
+{
+    DEBUG_FLAG_PANEL = 0x1,
+    DEBUG_FLAG_TIMING_OVERLAY = 0x2, // the frame-rate counter and the timing bars
+    DEBUG_FLAG_MENU = 0x8,
+    DEBUG_FLAG_AUDIO = 0x10,
+    DEBUG_FLAG_SYNC_GROUPS = 0x20,
+};
+
+/// One step of a tap sequence: column, row and tolerance of a cell of the
+/// window's 10 x 10 grid, one byte each (column lowest).
+constexpr uint32_t DebugOverlay_Cell(uint32_t column, uint32_t row, uint32_t tolerance)
+{
+    return column | (row << 8) | (tolerance << 16);
+}
+
+/// The overlay's named settings: the tap sequences that open the panel
+/// and its switch menu.
+struct DebugOverlaySettingsRecord
+{
+    uint32_t panelSequence[7] = {
+        DebugOverlay_Cell(0, 0, 1), DebugOverlay_Cell(9, 0, 1), DebugOverlay_Cell(0, 0, 1), DebugOverlay_Cell(9, 9, 1),
+        DebugOverlay_Cell(0, 9, 1), DebugOverlay_Cell(9, 9, 1), DebugOverlay_Cell(5, 5, 1),
+    };
+    uint32_t menuSequence[8] = {
+        DebugOverlay_Cell(0, 5, 1), DebugOverlay_Cell(9, 5, 1), DebugOverlay_Cell(0, 5, 1), DebugOverlay_Cell(9, 5, 1),
+        DebugOverlay_Cell(5, 2, 1), DebugOverlay_Cell(5, 9, 1), DebugOverlay_Cell(5, 2, 1), DebugOverlay_Cell(5, 9, 1),
+    };
+};
+extern DebugOverlaySettingsRecord DebugOverlaySettings;
+
+/// Frame statistics: what PrintFPSStats logs.
+struct FrameStatsRecord
+{
+    int32_t minimum = 2147483647;
+    int32_t maximum = -2147483647 - 1;
+    int32_t average = 30;
+    int32_t frames = 0;
+};
+extern FrameStatsRecord FrameStats;
+
+/// What the sound layer draws through the overlay: the audio overlay
+/// (bit 0x10) and the stream sync-group overlay (bit 0x20). Null: nothing.
+struct DebugOverlayHooksRecord
+{
+    void (*drawAudio)() = nullptr;
+    void (*drawSyncGroups)() = nullptr;
+};
+extern DebugOverlayHooksRecord DebugOverlayHooks;
+
+/// Graphics start-up: the marker stack emptied, the font page made when
+/// missing, the frame closed, DebugLineHeight set.
+void ProfilerOverlay_Init();
+/// Starts the overlay's frame and opens its "Total" marker.
+void TimingBar_FrameStart();
+/// Opens a marker (starting the frame when none is open). The 1,025th
+/// marker of a frame, and one nested deeper than 42, are ignored (and
+/// counted in TimingBar_Ignored).
+void TimingBar_Begin(uint32_t colour, const char* name);
+/// Closes the innermost open marker; nothing when none is open.
+void TimingBar_End();
+/// A marker for a scope: opened now, closed by Close or at the scope's end.
+class CTimingBarScope
+{
+public:
+    CTimingBarScope(uint32_t colour, const char* name) { TimingBar_Begin(colour, name); }
+    ~CTimingBarScope() { Close(); }
+    void Close()
+    {
+        if (m_open)
+            TimingBar_End();
+        m_open = false;
+    }
+    CTimingBarScope(const CTimingBarScope&) = delete;
+    CTimingBarScope& operator=(const CTimingBarScope&) = delete;
+
+private:
+    bool m_open = true;
+};
+
+/// The device frame's end: measures the frame rate (fps_real), handles the
+/// panel's taps and draws what the flags select.
+void DebugOverlay_EndFrame();
+/// Logs the minimum, maximum and average frame rate (display shutdown).
+void PrintFPSStats();
+
+/// audio_debug: the whole flag word becomes 0x10 (on) or 0.
+void DebugOverlay_SetAudioDebug(bool on);
+/// audio_sync_group_debug: the whole word becomes 0x20, or 0 for group -1.
+void DebugOverlay_SetSyncGroupDebug(int32_t group);
+
+/// Markers of this frame, their number, and markers ignored since start-up.
+const TimingBar* TimingBar_Bars();
+int32_t TimingBar_Count();
+int32_t TimingBar_Ignored();
+/// Taps of the current sequence matched so far.
+int32_t DebugOverlay_TapProgress();
+/// Test support: statistics, tap progress and markers back to their start.
+void DebugOverlay_ResetForTest();
