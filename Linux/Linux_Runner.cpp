@@ -43,6 +43,9 @@
 #include "Files/Quor/Quor_Functions.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Frame.h"
+#include "Files/IO/IO_Dialog.h"
+#include "Files/IO/IO_Highscore.h"
+#include "Files/IO/IO_Joystick.h"
 #include "Files/Run/Run_GameSave.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_State.h"
@@ -175,6 +178,8 @@ bool InitRunner()
     Particle_Init();
     Particle_InstallServices();
     IO_InstallInputServices();
+    Joystick_Install();
+    Highscore_Init();
     AsyncRequests_Install();
     GameSave_Install();
     QuorFunctions_Install();
@@ -267,6 +272,7 @@ void EndRun()
 
 void ShutdownRunner()
 {
+    Highscore_Save();
     QuorFunctions_Shutdown();
     // Sockets and servers close first, without events.
     NetworkManager_CloseAll();
@@ -343,6 +349,7 @@ bool PrepareRestart(std::vector<std::string>* nextArguments)
 
 int Runner_Main(const std::vector<std::string>& arguments)
 {
+    OutOfMemory_Install();
     g_arguments = arguments;
     UnpackAtPaths(System_ProgramFolder());
 
