@@ -137,8 +137,8 @@ std::string DialogCaption()
 }
 
 DIALOG_REQ_CONTEXT::DIALOG_REQ_CONTEXT(DialogKind dialogKind, std::string t1, std::string t2, std::string t3)
-    : HTTP_REQ_CONTEXT(nullptr, 0, CompletionOf(dialogKind), nullptr, nullptr), kind(dialogKind),
-      text1(std::move(t1)), text2(std::move(t2)), text3(std::move(t3))
+    : HTTP_REQ_CONTEXT(nullptr, 0, CompletionOf(dialogKind), nullptr, nullptr), kind(dialogKind), text1(std::move(t1)),
+      text2(std::move(t2)), text3(std::move(t3))
 {
     dialogMark = 1;
     perStep = PollDialog;

@@ -73,9 +73,8 @@ void GamepadDevice::SetConnected(bool connected)
     const bool changed = connected != m_connected;
     m_connected = connected;
     if (changed) {
-        const int32_t map =
-            CreateDsMap({{"event_type", 0.0, connected ? "gamepad discovered" : "gamepad lost"},
-                         {"pad_index", static_cast<double>(SlotOf(this)), nullptr}});
+        const int32_t map = CreateDsMap({{"event_type", 0.0, connected ? "gamepad discovered" : "gamepad lost"},
+                                         {"pad_index", static_cast<double>(SlotOf(this)), nullptr}});
         PostAsyncEvent(map, ASYNC_EVENT_SYSTEM);
     }
     if (!m_connected) {

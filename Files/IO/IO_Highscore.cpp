@@ -134,8 +134,9 @@ bool Highscore_ReadBytes(const uint8_t* bytes, size_t size)
         if (!cursor.Has(4 + padded + 4))
             break;
         cursor.at += 4;
-        entry.name = length == 0 ? std::nullopt
-                                 : std::optional<std::string>(std::string(reinterpret_cast<const char*>(cursor.at), length));
+        entry.name = length == 0
+                         ? std::nullopt
+                         : std::optional<std::string>(std::string(reinterpret_cast<const char*>(cursor.at), length));
         cursor.at += padded;
         entry.score = static_cast<int32_t>(GetU32(cursor.at));
         cursor.at += 4;

@@ -153,8 +153,7 @@ std::optional<std::string> SdlDialogHost::ChooseFile(const FileDialogRequest& re
         std::optional<DialogAnswer> answer = Zenity_RunModal(
             Zenity_FileArguments(request.save, request.filter, request.defaultName, request.folder, request.title));
         if (answer)
-            return answer->accepted && !answer->text.empty() ? std::optional<std::string>(answer->text)
-                                                             : std::nullopt;
+            return answer->accepted && !answer->text.empty() ? std::optional<std::string>(answer->text) : std::nullopt;
     }
     return Dialogs_HeadlessHost()->ChooseFile(request);
 }

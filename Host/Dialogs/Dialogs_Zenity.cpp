@@ -146,7 +146,7 @@ std::vector<std::string> Zenity_MessageArguments(const std::string& caption, con
 
 std::vector<std::string> Zenity_LoginArguments()
 {
-    return {"--forms", "--title=Login", "--text=Login", "--add-entry=Username", "--add-password=Password",
+    return {"--forms",       "--title=Login", "--text=Login", "--add-entry=Username", "--add-password=Password",
             "--separator=\n"};
 }
 
