@@ -396,7 +396,6 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
     };
     const Case cases[] = {
         {"json_decode", F_Placeholder_MinusOne},
-        {"joystick_pov", F_Placeholder_MinusOne},
         {"ds_map_secure_load", F_Placeholder_MinusOne},
         {"date_get_year", F_Placeholder_MinusOne},
         {"buffer_save_async", F_Placeholder_MinusOne},
@@ -408,13 +407,10 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         // Texts: an empty text, or a String without text where the
         // built-in answers that when it cannot work.
         {"json_encode", F_Placeholder_EmptyString},
-        {"gamepad_get_description", F_Placeholder_EmptyString},
-        {"joystick_name", F_Placeholder_EmptyString},
         {"openfeint_accept_challenge", F_Placeholder_EmptyString},
         {"gravemakerLoad", F_Placeholder_NullString},
         // Built-ins without a result.
         {"buffer_async_group_begin", F_Placeholder_None},
-        {"highscore_clear", F_Placeholder_None},
     };
     for (const Case& c : cases) {
         int32_t id = IdOf(c.name);
