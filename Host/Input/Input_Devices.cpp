@@ -220,8 +220,3 @@ void HostGamepad_Rumble(int32_t slot, uint16_t left, uint16_t right)
     // Pads without motors refuse; that is no failure of the pad.
     (void)SDL_GameControllerRumble(g_pads[slot], left, right, RUMBLE_MS);
 }
-
-bool HostGamepad_Present(int32_t slot)
-{
-    return g_started && slot >= 0 && slot < HOST_GAMEPAD_SLOTS && g_pads[slot] != nullptr;
-}

@@ -75,5 +75,3 @@ bool HostGamepad_Read(int32_t slot, HostGamepadState* state);
 /// Sets the pad's motors (0..65535) for a short while; the caller repeats
 /// it every step to keep them running.
 void HostGamepad_Rumble(int32_t slot, uint16_t left, uint16_t right);
-/// True when the slot holds a controller.
-bool HostGamepad_Present(int32_t slot);
