@@ -41,7 +41,7 @@ std::atomic<int64_t> g_blocksInUse{0};
     // No window or host layer can be relied on here: report on stderr.
     std::fputs("Fatal Memory Error: Out of Memory!\n", stderr);
     std::fflush(stderr);
-    std::_Exit(1);
+    std::_Exit(-1);
 }
 
 OutOfMemoryHandler g_outOfMemory = DefaultOutOfMemory;
@@ -50,7 +50,7 @@ OutOfMemoryHandler g_outOfMemory = DefaultOutOfMemory;
 {
     g_outOfMemory();
     // A handler that returns would leave callers with null: end here.
-    std::_Exit(1);
+    std::_Exit(-1);
 }
 
 MemoryBlockHeader* HeaderOf(const void* block)

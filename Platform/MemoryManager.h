@@ -68,7 +68,7 @@ public:
 };
 
 /// Handler run when the system allocator cannot supply a block; it must
-/// not return (the default shows "Out of Memory!" and exits with 1).
+/// not return (the default shows "Out of Memory!" and exits with -1).
 using OutOfMemoryHandler = void (*)();
 /// Installs the out-of-memory handler (null restores the default).
 void MemoryManager_SetOutOfMemoryHandler(OutOfMemoryHandler handler);

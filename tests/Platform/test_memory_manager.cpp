@@ -172,9 +172,9 @@ TEST(MemoryManager, LogTotalReportsBytesInDecimalAndHex)
     FreeMemory(block);
 }
 
-TEST(MemoryManagerDeathTest, OutOfMemoryEndsTheProcessWithOne)
+TEST(MemoryManagerDeathTest, OutOfMemoryEndsTheProcessWithMinusOne)
 {
-    EXPECT_EXIT(MEM_ALLOC(MEMORY_MAX_BLOCK + 1), testing::ExitedWithCode(1), "Out of Memory!");
+    EXPECT_EXIT(MEM_ALLOC(MEMORY_MAX_BLOCK + 1), testing::ExitedWithCode(255), "Out of Memory!");
 }
 
 } // namespace
