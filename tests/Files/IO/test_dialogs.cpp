@@ -6,6 +6,7 @@
 #include "Files/IO/IO_Dialog.h"
 #include "Files/IO/IO_LoadSave.h"
 #include "Files/Run/Run_State.h"
+#include "Platform/MemoryManager.h"
 
 #include "AsyncTestGame.h"
 #include "TestSupport.h"
@@ -15,6 +16,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -281,6 +283,19 @@ TEST_F(ScriptDialogs, FileDialogsKeepTheCurrentFolderAndListTheChosenPath)
     EXPECT_EQ(CallText(F_GetOpenFilenameExt, {MakeString("a"), MakeString("b"), MakeString("c")}), "");
     EXPECT_EQ(CallText(F_GetOpenFilename, {MakeString("a"), MakeReal(1)}), "");
     EXPECT_EQ(host.shown.size(), shown) << "wrong arguments show nothing";
+}
+
+TEST(OutOfMemoryDeathTest, TheHandlerShowsItsMessageAndExitsWithOne)
+{
+    EXPECT_EXIT(
+        {
+            RunSettings.HeadlessNoDialogs = true;
+            OutOfMemory_Install();
+            if (std::get_new_handler() != OutOfMemory_Handler)
+                std::_Exit(3);
+            (void)MEM_ALLOC(MEMORY_MAX_BLOCK + 1);
+        },
+        testing::ExitedWithCode(1), "Fatal Memory Error: Out of Memory!");
 }
 
 } // namespace
