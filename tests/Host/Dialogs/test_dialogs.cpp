@@ -148,7 +148,8 @@ TEST(CodeErrorDialog, CopyAndClearKeepItOpenAndEscapeDoesNotCloseIt)
     };
     for (const Case& c : cases) {
         g_clipboard.clear();
-        ErrorDialogUser user{.presses = c.presses};
+        ErrorDialogUser user;
+        user.presses = c.presses;
         const int answer = Dialogs_RunCodeError({.text = text.c_str(), .ignoreAllowed = c.ignoreAllowed},
                                                 ErrorDialogUser::Show, &user, CopyToClipboard);
         EXPECT_EQ(answer, c.answer) << c.name;

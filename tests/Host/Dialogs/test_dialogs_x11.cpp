@@ -405,8 +405,9 @@ TEST_P(DialogOnScreen, EscapeLeavesTheCodeErrorDialogOpen)
         [] { return Dialogs_Host()->ShowCodeErrorDialog({.text = "recoverable", .ignoreAllowed = true}); },
         &DialogOnScreen::PressEscapeThenReturn);
     EXPECT_TRUE(answer == CODE_ERROR_IGNORE || answer == CODE_ERROR_ABORT) << answer;
-    if (!GetParam().zenity)
+    if (!GetParam().zenity) {
         EXPECT_EQ(answer, CODE_ERROR_IGNORE) << "Return takes Ignore";
+    }
 }
 
 TEST_P(DialogOnScreen, ZenityAnswersAnAsynchronousInput)
@@ -416,8 +417,8 @@ TEST_P(DialogOnScreen, ZenityAnswersAnAsynchronousInput)
     int answer = Run(
         "Smoke",
         [] {
-            std::unique_ptr<IModelessDialog> dialog =
-                Zenity_OpenModeless({.kind = DIALOG_INPUT, .caption = "Smoke", .text = "Name?", .defaultText = "Ann"});
+            std::unique_ptr<IModelessDialog> dialog = Zenity_OpenModeless(
+                {.kind = DIALOG_INPUT, .caption = "Smoke", .text = "Name?", .defaultText = "Ann", .password = ""});
             if (dialog == nullptr)
                 return -1;
             DialogAnswer reply;
