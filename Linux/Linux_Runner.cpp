@@ -27,8 +27,11 @@
 #include "Files/Graphics_API/Graphics_VertexFormat.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/IO/IO_Async.h"
+#include "Files/IO/IO_Dialog.h"
 #include "Files/IO/IO_FileHandles.h"
+#include "Files/IO/IO_Highscore.h"
 #include "Files/IO/IO_Input.h"
+#include "Files/IO/IO_Joystick.h"
 #include "Files/IO/IO_Program.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Motion/Motion_Grid.h"
@@ -176,6 +179,8 @@ bool InitRunner()
     Particle_Init();
     Particle_InstallServices();
     IO_InstallInputServices();
+    Joystick_Install();
+    Highscore_Init();
     AsyncRequests_Install();
     GameSave_Install();
     QuorFunctions_Install();
@@ -270,6 +275,7 @@ void EndRun()
 
 void ShutdownRunner()
 {
+    Highscore_Save();
     QuorFunctions_Shutdown();
     // Sockets and servers close first, without events.
     NetworkManager_CloseAll();
@@ -347,6 +353,7 @@ bool PrepareRestart(std::vector<std::string>* nextArguments)
 
 int Runner_Main(const std::vector<std::string>& arguments)
 {
+    OutOfMemory_Install();
     g_arguments = arguments;
     UnpackAtPaths(System_ProgramFolder());
 

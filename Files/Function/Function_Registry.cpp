@@ -3,12 +3,15 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Function/Registry/Registry_DataAndServices.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
+#include "Files/IO/IO_Gamepad.h"
+#include "Files/IO/IO_Highscore.h"
 
 void InitKVLFunctions()
 {
     // The high-score group registers nothing of its own: its built-ins sit
     // in the interaction group; its step loads the table.
     DebugConsole->Output("HighScore..");
+    Highscore_Load();
     DebugConsole->Output("Game..");
     RegisterGameBuiltins();
     DebugConsole->Output("Math..");
@@ -37,6 +40,7 @@ void InitKVLFunctions()
     RegisterPhysicsBuiltins();
     DebugConsole->Output("Gamepad..");
     RegisterGamepadBuiltins();
+    Gamepad_Init();
     DebugConsole->Output("Buffers..");
     RegisterBufferBuiltins();
     RegisterVertexBufferBuiltins();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -78,4 +79,106 @@ IDialogHost* Dialogs_HeadlessHost()
 {
     static HeadlessDialogHost host;
     return &host;
+}
+
+namespace {
+
+const char* OrEmpty(const char* text)
+{
+    return text != nullptr ? text : "";
+}
+
+// A dialog answered before it was shown.
+class AnsweredDialog final : public IModelessDialog
+{
+public:
+    explicit AnsweredDialog(DialogAnswer answer) : m_answer(std::move(answer)) {}
+    bool Poll(DialogAnswer* answer) override
+    {
+        *answer = m_answer;
+        return true;
+    }
+
+private:
+    DialogAnswer m_answer;
+};
+
+void LogDialog(const char* what, const std::string& caption, const std::string& text)
+{
+    std::string body = Dialogs_UnixLineBreaks(text.c_str());
+    std::fprintf(stderr, "%s (%s): %s\n", what, caption.c_str(), body.c_str());
+    std::fflush(stderr);
+}
+
+} // namespace
+
+bool IDialogHost::ShowQuestion(const char* caption, const char* question)
+{
+    LogDialog("Question, answered No", OrEmpty(caption), OrEmpty(question));
+    return false;
+}
+
+std::optional<std::string> IDialogHost::ShowInput(const char* caption, const char* prompt, const char* /*defaultText*/)
+{
+    LogDialog("Input, cancelled", OrEmpty(caption), OrEmpty(prompt));
+    return std::nullopt;
+}
+
+std::optional<std::string> IDialogHost::ChooseFile(const FileDialogRequest& request)
+{
+    LogDialog(request.save ? "Save file, cancelled" : "Open file, cancelled", request.title, request.defaultName);
+    return std::nullopt;
+}
+
+std::unique_ptr<IModelessDialog> IDialogHost::OpenModeless(const ModelessDialogRequest& request)
+{
+    DialogAnswer answer;
+    switch (request.kind) {
+    case DIALOG_INPUT:
+        LogDialog("Input, cancelled", request.caption, request.text);
+        break;
+    case DIALOG_QUESTION:
+        LogDialog("Question, answered No", request.caption, request.text);
+        break;
+    case DIALOG_MESSAGE:
+        // OK is the message's only button.
+        LogDialog("Message", request.caption, request.text);
+        answer.accepted = true;
+        break;
+    case DIALOG_LOGIN:
+        // Neither the user name nor the password is ever logged.
+        std::fputs("Login, cancelled\n", stderr);
+        std::fflush(stderr);
+        break;
+    }
+    return std::make_unique<AnsweredDialog>(std::move(answer));
+}
+
+int Dialogs_RunCodeError(const CodeErrorDialogRecord& record, CodeErrorBoxShower showBox, void* context,
+                         ClipboardWriter copy)
+{
+    std::optional<std::string> text = std::string(OrEmpty(record.text));
+    for (;;) {
+        const int pressed = showBox(text ? text->c_str() : " ", record.ignoreAllowed, context);
+        switch (pressed) {
+        case CODE_ERROR_ABORT:
+            return CODE_ERROR_ABORT;
+        case CODE_ERROR_IGNORE:
+            if (record.ignoreAllowed)
+                return CODE_ERROR_IGNORE;
+            break;
+        case CODE_ERROR_COPY:
+            // Clipboard failures are not reported.
+            if (text && copy != nullptr)
+                (void)copy(text->c_str());
+            break;
+        case CODE_ERROR_CLEAR:
+            text.reset();
+            break;
+        case -2:
+            return record.ignoreAllowed ? CODE_ERROR_IGNORE : CODE_ERROR_ABORT;
+        default:
+            break; // Escape and the close box do not close it
+        }
+    }
 }

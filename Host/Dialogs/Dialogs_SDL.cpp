@@ -13,6 +13,8 @@
 // NOTE: SDL2 has no "topmost" flag for message boxes; without an owner
 // window the box is a top-level window of its own.
 #include "Host/Dialogs/Dialogs_Internal.h"
+#include "Host/Dialogs/Dialogs_Zenity.h"
+#include "Host/Window/Window_Desktop.h"
 
 #include <SDL.h>
 
@@ -27,7 +29,16 @@ class SdlDialogHost final : public IDialogHost
 public:
     int ShowCodeErrorDialog(const CodeErrorDialogRecord& record) override;
     void ShowMessageBox(const char* caption, const char* text) override;
+    bool ShowQuestion(const char* caption, const char* question) override;
+    std::optional<std::string> ShowInput(const char* caption, const char* prompt, const char* defaultText) override;
+    std::optional<std::string> ChooseFile(const FileDialogRequest& request) override;
+    std::unique_ptr<IModelessDialog> OpenModeless(const ModelessDialogRequest& request) override;
 };
+
+const char* OrEmpty(const char* text)
+{
+    return text != nullptr ? text : "";
+}
 
 // Lets the window catch up on its messages before the modal box takes over.
 void PumpBeforeDialog()
@@ -40,37 +51,48 @@ void PumpBeforeDialog()
     }
 }
 
-int SdlDialogHost::ShowCodeErrorDialog(const CodeErrorDialogRecord& record)
+// One showing of the "Code Error" box: Abort and Ignore at the left, Copy
+// and Clear at the right. No button takes Escape, so Escape only shows the
+// box again.
+int ShowCodeErrorBox(const char* text, bool ignoreAllowed, void* /*context*/)
 {
-    if (!Dialogs_DisplayPresent())
-        return Dialogs_HeadlessHost()->ShowCodeErrorDialog(record);
-    PumpBeforeDialog();
-
-    std::string text = Dialogs_UnixLineBreaks(record.text);
-    // Enter and Escape take the harmless choice: Ignore when it is offered.
+    std::string body = Dialogs_UnixLineBreaks(text);
     const SDL_MessageBoxButtonData withIgnore[] = {
         {0, CODE_ERROR_ABORT, "Abort"},
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, CODE_ERROR_IGNORE,
-         "Ignore"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, CODE_ERROR_IGNORE, "Ignore"},
+        {0, CODE_ERROR_COPY, "Copy"},
+        {0, CODE_ERROR_CLEAR, "Clear"},
     };
-    const SDL_MessageBoxButtonData abortOnly[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, CODE_ERROR_ABORT, "Abort"},
+    const SDL_MessageBoxButtonData withoutIgnore[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, CODE_ERROR_ABORT, "Abort"},
+        {0, CODE_ERROR_COPY, "Copy"},
+        {0, CODE_ERROR_CLEAR, "Clear"},
     };
     SDL_MessageBoxData box{};
     box.flags = SDL_MESSAGEBOX_ERROR | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
     box.window = nullptr;
     box.title = CODE_ERROR_TITLE;
-    box.message = text.c_str();
-    box.numbuttons = record.ignoreAllowed ? 2 : 1;
-    box.buttons = record.ignoreAllowed ? withIgnore : abortOnly;
+    box.message = body.c_str();
+    box.numbuttons = ignoreAllowed ? 4 : 3;
+    box.buttons = ignoreAllowed ? withIgnore : withoutIgnore;
 
     int pressed = -1;
     if (SDL_ShowMessageBox(&box, &pressed) != 0) {
         std::fprintf(stderr, "DIALOG: cannot show the message box: %s\n", SDL_GetError());
-        return Dialogs_HeadlessHost()->ShowCodeErrorDialog(record);
+        return -2;
     }
-    // Closing the box without a button is no choice to abort.
-    return pressed == CODE_ERROR_ABORT ? CODE_ERROR_ABORT : CODE_ERROR_IGNORE;
+    return pressed;
+}
+
+int SdlDialogHost::ShowCodeErrorDialog(const CodeErrorDialogRecord& record)
+{
+    if (!Dialogs_DisplayPresent())
+        return Dialogs_HeadlessHost()->ShowCodeErrorDialog(record);
+    PumpBeforeDialog();
+    const int answer = Dialogs_RunCodeError(record, ShowCodeErrorBox, nullptr, HostClipboard_SetText);
+    if (answer != CODE_ERROR_ABORT && answer != CODE_ERROR_IGNORE)
+        return Dialogs_HeadlessHost()->ShowCodeErrorDialog(record);
+    return answer;
 }
 
 void SdlDialogHost::ShowMessageBox(const char* caption, const char* text)
@@ -85,6 +107,66 @@ void SdlDialogHost::ShowMessageBox(const char* caption, const char* text)
         std::fprintf(stderr, "DIALOG: cannot show the message box: %s\n", SDL_GetError());
         Dialogs_HeadlessHost()->ShowMessageBox(caption, text);
     }
+}
+
+bool SdlDialogHost::ShowQuestion(const char* caption, const char* question)
+{
+    if (!Dialogs_DisplayPresent())
+        return Dialogs_HeadlessHost()->ShowQuestion(caption, question);
+    std::string body = Dialogs_UnixLineBreaks(question);
+    // Only Yes and No close the question.
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+        {0, 0, "No"},
+    };
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    box.title = OrEmpty(caption);
+    box.message = body.c_str();
+    box.numbuttons = 2;
+    box.buttons = buttons;
+    for (;;) {
+        int pressed = -1;
+        if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+            std::fprintf(stderr, "DIALOG: cannot show the message box: %s\n", SDL_GetError());
+            return Dialogs_HeadlessHost()->ShowQuestion(caption, question);
+        }
+        if (pressed == 0 || pressed == 1)
+            return pressed == 1;
+    }
+}
+
+std::optional<std::string> SdlDialogHost::ShowInput(const char* caption, const char* prompt, const char* defaultText)
+{
+    if (Dialogs_DisplayPresent()) {
+        std::optional<DialogAnswer> answer = Zenity_RunModal(
+            Zenity_InputArguments(OrEmpty(caption), Dialogs_UnixLineBreaks(prompt), OrEmpty(defaultText)));
+        if (answer)
+            return answer->accepted ? std::optional<std::string>(answer->text) : std::nullopt;
+    }
+    return Dialogs_HeadlessHost()->ShowInput(caption, prompt, defaultText);
+}
+
+std::optional<std::string> SdlDialogHost::ChooseFile(const FileDialogRequest& request)
+{
+    if (Dialogs_DisplayPresent()) {
+        std::optional<DialogAnswer> answer = Zenity_RunModal(
+            Zenity_FileArguments(request.save, request.filter, request.defaultName, request.folder, request.title));
+        if (answer)
+            return answer->accepted && !answer->text.empty() ? std::optional<std::string>(answer->text) : std::nullopt;
+    }
+    return Dialogs_HeadlessHost()->ChooseFile(request);
+}
+
+std::unique_ptr<IModelessDialog> SdlDialogHost::OpenModeless(const ModelessDialogRequest& request)
+{
+    if (Dialogs_DisplayPresent()) {
+        ModelessDialogRequest shown = request;
+        shown.text = Dialogs_UnixLineBreaks(request.text.c_str());
+        if (std::unique_ptr<IModelessDialog> dialog = Zenity_OpenModeless(shown))
+            return dialog;
+    }
+    return Dialogs_HeadlessHost()->OpenModeless(request);
 }
 
 } // namespace

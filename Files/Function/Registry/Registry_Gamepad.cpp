@@ -6,30 +6,31 @@
 // result through a placeholder.
 #include "Files/Function/Registry/Registry_DataAndServices.h"
 
+#include "Files/Function/Function_Gamepad.h"
 #include "Files/Function/Function_Registry.h"
 
 namespace {
 
 // 18 rows.
 const BuiltinRow GAMEPAD_BUILTINS[] = {
-    {"gamepad_is_supported", F_Placeholder_Zero, 0},
-    {"gamepad_get_device_count", F_Placeholder_Zero, 0},
-    {"gamepad_is_connected", F_Placeholder_Zero, 1},
-    {"gamepad_get_description", F_Placeholder_EmptyString, 1},
-    {"gamepad_get_button_threshold", F_Placeholder_Zero, 1},
-    {"gamepad_set_button_threshold", F_Placeholder_Zero, 2},
-    {"gamepad_get_axis_deadzone", F_Placeholder_Zero, 1},
-    {"gamepad_set_axis_deadzone", F_Placeholder_Zero, 2},
-    {"gamepad_button_count", F_Placeholder_Zero, 1},
-    {"gamepad_axis_count", F_Placeholder_Zero, 1},
-    {"gamepad_button_check", F_Placeholder_Zero, 2},
-    {"gamepad_button_check_pressed", F_Placeholder_Zero, 2},
-    {"gamepad_button_check_released", F_Placeholder_Zero, 2},
-    {"gamepad_button_value", F_Placeholder_Zero, 2},
-    {"gamepad_axis_value", F_Placeholder_Zero, 2},
-    {"gamepad_set_vibration", F_Placeholder_Zero, 3},
-    {"gamepad_set_colour", F_Placeholder_Zero, 2},
-    {"gamepad_set_color", F_Placeholder_Zero, 2},
+    {"gamepad_is_supported", F_GamepadIsSupported, 0},
+    {"gamepad_get_device_count", F_GamepadGetDeviceCount, 0},
+    {"gamepad_is_connected", F_GamepadIsConnected, 1},
+    {"gamepad_get_description", F_GamepadGetDescription, 1},
+    {"gamepad_get_button_threshold", F_GamepadGetButtonThreshold, 1},
+    {"gamepad_set_button_threshold", F_GamepadSetButtonThreshold, 2},
+    {"gamepad_get_axis_deadzone", F_GamepadGetAxisDeadzone, 1},
+    {"gamepad_set_axis_deadzone", F_GamepadSetAxisDeadzone, 2},
+    {"gamepad_button_count", F_GamepadButtonCount, 1},
+    {"gamepad_axis_count", F_GamepadAxisCount, 1},
+    {"gamepad_button_check", F_GamepadButtonCheck, 2},
+    {"gamepad_button_check_pressed", F_GamepadButtonCheckPressed, 2},
+    {"gamepad_button_check_released", F_GamepadButtonCheckReleased, 2},
+    {"gamepad_button_value", F_GamepadButtonValue, 2},
+    {"gamepad_axis_value", F_GamepadAxisValue, 2},
+    {"gamepad_set_vibration", F_GamepadSetVibration, 3},
+    {"gamepad_set_colour", F_GamepadSetColour, 2},
+    {"gamepad_set_color", F_GamepadSetColour, 2},
 };
 
 } // namespace

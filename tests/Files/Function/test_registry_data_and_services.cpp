@@ -395,7 +395,6 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         BuiltinRoutine placeholder;
     };
     const Case cases[] = {
-        {"joystick_pov", F_Placeholder_MinusOne},
         {"date_get_year", F_Placeholder_MinusOne},
         {"audio_create_buffer_sound", F_Placeholder_MinusOne},
         {"push_get_first_local_notification", F_Placeholder_MinusOne},
@@ -403,12 +402,10 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         {"win8_search_disable", F_Placeholder_Zero},
         // Texts: an empty text, or a String without text where the
         // built-in answers that when it cannot work.
-        {"gamepad_get_description", F_Placeholder_EmptyString},
-        {"joystick_name", F_Placeholder_EmptyString},
         {"openfeint_accept_challenge", F_Placeholder_EmptyString},
         {"gravemakerLoad", F_Placeholder_NullString},
         // Built-ins without a result.
-        {"highscore_clear", F_Placeholder_None},
+        {"action_set_relative", F_Placeholder_None},
     };
     for (const Case& c : cases) {
         int32_t id = IdOf(c.name);

@@ -5,6 +5,7 @@
 // zenity's when its own cannot be drawn. Each test runs both ways, the own
 // box in the C locale and in a UTF-8 one (which asks for other fonts).
 #include "Host/Dialogs/Dialogs.h"
+#include "Host/Dialogs/Dialogs_Zenity.h"
 #include "VirtualDisplay.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -302,7 +304,20 @@ protected:
 public:
     // What the user does (named as members, so the tests can hand them on).
 
-    int PressEscape(Window box) { return Key(box, XK_Escape); }
+    // Escape must leave a box on the screen (the same one, or the same
+    // dialog shown again); Return then answers it.
+    int PressEscapeThenReturn(Window box)
+    {
+        Key(box, XK_Escape);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (Shown(box))
+            return Key(box, XK_Return);
+        Window again = WaitForWindow("Code Error");
+        if (again == None)
+            return USER_NO_WINDOW;
+        Key(again, XK_Return);
+        return WaitForClose(again) ? USER_DONE : USER_BOX_STAYED;
+    }
     int PressReturn(Window box) { return Key(box, XK_Return); }
 
     int PressReturnAfterAWhile(Window box)
@@ -383,13 +398,40 @@ TEST_P(DialogOnScreen, ClickingAbortAnswersAbort)
     EXPECT_EQ(answer, CODE_ERROR_ABORT);
 }
 
-TEST_P(DialogOnScreen, EscapeIgnoresWhenIgnoreIsOffered)
+TEST_P(DialogOnScreen, EscapeLeavesTheCodeErrorDialogOpen)
 {
     int answer = Run(
         "Code Error",
         [] { return Dialogs_Host()->ShowCodeErrorDialog({.text = "recoverable", .ignoreAllowed = true}); },
-        &DialogOnScreen::PressEscape);
-    EXPECT_EQ(answer, CODE_ERROR_IGNORE);
+        &DialogOnScreen::PressEscapeThenReturn);
+    EXPECT_TRUE(answer == CODE_ERROR_IGNORE || answer == CODE_ERROR_ABORT) << answer;
+    if (!GetParam().zenity) {
+        EXPECT_EQ(answer, CODE_ERROR_IGNORE) << "Return takes Ignore";
+    }
+}
+
+TEST_P(DialogOnScreen, ZenityAnswersAnAsynchronousInput)
+{
+    if (!GetParam().zenity)
+        GTEST_SKIP() << "the input dialogs are zenity's";
+    int answer = Run(
+        "Smoke",
+        [] {
+            std::unique_ptr<IModelessDialog> dialog = Zenity_OpenModeless(
+                {.kind = DIALOG_INPUT, .caption = "Smoke", .text = "Name?", .defaultText = "Ann", .password = ""});
+            if (dialog == nullptr)
+                return -1;
+            DialogAnswer reply;
+            const auto start = std::chrono::steady_clock::now();
+            while (!dialog->Poll(&reply)) {
+                if (std::chrono::steady_clock::now() - start > WAIT_LIMIT)
+                    return -2;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return reply.accepted && reply.text == "Ann" ? 1 : 0;
+        },
+        &DialogOnScreen::PressReturn);
+    EXPECT_EQ(answer, 1);
 }
 
 TEST_P(DialogOnScreen, AFatalErrorCanOnlyBeAcknowledged)
