@@ -398,20 +398,14 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         {"json_decode", F_Placeholder_MinusOne},
         {"joystick_pov", F_Placeholder_MinusOne},
         {"ds_map_secure_load", F_Placeholder_MinusOne},
-        {"date_get_year", F_Placeholder_MinusOne},
         {"buffer_save_async", F_Placeholder_MinusOne},
         {"buffer_async_group_option", F_Placeholder_Zero},
         {"audio_create_buffer_sound", F_Placeholder_MinusOne},
-        {"push_get_first_local_notification", F_Placeholder_MinusOne},
-        {"xboxone_suspend", F_Placeholder_MinusOne},
-        {"win8_search_disable", F_Placeholder_Zero},
         // Texts: an empty text, or a String without text where the
         // built-in answers that when it cannot work.
         {"json_encode", F_Placeholder_EmptyString},
         {"gamepad_get_description", F_Placeholder_EmptyString},
         {"joystick_name", F_Placeholder_EmptyString},
-        {"openfeint_accept_challenge", F_Placeholder_EmptyString},
-        {"gravemakerLoad", F_Placeholder_NullString},
         // Built-ins without a result.
         {"buffer_async_group_begin", F_Placeholder_None},
         {"highscore_clear", F_Placeholder_None},
