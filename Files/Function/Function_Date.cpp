@@ -110,19 +110,30 @@ enum class Field
 void Shift(ScriptValue* result, int argc, const ScriptValue* args, Field field, double amount)
 {
     std::tm parts{};
-    if (!Date_TakeApart(Argument(argc, args, 0), true, &parts) || !std::isfinite(amount) ||
-        std::fabs(amount) > 1.0e9) {
+    if (!Date_TakeApart(Argument(argc, args, 0), true, &parts) || !std::isfinite(amount) || std::fabs(amount) > 1.0e9) {
         SetReal(result, -1.0);
         return;
     }
     int* target = nullptr;
     switch (field) {
-    case Field::YEAR: target = &parts.tm_year; break;
-    case Field::MONTH: target = &parts.tm_mon; break;
-    case Field::DAY: target = &parts.tm_mday; break;
-    case Field::HOUR: target = &parts.tm_hour; break;
-    case Field::MINUTE: target = &parts.tm_min; break;
-    case Field::SECOND: target = &parts.tm_sec; break;
+    case Field::YEAR:
+        target = &parts.tm_year;
+        break;
+    case Field::MONTH:
+        target = &parts.tm_mon;
+        break;
+    case Field::DAY:
+        target = &parts.tm_mday;
+        break;
+    case Field::HOUR:
+        target = &parts.tm_hour;
+        break;
+    case Field::MINUTE:
+        target = &parts.tm_min;
+        break;
+    case Field::SECOND:
+        target = &parts.tm_sec;
+        break;
     }
     const int64_t moved = static_cast<int64_t>(*target) + static_cast<int64_t>(amount);
     if (moved < std::numeric_limits<int>::min() || moved > std::numeric_limits<int>::max()) {

@@ -35,7 +35,8 @@ void Date_CurrentTime(std::tm* out);
 /// installed as the built-in variables' clock.
 void Date_Install();
 
-#define DATE_BUILTIN(name) void name(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
+#define DATE_BUILTIN(name)                                                                                             \
+    void name(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
 
 /// date_current_datetime(), date_current_date(), date_current_time(): all
 /// the value of the current time.

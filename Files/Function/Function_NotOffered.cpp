@@ -53,8 +53,10 @@ void CheckSlot(const ScriptValue& slot)
 bool TileArgumentsRight(NotOfferedCheck check, int argc, const ScriptValue* args)
 {
     switch (check) {
-    case NotOfferedCheck::TILE_STRING: return argc == 1 && IsString(args[0]);
-    case NotOfferedCheck::TILE_REAL: return argc == 1 && IsReal(args[0]);
+    case NotOfferedCheck::TILE_STRING:
+        return argc == 1 && IsString(args[0]);
+    case NotOfferedCheck::TILE_REAL:
+        return argc == 1 && IsReal(args[0]);
     case NotOfferedCheck::TILE_WIDE:
         if (argc != 2) {
             ReportError("Illegal argument count", false);
@@ -71,7 +73,8 @@ bool TileArgumentsRight(NotOfferedCheck check, int argc, const ScriptValue* args
             return false;
         }
         return true;
-    default: return true;
+    default:
+        return true;
     }
 }
 
@@ -109,11 +112,21 @@ void AnalyticsEventExt(int argc, const ScriptValue* args)
 void Answer(NotOfferedAnswer answer, ScriptValue* result)
 {
     switch (answer) {
-    case NotOfferedAnswer::ZERO: *result = MakeReal(0.0); break;
-    case NotOfferedAnswer::MINUS_ONE: *result = MakeReal(-1.0); break;
-    case NotOfferedAnswer::EMPTY_STRING: *result = MakeString(""); break;
-    case NotOfferedAnswer::NULL_STRING: *result = MakeString(nullptr); break;
-    case NotOfferedAnswer::IDLE: *result = MakeString("IDLE"); break;
+    case NotOfferedAnswer::ZERO:
+        *result = MakeReal(0.0);
+        break;
+    case NotOfferedAnswer::MINUS_ONE:
+        *result = MakeReal(-1.0);
+        break;
+    case NotOfferedAnswer::EMPTY_STRING:
+        *result = MakeString("");
+        break;
+    case NotOfferedAnswer::NULL_STRING:
+        *result = MakeString(nullptr);
+        break;
+    case NotOfferedAnswer::IDLE:
+        *result = MakeString("IDLE");
+        break;
     }
 }
 
@@ -134,10 +147,17 @@ void NotOffered_Call(const NotOfferedRow& row, ScriptValue* result, int argc, Sc
     switch (row.check) {
     case NotOfferedCheck::NONE:
     case NotOfferedCheck::POWERSAVE: // the flag goes to a back end that ignores it
-    case NotOfferedCheck::ANALYTICS: break;
-    case NotOfferedCheck::COUNT: right = CheckCountAndKinds(argc, args, row.count, VALUE_UNDEFINED); break;
-    case NotOfferedCheck::REALS: right = CheckCountAndKinds(argc, args, row.count, VALUE_REAL); break;
-    case NotOfferedCheck::STRINGS: right = CheckCountAndKinds(argc, args, row.count, VALUE_STRING); break;
+    case NotOfferedCheck::ANALYTICS:
+        break;
+    case NotOfferedCheck::COUNT:
+        right = CheckCountAndKinds(argc, args, row.count, VALUE_UNDEFINED);
+        break;
+    case NotOfferedCheck::REALS:
+        right = CheckCountAndKinds(argc, args, row.count, VALUE_REAL);
+        break;
+    case NotOfferedCheck::STRINGS:
+        right = CheckCountAndKinds(argc, args, row.count, VALUE_STRING);
+        break;
     case NotOfferedCheck::REALS_SLOT:
         right = CheckCountAndKinds(argc, args, row.count, VALUE_REAL);
         if (right)
@@ -152,12 +172,16 @@ void NotOffered_Call(const NotOfferedRow& row, ScriptValue* result, int argc, Sc
             return;
         }
         break;
-    case NotOfferedCheck::ORIENTATION: LockOrientation(argc, args); break;
+    case NotOfferedCheck::ORIENTATION:
+        LockOrientation(argc, args);
+        break;
     case NotOfferedCheck::IMMERSION:
         if (argc == 0)
             ShowError("Too few arguments to immersion_play()", false);
         break;
-    case NotOfferedCheck::ANALYTICS_EXT: AnalyticsEventExt(argc, args); break;
+    case NotOfferedCheck::ANALYTICS_EXT:
+        AnalyticsEventExt(argc, args);
+        break;
     }
     if (right && row.line != nullptr)
         DebugConsole->Output("%s", row.line);

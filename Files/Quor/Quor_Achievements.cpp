@@ -131,8 +131,7 @@ std::string AchievementCache_FileName(const char* player)
 }
 
 size_t AchievementCache_Parse(const uint8_t* data, size_t size,
-                              void (*take)(void* context, int32_t kind, const char* name, int32_t value),
-                              void* context)
+                              void (*take)(void* context, int32_t kind, const char* name, int32_t value), void* context)
 {
     size_t offset = 0;
     while (offset < size) {
@@ -270,7 +269,8 @@ void AchievementCache_SendStep()
         // Kind 1 goes to the platform's post, kinds 2 and 3 to its report;
         // this platform has neither, so the record stays waiting.
         break;
-    case SEND_WAITING: break;
+    case SEND_WAITING:
+        break;
     case SEND_SENT:
         if (g_sending != nullptr)
             AchievementCache_Remove(g_sending);

@@ -12,6 +12,7 @@
 #include <clocale>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 namespace {
 
@@ -24,8 +25,9 @@ constexpr double NINE_HOURS = 9.0 / 24.0;
 class DateBuiltins : public testing::Test
 {
 protected:
-    explicit DateBuiltins(const char* zone = "UTC") : m_zone("TZ", zone)
+    explicit DateBuiltins(const char* zone = "UTC")
     {
+        m_zone.emplace("TZ", zone);
         tzset();
         Date_SetTimezoneUtc(false);
         saved = RunSettings;
@@ -36,8 +38,9 @@ protected:
     {
         RunSettings = saved;
         Date_SetTimezoneUtc(false);
+        m_zone.reset();
+        tzset();
     }
-    void TearDown() override { tzset(); }
 
     static double Call(BuiltinRoutine routine, std::vector<ScriptValue> args)
     {
@@ -52,7 +55,7 @@ protected:
     test::RunErrorCapture errors;
 
 private:
-    test::ScopedEnvironment m_zone;
+    std::optional<test::ScopedEnvironment> m_zone;
     RunSettingsRecord saved;
 };
 
@@ -106,7 +109,7 @@ TEST_F(DateBuiltins, ValidDatesAndTimes)
         double valid;
     };
     const Case dates[] = {
-        {{2015, 2, 29}, 0}, {{2016, 2, 29}, 1}, {{1969, 12, 31}, 0}, {{1970, 1, 1}, 1},
+        {{2015, 2, 29}, 0},  {{2016, 2, 29}, 1}, {{1969, 12, 31}, 0}, {{1970, 1, 1}, 1},
         {{2016, 1, 1.5}, 0}, {{2016, 13, 1}, 0}, {{2016, 4, 31}, 0},  {{2016, 1}, 0},
     };
     for (const Case& c : dates) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,10 @@ TEST_F(Achievements, AchievementEventWritesItsLine)
 
 TEST_F(Achievements, CloudRequestsTakeTheirIdsSoAnHttpGetGetsAnother)
 {
+    // The request goes to a closed port of this machine, never to a proxy.
+    std::vector<std::unique_ptr<test::ScopedEnvironment>> noProxy;
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        noProxy.push_back(std::make_unique<test::ScopedEnvironment>(name, nullptr));
     const double cloud = Call(F_CloudStringSave, {S("saved text"), S("slot 1")});
     const double get = Call(F_HttpGet, {S("http://127.0.0.1:1/")});
     EXPECT_GE(cloud, 0.0);
@@ -239,8 +244,8 @@ TEST_F(Achievements, CloudCompletionBuildsTheEventMap)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
-        auto* record = new HTTP_REQ_CONTEXT(nullptr, static_cast<int32_t>(c.data.size()), Cloud_Complete, nullptr,
-                                            nullptr);
+        auto* record =
+            new HTTP_REQ_CONTEXT(nullptr, static_cast<int32_t>(c.data.size()), Cloud_Complete, nullptr, nullptr);
         std::copy(c.data.begin(), c.data.end(), record->data);
         record->received = static_cast<int32_t>(c.data.size());
         record->status = c.status;
