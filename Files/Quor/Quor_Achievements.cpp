@@ -62,9 +62,21 @@ int32_t GetInt32(const uint8_t* bytes)
     return static_cast<int32_t>(bits);
 }
 
-void EnqueueLoaded(void*, int32_t kind, const char* name, int32_t value)
+// Queues a copy at the tail without saving; false when the queue is full.
+bool Link(int32_t kind, const char* name, int32_t value)
 {
-    AchievementCache_Enqueue(kind, name, value);
+    if (g_queue.count > ACHIEVEMENT_QUEUE_LIMIT)
+        return false;
+    AchievementRecord* record = NewRecord(kind, name, value);
+    if (record == nullptr)
+        return false;
+    AchievementCache_Append(record);
+    return true;
+}
+
+void LinkLoaded(void*, int32_t kind, const char* name, int32_t value)
+{
+    Link(kind, name, value);
 }
 
 bool CheckCount(int argc, int count)
@@ -168,12 +180,8 @@ void Platform_InitAchievements()
 
 bool AchievementCache_Enqueue(int32_t kind, const char* name, int32_t value)
 {
-    if (g_queue.count > ACHIEVEMENT_QUEUE_LIMIT)
+    if (!Link(kind, name, value))
         return false;
-    AchievementRecord* record = NewRecord(kind, name, value);
-    if (record == nullptr)
-        return false;
-    AchievementCache_Append(record);
     AchievementCache_Save();
     return true;
 }
@@ -207,11 +215,14 @@ void AchievementCache_Load()
     if (data == nullptr)
         return;
     const size_t whole = static_cast<size_t>(size);
-    const size_t read = AchievementCache_Parse(data, whole, EnqueueLoaded, nullptr);
+    const size_t read = AchievementCache_Parse(data, whole, LinkLoaded, nullptr);
     if (read < whole)
         DebugConsole->Output("[achievements] %s is damaged at byte %zu; the %zu bytes from there are dropped\n",
                              fileName.c_str(), read, whole - read);
     FreeMemory(data);
+    // One rewrite for the whole file: what was loaded, in order.
+    if (g_queue.dirty)
+        AchievementCache_Save();
 }
 
 void AchievementCache_Unlink(AchievementRecord* record)

@@ -77,8 +77,9 @@ bool AchievementCache_Enqueue(int32_t kind, const char* name, int32_t value);
 /// Writes the whole queue as the cache file (nothing when the queue is
 /// empty or there is no player name) and clears the dirty flag.
 void AchievementCache_Save();
-/// Fills an empty queue from the cache file. Records after a damaged one
-/// are dropped with a line on the DebugConsole.
+/// Fills an empty queue from the cache file (at most 2,049 records), then
+/// writes the cache once. Records from a damaged one on are dropped with a
+/// line on the DebugConsole.
 void AchievementCache_Load();
 /// The sender's work of one step.
 void AchievementCache_SendStep();

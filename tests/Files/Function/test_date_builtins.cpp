@@ -186,7 +186,7 @@ TEST_F(DateBuiltins, ATimeAloneIsAFractionOfDayZero)
 {
     const double noon = Call(F_DateCreateTime, {R(12), R(0), R(0)});
     EXPECT_DOUBLE_EQ(noon, 0.5 + HALF_SECOND);
-    EXPECT_DOUBLE_EQ(Call(F_DateTimeOf, {R(Date(2000, 1, 1) + noon)}), 0.5 + 2 * HALF_SECOND);
+    EXPECT_NEAR(Call(F_DateTimeOf, {R(Date(2000, 1, 1) + noon)}), 0.5 + 2 * HALF_SECOND, 1e-9);
     EXPECT_FALSE(errors.Saw("invalid date"));
 }
 

@@ -127,11 +127,15 @@ TEST_F(Achievements, ADamagedTailKeepsTheWholeRecordsAndIsLogged)
 
 TEST_F(Achievements, TheQueueHoldsAtMost2049Records)
 {
-    AchievementCache_Start();
+    std::string bytes;
     for (int i = 0; i < 2100; ++i)
-        AchievementCache_Enqueue(1, "x", i);
+        bytes += std::string("\x01\x00\x00\x00x\x00", 6) + std::string(4, static_cast<char>(i));
+    WriteText(cacheFile, bytes);
+    AchievementCache_Start();
     EXPECT_EQ(AchievementCache_Count(), 2049);
-    EXPECT_EQ(test::ReadFile(cacheFile).size(), 2049u * 10u);
+    EXPECT_EQ(test::ReadFile(cacheFile), bytes.substr(0, 2049u * 10u));
+    EXPECT_FALSE(AchievementCache_Enqueue(1, "y", 0));
+    EXPECT_EQ(AchievementCache_Count(), 2049);
 }
 
 TEST_F(Achievements, TheSenderStaysIdleWithoutAService)
