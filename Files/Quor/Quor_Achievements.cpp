@@ -2,11 +2,13 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Function/Function_Args.h"
 #include "Files/IO/IO_Async.h"
 #include "Files/IO/IO_LoadSave.h"
 #include "Files/Quor/Quor_Functions.h"
 #include "Files/Quor/Quor_Platform.h"
 #include "Files/Support/Support_DsMap.h"
+#include "Linux/Linux_Runner.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Thread.h"
 
@@ -85,29 +87,6 @@ bool CheckCount(int argc, int count)
         return true;
     ReportError("Illegal argument count", false);
     return false;
-}
-
-// A String name and a Real value.
-bool CheckNameAndValue(int argc, const ScriptValue* args)
-{
-    if (!CheckCount(argc, 2))
-        return false;
-    if (args[0].Kind() != VALUE_STRING || args[1].Kind() != VALUE_REAL) {
-        ReportError("Illegal argument type", false);
-        return false;
-    }
-    return true;
-}
-
-bool CheckStrings(int argc, const ScriptValue* args)
-{
-    if (!CheckCount(argc, 2))
-        return false;
-    if (args[0].Kind() != VALUE_STRING || args[1].Kind() != VALUE_STRING) {
-        ReportError("Illegal argument type", false);
-        return false;
-    }
-    return true;
 }
 
 double TakeCloudId()
@@ -207,7 +186,8 @@ void AchievementCache_Save()
 void AchievementCache_Load()
 {
     const char* player = Platform_GetPlayerName();
-    if (g_queue.head != nullptr || player == nullptr)
+    // Before the game's name is known there is no save folder to look in.
+    if (g_queue.head != nullptr || player == nullptr || GetSaveDirectory().empty())
         return;
     const std::string fileName = AchievementCache_FileName(player);
     int32_t size = 0;
@@ -409,19 +389,19 @@ void F_AchievementPost(ScriptValue* result, CInstance*, CInstance*, int argc, Sc
 {
     *result = MakeReal(0.0);
     // Only while the service is available would the name and value go on.
-    CheckNameAndValue(argc, args);
+    Function_CheckArgs(argc, args, {VALUE_STRING, VALUE_REAL});
 }
 
 void F_AchievementIncrement(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     *result = MakeReal(0.0);
-    CheckNameAndValue(argc, args);
+    Function_CheckArgs(argc, args, {VALUE_STRING, VALUE_REAL});
 }
 
 void F_AchievementPostScore(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     *result = MakeReal(0.0);
-    CheckNameAndValue(argc, args);
+    Function_CheckArgs(argc, args, {VALUE_STRING, VALUE_REAL});
 }
 
 void F_AchievementEvent(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
@@ -457,7 +437,7 @@ void F_AchievementRequest(ScriptValue* result, CInstance*, CInstance*, int, Scri
 void F_CloudFileSave(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     *result = MakeReal(0.0);
-    if (!CheckStrings(argc, args))
+    if (!Function_CheckArgs(argc, args, {VALUE_STRING, VALUE_STRING}))
         return;
     const char* name = args[0].str != nullptr ? args[0].str : "";
     std::string path;
@@ -484,7 +464,7 @@ void F_CloudFileSave(ScriptValue* result, CInstance*, CInstance*, int argc, Scri
 void F_CloudStringSave(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     *result = MakeReal(0.0);
-    if (!CheckStrings(argc, args))
+    if (!Function_CheckArgs(argc, args, {VALUE_STRING, VALUE_STRING}))
         return;
     *result = MakeReal(TakeCloudId());
 }

@@ -78,7 +78,7 @@ bool AchievementCache_Enqueue(int32_t kind, const char* name, int32_t value);
 /// empty or there is no player name) and clears the dirty flag.
 void AchievementCache_Save();
 /// Fills an empty queue from the cache file (at most 2,049 records), then
-/// writes the cache once. Records from a damaged one on are dropped with a
+/// writes the cache once; nothing while there is no save folder yet. Records from a damaged one on are dropped with a
 /// line on the DebugConsole.
 void AchievementCache_Load();
 /// The sender's work of one step.
