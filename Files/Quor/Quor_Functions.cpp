@@ -2,7 +2,9 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Function/Function_Date.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Quor/Quor_Achievements.h"
 #include "Files/Quor/Quor_Platform.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Script/Script_Main.h"
@@ -97,17 +99,20 @@ void QuorFunctions_Install()
     }
     WindowInput.registerPauseEvent = RegisterPauseEvent;
     BuiltinVariableServices.osVersion = OsVersion;
+    Date_Install();
 }
 
 void QuorFunctions_Tick()
 {
     if (g_backEndStep != nullptr)
         g_backEndStep();
+    AchievementCache_SendStep();
     PauseEvent_Update();
 }
 
 void QuorFunctions_Shutdown()
 {
+    AchievementCache_Shutdown();
     AchievementCacheLock = nullptr;
     ScriptCallbackLock = nullptr;
     g_achievementLock.reset();

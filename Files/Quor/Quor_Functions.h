@@ -32,15 +32,18 @@ extern bool PausedThisStep;
 /// two locks made anew for this run.
 void QuorFunctions_Start();
 /// Installs the layer's routines in the step, the window procedure and the
-/// built-in variables (the tick, the pause event, os_version). A routine
+/// built-in variables (the tick, the pause event, os_version, the clock of
+/// current_* with the date timezone back to local). A routine
 /// that already stands in the step's slot (an embedding program's or a
 /// test's) becomes the back end's step hook.
 void QuorFunctions_Install();
 /// Once per step, right after the input update: the back end's step hook
-/// (nothing of its own here), then PauseEvent_Update.
+/// (nothing of its own here), the achievement sender, then
+/// PauseEvent_Update.
 void QuorFunctions_Tick();
-/// First step of the runner's shutdown: the back end's shutdown hook
-/// (nothing here); the locks go, the pause flags clear.
+/// First step of the runner's shutdown: the achievement cache saved, the
+/// back end's shutdown hook (nothing here); the locks go, the pause flags
+/// clear.
 void QuorFunctions_Shutdown();
 
 /// The main window lost activation to another application.

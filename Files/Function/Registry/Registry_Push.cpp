@@ -7,16 +7,17 @@
 #include "Files/Function/Registry/Registry_DataAndServices.h"
 
 #include "Files/Code/Code_Console.h"
+#include "Files/Function/Function_NotOffered.h"
 #include "Files/Function/Function_Registry.h"
 
 namespace {
 
 // 4 rows.
 const BuiltinRow PUSH_BUILTINS[] = {
-    {"push_local_notification", F_Placeholder_Zero, 4},
-    {"push_get_first_local_notification", F_Placeholder_MinusOne, 1},
-    {"push_get_next_local_notification", F_Placeholder_MinusOne, 1},
-    {"push_cancel_local_notification", F_Placeholder_MinusOne, 1},
+    {"push_local_notification", F_NotOffered<"push_local_notification">, 4},
+    {"push_get_first_local_notification", F_NotOffered<"push_get_first_local_notification">, 1},
+    {"push_get_next_local_notification", F_NotOffered<"push_get_next_local_notification">, 1},
+    {"push_cancel_local_notification", F_NotOffered<"push_cancel_local_notification">, 1},
 };
 
 } // namespace

@@ -395,14 +395,10 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         BuiltinRoutine placeholder;
     };
     const Case cases[] = {
-        {"date_get_year", F_Placeholder_MinusOne},
         {"audio_create_buffer_sound", F_Placeholder_MinusOne},
-        {"push_get_first_local_notification", F_Placeholder_MinusOne},
-        {"xboxone_suspend", F_Placeholder_MinusOne},
-        {"win8_search_disable", F_Placeholder_Zero},
-        // Texts: an empty text, or a String without text where the
-        // built-in answers that when it cannot work.
-        {"openfeint_accept_challenge", F_Placeholder_EmptyString},
+        {"sound_isplaying", F_Placeholder_Zero},
+        // A String without text where the built-in answers that when it
+        // cannot work; no row stands on the empty-text placeholder any more.
         {"gravemakerLoad", F_Placeholder_NullString},
         // Built-ins without a result.
         {"action_set_relative", F_Placeholder_None},
