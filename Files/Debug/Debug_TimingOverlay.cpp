@@ -272,12 +272,12 @@ void PrintFPSStats()
 
 void DebugOverlay_SetAudioDebug(bool on)
 {
-    RunSettings.DebugFlags = on ? DEBUG_FLAG_AUDIO : 0;
+    RunSettings.DebugFlags = on ? DEBUG_FLAG_AUDIO : 0u;
 }
 
 void DebugOverlay_SetSyncGroupDebug(int32_t group)
 {
-    RunSettings.DebugFlags = group == -1 ? 0 : DEBUG_FLAG_SYNC_GROUPS;
+    RunSettings.DebugFlags = group == -1 ? 0u : DEBUG_FLAG_SYNC_GROUPS;
 }
 
 const TimingBar* TimingBar_Bars()
