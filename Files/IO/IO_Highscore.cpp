@@ -2,6 +2,7 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/IO/IO_LoadSave.h"
+#include "Linux/Linux_Runner.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
@@ -159,6 +160,9 @@ bool Highscore_ReadFile(const std::string& path)
 
 void Highscore_Load()
 {
+    // Before the game's name is known there is no save folder to look in.
+    if (GetSaveDirectory().empty())
+        return;
     (void)Highscore_ReadFile(MapSavePath(HIGHSCORE_FILE_NAME));
 }
 

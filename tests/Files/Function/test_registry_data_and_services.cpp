@@ -397,11 +397,8 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
     const Case cases[] = {
         {"audio_create_buffer_sound", F_Placeholder_MinusOne},
         {"sound_isplaying", F_Placeholder_Zero},
-        // A String without text where the built-in answers that when it
-        // cannot work; no row stands on the empty-text placeholder any more.
-        {"gravemakerLoad", F_Placeholder_NullString},
-        // Built-ins without a result.
-        {"action_set_relative", F_Placeholder_None},
+        // No row of these families stands on the text or no-result
+        // placeholders any more; their answers are checked below.
     };
     for (const Case& c : cases) {
         int32_t id = IdOf(c.name);
@@ -423,7 +420,8 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
     ASSERT_NE(empty.str, nullptr);
     EXPECT_STREQ(empty.str, "");
     ReleaseValue(&empty);
-    ScriptValue noText = Call("gravemakerLoad");
+    ScriptValue noText = MakeReal(1.0);
+    F_Placeholder_NullString(&noText, nullptr, nullptr, 0, nullptr);
     EXPECT_EQ(noText.Kind(), VALUE_STRING);
     EXPECT_EQ(noText.str, nullptr);
     // No row stands on the pointer placeholder any more; it still answers

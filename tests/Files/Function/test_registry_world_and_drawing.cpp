@@ -9,7 +9,8 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -304,7 +305,12 @@ TEST(InitKVLFunctions, RegistersEveryGroupInOrderAndLogsTheirNames)
     test::ConsoleCapture consoles;
     FreeBuiltins();
     InitKVLFunctions();
-    EXPECT_EQ(consoles.debug.text,
+    // The gamepad group's four slots each log where their values live; the
+    // addresses differ from run to run, so those lines are counted apart.
+    const std::regex slotLine("GAMEPAD: 4 axis values \\(last\\) at 0x[0-9a-f]+\n");
+    const std::string& log = consoles.debug.text;
+    EXPECT_EQ(std::distance(std::sregex_iterator(log.begin(), log.end(), slotLine), std::sregex_iterator()), 4);
+    EXPECT_EQ(std::regex_replace(log, slotLine, ""),
               "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound.."
               "Physics..Gamepad..Buffers..Networking..Shaders..InitPushFunctions...Quor..Fini\n");
     // Groups follow one another: the first built-in of the game group is
