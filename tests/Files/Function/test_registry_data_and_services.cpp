@@ -395,8 +395,7 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
         BuiltinRoutine placeholder;
     };
     const Case cases[] = {
-        {"audio_create_buffer_sound", F_Placeholder_MinusOne},
-        {"sound_isplaying", F_Placeholder_Zero},
+        {"audio_create_buffer_sound", F_Placeholder_MinusOne}, {"sound_isplaying", F_Placeholder_Zero},
         // No row of these families stands on the text or no-result
         // placeholders any more; their answers are checked below.
     };
