@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -29,6 +31,27 @@ void UseDoubleFormat()
         return true;
     }();
     (void)set;
+}
+
+// json-c writes a double into a buffer of 128 bytes and cuts what does not
+// fit; "%lf" spells out every digit before the point, so a number from about
+// 1e120 up would come out as another, shorter number. Those are written in
+// exponent form, which any reader takes back as the same value.
+constexpr double LONGEST_PLAIN_DOUBLE = 1e100;
+
+json_object* NewDouble(double value)
+{
+    if (std::isfinite(value) && std::fabs(value) >= LONGEST_PLAIN_DOUBLE) {
+        // The fewest digits that read back as the same value.
+        char text[32];
+        for (int digits = 15; digits <= 17; digits++) {
+            std::snprintf(text, sizeof text, "%.*g", digits, value);
+            if (std::strtod(text, nullptr) == value)
+                break;
+        }
+        return json_object_new_double_s(value, text);
+    }
+    return json_object_new_double(value);
 }
 
 // Owns one json-c tree.
@@ -107,7 +130,7 @@ private:
         }
         switch (value.Kind()) {
         case VALUE_REAL:
-            return json_object_new_double(value.real);
+            return NewDouble(value.real);
         case VALUE_STRING:
             return json_object_new_string(value.str != nullptr ? value.str : "");
         case VALUE_ARRAY:

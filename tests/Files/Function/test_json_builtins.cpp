@@ -182,6 +182,21 @@ TEST_F(JsonConversion, EncodedTextsFollowTheSpacedFormWithSixDecimals)
     EXPECT_EQ(Encode(-1), "");
 }
 
+TEST_F(JsonConversion, HugeNumbersKeepTheirValueInExponentForm)
+{
+    int32_t map = DS_Map_New();
+    DS_Map_AddReal(map, "big", 1e200);
+    DS_Map_AddReal(map, "small", -3.5e150);
+    DS_Map_AddReal(map, "plain", 1e99);
+    std::string text = Encode(map);
+    EXPECT_NE(text.find("\"big\": 1e+200"), std::string::npos) << text;
+    auto back = static_cast<int32_t>(Decode(S(text.c_str())));
+    ASSERT_GE(back, 0) << text;
+    EXPECT_EQ(Member(back, "big").real, 1e200);
+    EXPECT_EQ(Member(back, "small").real, -3.5e150);
+    EXPECT_EQ(Member(back, "plain").real, 1e99) << "written with \"%lf\" as every other number";
+}
+
 TEST_F(JsonConversion, AMarkedListIsAnArrayAndTheSameNumberUnmarkedADouble)
 {
     int32_t list = DS_List_New();
