@@ -21,6 +21,9 @@ struct GameSettingsRecord
 };
 inline GameSettingsRecord GameSettings;
 
+/// The file in the save folder that keeps the player's settings.
+inline constexpr const char* SETTINGS_FILE = "settings.ini";
+
 /// The analytics property identifier (the extension does nothing here).
 inline constexpr const char* ANALYTICS_PROPERTY = "UA-00000000-1";
 

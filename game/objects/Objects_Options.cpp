@@ -7,6 +7,7 @@
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"
+#include "game/Game_Settings.h"
 #include "game/Game_Slots.h"
 #include "game/generated/Game_Assets.h"
 #include "game/objects/Objects_Menu.h"
@@ -15,7 +16,6 @@ namespace game::routines {
 
 namespace {
 
-constexpr const char* SETTINGS_FILE = "settings.ini";
 constexpr double BACK_COLOUR = 4235519;
 
 // A toggle of a setting: its text, its global and where it is stored.

@@ -21,7 +21,6 @@ namespace game::routines {
 
 namespace {
 
-constexpr const char* SETTINGS_FILE = "settings.ini";
 constexpr int HIGHSCORE_PLACES = 10;
 
 // A settings key kept as a number: its section and key, the value written

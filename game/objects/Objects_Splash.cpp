@@ -21,7 +21,6 @@ namespace game::routines {
 
 namespace {
 
-constexpr const char* SETTINGS_FILE = "settings.ini";
 constexpr const char* PARAGRAPH_BREAK = "<br>";
 // Line spacing of the screen, and the margin the news lines keep from the
 // view's sides together.

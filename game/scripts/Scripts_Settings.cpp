@@ -7,6 +7,7 @@
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"
+#include "game/Game_Settings.h"
 #include "game/Game_Slots.h"
 #include "game/generated/Game_Assets.h"
 
@@ -16,7 +17,6 @@ namespace game::routines {
 
 namespace {
 
-constexpr const char* SETTINGS_FILE = "settings.ini";
 constexpr int HIGHSCORE_PLACES = 10;
 
 Value Argument(int argc, ScriptValue** args, int index)
