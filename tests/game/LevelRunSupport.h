@@ -11,7 +11,6 @@
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
-#include "Files/Quor/Quor_Platform.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Room.h"
@@ -31,16 +30,13 @@ class LevelRun : public GameRun
 protected:
     void SetUp() override
     {
-        GameRun::SetUp();
-        m_networkState = QuorSettings.networkState;
-        QuorSettings.networkState = NetworkStateSetting::Disconnected;
+        GameRun::SetUp(); // offline, as every game run
         ErrorOccurred = false;
     }
 
     void TearDown() override
     {
         SharedWindowState.focus = 1;
-        QuorSettings.networkState = m_networkState;
         GameRun::TearDown();
     }
 
@@ -68,9 +64,6 @@ protected:
                 PendingRoom = PENDING_ROOM_END_GAME;
         });
     }
-
-private:
-    NetworkStateSetting m_networkState = NetworkStateSetting::AskSystem;
 };
 
 /// The live instances of exactly `object` in the current room, in list
