@@ -34,11 +34,20 @@ void Animate(Context& c)
     c.Call(BI_event_user, 0);
 }
 
+bool BlockBelow(Context& c)
+{
+    const double fall = std::max(1.0, c.GetReal(VAR_vspeed));
+    return Truthy(c.Call(BI_place_meeting, c.GetReal(VAR_x), c.GetReal(VAR_y) + fall, asset::obj_block));
+}
+
 } // namespace game::player
 
 namespace game::routines {
 
+using player::ALARM_AIM_FLIP;
+using player::ALARM_DOUBLE_TAP;
 using player::Animate;
+using player::BlockBelow;
 using player::On;
 using player::OnTruncated;
 
@@ -57,9 +66,6 @@ constexpr int32_t KEY_W = 87;
 constexpr int32_t MOUSE_LEFT = 1;
 constexpr int32_t MOUSE_RIGHT = 2;
 
-// Alarms of the player.
-constexpr int32_t ALARM_AIM_FLIP = 3;
-constexpr int32_t ALARM_DOUBLE_TAP = 4;
 // Steps in which a second press of Down makes a double tap.
 constexpr double DOUBLE_TAP_STEPS = 10;
 
@@ -103,12 +109,6 @@ bool OnGround(Context& c)
 {
     return Truthy(
         c.Call(BI_position_meeting, c.GetReal(VAR_x), c.GetReal(VAR_y) + HALF_HEIGHT + Fall(c), asset::obj_block));
-}
-
-// The box would touch a block a step's fall lower.
-bool BlockBelow(Context& c)
-{
-    return Truthy(c.Call(BI_place_meeting, c.GetReal(VAR_x), c.GetReal(VAR_y) + Fall(c), asset::obj_block));
 }
 
 // Step 1: the input flags from the keyboard and mouse, and the double tap

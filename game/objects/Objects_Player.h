@@ -9,6 +9,13 @@
 
 namespace game::player {
 
+/// The player's alarms: the gun reloaded, a new punch allowed, the aim
+/// flip of touch devices, the end of the double-tap window.
+constexpr int32_t ALARM_RELOAD = 1;
+constexpr int32_t ALARM_PUNCH = 2;
+constexpr int32_t ALARM_AIM_FLIP = 3;
+constexpr int32_t ALARM_DOUBLE_TAP = 4;
+
 /// Slot `slot` of `instance` as a number.
 inline double SlotOf(CInstance* instance, int32_t slot)
 {
@@ -26,6 +33,10 @@ inline bool OnTruncated(const Context& c, int32_t slot)
 {
     return TruthyTruncated(c.SlotReal(slot));
 }
+
+/// Whether self's box, moved down by a step's fall (at least 1 pixel),
+/// would touch a block.
+bool BlockBelow(Context& c);
 
 /// Plays a sound effect once at priority 10, when sound effects are on.
 void PlayEffect(Context& c, int32_t sound);

@@ -23,9 +23,6 @@ namespace game::player {
 
 namespace {
 
-constexpr int32_t ALARM_RELOAD = 1;
-constexpr int32_t ALARM_PUNCH = 2;
-constexpr int32_t ALARM_AIM_FLIP = 3;
 constexpr int32_t WHEEL_DOWN = 61;
 constexpr int32_t WHITE = 0xFFFFFF;
 
@@ -246,8 +243,7 @@ void Punch(Context& c)
     c.SetSlot(SLOT_canPunch, 0);
     c.Set(VAR_alarm, Slot(c, SLOT_punchTime), ALARM_PUNCH);
     PlayEffect(c, asset::snd_bm_punch_miss);
-    const double fall = std::max(1.0, c.GetReal(VAR_vspeed));
-    if (Truthy(c.Call(BI_place_meeting, c.GetReal(VAR_x), c.GetReal(VAR_y) + fall, asset::obj_block))) {
+    if (BlockBelow(c)) {
         c.Set(VAR_vspeed, Slot(c, SLOT_speed_jump) * -0.25);
         // No lunge when aiming upwards.
         if (!Between(60, Slot(c, SLOT_angle), 120)) {
