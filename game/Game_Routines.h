@@ -220,24 +220,24 @@
     WRITTEN(kvl_Object_obj_pawn_Create_0) \
     WRITTEN(kvl_Object_obj_pawn_Step_0) \
     WRITTEN(kvl_Object_obj_pawn_Collision_68) \
-    EMPTY(kvl_Object_obj_player_Create_0) \
-    EMPTY(kvl_Object_obj_player_Alarm_4) \
-    EMPTY(kvl_Object_obj_player_Alarm_3) \
-    EMPTY(kvl_Object_obj_player_Alarm_2) \
-    EMPTY(kvl_Object_obj_player_Alarm_1) \
+    WRITTEN(kvl_Object_obj_player_Create_0) \
+    WRITTEN(kvl_Object_obj_player_Alarm_4) \
+    WRITTEN(kvl_Object_obj_player_Alarm_3) \
+    WRITTEN(kvl_Object_obj_player_Alarm_2) \
+    WRITTEN(kvl_Object_obj_player_Alarm_1) \
     EMPTY(kvl_Object_obj_player_Alarm_0) \
-    EMPTY(kvl_Object_obj_player_Step_2) \
-    EMPTY(kvl_Object_obj_player_Step_1) \
-    EMPTY(kvl_Object_obj_player_Collision_99) \
-    EMPTY(kvl_Object_obj_player_Mouse_61) \
-    EMPTY(kvl_Object_obj_player_Mouse_60) \
+    WRITTEN(kvl_Object_obj_player_Step_2) \
+    WRITTEN(kvl_Object_obj_player_Step_1) \
+    WRITTEN(kvl_Object_obj_player_Collision_99) \
+    WRITTEN(kvl_Object_obj_player_Mouse_61) \
+    WRITTEN(kvl_Object_obj_player_Mouse_60) \
     EMPTY(kvl_Object_obj_player_Other_11) \
-    EMPTY(kvl_Object_obj_player_Other_10) \
-    EMPTY(kvl_Object_obj_player_Draw_0) \
-    EMPTY(kvl_Object_obj_player_KeyPress_84) \
-    EMPTY(kvl_Object_obj_player_KeyPress_82) \
-    EMPTY(kvl_Object_obj_player_KeyPress_81) \
-    EMPTY(kvl_Object_obj_player_KeyPress_69) \
+    WRITTEN(kvl_Object_obj_player_Other_10) \
+    WRITTEN(kvl_Object_obj_player_Draw_0) \
+    WRITTEN(kvl_Object_obj_player_KeyPress_84) \
+    WRITTEN(kvl_Object_obj_player_KeyPress_82) \
+    WRITTEN(kvl_Object_obj_player_KeyPress_81) \
+    WRITTEN(kvl_Object_obj_player_KeyPress_69) \
     EMPTY(kvl_Object_obj_player_body_Create_0) \
     EMPTY(kvl_Object_obj_player_body_Alarm_0) \
     EMPTY(kvl_Object_obj_player_body_Step_2) \

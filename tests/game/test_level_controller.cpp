@@ -126,8 +126,8 @@ TEST_F(LevelController, TheClockGainsOneSecondEveryThirtySteps)
 
 // Three thousand steps of play: every demon request goes to a spawner out
 // of sight, every spawner out of sight is asked now and then, the next
-// request is 10 to 30 steps later, and nothing reports an error. The
-// player's own events do nothing yet: he stands where he was spawned.
+// request is 10 to 30 steps later, and nothing reports an error. Without
+// input the player stands where he was spawned.
 TEST_F(LevelController, ThreeThousandStepsAskOnlySpawnersOutOfSight)
 {
     std::map<int32_t, int> asked;
@@ -167,7 +167,9 @@ TEST_F(LevelController, ThreeThousandStepsAskOnlySpawnersOutOfSight)
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(ErrorOccurred);
     EXPECT_GT(requests, 3000 / 30);
-    EXPECT_LT(outOfSight.size(), 11u); // some spawners are in sight
+    // The camera follows the player, and the level keeps every spawner out
+    // of sight of his spawn.
+    EXPECT_FALSE(outOfSight.empty());
     for (int32_t id : outOfSight)
         EXPECT_GT(asked[id], 0) << "spawner " << id << " never asked";
 }

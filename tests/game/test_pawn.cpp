@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <ostream>
 
 namespace {
@@ -61,7 +63,14 @@ TEST_P(PawnStep, MovesAsTheTableSays)
             EXPECT_EQ(Var(pawn, game::VAR_x), want.wantX);
             EXPECT_EQ(Var(pawn, game::VAR_y), want.wantY);
             EXPECT_EQ(Var(pawn, game::VAR_vspeed), want.wantVspeed);
-            EXPECT_EQ(Var(pawn, game::VAR_view_yview, 0), VIEW_TOP + want.viewShift);
+            // After the wrap the player's End Step moves the camera a tenth
+            // of the way to him, inside the room.
+            CInstance* player = test::InstancesOf(asset::obj_player).at(0);
+            const double height = Var(player, game::VAR_view_hview, 0);
+            const double view =
+                std::max(0.0, std::min(((VIEW_TOP + want.viewShift) * 9 + Var(player, game::VAR_y) - height * 0.5) / 10,
+                                       Var(player, game::VAR_room_height) - height));
+            EXPECT_NEAR(Var(pawn, game::VAR_view_yview, 0), view, 0.01);
             checked = true;
             return false;
         }
@@ -71,17 +80,19 @@ TEST_P(PawnStep, MovesAsTheTableSays)
     EXPECT_TRUE(checked);
 }
 
+// The player sets his own gravity of 2.5 in his Begin Step: he falls that
+// much further in the step.
 INSTANTIATE_TEST_SUITE_P(
     Table, PawnStep,
     testing::Values(StepCase{"falling_80_is_slowed_to_50", false, 1000, 1000, 80, 1000, 1050, 50, 0},
                     StepCase{"rising_80_keeps_its_speed", false, 1000, 1000, -80, 1000, 920, -80, 0},
                     StepCase{"left_of_the_room_goes_to_0", false, -3, 1000, 0, 0, 1000, 0, 0},
                     StepCase{"right_of_the_room_goes_to_its_width", false, 5125, 1000, 0, 5120, 1000, 0, 0},
-                    StepCase{"player_below_the_room_wraps_with_his_view", true, 1000, 3281, 0, 1000, 81, 0, -3200},
+                    StepCase{"player_below_the_room_wraps_with_his_view", true, 1000, 3281, 0, 1000, 83.5, 2.5, -3200},
                     StepCase{"demon_below_the_room_wraps_alone", false, 1000, 3281, 0, 1000, 81, 0, 0},
                     StepCase{"just_80_below_stays", false, 1000, 3280, 0, 1000, 3280, 0, 0},
                     StepCase{"above_the_room_wraps_to_the_bottom", false, 1000, -1, 0, 1000, 3199, 0, 0},
-                    StepCase{"player_above_the_room_wraps_with_his_view", true, 1000, -1, 0, 1000, 3199, 0, 3200}),
+                    StepCase{"player_above_the_room_wraps_with_his_view", true, 1000, -1, 0, 1000, 3201.5, 2.5, 3200}),
     [](const testing::TestParamInfo<StepCase>& info) { return info.param.name; });
 
 // A block of the level's grid, on its own: the level's blocks are cleared

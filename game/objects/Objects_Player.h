@@ -1,0 +1,56 @@
+// What the player's event files share: the attacks that his Begin Step
+// runs after the movement, the call of the animation choice that every
+// change of state makes, and the small readers his events are written with.
+#pragma once
+
+#include "Files/Code/Code_Game.h"
+
+#include <cstdint>
+
+namespace game::player {
+
+/// The player's alarms: the gun reloaded, a new punch allowed, the aim
+/// flip of touch devices, the end of the double-tap window.
+constexpr int32_t ALARM_RELOAD = 1;
+constexpr int32_t ALARM_PUNCH = 2;
+constexpr int32_t ALARM_AIM_FLIP = 3;
+constexpr int32_t ALARM_DOUBLE_TAP = 4;
+
+/// Slot `slot` of `instance` as a number.
+inline double SlotOf(CInstance* instance, int32_t slot)
+{
+    return Context::RealOf(Context::Slot(instance, slot));
+}
+
+/// Whether a flag of self is set (greater than 0.5).
+inline bool On(const Context& c, int32_t slot)
+{
+    return Truthy(c.SlotReal(slot));
+}
+
+/// Whether a flag of self is set, read truncated toward zero.
+inline bool OnTruncated(const Context& c, int32_t slot)
+{
+    return TruthyTruncated(c.SlotReal(slot));
+}
+
+/// Whether self's box, moved down by a step's fall (at least 1 pixel),
+/// would touch a block.
+bool BlockBelow(Context& c);
+
+/// Plays a sound effect once at priority 10, when sound effects are on.
+void PlayEffect(Context& c, int32_t sound);
+
+/// Runs self's user event 0, the animation choice (a descendant's own
+/// version when it has one).
+void Animate(Context& c);
+
+/// Begin Step, the punch: starts one when the right button is held, no
+/// punch runs and the last one has reloaded.
+void Punch(Context& c);
+
+/// Begin Step, the shot: fires when the left button is held and the gun
+/// has reloaded.
+void Shoot(Context& c);
+
+} // namespace game::player
