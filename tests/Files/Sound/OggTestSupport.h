@@ -64,18 +64,18 @@ inline bool WaitPlaying(uint32_t source)
     return WaitFor([&] { return HostAudio_SourceGetInt(source, HostSourceInt::State) == HOST_SOURCE_PLAYING; });
 }
 
-/// Renders `frames` frames in steps of `step`, giving the workers time to
-/// refill between steps (a step never exceeds what one buffer holds).
-inline std::vector<float> RenderStreamed(int32_t frames, int32_t step = 8192)
+/// Renders `frames` frames in steps of `step` (less than one buffer), each
+/// once the worker feeding `source` has refilled every buffer it played.
+inline std::vector<float> RenderStreamed(uint32_t source, int32_t frames, int32_t step = 8192)
 {
     std::vector<float> all;
     all.reserve(static_cast<size_t>(frames));
     while (static_cast<int32_t>(all.size()) < frames) {
+        EXPECT_TRUE(WaitFor([&] { return HostAudio_SourceGetInt(source, HostSourceInt::BuffersProcessed) == 0; }));
         int32_t n = std::min(step, frames - static_cast<int32_t>(all.size()));
         std::vector<float> part(static_cast<size_t>(n));
         EXPECT_TRUE(HostAudio_Render(part.data(), n));
         all.insert(all.end(), part.begin(), part.end());
-        Pause(40);
     }
     return all;
 }
