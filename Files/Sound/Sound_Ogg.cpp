@@ -423,6 +423,7 @@ void COggThread::Run()
                 channel.Update(channel.state == OGG_STATE_LOOPING);
         }
 
+        periods++;
         int64_t elapsed = (TimerMicroseconds() - periodStart) / 1000;
         if (elapsed < OGG_PERIOD_MS)
             EngineThread::Sleep(static_cast<int32_t>(OGG_PERIOD_MS - elapsed));

@@ -158,6 +158,9 @@ public:
     std::vector<std::unique_ptr<SOggChannel>> channels;
     std::vector<uint8_t> commandCopies;
     int32_t index = 0;
+    /// Periods the thread has run to their end (a refill is never half
+    /// done between two of them).
+    std::atomic<uint64_t> periods{0};
     EngineThread thread;
 };
 

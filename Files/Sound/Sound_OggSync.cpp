@@ -238,6 +238,7 @@ void COggSyncThread::Run()
         else if (resume && state == HOST_SOURCE_PAUSED)
             HostAudio_SourcePlay(source);
 
+        periods++;
         int64_t elapsed = (TimerMicroseconds() - periodStart) / 1000;
         if (elapsed < OGG_PERIOD_MS)
             EngineThread::Sleep(static_cast<int32_t>(OGG_PERIOD_MS - elapsed));

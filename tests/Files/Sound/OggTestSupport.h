@@ -64,14 +64,32 @@ inline bool WaitPlaying(uint32_t source)
     return WaitFor([&] { return HostAudio_SourceGetInt(source, HostSourceInt::State) == HOST_SOURCE_PLAYING; });
 }
 
+/// Waits until the worker has refilled and queued again every buffer the
+/// source played: no processed buffer is left after a whole period of the
+/// worker that began once none was seen.
+inline void WaitRefilled(const COggWorker& worker, uint32_t source)
+{
+    for (int tries = 0; tries < 400; tries++) {
+        if (HostAudio_SourceGetInt(source, HostSourceInt::BuffersProcessed) == 0) {
+            uint64_t seen = worker.periods.load();
+            if (!WaitFor([&] { return worker.periods.load() >= seen + 2; }))
+                break;
+            if (HostAudio_SourceGetInt(source, HostSourceInt::BuffersProcessed) == 0)
+                return;
+        }
+        Pause(5);
+    }
+    ADD_FAILURE() << "the worker did not refill the source";
+}
+
 /// Renders `frames` frames in steps of `step` (less than one buffer), each
-/// once the worker feeding `source` has refilled every buffer it played.
-inline std::vector<float> RenderStreamed(uint32_t source, int32_t frames, int32_t step = 8192)
+/// once the worker feeding `source` has refilled what it played.
+inline std::vector<float> RenderStreamed(const COggWorker& worker, uint32_t source, int32_t frames, int32_t step = 8192)
 {
     std::vector<float> all;
     all.reserve(static_cast<size_t>(frames));
     while (static_cast<int32_t>(all.size()) < frames) {
-        EXPECT_TRUE(WaitFor([&] { return HostAudio_SourceGetInt(source, HostSourceInt::BuffersProcessed) == 0; }));
+        WaitRefilled(worker, source);
         int32_t n = std::min(step, frames - static_cast<int32_t>(all.size()));
         std::vector<float> part(static_cast<size_t>(n));
         EXPECT_TRUE(HostAudio_Render(part.data(), n));
@@ -145,6 +163,16 @@ protected:
     {
         CAudioVoice* voice = Audio_GetVoice(voiceId);
         return voice != nullptr ? voice->sourceIndex : -1;
+    }
+
+    /// RenderStreamed for a streamed voice: its channel's worker feeds it.
+    static std::vector<float> RenderVoice(int32_t voiceId, int32_t frames)
+    {
+        SOggChannel* channel = OggAudio.FindChannel(SourceIndexOf(voiceId));
+        EXPECT_NE(channel, nullptr);
+        if (channel == nullptr)
+            return {};
+        return RenderStreamed(*channel->owner, SourceOf(voiceId), frames);
     }
 
     std::vector<uint8_t> loopBytes, toneBytes, layerBytes;

@@ -13,7 +13,6 @@
 using test::DecodeOgg;
 using test::MismatchWith;
 using test::OggFixture;
-using test::RenderStreamed;
 using test::SAME_SAMPLES;
 
 namespace {
@@ -28,7 +27,7 @@ TEST_F(OggStream, ALoopingStreamRunsOnWithoutAGapAcrossItsSeamsAndRefills)
     ASSERT_TRUE(test::WaitPlaying(source));
     // Three buffers' worth: the sound wraps several times inside each fill,
     // and the worker refills the played buffers twice.
-    std::vector<float> rendered = RenderStreamed(source, 3 * BLOCK_FRAMES + 4000);
+    std::vector<float> rendered = RenderVoice(voice, 3 * BLOCK_FRAMES + 4000);
     size_t n = loop.size();
     EXPECT_LT(MismatchWith(rendered, 0, rendered.size(), [&](size_t i) { return loop[i % n]; }), SAME_SAMPLES);
     EXPECT_TRUE(Audio_IsPlaying(voice));
@@ -40,11 +39,11 @@ TEST_F(OggStream, ANonLoopingVoiceIsFreedByTheTickAfterItsLastBuffer)
     int32_t sourceIndex = SourceIndexOf(voice);
     uint32_t source = SourceOf(voice);
     ASSERT_TRUE(test::WaitPlaying(source));
-    std::vector<float> first = RenderStreamed(source, BLOCK_FRAMES);
+    std::vector<float> first = RenderVoice(voice, BLOCK_FRAMES);
     Audio_Tick();
     EXPECT_TRUE(Audio_IsPlaying(voice));
 
-    std::vector<float> rest = RenderStreamed(source, static_cast<int32_t>(tone.size()) - BLOCK_FRAMES + 2000);
+    std::vector<float> rest = RenderVoice(voice, static_cast<int32_t>(tone.size()) - BLOCK_FRAMES + 2000);
     first.insert(first.end(), rest.begin(), rest.end());
     EXPECT_LT(MismatchWith(first, 0, tone.size(), [&](size_t i) { return tone[i]; }), SAME_SAMPLES);
     EXPECT_LT(Loudest(first, tone.size() + 10), 1e-4); // silence after the end
@@ -61,7 +60,7 @@ TEST_F(OggStream, ASeekOnAPausedStreamRefillsFromThereAndStaysPaused)
     int32_t voice = Audio_PlaySimpleSound(SOUND_TONE, 1.0f, false);
     uint32_t source = SourceOf(voice);
     ASSERT_TRUE(test::WaitPlaying(source));
-    RenderStreamed(source, 11025);
+    RenderVoice(voice, 11025);
     Audio_PauseSound(voice);
     ASSERT_EQ(HostAudio_SourceGetInt(source, HostSourceInt::State), HOST_SOURCE_PAUSED);
 
@@ -74,7 +73,7 @@ TEST_F(OggStream, ASeekOnAPausedStreamRefillsFromThereAndStaysPaused)
     EXPECT_NEAR(Audio_GetSoundLength(SOUND_TONE), 3.0f, 1e-3);
 
     Audio_ResumeSound(voice);
-    std::vector<float> rendered = RenderStreamed(source, 8000);
+    std::vector<float> rendered = RenderVoice(voice, 8000);
     EXPECT_LT(MismatchWith(rendered, 0, rendered.size(), [&](size_t i) { return tone[44100 + i]; }), SAME_SAMPLES);
     EXPECT_NEAR(Audio_GetTrackPos(voice), 2.0f + 8000.0f / 22050.0f, 1e-3);
 }
@@ -84,7 +83,7 @@ TEST_F(OggStream, ANewStreamOnABusyChannelClosesTheOldOneFirst)
     int32_t first = Audio_PlaySimpleSound(SOUND_LOOP, 1.0f, true);
     int32_t sourceIndex = SourceIndexOf(first);
     ASSERT_TRUE(test::WaitPlaying(SourceOf(first)));
-    RenderStreamed(SourceOf(first), 4000);
+    RenderVoice(first, 4000);
 
     // Stopped at once, the voice waits for its channel; a streamed sound
     // may take it meanwhile, and its play replaces the pending stop.
@@ -95,7 +94,7 @@ TEST_F(OggStream, ANewStreamOnABusyChannelClosesTheOldOneFirst)
     ASSERT_TRUE(test::WaitFor([&] { return HostAudio_SourceGetInt(source, HostSourceInt::BuffersQueued) == 1; }));
     ASSERT_TRUE(test::WaitPlaying(source));
 
-    std::vector<float> rendered = RenderStreamed(source, static_cast<int32_t>(layer.size()) - 2000);
+    std::vector<float> rendered = RenderVoice(second, static_cast<int32_t>(layer.size()) - 2000);
     EXPECT_LT(MismatchWith(rendered, 0, rendered.size(), [&](size_t i) { return layer[i]; }), SAME_SAMPLES);
     Audio_Tick();
     EXPECT_TRUE(Audio_IsPlaying(second));
@@ -160,7 +159,7 @@ TEST_F(OggStream, ScriptStreamsNameTheirFileAndLearnTheirLengthWhenProbed)
     EXPECT_EQ(Audio_GetSoundLength(stream), 0.0f);
     int32_t voice = Audio_PlaySimpleSound(stream, 1.0f, true);
     ASSERT_TRUE(test::WaitPlaying(SourceOf(voice)));
-    std::vector<float> rendered = RenderStreamed(SourceOf(voice), 20000);
+    std::vector<float> rendered = RenderVoice(voice, 20000);
     EXPECT_LT(MismatchWith(rendered, 0, rendered.size(), [&](size_t i) { return loop[i % loop.size()]; }),
               SAME_SAMPLES);
     Audio_GetTrackPos(voice); // probes the file

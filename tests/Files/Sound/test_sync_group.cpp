@@ -19,6 +19,11 @@ class SyncGroup : public test::OggGame
 protected:
     static uint32_t GroupSource(int32_t group) { return OggAudio.SyncGroup(group)->source; }
 
+    static std::vector<float> RenderGroup(int32_t group, int32_t frames)
+    {
+        return RenderStreamed(*OggAudio.SyncGroup(group), GroupSource(group), frames);
+    }
+
     bool Logged(const std::string& line) const { return consoles.debug.text.find(line) != std::string::npos; }
 };
 
@@ -32,7 +37,7 @@ TEST_F(SyncGroup, TwoLayersOfDifferentLengthsWrapEachAtItsOwnLengthOnTheOneClock
     EXPECT_TRUE(Audio_SyncGroupIsPlaying(group));
     ASSERT_TRUE(test::WaitPlaying(GroupSource(group)));
 
-    std::vector<float> rendered = RenderStreamed(GroupSource(group), 3 * BLOCK_FRAMES + 3000);
+    std::vector<float> rendered = RenderGroup(group, 3 * BLOCK_FRAMES + 3000);
     size_t a = loop.size(), b = layer.size();
     EXPECT_LT(MismatchWith(rendered, 0, rendered.size(), [&](size_t i) { return loop[i % a] + layer[i % b]; }),
               SAME_SAMPLES);
@@ -53,7 +58,7 @@ TEST_F(SyncGroup, AMutedLayerIsNotMixedAndComesBackAtTheGroupsPosition)
     // third ramps it in, the fourth has it whole, at the clock's place.
     Audio_SetSoundGain(SOUND_LAYER, 1.0f, 0);
 
-    std::vector<float> rendered = RenderStreamed(GroupSource(group), 4 * BLOCK_FRAMES);
+    std::vector<float> rendered = RenderGroup(group, 4 * BLOCK_FRAMES);
     size_t a = loop.size(), b = layer.size();
     EXPECT_LT(MismatchWith(rendered, 0, 2 * BLOCK_FRAMES, [&](size_t i) { return loop[i % a]; }), SAME_SAMPLES);
     EXPECT_LT(
@@ -115,7 +120,7 @@ TEST_F(SyncGroup, StopPauseAndResumeActOnTheGroupsSource)
     // A second start begins again from the start.
     Audio_StartSyncGroup(group);
     ASSERT_TRUE(test::WaitPlaying(source));
-    std::vector<float> rendered = RenderStreamed(source, 12000);
+    std::vector<float> rendered = RenderGroup(group, 12000);
     EXPECT_LT(MismatchWith(rendered, 0, rendered.size(), [&](size_t i) { return loop[i % loop.size()]; }),
               SAME_SAMPLES);
 }
