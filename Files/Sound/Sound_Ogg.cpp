@@ -31,9 +31,15 @@ int32_t FrameBytes(int32_t channels)
     return channels == 1 ? 2 : 4;
 }
 
-// Every buffer on the source's queue comes off it (the source is stopped,
-// so all of them count as processed).
-void UnqueueAll(uint32_t source)
+int WorkerProc(EngineThread* thread)
+{
+    static_cast<COggThread*>(thread->Data())->Run();
+    return 0;
+}
+
+} // namespace
+
+void Ogg_UnqueueAll(uint32_t source)
 {
     int32_t queued = HostAudio_SourceGetInt(source, HostSourceInt::BuffersQueued);
     uint32_t names[8];
@@ -43,14 +49,6 @@ void UnqueueAll(uint32_t source)
         queued -= count;
     }
 }
-
-int WorkerProc(EngineThread* thread)
-{
-    static_cast<COggThread*>(thread->Data())->Run();
-    return 0;
-}
-
-} // namespace
 
 // Memory callbacks -------------------------------------------------------------
 
@@ -184,7 +182,7 @@ void SOggChannel::Close()
 {
     if (source != 0) {
         HostAudio_SourceStop(source);
-        UnqueueAll(source);
+        Ogg_UnqueueAll(source);
     }
     CloseDecoder();
     state = OGG_STATE_IDLE;
@@ -272,7 +270,7 @@ void SOggChannel::Seek(int32_t milliseconds)
         return;
     bool paused = HostAudio_SourceGetInt(source, HostSourceInt::State) == HOST_SOURCE_PAUSED;
     HostAudio_SourceStop(source);
-    UnqueueAll(source);
+    Ogg_UnqueueAll(source);
     buffersPlayed = 0;
     ov_time_seek(decoder, std::max(milliseconds, 0));
     bool loop = state == OGG_STATE_LOOPING;

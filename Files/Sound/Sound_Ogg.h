@@ -267,6 +267,10 @@ private:
     int32_t m_rate = 0;
 };
 
+/// Takes every buffer off the queue of a stopped source (all of them count
+/// as played then).
+void Ogg_UnqueueAll(uint32_t source);
+
 /// Installs the player as the audio engine's stream services, and the
 /// audio overlays as the debug overlay's.
 void Ogg_InstallServices();

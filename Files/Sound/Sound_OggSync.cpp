@@ -27,17 +27,6 @@ int SyncProc(EngineThread* thread)
     return 0;
 }
 
-void UnqueueAll(uint32_t source)
-{
-    int32_t queued = HostAudio_SourceGetInt(source, HostSourceInt::BuffersQueued);
-    uint32_t names[2];
-    while (queued > 0) {
-        int32_t count = std::min(queued, 2);
-        HostAudio_SourceUnqueueBuffers(source, count, names);
-        queued -= count;
-    }
-}
-
 } // namespace
 
 COggSyncThread::~COggSyncThread()
@@ -132,7 +121,7 @@ void COggSyncThread::StepLayers()
 void COggSyncThread::StartGroup()
 {
     HostAudio_SourceStop(source);
-    UnqueueAll(source);
+    Ogg_UnqueueAll(source);
     std::memset(mix.get(), 0, OGG_PCM_BYTES);
     samplesQueued = 0;
 
@@ -222,7 +211,7 @@ void COggSyncThread::Run()
         }
         if (stop) {
             HostAudio_SourceStop(source);
-            UnqueueAll(source);
+            Ogg_UnqueueAll(source);
             m_layers = 0;
         } else if (m_layers > 0 && state == HOST_SOURCE_STOPPED) {
             // The source ran dry: refill what it played and start it again.

@@ -21,6 +21,14 @@ constexpr int STREAM_FILLS = 4;
 
 } // namespace
 
+// The system's Tremor loses a few bytes inside ov_open_callbacks on some
+// damaged headers (its own allocations, freed by nothing it offers); those
+// are not this program's to find.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libvorbisidec.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Silence();
