@@ -157,6 +157,34 @@ SOUND_BUILTIN(F_AudioGroupStopAll);
 /// gain of every sound of the group.
 SOUND_BUILTIN(F_AudioGroupSetGain);
 
+// Streams, sync groups and the audio overlays (Function_SoundSync.cpp) --------
+// Each checks its arguments first (Function_CheckArgs: one Real, or one
+// String for audio_create_stream, two Reals for audio_play_in_sync_group).
+
+/// audio_create_stream(file name): the stream's id, or -1.
+SOUND_BUILTIN(F_AudioCreateStream);
+/// audio_destroy_stream(stream): 1, or -1.
+SOUND_BUILTIN(F_AudioDestroyStream);
+/// audio_create_sync_group(looping): the group's id, or -1.
+SOUND_BUILTIN(F_AudioCreateSyncGroup);
+SOUND_BUILTIN(F_AudioDestroySyncGroup);
+/// audio_play_in_sync_group(group, sound): the sound's channel in the
+/// group, or -1.
+SOUND_BUILTIN(F_AudioPlayInSyncGroup);
+SOUND_BUILTIN(F_AudioStartSyncGroup);
+SOUND_BUILTIN(F_AudioPauseSyncGroup);
+SOUND_BUILTIN(F_AudioResumeSyncGroup);
+SOUND_BUILTIN(F_AudioStopSyncGroup);
+/// audio_sync_group_get_track_pos(group): seconds, or -1 for no group.
+SOUND_BUILTIN(F_AudioSyncGroupGetTrackPos);
+/// audio_sync_group_is_playing(group): 1 or 0.
+SOUND_BUILTIN(F_AudioSyncGroupIsPlaying);
+/// audio_sync_group_debug(group): the sync-group overlay shows the group
+/// (-1: every overlay off).
+SOUND_BUILTIN(F_AudioSyncGroupDebug);
+/// audio_debug(on): the audio overlay on, or every overlay off.
+SOUND_BUILTIN(F_AudioDebug);
+
 // CD audio -------------------------------------------------------------------
 
 /// The cd_* built-ins: this system has no CD drive, so no disc is ever

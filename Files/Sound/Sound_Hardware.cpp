@@ -8,6 +8,7 @@
 #include "Files/Run/Run_State.h"
 #include "Files/Sound/Sound_Audio.h"
 #include "Files/Sound/Sound_Internal.h"
+#include "Files/Sound/Sound_Ogg.h"
 #include "Host/Audio/Audio_Host.h"
 
 #include <memory>
@@ -66,6 +67,7 @@ void Sound_StartupHook()
     FrameServices.soundTick = SoundTick;
     FrameServices.stopAllSounds = StopAllAtGameEnd;
     Code_Constant_SetAssetFind(ASSET_AUDIO, Audio_Find);
+    Ogg_InstallServices();
 }
 
 void Sound_InitSystem()

@@ -33,7 +33,8 @@ private:
 void SoundHardware_CheckError();
 
 /// Start-up: installs the frame's sound services (the tick and the stop of
-/// every sound at game end) and the asset-name lookup of the sounds.
+/// every sound at game end), the asset-name lookup of the sounds, and the
+/// Ogg player with the audio overlays.
 void Sound_StartupHook();
 /// Makes the device and starts it, then starts the audio engine on it.
 void Sound_InitSystem();

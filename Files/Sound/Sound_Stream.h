@@ -37,3 +37,11 @@ struct AudioStreamServicesRecord
     bool (*busy)(int32_t sourceIndex) = nullptr;
 };
 extern AudioStreamServicesRecord AudioStreamServices;
+
+/// audio_create_stream: a stream sound for the Ogg file `name` (found in
+/// the save area first, then in the game's folder); answers its id
+/// (300000 + slot), or -1 when the file is in neither.
+int32_t Audio_CreateStream(const char* name);
+/// audio_destroy_stream: stops the stream's voices at once and frees it;
+/// 1, or -1 for an id that is no stream or an empty slot.
+int32_t Audio_DestroyStream(int32_t id);

@@ -14,7 +14,8 @@
 //
 // Every call is made on the main thread, except the decoding calls, which
 // the audio-group loader makes on its own thread (they are serialised
-// here). Without an open device each call does nothing and answers its
+// here), and the source, queue and buffer calls of the stream player's
+// workers, which OpenAL Soft serialises for itself. Without an open device each call does nothing and answers its
 // neutral value.
 #pragma once
 
@@ -157,6 +158,16 @@ int32_t HostAudio_SourceUnqueueBuffers(uint32_t source, int32_t count, uint32_t*
 uint32_t HostAudio_CreateBufferFromFileImage(const void* data, size_t size, std::string* problem);
 void HostAudio_DeleteBuffer(uint32_t buffer);
 HostBufferInfo HostAudio_GetBufferInfo(uint32_t buffer);
+/// Makes `count` empty buffers into `names` (the stream player's); a
+/// failure leaves its error pending. May be called from a worker thread.
+void HostAudio_GenBuffers(int32_t count, uint32_t* names);
+void HostAudio_DeleteBuffers(int32_t count, const uint32_t* names);
+/// Gives the buffer `size` bytes of 16-bit PCM, mono for one channel and
+/// interleaved stereo for two, at `frequency`. May be called from a worker
+/// thread.
+void HostAudio_BufferData16(uint32_t buffer, int32_t channels, const void* pcm, int32_t size, int32_t frequency);
+/// Appends `count` buffers to the source's queue.
+void HostAudio_SourceQueueBuffers(uint32_t source, int32_t count, const uint32_t* buffers);
 
 // Listener and distance ------------------------------------------------------
 

@@ -444,6 +444,30 @@ HostBufferInfo HostAudio_GetBufferInfo(uint32_t buffer)
     return info;
 }
 
+void HostAudio_GenBuffers(int32_t count, uint32_t* names)
+{
+    if (g_context != nullptr && count > 0)
+        alGenBuffers(count, names);
+}
+
+void HostAudio_DeleteBuffers(int32_t count, const uint32_t* names)
+{
+    if (g_context != nullptr && count > 0)
+        alDeleteBuffers(count, names);
+}
+
+void HostAudio_BufferData16(uint32_t buffer, int32_t channels, const void* pcm, int32_t size, int32_t frequency)
+{
+    if (g_context != nullptr)
+        alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm, size, frequency);
+}
+
+void HostAudio_SourceQueueBuffers(uint32_t source, int32_t count, const uint32_t* buffers)
+{
+    if (g_context != nullptr && count > 0)
+        alSourceQueueBuffers(source, count, buffers);
+}
+
 void HostAudio_ListenerSetVector(HostSourceVector what, float x, float y, float z)
 {
     if (g_context != nullptr)
