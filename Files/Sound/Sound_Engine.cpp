@@ -186,6 +186,7 @@ void Audio_Quit()
     ReleaseTable(AudioEngine.bufferSounds);
     ReleaseTable(AudioEngine.queues);
     ReleaseTable(AudioEngine.streams);
+    ReleaseTable(AudioEngine.retiredStreams);
 }
 
 void Audio_FreeSounds()

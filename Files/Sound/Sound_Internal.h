@@ -30,6 +30,9 @@ struct AudioEngineState
     std::vector<std::unique_ptr<CAudioSound>> bufferSounds;
     std::vector<std::unique_ptr<CAudioSound>> queues;
     std::vector<std::unique_ptr<CAudioSound>> streams;
+    /// Streams destroyed while a sync group still plays them: kept until
+    /// no group does.
+    std::vector<std::unique_ptr<CAudioSound>> retiredStreams;
     std::vector<std::unique_ptr<CAudioEmitter>> emitters;
     std::unique_ptr<CAudioListener> listener;
     std::vector<std::unique_ptr<CAudioGroup>> groups;

@@ -217,6 +217,8 @@ public:
     /// Adds the sound as the group's next layer; answers its channel index,
     /// or -1 (no such group, or the group is full).
     int32_t AddToSyncGroup(int32_t group, CAudioSound* sound);
+    /// Whether some sync group plays the sound as a layer (or is about to).
+    bool SyncGroupsUse(const CAudioSound* sound);
     int32_t ChannelsPerThread() const;
 
     std::vector<std::unique_ptr<COggThread>> threads;

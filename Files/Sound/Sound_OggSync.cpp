@@ -272,6 +272,28 @@ void COggAudio::DestroySyncGroup(int32_t group)
     if (std::string text = record->TakeMessages(); !text.empty())
         DebugConsole->Output("%s", text.c_str());
     syncGroups[static_cast<size_t>(group)].reset();
+    auto& retired = AudioEngine.retiredStreams;
+    retired.erase(std::remove_if(retired.begin(), retired.end(),
+                                 [this](const std::unique_ptr<CAudioSound>& sound) { return !SyncGroupsUse(sound.get()); }),
+                  retired.end());
+}
+
+bool COggAudio::SyncGroupsUse(const CAudioSound* sound)
+{
+    for (const auto& record : syncGroups) {
+        if (record == nullptr)
+            continue;
+        record->mutex.Lock();
+        bool used = false;
+        for (int32_t k = 0; k < record->channelCount && !used; ++k) {
+            const SOggChannel& channel = *record->channels[static_cast<size_t>(k)];
+            used = channel.sound == sound || channel.pendingSound == sound;
+        }
+        record->mutex.Unlock();
+        if (used)
+            return true;
+    }
+    return false;
 }
 
 int32_t COggAudio::AddToSyncGroup(int32_t group, CAudioSound* sound)

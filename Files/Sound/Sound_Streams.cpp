@@ -4,6 +4,7 @@
 #include "Files/IO/IO_LoadSave.h"
 #include "Files/Sound/Sound_Audio.h"
 #include "Files/Sound/Sound_Internal.h"
+#include "Files/Sound/Sound_Ogg.h"
 #include "Files/Sound/Sound_Stream.h"
 
 #include <memory>
@@ -62,6 +63,10 @@ int32_t Audio_DestroyStream(int32_t id)
         if (voice->soundId == id)
             Audio_StopVoice(voice.get(), true);
     }
+    // A sync group's thread reads its layers' records while it plays: a
+    // layer's record outlives its id until the group is destroyed.
+    if (OggAudio.SyncGroupsUse(AudioEngine.streams[index].get()))
+        AudioEngine.retiredStreams.push_back(std::move(AudioEngine.streams[index]));
     AudioEngine.streams[index].reset();
     return 1;
 }

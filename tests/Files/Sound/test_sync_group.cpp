@@ -3,6 +3,7 @@
 // capacity, and the requests and queries on groups that hold nothing or do
 // not exist.
 #include "Files/Sound/Sound_OggSync.h"
+#include "Files/Sound/Sound_Stream.h"
 #include "OggTestSupport.h"
 
 #include <algorithm>
@@ -146,3 +147,25 @@ TEST_F(SyncGroup, IdsThatNameNoGroupDoNothing)
 }
 
 } // namespace
+
+TEST_F(SyncGroup, AStreamDestroyedWhileALayerPlaysOnUntilTheGroupGoes)
+{
+    test::FileRoots roots;
+    test::WriteBytes(roots.save + "layer.ogg", loopBytes);
+    int32_t stream = Audio_CreateStream("layer.ogg");
+    ASSERT_GE(stream, AUDIO_STREAM_BASE);
+    int32_t group = Audio_CreateSyncGroup(true);
+    ASSERT_EQ(Audio_PlayInSyncGroup(group, stream), 0);
+    Audio_StartSyncGroup(group);
+    ASSERT_TRUE(test::WaitPlaying(GroupSource(group)));
+
+    // The id is gone at once; the group's thread goes on reading the
+    // layer's record (the sanitizer build sees any read of freed memory).
+    EXPECT_EQ(Audio_DestroyStream(stream), 1);
+    EXPECT_EQ(Audio_DestroyStream(stream), -1);
+    std::vector<float> rendered = RenderGroup(group, 12000);
+    EXPECT_LT(MismatchWith(rendered, 0, rendered.size(), [&](size_t i) { return loop[i % loop.size()]; }),
+              SAME_SAMPLES);
+    Audio_DestroySyncGroup(group);
+    EXPECT_EQ(Audio_CreateStream("layer.ogg"), stream); // the slot is free again
+}
