@@ -155,9 +155,30 @@ void Button_Create(Context& c, const ButtonStyle& style)
     c.SetSlot(SLOT_state, 0);
 }
 
+void Button_CreateTitle(Context& c, const char* text)
+{
+    Button_Create(c, {asset::fnt_menu_heading, text, COLOUR_WHITE, COLOUR_WHITE, COLOUR_HOVER});
+    c.SetSlot(SLOT_selectable, 0);
+}
+
 void Button_PressAll(Context& c, int32_t object)
 {
     c.With(object, [&] { c.SetSlot(SLOT_state, 1); });
+}
+
+void Button_PressFirst(Context& c, int32_t object)
+{
+    ForEachItem(c, [&](CInstance* item) {
+        if (item->objectIndex != object)
+            return true;
+        Context::SetSlot(item, SLOT_state, 1);
+        return false;
+    });
+}
+
+CInstance* Menu_First(Context& c, int32_t object)
+{
+    return Menu_Item(c.Call(BI_instance_find, object, 0));
 }
 
 // ---------------------------------------------------------------------------
