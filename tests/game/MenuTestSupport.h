@@ -6,6 +6,7 @@
 
 #include "Files/Code/Code_Game.h"
 #include "Files/IO/IO_Input.h"
+#include "Files/IO/IO_Record.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Run/Run_Command.h"
@@ -20,7 +21,9 @@
 #include "tests/game/ShellTestSupport.h"
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,6 +96,46 @@ inline void LeftButton(bool held, bool pressedNow, bool releasedNow = false)
     LiveInput.buttonReleased[0][0] = releasedNow ? 1 : 0;
     LiveInput.button[0] = held ? 1 : 0;
 }
+
+/// A playback file built frame by frame: steps with no input, and key
+/// presses (each followed by a step with the key up).
+class PlaybackFile
+{
+public:
+    void Idle(int steps)
+    {
+        for (int i = 0; i < steps; i++)
+            Frame(-1);
+    }
+    void Press(int32_t key)
+    {
+        Frame(key);
+        Frame(-1);
+    }
+    size_t Frames() const { return m_bytes.size() / RECORD_FRAME_SIZE; }
+    void Write(const std::string& path) const
+    {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(m_bytes.data()), static_cast<std::streamsize>(m_bytes.size()));
+    }
+
+private:
+    void Frame(int32_t key)
+    {
+        auto state = std::make_unique<InputState>();
+        if (key >= 0) {
+            state->keyPressed[key] = 1;
+            state->keyHeld[key] = 1;
+            state->lastKey = key;
+            state->currentKey = key;
+        }
+        size_t at = m_bytes.size();
+        m_bytes.resize(at + RECORD_FRAME_SIZE);
+        IO_EncodeRecordFrame(*state, m_bytes.data() + at);
+    }
+
+    std::vector<uint8_t> m_bytes;
+};
 
 /// A game run that waits for a menu screen and then drives it.
 class ScreenRun : public GameRun
