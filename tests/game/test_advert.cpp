@@ -1,7 +1,9 @@
 // The advert screen: the picture fitted above the button, a click on it
 // opening the advertised game's site, the cursor over picture, button and
 // neither, and where Skip Advert leads from each menu stack.
+#include "Files/Background/Background_Main.h"
 #include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Graphics_Image.h"
 #include "Host/System/System_Launcher.h"
 #include "tests/game/MenuTestSupport.h"
 
@@ -67,6 +69,36 @@ TEST_F(Advert, ThePictureFillsTheViewAboveTheButton)
         EXPECT_EQ(SlotOf(screen, game::SLOT_vuxa_height), 568);
         return true;
     });
+}
+
+// Pictures of other proportions: each fitted into 1280 x 568, proportions
+// kept, at the top and centred.
+TEST_F(Advert, APictureIsFittedWithItsProportionsKept)
+{
+    struct Case
+    {
+        int32_t width, height;
+        double x, size, fittedHeight;
+    };
+    const Case cases[] = {{640, 284, 0, 1280, 568}, {400, 400, 356, 568, 568}, {2560, 568, 0, 1280, 284}};
+    for (const Case& picture : cases) {
+        SCOPED_TRACE(std::to_string(picture.width) + " x " + std::to_string(picture.height));
+        PlayScreen({asset::rm_splash, asset::rm_advert}, asset::rm_advert, asset::obj_advert,
+                   [&](CInstance* screen, int n) {
+                       if (n == 0) {
+                           std::vector<uint8_t> pixels(static_cast<size_t>(picture.width) * picture.height * 4, 0xFF);
+                           EXPECT_TRUE(write_png_file("picture.png", pixels.data(), picture.width, picture.height));
+                           EXPECT_TRUE(Background_Replace(asset::vuxa, "picture.png", false, false, true));
+                       }
+                       if (n < 2)
+                           return false;
+                       EXPECT_DOUBLE_EQ(SlotOf(screen, game::SLOT_vuxa_x), picture.x);
+                       EXPECT_EQ(SlotOf(screen, game::SLOT_vuxa_y), 0);
+                       EXPECT_DOUBLE_EQ(SlotOf(screen, game::SLOT_vuxa_width), picture.size);
+                       EXPECT_DOUBLE_EQ(SlotOf(screen, game::SLOT_vuxa_height), picture.fittedHeight);
+                       return true;
+                   });
+    }
 }
 
 // The pointer over the picture shows the hand, and each click there opens
