@@ -24,11 +24,6 @@ constexpr double LINK_COLOUR = 16776960;
 constexpr const char* GAME_VERSION = "2.0.0.300";
 constexpr const char* EMPTY_LINE = "nil";
 
-void Add(Context& c, const Value& entry)
-{
-    c.Call(BI_ds_list_add, Value::CopyOf(c.Slot(SLOT_create)), entry);
-}
-
 // An address as the reader sees it: without its scheme.
 std::string Shown(const std::string& address)
 {
@@ -87,32 +82,32 @@ ScriptValue* kvl_Object_obj_about_Other_4(CInstance* self, CInstance* other, Scr
     c.SetSlot(SLOT_version, c.Call(BI_string_replace_all, Value::CopyOf(c.Slot(SLOT_version)), "..", "."));
     c.SetSlot(SLOT_version, c.Call(BI_string_replace_all, Value::CopyOf(c.Slot(SLOT_version)), "0000.", "."));
 
-    Add(c, asset::obj_about_back);
-    Add(c, EMPTY_LINE);
-    Add(c, asset::obj_about_brbt_title);
-    Add(c, EMPTY_LINE);
-    Add(c, Value("Version ") + Value::CopyOf(c.Slot(SLOT_version)));
-    Add(c, asset::obj_about_brbt_web);
-    Add(c, ABOUT_NOTICE);
-    Add(c, EMPTY_LINE);
-    Add(c, "Talvern Inc.");
-    Add(c, asset::obj_about_talvern_web);
-    Add(c, EMPTY_LINE);
-    Add(c, "Corvaso Ltd");
-    Add(c, asset::obj_about_corvaso_web);
-    Add(c, EMPTY_LINE);
-    Add(c, asset::obj_about_credits_title);
-    Add(c, EMPTY_LINE);
-    Add(c, (std::string("Producer - ") + ABOUT_PRODUCER).c_str());
-    Add(c, (std::string("Developer - ") + ABOUT_DEVELOPER).c_str());
-    Add(c, (std::string("Artist - ") + ABOUT_ARTIST).c_str());
-    Add(c, EMPTY_LINE);
-    Add(c, asset::obj_about_other_title);
-    Add(c, EMPTY_LINE);
-    Add(c, "Water Dripping Sound");
-    Add(c, asset::obj_about_water_web);
-    Add(c, EMPTY_LINE);
-    Add(c, asset::obj_about_back);
+    Menu_Add(c, asset::obj_about_back);
+    Menu_Add(c, EMPTY_LINE);
+    Menu_Add(c, asset::obj_about_brbt_title);
+    Menu_Add(c, EMPTY_LINE);
+    Menu_Add(c, Value("Version ") + Value::CopyOf(c.Slot(SLOT_version)));
+    Menu_Add(c, asset::obj_about_brbt_web);
+    Menu_Add(c, ABOUT_NOTICE);
+    Menu_Add(c, EMPTY_LINE);
+    Menu_Add(c, "Talvern Inc.");
+    Menu_Add(c, asset::obj_about_talvern_web);
+    Menu_Add(c, EMPTY_LINE);
+    Menu_Add(c, "Corvaso Ltd");
+    Menu_Add(c, asset::obj_about_corvaso_web);
+    Menu_Add(c, EMPTY_LINE);
+    Menu_Add(c, asset::obj_about_credits_title);
+    Menu_Add(c, EMPTY_LINE);
+    Menu_Add(c, (std::string("Producer - ") + ABOUT_PRODUCER).c_str());
+    Menu_Add(c, (std::string("Developer - ") + ABOUT_DEVELOPER).c_str());
+    Menu_Add(c, (std::string("Artist - ") + ABOUT_ARTIST).c_str());
+    Menu_Add(c, EMPTY_LINE);
+    Menu_Add(c, asset::obj_about_other_title);
+    Menu_Add(c, EMPTY_LINE);
+    Menu_Add(c, "Water Dripping Sound");
+    Menu_Add(c, asset::obj_about_water_web);
+    Menu_Add(c, EMPTY_LINE);
+    Menu_Add(c, asset::obj_about_back);
     c.Call(BI_event_inherited);
     return result;
 }

@@ -56,7 +56,7 @@ ScriptValue* kvl_Object_obj_advert_Other_4(CInstance* self, CInstance* other, Sc
 {
     Context c(self, other);
     c.SetSlot(SLOT_start, c.GetReal(VAR_view_hview, 0) - BUTTON_FROM_BOTTOM);
-    c.Call(BI_ds_list_add, Own(c, SLOT_create), asset::obj_advert_next);
+    Menu_Add(c, asset::obj_advert_next);
     c.Call(BI_event_inherited);
     return result;
 }

@@ -26,15 +26,10 @@ constexpr double SHELL_MARGIN = 40;
 
 constexpr const char* EMPTY_LINE = "nil";
 
-void Add(Context& c, const Value& entry)
-{
-    c.Call(BI_ds_list_add, Value::CopyOf(c.Slot(SLOT_create)), entry);
-}
-
 void AddLines(Context& c, std::initializer_list<const char*> lines)
 {
     for (const char* line : lines)
-        Add(c, line);
+        Menu_Add(c, line);
 }
 
 ScriptValue* Title(CInstance* self, CInstance* other, ScriptValue* result, const char* text)
@@ -96,10 +91,10 @@ ScriptValue* kvl_Object_obj_help_Other_4(CInstance* self, CInstance* other, Scri
     c.SetSlot(SLOT_gap, LINE_GAP);
     c.SetSlot(SLOT_scroll, Value::CopyOf(c.Slot(SLOT_gap)));
 
-    Add(c, asset::obj_help_back);
-    Add(c, EMPTY_LINE);
-    Add(c, asset::obj_help_controls_title);
-    Add(c, EMPTY_LINE);
+    Menu_Add(c, asset::obj_help_back);
+    Menu_Add(c, EMPTY_LINE);
+    Menu_Add(c, asset::obj_help_controls_title);
+    Menu_Add(c, EMPTY_LINE);
     if (Truthy(Context::GlobalReal(GLOBAL_dev_desktop))) {
         AddLines(c, {"W,A,S,D - Move Character", "Arrow Keys - Move Character", "Left Mouse - Fire Shotgun",
                      "Right Mouse - Punch", "Q/Scroll - Change Weapon", "E - 00 Shot Ammo", "R - Bird Shot Ammo",
@@ -109,23 +104,23 @@ ScriptValue* kvl_Object_obj_help_Other_4(CInstance* self, CInstance* other, Scri
         AddLines(c, {"Left Pad - Move Character", "Right Pad - Fire Shotgun", "Tap - Punch", "Swipe Up - Jump",
                      "Tap Shell - Change Ammo Type", "Swipe Down - Slide Ladder"});
     }
-    Add(c, EMPTY_LINE);
-    Add(c, asset::obj_help_ammo_title);
-    Add(c, EMPTY_LINE);
-    Add(c, asset::obj_help_ammo_00);
-    Add(c, asset::obj_help_ammo_bird);
-    Add(c, asset::obj_help_ammo_slug);
-    Add(c, EMPTY_LINE);
-    Add(c, asset::obj_help_goal_title);
-    Add(c, EMPTY_LINE);
+    Menu_Add(c, EMPTY_LINE);
+    Menu_Add(c, asset::obj_help_ammo_title);
+    Menu_Add(c, EMPTY_LINE);
+    Menu_Add(c, asset::obj_help_ammo_00);
+    Menu_Add(c, asset::obj_help_ammo_bird);
+    Menu_Add(c, asset::obj_help_ammo_slug);
+    Menu_Add(c, EMPTY_LINE);
+    Menu_Add(c, asset::obj_help_goal_title);
+    Menu_Add(c, EMPTY_LINE);
     AddLines(c, {"1) Survive as long as possible", "2) Kill as many demons as possible",
                  "3) Your final score will be (time x agression)", "4) Survive as least 4 seconds",
                  "5) Camping will result in spontaneous combustion", EMPTY_LINE});
-    Add(c, asset::obj_help_score_title);
-    Add(c, EMPTY_LINE);
+    Menu_Add(c, asset::obj_help_score_title);
+    Menu_Add(c, EMPTY_LINE);
     AddLines(c, {"Survival Time - Number of seconds you survived", "Agression - Average demons killed per 2 seconds",
                  "0 = No Agression", "1 - Average Agression", "2 - Extreme Agression", EMPTY_LINE});
-    Add(c, asset::obj_help_back);
+    Menu_Add(c, asset::obj_help_back);
     c.Call(BI_event_inherited);
     return result;
 }

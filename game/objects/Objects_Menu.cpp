@@ -137,6 +137,11 @@ CInstance* Menu_Item(const Value& id)
     return instance != nullptr && !instance->markedForDeletion ? instance : nullptr;
 }
 
+void Menu_Add(Context& c, const Value& entry)
+{
+    c.Call(BI_ds_list_add, Own(c, SLOT_create), entry);
+}
+
 CInstance* Menu_ItemAt(Context& c, double index)
 {
     return Menu_Item(c.Call(BI_ds_list_find_value, Own(c, SLOT_select), index));

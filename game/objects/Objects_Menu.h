@@ -31,6 +31,9 @@ constexpr double COLOUR_BACK = 4235519;
 
 /// The live instance an item id names; null for a value that names none.
 CInstance* Menu_Item(const Value& id);
+/// Adds an entry to the screen's `create` list: an object index makes an
+/// item of that object, a text a line ("nil" an empty one).
+void Menu_Add(Context& c, const Value& entry);
 /// Item `index` of the screen's `select` list; null when there is none.
 CInstance* Menu_ItemAt(Context& c, double index);
 

@@ -157,11 +157,10 @@ ScriptValue* kvl_Object_obj_touchscreen_Other_4(CInstance* self, CInstance* othe
                                                 ScriptValue**)
 {
     Context c(self, other);
-    Value items = Own(c, SLOT_create);
-    c.Call(BI_ds_list_add, items, asset::obj_touchscreen_back);
-    c.Call(BI_ds_list_add, items, "Drag the joysticks into position");
-    c.Call(BI_ds_list_add, items, asset::obj_touchscreen_reset);
-    c.Call(BI_ds_list_add, items, asset::obj_touchscreen_invert);
+    Menu_Add(c, asset::obj_touchscreen_back);
+    Menu_Add(c, "Drag the joysticks into position");
+    Menu_Add(c, asset::obj_touchscreen_reset);
+    Menu_Add(c, asset::obj_touchscreen_invert);
     c.Call(BI_event_inherited);
     return result;
 }

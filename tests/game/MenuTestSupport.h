@@ -13,6 +13,7 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_State.h"
 #include "Files/Support/Support_DsList.h"
+#include "Host/System/System_Launcher.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"
 #include "game/Game_Slots.h"
@@ -194,6 +195,35 @@ protected:
         game::Value result;
         game::routines::kvl_Object_obj_menu_Other_4(screen, screen, result.Raw(), 0, nullptr);
     }
+};
+
+/// A screen run whose web addresses go to a spy instead of the desktop's
+/// opener.
+class LinkScreenRun : public ScreenRun
+{
+protected:
+    void SetUp() override
+    {
+        ScreenRun::SetUp();
+        s_opened.clear();
+        System_SetLauncher(Spy);
+    }
+    void TearDown() override
+    {
+        System_SetLauncher(nullptr);
+        ScreenRun::TearDown();
+    }
+
+    /// Every address handed to the opener, in order.
+    static const std::vector<std::string>& Opened() { return s_opened; }
+
+private:
+    static bool Spy(const std::vector<std::string>& arguments)
+    {
+        s_opened.push_back(arguments.empty() ? "" : arguments.back());
+        return true;
+    }
+    static inline std::vector<std::string> s_opened;
 };
 
 } // namespace test

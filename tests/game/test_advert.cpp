@@ -4,7 +4,6 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Image.h"
-#include "Host/System/System_Launcher.h"
 #include "tests/game/MenuTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,28 +20,8 @@ using test::SlotOf;
 constexpr int32_t CURSOR_DEFAULT = 0;
 constexpr int32_t CURSOR_HANDPOINT = -21;
 
-std::vector<std::string> g_opened;
-
-bool SpyLauncher(const std::vector<std::string>& arguments)
+class Advert : public test::LinkScreenRun
 {
-    g_opened.push_back(arguments.empty() ? "" : arguments.back());
-    return true;
-}
-
-class Advert : public test::ScreenRun
-{
-protected:
-    void SetUp() override
-    {
-        ScreenRun::SetUp();
-        g_opened.clear();
-        System_SetLauncher(SpyLauncher);
-    }
-    void TearDown() override
-    {
-        System_SetLauncher(nullptr);
-        ScreenRun::TearDown();
-    }
 };
 
 // The game's picture (1280 x 568) in the 1280 x 768 view: scale 1, at the
@@ -122,17 +101,17 @@ TEST_F(Advert, AClickOnThePictureOpensTheSiteAndTheCursorFollowsThePointer)
                        y = 300;
                    if (n == 6) {
                        EXPECT_EQ(Window_GetCursor(), CURSOR_HANDPOINT);
-                       EXPECT_TRUE(g_opened.empty());
+                       EXPECT_TRUE(Opened().empty());
                        EXPECT_EQ(SlotOf(screen, game::SLOT_click), 0);
                        test::LeftButton(true, true);
                    }
                    if (n == 7) {
-                       EXPECT_EQ(g_opened, (std::vector<std::string>{"https://127.0.0.1/advert"}));
+                       EXPECT_EQ(Opened(), (std::vector<std::string>{"https://127.0.0.1/advert"}));
                        EXPECT_EQ(SlotOf(screen, game::SLOT_click), 1);
                        test::LeftButton(true, true);
                    }
                    if (n == 8) {
-                       EXPECT_EQ(g_opened.size(), 2u);
+                       EXPECT_EQ(Opened().size(), 2u);
                        // Over the button (row 638, the text 40 pixels high).
                        y = 650;
                    }

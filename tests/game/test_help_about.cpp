@@ -3,7 +3,6 @@
 // key (back to the pause screen, not past it), checking the menu stack on
 // every screen; the pages' items by device; the links open their pages
 // and the screen stays.
-#include "Host/System/System_Launcher.h"
 #include "tests/game/MenuTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,28 +26,8 @@ const std::vector<double> HELP = {asset::lvl_cement, asset::rm_pause, asset::rm_
 const std::vector<double> ABOUT = {asset::lvl_cement, asset::rm_pause, asset::rm_about};
 
 // The launcher spy: every address handed to the desktop.
-std::vector<std::string> g_opened;
-
-bool SpyLauncher(const std::vector<std::string>& arguments)
+class HelpAndAbout : public test::LinkScreenRun
 {
-    g_opened.push_back(arguments.empty() ? "" : arguments.back());
-    return true;
-}
-
-class HelpAndAbout : public test::ScreenRun
-{
-protected:
-    void SetUp() override
-    {
-        ScreenRun::SetUp();
-        g_opened.clear();
-        System_SetLauncher(SpyLauncher);
-    }
-    void TearDown() override
-    {
-        System_SetLauncher(nullptr);
-        ScreenRun::TearDown();
-    }
 };
 
 TEST_F(HelpAndAbout, APlaybackWalkLeavesHelpAndAboutForThePauseScreen)
@@ -270,7 +249,7 @@ TEST_F(HelpAndAbout, ALinkOpensItsPageAndTheScreenStays)
             test::PressKey(KEY_ENTER);
         }
         if (n == 10) {
-            EXPECT_EQ(g_opened, (std::vector<std::string>{"https://brimbolt.example/"}));
+            EXPECT_EQ(Opened(), (std::vector<std::string>{"https://brimbolt.example/"}));
             EXPECT_EQ(test::MenuStack(), ABOUT);
             // The company's link is row 130 + 9 x 40 = 490: a click there.
             test::Pointer(640, 500);
@@ -278,7 +257,7 @@ TEST_F(HelpAndAbout, ALinkOpensItsPageAndTheScreenStays)
         if (n == 11)
             test::LeftButton(true, true);
         if (n == 13) {
-            EXPECT_EQ(g_opened, (std::vector<std::string>{"https://brimbolt.example/", "https://talvern.example/"}));
+            EXPECT_EQ(Opened(), (std::vector<std::string>{"https://brimbolt.example/", "https://talvern.example/"}));
             EXPECT_EQ(test::MenuStack(), ABOUT);
             EXPECT_EQ(CurrentRoomIndex, asset::rm_about);
         }
