@@ -55,13 +55,13 @@
     WRITTEN(kvl_Object_obj_splash_play_Step_0) \
     WRITTEN(kvl_Object_obj_splash_close_Create_0) \
     WRITTEN(kvl_Object_obj_splash_close_Step_0) \
-    EMPTY(kvl_Object_obj_advert_Create_0) \
-    EMPTY(kvl_Object_obj_advert_Step_0) \
-    EMPTY(kvl_Object_obj_advert_Other_5) \
-    EMPTY(kvl_Object_obj_advert_Other_4) \
-    EMPTY(kvl_Object_obj_advert_Draw_0) \
-    EMPTY(kvl_Object_obj_advert_next_Create_0) \
-    EMPTY(kvl_Object_obj_advert_next_Step_0) \
+    WRITTEN(kvl_Object_obj_advert_Create_0) \
+    WRITTEN(kvl_Object_obj_advert_Step_0) \
+    WRITTEN(kvl_Object_obj_advert_Other_5) \
+    WRITTEN(kvl_Object_obj_advert_Other_4) \
+    WRITTEN(kvl_Object_obj_advert_Draw_0) \
+    WRITTEN(kvl_Object_obj_advert_next_Create_0) \
+    WRITTEN(kvl_Object_obj_advert_next_Step_0) \
     WRITTEN(kvl_Object_obj_pause_Create_0) \
     WRITTEN(kvl_Object_obj_pause_Other_4) \
     WRITTEN(kvl_Object_obj_pause_KeyPress_77) \
@@ -99,57 +99,57 @@
     WRITTEN(kvl_Object_obj_options_ambient_Step_0) \
     WRITTEN(kvl_Object_obj_options_effect_Create_0) \
     WRITTEN(kvl_Object_obj_options_effect_Step_0) \
-    EMPTY(kvl_Object_obj_touchscreen_Create_0) \
-    EMPTY(kvl_Object_obj_touchscreen_Other_4) \
-    EMPTY(kvl_Object_obj_touchscreen_KeyPress_27) \
-    EMPTY(kvl_Object_obj_touchscreen_KeyPress_8) \
-    EMPTY(kvl_Object_obj_touchscreen_back_Create_0) \
-    EMPTY(kvl_Object_obj_touchscreen_back_Step_0) \
-    EMPTY(kvl_Object_obj_touchscreen_reset_Create_0) \
-    EMPTY(kvl_Object_obj_touchscreen_reset_Step_0) \
-    EMPTY(kvl_Object_obj_touchscreen_invert_Create_0) \
-    EMPTY(kvl_Object_obj_touchscreen_invert_Step_0) \
-    EMPTY(kvl_Object_obj_touchscreen_joystick_Create_0) \
-    EMPTY(kvl_Object_obj_touchscreen_joystick_Step_2) \
-    EMPTY(kvl_Object_obj_touchscreen_joystick_Step_0) \
-    EMPTY(kvl_Object_obj_touchscreen_joystick_Draw_64) \
-    EMPTY(kvl_Object_obj_touchscreen_joystick_move_Create_0) \
-    EMPTY(kvl_Object_obj_touchscreen_joystick_move_Draw_64) \
-    EMPTY(kvl_Object_obj_touchscreen_joystick_shoot_Create_0) \
-    EMPTY(kvl_Object_obj_touchscreen_joystick_shoot_Draw_64) \
-    EMPTY(kvl_Object_obj_help_Create_0) \
-    EMPTY(kvl_Object_obj_help_Other_4) \
-    EMPTY(kvl_Object_obj_help_KeyPress_27) \
-    EMPTY(kvl_Object_obj_help_KeyPress_8) \
-    EMPTY(kvl_Object_obj_help_back_Create_0) \
-    EMPTY(kvl_Object_obj_help_back_Step_0) \
-    EMPTY(kvl_Object_obj_help_controls_title_Create_0) \
-    EMPTY(kvl_Object_obj_help_ammo_00_Create_0) \
-    EMPTY(kvl_Object_obj_help_ammo_00_Draw_0) \
-    EMPTY(kvl_Object_obj_help_ammo_bird_Create_0) \
-    EMPTY(kvl_Object_obj_help_ammo_bird_Draw_0) \
-    EMPTY(kvl_Object_obj_help_ammo_slug_Create_0) \
-    EMPTY(kvl_Object_obj_help_ammo_slug_Draw_0) \
-    EMPTY(kvl_Object_obj_help_ammo_title_Create_0) \
-    EMPTY(kvl_Object_obj_help_goal_title_Create_0) \
-    EMPTY(kvl_Object_obj_help_score_title_Create_0) \
-    EMPTY(kvl_Object_obj_about_Create_0) \
-    EMPTY(kvl_Object_obj_about_Other_4) \
-    EMPTY(kvl_Object_obj_about_KeyPress_27) \
-    EMPTY(kvl_Object_obj_about_KeyPress_8) \
-    EMPTY(kvl_Object_obj_about_back_Create_0) \
-    EMPTY(kvl_Object_obj_about_back_Step_0) \
-    EMPTY(kvl_Object_obj_about_credits_title_Create_0) \
-    EMPTY(kvl_Object_obj_about_other_title_Create_0) \
-    EMPTY(kvl_Object_obj_about_brbt_title_Create_0) \
-    EMPTY(kvl_Object_obj_about_brbt_web_Create_0) \
-    EMPTY(kvl_Object_obj_about_brbt_web_Step_0) \
-    EMPTY(kvl_Object_obj_about_talvern_web_Create_0) \
-    EMPTY(kvl_Object_obj_about_talvern_web_Step_0) \
-    EMPTY(kvl_Object_obj_about_corvaso_web_Create_0) \
-    EMPTY(kvl_Object_obj_about_corvaso_web_Step_0) \
-    EMPTY(kvl_Object_obj_about_water_web_Create_0) \
-    EMPTY(kvl_Object_obj_about_water_web_Step_0) \
+    WRITTEN(kvl_Object_obj_touchscreen_Create_0) \
+    WRITTEN(kvl_Object_obj_touchscreen_Other_4) \
+    WRITTEN(kvl_Object_obj_touchscreen_KeyPress_27) \
+    WRITTEN(kvl_Object_obj_touchscreen_KeyPress_8) \
+    WRITTEN(kvl_Object_obj_touchscreen_back_Create_0) \
+    WRITTEN(kvl_Object_obj_touchscreen_back_Step_0) \
+    WRITTEN(kvl_Object_obj_touchscreen_reset_Create_0) \
+    WRITTEN(kvl_Object_obj_touchscreen_reset_Step_0) \
+    WRITTEN(kvl_Object_obj_touchscreen_invert_Create_0) \
+    WRITTEN(kvl_Object_obj_touchscreen_invert_Step_0) \
+    WRITTEN(kvl_Object_obj_touchscreen_joystick_Create_0) \
+    WRITTEN(kvl_Object_obj_touchscreen_joystick_Step_2) \
+    WRITTEN(kvl_Object_obj_touchscreen_joystick_Step_0) \
+    WRITTEN(kvl_Object_obj_touchscreen_joystick_Draw_64) \
+    WRITTEN(kvl_Object_obj_touchscreen_joystick_move_Create_0) \
+    WRITTEN(kvl_Object_obj_touchscreen_joystick_move_Draw_64) \
+    WRITTEN(kvl_Object_obj_touchscreen_joystick_shoot_Create_0) \
+    WRITTEN(kvl_Object_obj_touchscreen_joystick_shoot_Draw_64) \
+    WRITTEN(kvl_Object_obj_help_Create_0) \
+    WRITTEN(kvl_Object_obj_help_Other_4) \
+    WRITTEN(kvl_Object_obj_help_KeyPress_27) \
+    WRITTEN(kvl_Object_obj_help_KeyPress_8) \
+    WRITTEN(kvl_Object_obj_help_back_Create_0) \
+    WRITTEN(kvl_Object_obj_help_back_Step_0) \
+    WRITTEN(kvl_Object_obj_help_controls_title_Create_0) \
+    WRITTEN(kvl_Object_obj_help_ammo_00_Create_0) \
+    WRITTEN(kvl_Object_obj_help_ammo_00_Draw_0) \
+    WRITTEN(kvl_Object_obj_help_ammo_bird_Create_0) \
+    WRITTEN(kvl_Object_obj_help_ammo_bird_Draw_0) \
+    WRITTEN(kvl_Object_obj_help_ammo_slug_Create_0) \
+    WRITTEN(kvl_Object_obj_help_ammo_slug_Draw_0) \
+    WRITTEN(kvl_Object_obj_help_ammo_title_Create_0) \
+    WRITTEN(kvl_Object_obj_help_goal_title_Create_0) \
+    WRITTEN(kvl_Object_obj_help_score_title_Create_0) \
+    WRITTEN(kvl_Object_obj_about_Create_0) \
+    WRITTEN(kvl_Object_obj_about_Other_4) \
+    WRITTEN(kvl_Object_obj_about_KeyPress_27) \
+    WRITTEN(kvl_Object_obj_about_KeyPress_8) \
+    WRITTEN(kvl_Object_obj_about_back_Create_0) \
+    WRITTEN(kvl_Object_obj_about_back_Step_0) \
+    WRITTEN(kvl_Object_obj_about_credits_title_Create_0) \
+    WRITTEN(kvl_Object_obj_about_other_title_Create_0) \
+    WRITTEN(kvl_Object_obj_about_brbt_title_Create_0) \
+    WRITTEN(kvl_Object_obj_about_brbt_web_Create_0) \
+    WRITTEN(kvl_Object_obj_about_brbt_web_Step_0) \
+    WRITTEN(kvl_Object_obj_about_talvern_web_Create_0) \
+    WRITTEN(kvl_Object_obj_about_talvern_web_Step_0) \
+    WRITTEN(kvl_Object_obj_about_corvaso_web_Create_0) \
+    WRITTEN(kvl_Object_obj_about_corvaso_web_Step_0) \
+    WRITTEN(kvl_Object_obj_about_water_web_Create_0) \
+    WRITTEN(kvl_Object_obj_about_water_web_Step_0) \
     EMPTY(kvl_Object_obj_highscores_Create_0) \
     EMPTY(kvl_Object_obj_highscores_Other_4) \
     EMPTY(kvl_Object_obj_highscores_KeyPress_27) \

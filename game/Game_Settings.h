@@ -18,6 +18,16 @@ struct GameSettingsRecord
     /// Longest news reply, in bytes, that is shown and stored; a longer one
     /// counts as a failed request.
     size_t newsReplyLimit = 65536;
+    /// The advertised game's web site, opened when the advert's picture is
+    /// clicked.
+    std::string advertAddress = "https://vuxa.example/";
+    /// The about screen's links, each shown without its scheme: the game's
+    /// web site, the company's, the partner firm's and the page of the
+    /// sound library that supplied the water-drop sound.
+    std::string aboutGameAddress = "https://brimbolt.example/";
+    std::string aboutCompanyAddress = "https://talvern.example/";
+    std::string aboutPartnerAddress = "https://corvaso.example/";
+    std::string aboutSoundAddress = "https://sounds.example/water-dripping";
 };
 inline GameSettingsRecord GameSettings;
 
@@ -26,6 +36,13 @@ inline constexpr const char* SETTINGS_FILE = "settings.ini";
 
 /// The analytics property identifier (the extension does nothing here).
 inline constexpr const char* ANALYTICS_PROPERTY = "UA-00000000-1";
+
+/// The about screen's notice line under the game's link, and the three
+/// people it credits.
+inline constexpr const char* ABOUT_NOTICE = "Copyright Talvern Inc. All rights reserved.";
+inline constexpr const char* ABOUT_PRODUCER = "Mara Quillon";
+inline constexpr const char* ABOUT_DEVELOPER = "Teodor Vask";
+inline constexpr const char* ABOUT_ARTIST = "Ilse Marrow";
 
 /// The default news text, base64 of plain text with "<br>" line breaks.
 inline constexpr const char* DEFAULT_NEWS_TEXT =

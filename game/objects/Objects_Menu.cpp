@@ -137,6 +137,11 @@ CInstance* Menu_Item(const Value& id)
     return instance != nullptr && !instance->markedForDeletion ? instance : nullptr;
 }
 
+void Menu_Add(Context& c, const Value& entry)
+{
+    c.Call(BI_ds_list_add, Own(c, SLOT_create), entry);
+}
+
 CInstance* Menu_ItemAt(Context& c, double index)
 {
     return Menu_Item(c.Call(BI_ds_list_find_value, Own(c, SLOT_select), index));
@@ -155,9 +160,30 @@ void Button_Create(Context& c, const ButtonStyle& style)
     c.SetSlot(SLOT_state, 0);
 }
 
+void Button_CreateTitle(Context& c, const char* text)
+{
+    Button_Create(c, {asset::fnt_menu_heading, text, COLOUR_WHITE, COLOUR_WHITE, COLOUR_HOVER});
+    c.SetSlot(SLOT_selectable, 0);
+}
+
 void Button_PressAll(Context& c, int32_t object)
 {
     c.With(object, [&] { c.SetSlot(SLOT_state, 1); });
+}
+
+void Button_PressFirst(Context& c, int32_t object)
+{
+    ForEachItem(c, [&](CInstance* item) {
+        if (item->objectIndex != object)
+            return true;
+        Context::SetSlot(item, SLOT_state, 1);
+        return false;
+    });
+}
+
+CInstance* Menu_First(Context& c, int32_t object)
+{
+    return Menu_Item(c.Call(BI_instance_find, object, 0));
 }
 
 // ---------------------------------------------------------------------------

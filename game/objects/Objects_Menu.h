@@ -26,15 +26,23 @@ struct ButtonStyle
 constexpr double COLOUR_HOVER = 65535;
 /// White.
 constexpr double COLOUR_WHITE = 16777215;
+/// The Back buttons' orange.
+constexpr double COLOUR_BACK = 4235519;
 
 /// The live instance an item id names; null for a value that names none.
 CInstance* Menu_Item(const Value& id);
+/// Adds an entry to the screen's `create` list: an object index makes an
+/// item of that object, a text a line ("nil" an empty one).
+void Menu_Add(Context& c, const Value& entry);
 /// Item `index` of the screen's `select` list; null when there is none.
 CInstance* Menu_ItemAt(Context& c, double index);
 
 /// A concrete button's Create: its style, then the inherited Create of
 /// obj_button, then `toggle` and `state` 0.
 void Button_Create(Context& c, const ButtonStyle& style);
+/// A section title of a text screen: a heading in white that cannot be
+/// chosen.
+void Button_CreateTitle(Context& c, const char* text);
 /// A plain button's Step: when `state` is above 0.5, runs `action` and
 /// sets `state` back to 0.
 template <typename Action> void Button_Act(Context& c, Action&& action)
@@ -47,5 +55,11 @@ template <typename Action> void Button_Act(Context& c, Action&& action)
 /// A key that presses a button: every instance of `object` gets `state` 1,
 /// so that it acts in its Step of the same game step.
 void Button_PressAll(Context& c, int32_t object);
+/// A key that presses a button of which the screen holds more than one:
+/// only the screen's first item of `object` (the top one) gets `state` 1,
+/// so the button acts once. `c` is the screen.
+void Button_PressFirst(Context& c, int32_t object);
+/// The first live instance of `object`; null when there is none.
+CInstance* Menu_First(Context& c, int32_t object);
 
 } // namespace game::routines

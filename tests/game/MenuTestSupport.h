@@ -6,12 +6,14 @@
 
 #include "Files/Code/Code_Game.h"
 #include "Files/IO/IO_Input.h"
+#include "Files/IO/IO_Record.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_State.h"
 #include "Files/Support/Support_DsList.h"
+#include "Host/System/System_Launcher.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"
 #include "game/Game_Slots.h"
@@ -20,7 +22,9 @@
 #include "tests/game/ShellTestSupport.h"
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,6 +98,46 @@ inline void LeftButton(bool held, bool pressedNow, bool releasedNow = false)
     LiveInput.button[0] = held ? 1 : 0;
 }
 
+/// A playback file built frame by frame: steps with no input, and key
+/// presses (each followed by a step with the key up).
+class PlaybackFile
+{
+public:
+    void Idle(int steps)
+    {
+        for (int i = 0; i < steps; i++)
+            Frame(-1);
+    }
+    void Press(int32_t key)
+    {
+        Frame(key);
+        Frame(-1);
+    }
+    size_t Frames() const { return m_bytes.size() / RECORD_FRAME_SIZE; }
+    void Write(const std::string& path) const
+    {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(m_bytes.data()), static_cast<std::streamsize>(m_bytes.size()));
+    }
+
+private:
+    void Frame(int32_t key)
+    {
+        auto state = std::make_unique<InputState>();
+        if (key >= 0) {
+            state->keyPressed[key] = 1;
+            state->keyHeld[key] = 1;
+            state->lastKey = key;
+            state->currentKey = key;
+        }
+        size_t at = m_bytes.size();
+        m_bytes.resize(at + RECORD_FRAME_SIZE);
+        IO_EncodeRecordFrame(*state, m_bytes.data() + at);
+    }
+
+    std::vector<uint8_t> m_bytes;
+};
+
 /// A game run that waits for a menu screen and then drives it.
 class ScreenRun : public GameRun
 {
@@ -151,6 +195,35 @@ protected:
         game::Value result;
         game::routines::kvl_Object_obj_menu_Other_4(screen, screen, result.Raw(), 0, nullptr);
     }
+};
+
+/// A screen run whose web addresses go to a spy instead of the desktop's
+/// opener.
+class LinkScreenRun : public ScreenRun
+{
+protected:
+    void SetUp() override
+    {
+        ScreenRun::SetUp();
+        s_opened.clear();
+        System_SetLauncher(Spy);
+    }
+    void TearDown() override
+    {
+        System_SetLauncher(nullptr);
+        ScreenRun::TearDown();
+    }
+
+    /// Every address handed to the opener, in order.
+    static const std::vector<std::string>& Opened() { return s_opened; }
+
+private:
+    static bool Spy(const std::vector<std::string>& arguments)
+    {
+        s_opened.push_back(arguments.empty() ? "" : arguments.back());
+        return true;
+    }
+    static inline std::vector<std::string> s_opened;
 };
 
 } // namespace test

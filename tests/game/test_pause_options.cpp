@@ -3,13 +3,10 @@
 // back and Escape resumes the level; "settings.ini" then holds the
 // switches. Also the options screen's items and the pause screen's End
 // Level.
-#include "Files/IO/IO_Record.h"
 #include "tests/game/MenuTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,46 +23,6 @@ constexpr int32_t KEY_DOWN = 40;
 
 const std::vector<double> PAUSED = {asset::lvl_cement, asset::rm_pause};
 
-/// A playback file built frame by frame: steps with no input, and key
-/// presses (each followed by a step with the key up).
-class PlaybackFile
-{
-public:
-    void Idle(int steps)
-    {
-        for (int i = 0; i < steps; i++)
-            Frame(-1);
-    }
-    void Press(int32_t key)
-    {
-        Frame(key);
-        Frame(-1);
-    }
-    size_t Frames() const { return m_bytes.size() / RECORD_FRAME_SIZE; }
-    void Write(const std::string& path) const
-    {
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(m_bytes.data()), static_cast<std::streamsize>(m_bytes.size()));
-    }
-
-private:
-    void Frame(int32_t key)
-    {
-        auto state = std::make_unique<InputState>();
-        if (key >= 0) {
-            state->keyPressed[key] = 1;
-            state->keyHeld[key] = 1;
-            state->lastKey = key;
-            state->currentKey = key;
-        }
-        size_t at = m_bytes.size();
-        m_bytes.resize(at + RECORD_FRAME_SIZE);
-        IO_EncodeRecordFrame(*state, m_bytes.data() + at);
-    }
-
-    std::vector<uint8_t> m_bytes;
-};
-
 class PauseAndOptions : public test::ScreenRun
 {
 };
@@ -73,7 +30,7 @@ class PauseAndOptions : public test::ScreenRun
 TEST_F(PauseAndOptions, APlaybackWalkSwitchesOptionsAndResumes)
 {
     // Start-up, then the pause screen over the level (set by the test).
-    PlaybackFile file;
+    test::PlaybackFile file;
     const int settle = 60;
     file.Idle(settle);
     // Pause: Resume, Options, ...: the first down key highlights Resume,
