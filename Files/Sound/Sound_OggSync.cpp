@@ -273,9 +273,10 @@ void COggAudio::DestroySyncGroup(int32_t group)
         DebugConsole->Output("%s", text.c_str());
     syncGroups[static_cast<size_t>(group)].reset();
     auto& retired = AudioEngine.retiredStreams;
-    retired.erase(std::remove_if(retired.begin(), retired.end(),
-                                 [this](const std::unique_ptr<CAudioSound>& sound) { return !SyncGroupsUse(sound.get()); }),
-                  retired.end());
+    retired.erase(
+        std::remove_if(retired.begin(), retired.end(),
+                       [this](const std::unique_ptr<CAudioSound>& sound) { return !SyncGroupsUse(sound.get()); }),
+        retired.end());
 }
 
 bool COggAudio::SyncGroupsUse(const CAudioSound* sound)
