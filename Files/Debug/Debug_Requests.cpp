@@ -1,0 +1,321 @@
+#include "Files/Debug/Debug_Requests.h"
+
+#include "Files/Buffer/Buffer_Class.h"
+#include "Files/Buffer/Buffer_Pool.h"
+#include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Value.h"
+#include "Files/Debug/Debug_Link.h"
+#include "Files/Debug/Debug_Profiler.h"
+#include "Files/Debug/Debug_Wire.h"
+#include "Files/Run/Run_Frame.h"
+#include "Files/Support/Support_DsGrid.h"
+#include "Files/Support/Support_DsList.h"
+#include "Files/Support/Support_DsMap.h"
+#include "Files/Support/Support_DsPriority.h"
+#include "Files/Support/Support_DsQueue.h"
+#include "Files/Support/Support_DsStack.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+constexpr int32_t DS_KIND_LIST = 0;
+constexpr int32_t DS_KIND_MAP = 1;
+constexpr int32_t DS_KIND_STACK = 2;
+constexpr int32_t DS_KIND_QUEUE = 3;
+constexpr int32_t DS_KIND_PRIORITY = 4;
+constexpr int32_t DS_KIND_GRID = 5;
+constexpr uint32_t MISSING = 0xFFFFFFFFu;
+// Bytes of one page of a buffer's contents.
+constexpr int32_t BUFFER_PAGE = 1024;
+// Most items one read command lists: more than any debugger asks for, and
+// each item needs request bytes that arrived.
+constexpr uint32_t ITEMS_MAX = 65536;
+
+uint32_t HeapFigure()
+{
+    const int64_t bytes = MemoryManager::BytesInUse() - Debug_OwnBytes();
+    return static_cast<uint32_t>(bytes < 0 ? 0 : bytes);
+}
+
+// 1: status.
+void ReadStatus(DebugReader& in, DebugWriter& out)
+{
+    uint32_t token = 0;
+    int32_t flags = 0;
+    in.U32(&token);
+    in.S32(&flags);
+    out.U32(Debug_IsPaused() ? 1 : 0);
+    out.U32(token);
+    out.S32(Debug_TakeAverageFps());
+    out.U32(HeapFigure());
+    out.U64(0);
+    Debug_TakeOutput(out);
+    Profiler.SetEnabled((flags & 1) != 0);
+    FrameSyncOn = (flags & 2) == 0;
+    Profiler.WriteDebugData(out.Buffer());
+}
+
+// 12: one structure's elements after the item's echo.
+void WriteMapWindow(DebugWriter& out, CDS_Map* map, int32_t start)
+{
+    const int32_t size = map->Size();
+    const int32_t count = Debug_WriteWindow(out, size, start);
+    const int32_t from = start < 0 ? 0 : start;
+    DsMapEntry* entry = map->FindFirst();
+    for (int32_t skip = 0; skip < from && entry != nullptr; skip++)
+        entry = map->NextEntry(entry);
+    for (int32_t index = 0; index < count; index++) {
+        if (entry == nullptr) {
+            DebugConsole->Output("GetDSMap ERROR: mapSize=%d startIndex=%d count=%d\n", size, from, count);
+            continue;
+        }
+        Debug_WriteValue(out, entry->key);
+        Debug_WriteValue(out, entry->value);
+        entry = map->NextEntry(entry);
+    }
+}
+
+void WriteDsItem(DebugWriter& out, int32_t kind, int32_t id, int32_t start)
+{
+    const int32_t from = start < 0 ? 0 : start;
+    switch (kind) {
+    case DS_KIND_LIST: {
+        CDS_List* list = DsListTable().Get(id);
+        if (list == nullptr)
+            break;
+        const int32_t count = Debug_WriteWindow(out, list->Size(), start);
+        for (int32_t index = 0; index < count; index++)
+            Debug_WriteValue(out, *list->GetItem(from + index));
+        return;
+    }
+    case DS_KIND_MAP: {
+        CDS_Map* map = DsMapTable().Get(id);
+        if (map == nullptr)
+            break;
+        WriteMapWindow(out, map, start);
+        return;
+    }
+    case DS_KIND_STACK: {
+        CDS_Stack* stack = DsStackTable().Get(id);
+        if (stack == nullptr)
+            break;
+        const int32_t size = stack->Size();
+        const int32_t count = Debug_WriteWindow(out, size, start);
+        for (int32_t index = 0; index < count; index++)
+            Debug_WriteValue(out, stack->Items()[size - 1 - from - index]);
+        return;
+    }
+    case DS_KIND_QUEUE: {
+        CDS_Queue* queue = DsQueueTable().Get(id);
+        if (queue == nullptr)
+            break;
+        const int32_t count = Debug_WriteWindow(out, queue->Size(), start);
+        for (int32_t index = 0; index < count; index++)
+            Debug_WriteValue(out, queue->Items()[queue->HeadIndex() + from + index]);
+        return;
+    }
+    case DS_KIND_PRIORITY: {
+        CDS_Priority* priority = DsPriorityTable().Get(id);
+        if (priority == nullptr)
+            break;
+        const int32_t count = Debug_WriteWindow(out, priority->Size(), start);
+        for (int32_t index = 0; index < count; index++) {
+            Debug_WriteValue(out, priority->Values()[from + index]);
+            const ScriptValue& weight = priority->Priorities()[from + index];
+            out.F64(weight.Kind() == VALUE_REAL ? weight.real : 0.0);
+        }
+        return;
+    }
+    case DS_KIND_GRID: {
+        CDS_Grid* grid = DsGridTable().Get(id);
+        if (grid == nullptr)
+            break;
+        const int32_t width = grid->Width();
+        const int32_t height = grid->Height();
+        int32_t first = 0;
+        int32_t columns = 0;
+        if (start < 0) {
+            columns = static_cast<int64_t>(width) * height > DEBUG_GRID_CELLS_MAX ? 0 : width;
+        } else if (start < width) {
+            first = start;
+            columns = 1;
+        }
+        out.U32(static_cast<uint32_t>(width));
+        out.U32(static_cast<uint32_t>(height));
+        out.U32(static_cast<uint32_t>(columns));
+        for (int32_t column = first; column < first + columns; column++) {
+            for (int32_t row = 0; row < height; row++)
+                Debug_WriteValue(out, *grid->Cell(column, row));
+        }
+        return;
+    }
+    default:
+        return;
+    }
+    out.U32(MISSING);
+}
+
+void ReadDsContents(DebugReader& in, DebugWriter& out)
+{
+    uint32_t count = 0;
+    in.U32(&count);
+    const int32_t countAt = out.Placeholder();
+    uint32_t done = 0;
+    for (; done < count && done < ITEMS_MAX; done++) {
+        uint32_t kind = 0;
+        uint32_t id = 0;
+        int32_t start = 0;
+        if (!in.U32(&kind) || !in.U32(&id) || !in.S32(&start))
+            break;
+        out.U32(kind);
+        out.U32(id);
+        out.U32(static_cast<uint32_t>(start < 0 ? 0 : start));
+        WriteDsItem(out, static_cast<int32_t>(kind), static_cast<int32_t>(id), start);
+    }
+    out.PatchU32(countAt, done);
+}
+
+// 16: the element a kind, id, index and row name, or null.
+ScriptValue* DsElement(int32_t kind, int32_t id, int32_t index, int32_t row)
+{
+    if (index < 0)
+        return nullptr;
+    switch (kind) {
+    case DS_KIND_LIST: {
+        CDS_List* list = DsListTable().Get(id);
+        return list != nullptr && index < list->Size() ? list->GetItem(index) : nullptr;
+    }
+    case DS_KIND_MAP: {
+        CDS_Map* map = DsMapTable().Get(id);
+        if (map == nullptr || index >= map->Size())
+            return nullptr;
+        DsMapEntry* entry = map->FindFirst();
+        for (int32_t skip = 0; skip < index && entry != nullptr; skip++)
+            entry = map->NextEntry(entry);
+        return entry != nullptr ? &entry->value : nullptr;
+    }
+    case DS_KIND_STACK: {
+        CDS_Stack* stack = DsStackTable().Get(id);
+        if (stack == nullptr || index >= stack->Size())
+            return nullptr;
+        return const_cast<ScriptValue*>(&stack->Items()[stack->Size() - 1 - index]);
+    }
+    case DS_KIND_QUEUE: {
+        CDS_Queue* queue = DsQueueTable().Get(id);
+        if (queue == nullptr || index >= queue->Size())
+            return nullptr;
+        return const_cast<ScriptValue*>(&queue->Items()[queue->HeadIndex() + index]);
+    }
+    case DS_KIND_PRIORITY: {
+        CDS_Priority* priority = DsPriorityTable().Get(id);
+        if (priority == nullptr || index >= priority->Size())
+            return nullptr;
+        return const_cast<ScriptValue*>(&priority->Values()[index]);
+    }
+    case DS_KIND_GRID: {
+        CDS_Grid* grid = DsGridTable().Get(id);
+        return grid != nullptr && grid->Inside(index, row) ? grid->Cell(index, row) : nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+void SetDsValue(DebugReader& in, DebugWriter& out)
+{
+    uint32_t kind = 0;
+    uint32_t id = 0;
+    uint32_t index = 0;
+    uint32_t row = 0;
+    uint32_t valueKind = 0;
+    in.U32(&kind);
+    in.U32(&id);
+    in.U32(&index);
+    in.U32(&row);
+    in.U32(&valueKind);
+    ScriptValue value;
+    if (valueKind == VALUE_STRING) {
+        const char* text = nullptr;
+        int32_t length = 0;
+        if (in.String(&text, &length))
+            value = MakeString(std::string(text, static_cast<size_t>(length)).c_str());
+    } else {
+        double real = 0.0;
+        in.F64(&real);
+        value.kind = VALUE_REAL;
+        value.real = real;
+    }
+    ScriptValue* element = nullptr;
+    if (!in.Failed())
+        element = DsElement(static_cast<int32_t>(kind), static_cast<int32_t>(id), static_cast<int32_t>(index),
+                            static_cast<int32_t>(row));
+    if (element == nullptr) {
+        ReleaseValue(&value);
+        out.U32(0);
+        return;
+    }
+    ReleaseValue(element);
+    *element = value; // the new text moves into the structure
+    out.U32(1);
+}
+
+// 15: buffers.
+void ReadBuffers(DebugReader& in, DebugWriter& out)
+{
+    int32_t count = 0;
+    in.S32(&count);
+    const int32_t countAt = out.Placeholder();
+    uint32_t done = 0;
+    for (; count > 0 && done < static_cast<uint32_t>(count) && done < ITEMS_MAX; done++) {
+        int32_t id = 0;
+        uint32_t page = 0;
+        if (!in.S32(&id) || !in.U32(&page))
+            break;
+        out.U32(static_cast<uint32_t>(id));
+        IBuffer* buffer = Buffer_Get(id);
+        if (buffer == nullptr || buffer == out.Buffer()) {
+            out.U32(MISSING);
+            continue;
+        }
+        const int32_t size = buffer->GetSize();
+        // The last page of an empty buffer starts at 0 (no underflow).
+        int64_t offset = static_cast<int64_t>(page) * BUFFER_PAGE;
+        if (offset >= size)
+            offset = size > 0 ? static_cast<int64_t>(size - 1) / BUFFER_PAGE * BUFFER_PAGE : 0;
+        int32_t length = size - static_cast<int32_t>(offset);
+        if (length > BUFFER_PAGE)
+            length = BUFFER_PAGE;
+        out.U32(static_cast<uint32_t>(size));
+        out.U32(static_cast<uint32_t>(buffer->GetType()));
+        out.U32(static_cast<uint32_t>(buffer->GetAlignment()));
+        out.U32(static_cast<uint32_t>(buffer->GetPosition()));
+        out.U32(static_cast<uint32_t>(offset));
+        out.U32(static_cast<uint32_t>(length));
+        if (length > 0)
+            out.Raw(buffer->GetData() + offset, length);
+    }
+    out.PatchU32(countAt, done);
+}
+
+} // namespace
+
+void Debug_ReadCommand(int32_t command, DebugReader& in, DebugWriter& out)
+{
+    switch (command) {
+    case 1:
+        ReadStatus(in, out);
+        break;
+    case 12:
+        ReadDsContents(in, out);
+        break;
+    case 15:
+        ReadBuffers(in, out);
+        break;
+    case 16:
+        SetDsValue(in, out);
+        break;
+    default:
+        DebugConsole->Output("Debug_ReadCommand: unknown command %d\n", command);
+        break;
+    }
+}
