@@ -3,10 +3,16 @@
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_VM.h"
+#include "Files/Code/Code_VMBuffer.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Debug/Debug_Link.h"
 #include "Files/Debug/Debug_Profiler.h"
+#include "Files/Debug/Debug_State.h"
 #include "Files/Debug/Debug_Wire.h"
+#include "Files/Object/Instance_Class.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Support/Support_DsGrid.h"
 #include "Files/Support/Support_DsList.h"
@@ -14,7 +20,14 @@
 #include "Files/Support/Support_DsPriority.h"
 #include "Files/Support/Support_DsQueue.h"
 #include "Files/Support/Support_DsStack.h"
+#include "Files/Variable/Variable_List.h"
+#include "Files/Variable/Variable_Names.h"
 #include "Platform/MemoryManager.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -297,6 +310,187 @@ void ReadBuffers(DebugReader& in, DebugWriter& out)
     out.PatchU32(countAt, done);
 }
 
+// 9: watches.
+
+// Instructions a watch may run before it is stopped.
+constexpr uint32_t WATCH_INSTRUCTIONS_MAX = 1000000;
+// Most bytes of one watch's code and most patch records of one kind.
+constexpr uint32_t WATCH_CODE_MAX = 1 << 20;
+
+std::vector<std::string> g_watchStrings;
+uint32_t g_watchInstructions = 0;
+
+int32_t WatchStringCount()
+{
+    return static_cast<int32_t>(g_watchStrings.size());
+}
+
+const char* WatchString(int32_t index)
+{
+    return index >= 0 && index < WatchStringCount() ? g_watchStrings[static_cast<size_t>(index)].c_str() : nullptr;
+}
+
+void WatchPoll(VmContext* ctx)
+{
+    if (++g_watchInstructions > WATCH_INSTRUCTIONS_MAX) {
+        ErrorPending = true;
+        VmStop(ctx);
+    }
+}
+
+// The instance watches run on when the machine is not stopped anywhere.
+CInstance* WatchInstance()
+{
+    static CInstance* instance = [] {
+        auto* made = new CInstance;
+        made->variables = new CVariableList;
+        return made;
+    }();
+    return instance;
+}
+
+uint32_t LoadWord(const std::vector<uint8_t>& code, uint32_t offset)
+{
+    uint32_t word = 0;
+    std::memcpy(&word, code.data() + offset, 4);
+    return word;
+}
+
+void StoreWord(std::vector<uint8_t>& code, uint32_t offset, uint32_t word)
+{
+    std::memcpy(code.data() + offset, &word, 4);
+}
+
+// A patch place: a whole word inside the code.
+bool WordInside(const std::vector<uint8_t>& code, int64_t offset)
+{
+    return offset >= 0 && offset % 4 == 0 && offset + 4 <= static_cast<int64_t>(code.size());
+}
+
+// Reads one watch's request and patches its code; false when the request
+// is cut short or names a place outside the code.
+bool ReadWatch(DebugReader& in, std::vector<uint8_t>* code)
+{
+    const char* text = nullptr;
+    int32_t length = 0;
+    uint32_t codeLength = 0;
+    const uint8_t* bytes = nullptr;
+    if (!in.String(&text, &length) || !in.U32(&codeLength) || codeLength > WATCH_CODE_MAX ||
+        !in.Bytes(static_cast<int32_t>(codeLength), &bytes))
+        return false;
+    code->assign(bytes, bytes + codeLength);
+    bool inside = true;
+    for (int32_t kind = 0; kind < 2; kind++) {
+        uint32_t names = 0;
+        if (!in.U32(&names))
+            return false;
+        for (uint32_t name = 0; name < names; name++) {
+            if (!in.String(&text, &length))
+                return false;
+            const std::string bounded(text, static_cast<size_t>(length));
+            int32_t id = -1;
+            if (kind == 0)
+                id = Code_Variable_GetId(bounded.c_str());
+            else
+                FindFunctionId(bounded.c_str(), &id);
+            uint32_t places = 0;
+            if (!in.U32(&places))
+                return false;
+            for (uint32_t place = 0; place < places; place++) {
+                uint32_t offset = 0;
+                if (!in.U32(&offset))
+                    return false;
+                const int64_t at = static_cast<int64_t>(offset) + 4;
+                if (!WordInside(*code, at)) {
+                    inside = false;
+                    continue;
+                }
+                const uint32_t word = kind == 0 ? (LoadWord(*code, static_cast<uint32_t>(at)) & 0xE0000000u) |
+                                                      (static_cast<uint32_t>(id) & 0x1FFFFFFFu)
+                                                : static_cast<uint32_t>(id);
+                StoreWord(*code, static_cast<uint32_t>(at), word);
+            }
+        }
+    }
+    uint32_t strings = 0;
+    if (!in.U32(&strings))
+        return false;
+    g_watchStrings.clear();
+    for (uint32_t index = 0; index < strings; index++) {
+        if (!in.String(&text, &length))
+            return false;
+        g_watchStrings.emplace_back(text, static_cast<size_t>(length));
+    }
+    uint32_t marks = 0;
+    if (!in.U32(&marks))
+        return false;
+    for (uint32_t index = 0; index < marks; index++) {
+        uint32_t offset = 0;
+        if (!in.U32(&offset))
+            return false;
+        const int64_t at = static_cast<int64_t>(offset) - 4;
+        if (!WordInside(*code, at)) {
+            inside = false;
+            continue;
+        }
+        StoreWord(*code, static_cast<uint32_t>(at), 0xC0070000u);
+    }
+    return inside;
+}
+
+void EvaluateWatch(std::vector<uint8_t>& code, bool usable, ScriptValue* result)
+{
+    bool failed = !usable || code.empty();
+    if (!failed) {
+        VMBuffer block(code.data(), static_cast<int32_t>(code.size()), false);
+        VmContext* stopped = Debug_CurrentContext();
+        CInstance* self = stopped != nullptr && stopped->self != nullptr ? stopped->self : WatchInstance();
+        CInstance* other = stopped != nullptr && stopped->other != nullptr ? stopped->other : self;
+        // The watch runs on the machine without the debugger's own hooks:
+        // bounded, with the watch's strings, its errors only noted.
+        const VmDebugHooksRecord saved = VmDebugHooks;
+        VmDebugHooks = VmDebugHooksRecord();
+        VmDebugHooks.poll = WatchPoll;
+        VmDebugHooks.stringCount = WatchStringCount;
+        VmDebugHooks.string = WatchString;
+        g_watchInstructions = 0;
+        const bool wasEvaluating = Debug_WatchEvaluating;
+        const bool wasPending = ErrorPending;
+        Debug_WatchEvaluating = true;
+        ErrorPending = false;
+        VmExecute("watch", self, other, &block, result, nullptr, nullptr);
+        failed = ErrorPending;
+        ErrorPending = wasPending;
+        Debug_WatchEvaluating = wasEvaluating;
+        VmDebugHooks = saved;
+    }
+    g_watchStrings.clear();
+    if (failed) {
+        ReleaseValue(result);
+        *result = MakeString("Unable to evaluate");
+    }
+}
+
+void ReadWatches(DebugReader& in, DebugWriter& out)
+{
+    uint32_t count = 0;
+    in.U32(&count);
+    for (uint32_t index = 0; index < count && index < ITEMS_MAX; index++) {
+        uint32_t token = 0;
+        if (!in.U32(&token))
+            return;
+        std::vector<uint8_t> code;
+        const bool usable = ReadWatch(in, &code);
+        ScriptValue value;
+        EvaluateWatch(code, usable && !in.Failed(), &value);
+        out.U32(token);
+        Debug_WriteValue(out, value);
+        ReleaseValue(&value);
+        if (in.Failed())
+            return;
+    }
+}
+
 } // namespace
 
 void Debug_ReadCommand(int32_t command, DebugReader& in, DebugWriter& out)
@@ -304,6 +498,9 @@ void Debug_ReadCommand(int32_t command, DebugReader& in, DebugWriter& out)
     switch (command) {
     case 1:
         ReadStatus(in, out);
+        break;
+    case 9:
+        ReadWatches(in, out);
         break;
     case 12:
         ReadDsContents(in, out);

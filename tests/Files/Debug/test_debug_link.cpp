@@ -1,6 +1,7 @@
 // The remote-debugger link, driven by a real client on 127.0.0.1.
 #include "DebugClient.h"
 #include "TestSupport.h"
+#include "VmAssembler.h"
 #include "VmTestGame.h"
 
 #include "Files/Buffer/Buffer_Class.h"
@@ -11,6 +12,7 @@
 #include "Files/Code/Code_VMBuffer.h"
 #include "Files/Debug/Debug_Breakpoints.h"
 #include "Files/Debug/Debug_Link.h"
+#include "Files/Debug/Debug_State.h"
 #include "Files/Debug/Debug_Wire.h"
 #include "Files/IO/IO_Dialog.h"
 #include "Files/Object/Object_Main.h"
@@ -710,4 +712,93 @@ TEST_F(BreakpointTest, TheStructureAnswerTagsCountsAndNulls)
     EXPECT_FALSE(in.Overrun());
     Room_Free();
     Object_Free();
+}
+
+// --- stepping and watches ----------------------------------------------------
+
+namespace {
+
+// Waits on the client's thread for a status answer that says paused.
+bool AwaitPause(DebugClient* c)
+{
+    for (int32_t tries = 0; tries < 500; tries++) {
+        c->SendPacket(1, DebugBytes().U32(5).S32(0).bytes);
+        std::optional<std::vector<uint8_t>> answer = c->Answer();
+        if (answer && AnswerReader(*answer, 12).U32() == 1)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(BreakpointTest, AStepIntoStopsOnTheNextLine)
+{
+    SetBreakpoint(address, 1);
+    VM_PatchBreakpoints();
+    client.SetPump(nullptr);
+    std::atomic<int32_t> firstLine{-2};
+    std::atomic<int32_t> steppedLine{-2};
+    std::thread debugger([&] {
+        if (AwaitPause(&client))
+            firstLine = Debug_LastStopLine();
+        client.SendPacket(6, DebugBytes().U32(0).bytes);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (AwaitPause(&client))
+            steppedLine = Debug_LastStopLine();
+        client.SendPacket(4);
+    });
+    ScriptValue result;
+    Script_Run(0, nullptr, nullptr, 0, &result, nullptr);
+    debugger.join();
+    client.SetPump(Tick);
+    EXPECT_EQ(firstLine.load(), 1);
+    EXPECT_EQ(steppedLine.load(), 2);
+    EXPECT_EQ(Debug_StepKind(), -1);
+    VM_UnpatchBreakpoints();
+    SetBreakpoint(address, 0);
+}
+
+TEST_F(DebugLinkTest, WatchesAnswerTheirValueOrUnableToEvaluate)
+{
+    struct Case
+    {
+        const char* source;
+        const char* text; // the String answer, or null for the Real 2.5
+        uint32_t markOffset = 8;
+    };
+    const Case cases[] = {
+        {"push.d 2.5\n", nullptr},
+        {"push.e 1\npush.e 0\ndiv.i.i\n", "Unable to evaluate"}, // a run-time error
+        {"", "Unable to evaluate"},                              // no code
+        {"top:\nb top\n", "Unable to evaluate"},                 // never ends
+        {"push.d 2.5\n", "Unable to evaluate", 0},               // a mark before the code
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> words = test::AssembleWords(c.source);
+        DebugBytes request;
+        request.U32(1).U32(42).Str("expression");
+        request.U32(static_cast<uint32_t>(words.size() * 4));
+        for (uint32_t word : words)
+            request.U32(word);
+        request.U32(0).U32(0).U32(0); // no variables, functions or strings
+        if (c.markOffset == 0)
+            request.U32(1).U32(0);
+        else
+            request.U32(0);
+        std::vector<uint8_t> answer = Ask(9, request.bytes);
+        AnswerReader in(answer, 12);
+        EXPECT_EQ(in.U32(), 42u) << c.source;
+        const uint32_t kind = in.U32();
+        if (c.text == nullptr) {
+            EXPECT_EQ(kind, 0u) << c.source;
+            EXPECT_EQ(in.F64(), 2.5);
+        } else {
+            EXPECT_EQ(kind, 1u) << c.source;
+            EXPECT_EQ(in.Str(), c.text) << c.source;
+        }
+        EXPECT_TRUE(in.AtEnd()) << c.source;
+    }
+    EXPECT_FALSE(Debug_WatchEvaluating);
 }
