@@ -2,6 +2,7 @@
 
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
+#include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
@@ -13,13 +14,18 @@
 #include "Files/Debug/Debug_State.h"
 #include "Files/Debug/Debug_Wire.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Object/Instance_Main.h"
+#include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Frame.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_DsGrid.h"
 #include "Files/Support/Support_DsList.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Files/Support/Support_DsPriority.h"
 #include "Files/Support/Support_DsQueue.h"
 #include "Files/Support/Support_DsStack.h"
+#include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_List.h"
 #include "Files/Variable/Variable_Names.h"
 #include "Platform/MemoryManager.h"
@@ -310,6 +316,228 @@ void ReadBuffers(DebugReader& in, DebugWriter& out)
     out.PatchU32(countAt, done);
 }
 
+// 7: instances.
+
+// u32 count, then per variable (bucket by bucket, along each chain) its id
+// and value; u32 0 alone for a missing list.
+void WriteVariableList(DebugWriter& out, const CVariableList* list)
+{
+    if (list == nullptr) {
+        out.U32(0);
+        return;
+    }
+    const int32_t countAt = out.Placeholder();
+    uint32_t sent = 0;
+    for (int bucket = 0; bucket < VARIABLE_LIST_BUCKETS; bucket++) {
+        for (const VariableNode* node = list->Bucket(bucket); node != nullptr; node = node->bucketNext) {
+            out.S32(node->id);
+            Debug_WriteValue(out, node->value);
+            sent++;
+        }
+    }
+    out.PatchU32(countAt, sent);
+}
+
+// The phy_* variables as their built-in getters read them (0 when a getter
+// fails or is missing).
+void WritePhysics(DebugWriter& out, CInstance* instance)
+{
+    static const char* const NAMES[] = {
+        "phy_active",  "phy_fixed_rotation", "phy_rotation",   "phy_linear_velocity_x", "phy_linear_velocity_y",
+        "phy_speed_x", "phy_speed_y",        "phy_position_x", "phy_position_y",        "phy_angular_velocity",
+        "phy_bullet",  "phy_com_x",          "phy_com_y",      "phy_dynamic",           "phy_kinematic",
+        "phy_inertia", "phy_mass",           "phy_sleeping"};
+    // Which fields go as f32 (the others as u32).
+    static const bool REAL[] = {false, false, true, true, true,  true,  true, true, true,
+                                true,  false, true, true, false, false, true, true, false};
+    for (size_t field = 0; field < sizeof NAMES / sizeof NAMES[0]; field++) {
+        double value = 0.0;
+        if (instance->physicsObject != nullptr) {
+            const BuiltinVariableEntry* entry = BuiltinVariable_Get(BuiltinVariable_Find(NAMES[field]));
+            ScriptValue read;
+            if (entry != nullptr && entry->getter != nullptr && entry->getter(instance, ARRAY_NO_INDEX, &read) &&
+                read.Kind() == VALUE_REAL)
+                value = read.real;
+            ReleaseValue(&read);
+        }
+        if (REAL[field])
+            out.F32(static_cast<float>(value));
+        else
+            out.U32(static_cast<uint32_t>(static_cast<int64_t>(value)));
+    }
+}
+
+void WriteInstance(DebugWriter& out, CInstance* instance)
+{
+    out.S32(instance->id);
+    out.S32(instance->objectIndex);
+    for (float value : {instance->x, instance->y, instance->GetDirection(), instance->friction, instance->gravity,
+                        instance->gravityDirection, instance->hSpeed, instance->vSpeed, instance->GetSpeed(),
+                        instance->xPrevious, instance->yPrevious})
+        out.F32(value);
+    out.S32(instance->spriteIndex);
+    out.F32(instance->imageAlpha);
+    out.F32(instance->imageAngle);
+    out.U32(instance->imageBlend);
+    out.F32(instance->imageIndex);
+    out.S32(instance->GetImageNumber());
+    out.F32(instance->imageSpeed);
+    out.F32(instance->imageXScale);
+    out.F32(instance->imageYScale);
+    for (int32_t alarm = 0; alarm < INSTANCE_ALARM_COUNT; alarm++)
+        out.S32(instance->GetAlarm(alarm));
+    out.S32(instance->pathIndex);
+    out.F32(instance->pathPosition);
+    out.F32(instance->pathPositionPrevious);
+    out.S32(instance->pathEndAction);
+    out.F32(instance->pathScale);
+    out.F32(instance->pathSpeed);
+    out.F32(instance->pathOrientation);
+    out.F32(instance->xStart);
+    out.F32(instance->yStart);
+    out.U32(instance->persistent ? 1 : 0);
+    out.F32(instance->depth);
+    out.U32(instance->visible ? 1 : 0);
+    out.S32(instance->maskIndex);
+    out.U32(instance->solid ? 1 : 0);
+    if (instance->bboxDirty)
+        instance->Compute_BoundingBox();
+    out.S32(instance->bboxTop);
+    out.S32(instance->bboxBottom);
+    out.S32(instance->bboxLeft);
+    out.S32(instance->bboxRight);
+    const CSprite* sprite = Sprite_Get(instance->spriteIndex);
+    out.F32(sprite != nullptr ? sprite->width * instance->imageXScale : 0.0f);
+    out.F32(sprite != nullptr ? sprite->height * instance->imageYScale : 0.0f);
+    out.F32(sprite != nullptr ? sprite->originX * instance->imageXScale : 0.0f);
+    out.F32(sprite != nullptr ? sprite->originY * instance->imageYScale : 0.0f);
+    WritePhysics(out, instance);
+    out.S32(instance->timelineIndex);
+    out.U32(instance->timelineRunning ? 1 : 0);
+    out.F32(instance->timelineSpeed);
+    out.F32(instance->timelinePosition);
+    out.U32(instance->timelineLoop ? 1 : 0);
+    WriteVariableList(out, instance->variables);
+}
+
+void ReadInstances(DebugReader& in, DebugWriter& out)
+{
+    uint32_t count = 0;
+    in.U32(&count);
+    const int32_t countAt = out.Placeholder();
+    uint32_t done = 0;
+    for (; done < count && done < ITEMS_MAX; done++) {
+        int32_t id = 0;
+        if (!in.S32(&id))
+            break;
+        out.S32(id);
+        CInstance* instance = Instance_Find(id);
+        if (instance == nullptr) {
+            out.U32(0);
+            continue;
+        }
+        out.U32(1);
+        WriteInstance(out, instance);
+    }
+    out.PatchU32(countAt, done);
+}
+
+// 10: state.
+
+constexpr int32_t STATE_INSTANCES = 1 << 0;
+constexpr int32_t STATE_GLOBALS = 1 << 3;
+constexpr int32_t STATE_LOCALS = 1 << 4;
+constexpr int32_t STATE_SELF = 1 << 5;
+
+void WriteDsCounts(DebugWriter& out)
+{
+    out.S32(DsListTable().Count());
+    out.S32(DsStackTable().Count());
+    out.S32(DsMapTable().Count());
+    out.S32(DsQueueTable().Count());
+    out.S32(DsPriorityTable().Count());
+    out.S32(DsGridTable().Count());
+}
+
+void WriteInstanceList(DebugWriter& out, int32_t flags)
+{
+    if ((flags & STATE_INSTANCES) == 0 || CurrentRoom == nullptr) {
+        out.U32(0);
+        return;
+    }
+    const int32_t countAt = out.Placeholder();
+    uint32_t sent = 0;
+    for (const CInstance* instance = CurrentRoom->active.first; instance != nullptr; instance = instance->next) {
+        out.S32(instance->id);
+        out.S32(instance->objectIndex);
+        sent++;
+    }
+    out.PatchU32(countAt, sent);
+}
+
+void ReadState(DebugReader& in, DebugWriter& out)
+{
+    int32_t flags = 0;
+    in.S32(&flags);
+    const bool paused = Debug_IsPaused();
+    out.U32(paused ? 1 : 0);
+    if (!paused) {
+        WriteVariableList(out, (flags & STATE_GLOBALS) != 0 ? GlobalVariables : nullptr);
+        WriteDsCounts(out);
+        WriteInstanceList(out, flags);
+        return;
+    }
+    out.U32(HeapFigure());
+    out.U64(0);
+    VmContext* ctx = Debug_CurrentContext();
+    if (ctx != nullptr) {
+        out.U64(Debug_HandleOfCode(Debug_CodeOfBlock(ctx->codeBlock)));
+        out.S32(ctx->instructionOffset);
+        out.S32(ctx->self != nullptr ? ctx->self->id : -1);
+        out.S32(ctx->other != nullptr ? ctx->other->id : -1);
+        WriteVariableList(out, (flags & STATE_LOCALS) != 0 ? ctx->locals : nullptr);
+        if ((flags & STATE_SELF) != 0 && ctx->self != nullptr) {
+            out.U32(1);
+            WriteInstance(out, ctx->self);
+        } else {
+            out.U32(0);
+        }
+        // The call stack is not sent.
+        out.U32(0xFFFFFFFFu);
+    } else {
+        out.U64(~0ull);
+    }
+    WriteVariableList(out, (flags & STATE_GLOBALS) != 0 ? GlobalVariables : nullptr);
+    Debug_TakeOutput(out);
+    WriteDsCounts(out);
+    WriteInstanceList(out, flags);
+    // The render state and the surface list are not sent.
+    out.U32(0);
+    out.U32(0);
+    Debug_WriteString(out, Debug_ErrorText());
+}
+
+// 11: arrays. No array is lent to the debugger (their handles are 0), so
+// every address names none: rows 0, nothing sent.
+void ReadArrays(DebugReader& in, DebugWriter& out)
+{
+    uint32_t count = 0;
+    in.U32(&count);
+    const int32_t countAt = out.Placeholder();
+    uint32_t done = 0;
+    for (; done < count && done < ITEMS_MAX; done++) {
+        uint64_t address = 0;
+        int32_t firstRow = 0;
+        if (!in.U64(&address) || !in.S32(&firstRow))
+            break;
+        out.U64(address);
+        out.U32(0);
+        out.S32(firstRow);
+        out.U32(0);
+    }
+    out.PatchU32(countAt, done);
+}
+
 // 9: watches.
 
 // Instructions a watch may run before it is stopped.
@@ -499,8 +727,17 @@ void Debug_ReadCommand(int32_t command, DebugReader& in, DebugWriter& out)
     case 1:
         ReadStatus(in, out);
         break;
+    case 7:
+        ReadInstances(in, out);
+        break;
     case 9:
         ReadWatches(in, out);
+        break;
+    case 10:
+        ReadState(in, out);
+        break;
+    case 11:
+        ReadArrays(in, out);
         break;
     case 12:
         ReadDsContents(in, out);

@@ -68,6 +68,25 @@ int main(int argc, char** argv)
             .U32(5)
             .U32(1)
             .U32(0xFFFFFFFF),
+        Command(7).U32(3).U32(100001).U32(0).U32(0xFFFFFFFF),
+        Command(9)
+            .U32(1)
+            .U32(5)
+            .Str("x")
+            .U32(12)
+            .U32(0x40040000)
+            .U32(0)
+            .U32(0x3FF80000)
+            .U32(1)
+            .Str("x")
+            .U32(1)
+            .U32(0)
+            .U32(0)
+            .U32(1)
+            .Str("s")
+            .U32(1)
+            .U32(8),
+        Command(11).U32(2).U64(0).U32(0xFFFFFFFF).U64(code).U32(3),
         Command(13),
         Command(14),
         Command(15).U32(2).U32(0).U32(0).U32(0).U32(9),

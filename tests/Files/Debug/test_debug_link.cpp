@@ -1,11 +1,13 @@
 // The remote-debugger link, driven by a real client on 127.0.0.1.
 #include "DebugClient.h"
 #include "TestSupport.h"
+#include "TestWorld.h"
 #include "VmAssembler.h"
 #include "VmTestGame.h"
 
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
+#include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_VM.h"
@@ -22,6 +24,7 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Support/Support_DsGrid.h"
 #include "Files/Support/Support_DsList.h"
+#include "Files/Variable/Variable_List.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Platform/ObjectHash.h"
 
@@ -421,7 +424,7 @@ TEST_F(DebugLinkTest, HostilePacketsAreRefusedAndTheLinkGoesOn)
     AnswerReader in(answer, 12);
     EXPECT_EQ(in.U32(), 1u);
     // Requests cut short: no read past the packet, and an answer anyway.
-    for (uint32_t command : {1u, 12u, 15u, 16u}) {
+    for (uint32_t command : {1u, 7u, 9u, 11u, 12u, 15u, 16u}) {
         std::vector<uint8_t> cut = Ask(command, DebugBytes().U32(5).bytes);
         EXPECT_GE(cut.size(), 12u) << command;
     }
@@ -801,4 +804,94 @@ TEST_F(DebugLinkTest, WatchesAnswerTheirValueOrUnableToEvaluate)
         EXPECT_TRUE(in.AtEnd()) << c.source;
     }
     EXPECT_FALSE(Debug_WatchEvaluating);
+}
+
+// --- instances ---------------------------------------------------------------
+
+TEST_F(DebugLinkTest, TheInstanceRecordAndAMissingInstance)
+{
+    test::TestWorld world;
+    world.AddObject(0);
+    CInstance* instance = world.AddInstance(100007, 0);
+    instance->SetPosition(12.5f, -3.0f);
+    instance->SetAlarm(11, 40);
+    instance->timelineIndex = 2;
+    ASSERT_NE(instance->variables, nullptr);
+    ScriptValue seven = MakeReal(7);
+    instance->variables->SetValue(100000, ARRAY_NO_INDEX, &seven);
+    std::vector<uint8_t> answer = Ask(7, DebugBytes().U32(2).U32(100007).U32(5).bytes);
+    AnswerReader in(answer, 12);
+    EXPECT_EQ(in.U32(), 2u);
+    EXPECT_EQ(in.U32(), 100007u);
+    ASSERT_EQ(in.U32(), 1u);
+    EXPECT_EQ(in.U32(), 100007u);
+    EXPECT_EQ(in.U32(), 0u) << "object_index";
+    uint32_t bits = in.U32();
+    float x = 0;
+    std::memcpy(&x, &bits, 4);
+    EXPECT_EQ(x, 12.5f);
+    // The rest of rows 2 and 3 (10 + 9 fields), then the alarms.
+    for (int32_t field = 0; field < 19; field++)
+        in.U32();
+    for (int32_t alarm = 0; alarm < 11; alarm++)
+        EXPECT_EQ(in.S32(), -1);
+    EXPECT_EQ(in.S32(), 40);
+    // Rows 5 to 9: 7 + 7 + 4 + 4 + 18 fields; then the timeline row.
+    for (int32_t field = 0; field < 40; field++)
+        in.U32();
+    EXPECT_EQ(in.S32(), 2) << "timeline_index";
+    for (int32_t field = 0; field < 4; field++)
+        in.U32();
+    ASSERT_EQ(in.U32(), 1u) << "one variable";
+    EXPECT_EQ(in.U32(), 100000u);
+    EXPECT_EQ(in.U32(), 0u);
+    EXPECT_EQ(in.F64(), 7.0);
+    EXPECT_EQ(in.U32(), 5u);
+    EXPECT_EQ(in.U32(), 0u) << "no instance 5";
+    EXPECT_TRUE(in.AtEnd());
+}
+
+TEST_F(DebugLinkTest, TheStateRunningAndPausedWithoutAContext)
+{
+    test::TestWorld world;
+    world.AddObject(3);
+    world.AddInstance(100001, 3);
+    world.AddInstance(100002, 3);
+    const int32_t lists = DsListTable().Count();
+    // Running, instances asked for.
+    std::vector<uint8_t> answer = Ask(10, DebugBytes().S32(1).bytes);
+    AnswerReader running(answer, 12);
+    EXPECT_EQ(running.U32(), 0u) << "running";
+    EXPECT_EQ(running.U32(), 0u) << "no globals asked for";
+    EXPECT_EQ(running.S32(), lists);
+    for (int32_t table = 0; table < 5; table++)
+        running.U32();
+    ASSERT_EQ(running.U32(), 2u);
+    EXPECT_EQ(running.U32(), 100001u);
+    EXPECT_EQ(running.U32(), 3u);
+    EXPECT_EQ(running.U32(), 100002u);
+    EXPECT_EQ(running.U32(), 3u);
+    EXPECT_TRUE(running.AtEnd());
+
+    client.SendPacket(3);
+    for (int32_t pass = 0; pass < 200 && !Debug_IsPaused(); pass++)
+        Debug_Tick();
+    answer = Ask(10, DebugBytes().S32(0).bytes);
+    AnswerReader paused(answer, 12);
+    EXPECT_EQ(paused.U32(), 1u) << "paused";
+    paused.U32();
+    EXPECT_EQ(paused.U64(), 0u);
+    EXPECT_EQ(paused.U64(), ~0ull) << "the machine is not stopped anywhere";
+    EXPECT_EQ(paused.U32(), 0u) << "no globals asked for";
+    paused.Str(); // the console output
+    for (int32_t table = 0; table < 6; table++)
+        paused.U32();
+    EXPECT_EQ(paused.U32(), 0u) << "no instances asked for";
+    EXPECT_EQ(paused.U32(), 0u);
+    EXPECT_EQ(paused.U32(), 0u);
+    EXPECT_EQ(paused.Str(), "") << "no error holds the game";
+    EXPECT_TRUE(paused.AtEnd());
+    client.SendPacket(4);
+    for (int32_t pass = 0; pass < 200 && Debug_IsPaused(); pass++)
+        Debug_Tick();
 }
