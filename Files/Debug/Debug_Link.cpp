@@ -194,8 +194,12 @@ void OnPacket(qrSocket* socket, const uint8_t* bytes, int32_t size)
     ProcessDebugPacket(link, bytes, size);
 }
 
+// Set on the keep-alive thread: the device belongs to the main thread.
+thread_local bool t_keepAliveThread = false;
+
 int KeepAliveThread(EngineThread* thread)
 {
+    t_keepAliveThread = true;
     for (;;) {
         ServeOnePass();
         g_link.keepAlivePasses.fetch_add(1);
@@ -439,6 +443,11 @@ int64_t Debug_OwnBytes()
     if (g_link.connected)
         bytes += SERVER_DEBUGGER_BUFFER_SIZE + SOCKET_ACCEPTED_RECEIVE_CAPACITY;
     return bytes;
+}
+
+bool Debug_OnKeepAliveThread()
+{
+    return t_keepAliveThread;
 }
 
 VmContext* Debug_CurrentContext()

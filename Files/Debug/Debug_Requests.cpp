@@ -13,10 +13,17 @@
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Debug/Debug_State.h"
 #include "Files/Debug/Debug_Wire.h"
+#include "Files/Graphics/Draw_State.h"
+#include "Files/Graphics/Texture_Table.h"
+#include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Graphics_Surface.h"
+#include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Frame.h"
+#include "Files/Script/Script_Main.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_DsGrid.h"
@@ -25,6 +32,7 @@
 #include "Files/Support/Support_DsPriority.h"
 #include "Files/Support/Support_DsQueue.h"
 #include "Files/Support/Support_DsStack.h"
+#include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_List.h"
 #include "Files/Variable/Variable_Names.h"
@@ -445,9 +453,15 @@ void ReadInstances(DebugReader& in, DebugWriter& out)
 // 10: state.
 
 constexpr int32_t STATE_INSTANCES = 1 << 0;
+constexpr int32_t STATE_RENDER = 1 << 1;
+constexpr int32_t STATE_SURFACES = 1 << 2;
 constexpr int32_t STATE_GLOBALS = 1 << 3;
 constexpr int32_t STATE_LOCALS = 1 << 4;
 constexpr int32_t STATE_SELF = 1 << 5;
+constexpr int32_t STATE_CALL_STACK = 1 << 6;
+// Values the render state sends: the 32 pending states, the draw colour,
+// the draw alpha and the 3D switch.
+constexpr uint32_t RENDER_STATE_VALUES = 35;
 
 void WriteDsCounts(DebugWriter& out)
 {
@@ -470,6 +484,74 @@ void WriteInstanceList(DebugWriter& out, int32_t flags)
     for (const CInstance* instance = CurrentRoom->active.first; instance != nullptr; instance = instance->next) {
         out.S32(instance->id);
         out.S32(instance->objectIndex);
+        sent++;
+    }
+    out.PatchU32(countAt, sent);
+}
+
+void WriteRenderState(DebugWriter& out, int32_t flags)
+{
+    if ((flags & STATE_RENDER) == 0) {
+        out.U32(0);
+        return;
+    }
+    out.U32(RENDER_STATE_VALUES);
+    RenderStateCache.WriteToBuffer(out.Buffer());
+    out.U32(GR_Draw_GetColour());
+    out.U32(DrawState.alphaByte);
+    out.U32(Render3DSettings.mode3D ? 1 : 0);
+}
+
+void WriteSurfaceList(DebugWriter& out, int32_t flags)
+{
+    if ((flags & STATE_SURFACES) == 0) {
+        out.U32(0);
+        return;
+    }
+    const int32_t slots = GR_Texture_Count();
+    out.S32(slots);
+    if (slots < 1)
+        return;
+    out.S32(BuiltinRunState.applicationSurface);
+    const std::vector<int32_t> ids = Surface_Ids();
+    out.U32(static_cast<uint32_t>(ids.size()));
+    for (int32_t id : ids)
+        out.S32(id);
+}
+
+int32_t ClampedArguments(int32_t count)
+{
+    return count < 0 ? 0 : (count > SCRIPT_ARGUMENT_COUNT ? SCRIPT_ARGUMENT_COUNT : count);
+}
+
+// The machine's argument values, then its call frames from the innermost
+// out, each with the caller's code, position, self, other, arguments and
+// locals as the frame keeps them.
+void WriteCallStack(DebugWriter& out, const VmContext* ctx, int32_t flags)
+{
+    if ((flags & STATE_CALL_STACK) == 0) {
+        out.U32(MISSING);
+        return;
+    }
+    const int32_t arguments = ClampedArguments(ArgumentCount);
+    out.U32(static_cast<uint32_t>(arguments));
+    for (int32_t index = 0; index < arguments; index++)
+        Debug_WriteValue(out, ArgumentRegisters[index]);
+    const int32_t frames = ctx->callDepth > 0 ? ctx->callDepth : 0;
+    const int32_t countAt = out.Placeholder();
+    uint32_t sent = 0;
+    auto frame = std::make_unique<VmFrame>();
+    for (int32_t level = 0; level < frames && VmGetFrame(ctx, level, frame.get()); level++) {
+        const VmFrameHead& head = frame->head;
+        out.U64(Debug_HandleOfCode(Debug_CodeOfBlock(head.codeBlock)));
+        out.S32(head.returnPc);
+        out.S32(head.self != nullptr ? head.self->id : -1);
+        out.S32(head.other != nullptr ? head.other->id : -1);
+        const int32_t passed = ClampedArguments(head.argumentCount);
+        out.U32(static_cast<uint32_t>(passed));
+        for (int32_t index = 0; index < passed; index++)
+            Debug_WriteValue(out, frame->registers[index]);
+        WriteVariableList(out, (flags & STATE_LOCALS) != 0 ? head.locals : nullptr);
         sent++;
     }
     out.PatchU32(countAt, sent);
@@ -502,8 +584,7 @@ void ReadState(DebugReader& in, DebugWriter& out)
         } else {
             out.U32(0);
         }
-        // The call stack is not sent.
-        out.U32(0xFFFFFFFFu);
+        WriteCallStack(out, ctx, flags);
     } else {
         out.U64(~0ull);
     }
@@ -511,9 +592,8 @@ void ReadState(DebugReader& in, DebugWriter& out)
     Debug_TakeOutput(out);
     WriteDsCounts(out);
     WriteInstanceList(out, flags);
-    // The render state and the surface list are not sent.
-    out.U32(0);
-    out.U32(0);
+    WriteRenderState(out, flags);
+    WriteSurfaceList(out, flags);
     Debug_WriteString(out, Debug_ErrorText());
 }
 
@@ -536,6 +616,56 @@ void ReadArrays(DebugReader& in, DebugWriter& out)
         out.U32(0);
     }
     out.PatchU32(countAt, done);
+}
+
+// 17: surfaces and textures.
+
+// Most items one request reads, and most pixel bytes one answer carries:
+// a texture may be 8192 x 8192 (256 MiB), and the answer is built whole.
+constexpr int32_t SURFACE_ITEMS_MAX = 64;
+constexpr int64_t SURFACE_ANSWER_BYTES_MAX = 64ll * 1024 * 1024;
+
+void ReadSurfaces(DebugReader& in, DebugWriter& out)
+{
+    int32_t count = 0;
+    in.S32(&count);
+    const int32_t countAt = out.Placeholder();
+    int32_t done = 0;
+    int64_t pixelBytes = 0;
+    for (; done < count && done < SURFACE_ITEMS_MAX; done++) {
+        int32_t id = 0;
+        uint32_t textureFlag = 0;
+        if (!in.S32(&id) || !in.U32(&textureFlag))
+            break;
+        int32_t textureId = id;
+        int32_t surfaceId = -1;
+        if (textureFlag == 0) {
+            const CSurface* surface = Surface_Find(id);
+            surfaceId = id;
+            textureId = surface != nullptr ? surface->texture : -1;
+        }
+        CTexture* record = textureId >= 0 ? GR_Texture_GetRecord(textureId) : nullptr;
+        const int32_t width = record != nullptr ? record->Width() : 0;
+        const int32_t height = record != nullptr ? record->Height() : 0;
+        const int64_t bytes = static_cast<int64_t>(width) * height * 4;
+        uint32_t* pixels = nullptr;
+        if (record != nullptr && GR_Device() != nullptr && !Debug_OnKeepAliveThread() &&
+            pixelBytes + bytes <= SURFACE_ANSWER_BYTES_MAX)
+            pixels = GR_D3D_ReadTexture(record, 0, 0, width, height);
+        if (pixels == nullptr) {
+            out.S32(-1);
+            continue;
+        }
+        pixelBytes += bytes;
+        out.S32(textureId);
+        out.S32(surfaceId);
+        out.U32(static_cast<uint32_t>(width));
+        out.U32(static_cast<uint32_t>(height));
+        out.U32(static_cast<uint32_t>(bytes));
+        out.Raw(pixels, static_cast<int32_t>(bytes));
+        FreeMemory(pixels);
+    }
+    out.PatchU32(countAt, static_cast<uint32_t>(done));
 }
 
 // 9: watches.
@@ -747,6 +877,9 @@ void Debug_ReadCommand(int32_t command, DebugReader& in, DebugWriter& out)
         break;
     case 16:
         SetDsValue(in, out);
+        break;
+    case 17:
+        ReadSurfaces(in, out);
         break;
     default:
         DebugConsole->Output("Debug_ReadCommand: unknown command %d\n", command);

@@ -31,6 +31,8 @@ void Debug_TakeOutput(DebugWriter& out);
 int32_t Debug_TakeAverageFps();
 /// The error shown while an error holds the game, else "".
 const char* Debug_ErrorText();
+/// True on the keep-alive thread (which may not use the device).
+bool Debug_OnKeepAliveThread();
 /// The byte-code context the machine stopped in, or null.
 VmContext* Debug_CurrentContext();
 /// Bytes the debugger itself holds (its buffers), left out of the heap

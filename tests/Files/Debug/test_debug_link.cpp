@@ -763,6 +763,99 @@ TEST_F(BreakpointTest, AStepIntoStopsOnTheNextLine)
     SetBreakpoint(address, 0);
 }
 
+// A script called with two arguments, stopped by a breakpoint: the paused
+// state names where it stopped and the call stack lists the caller.
+class CallStackTest : public DebugLinkTest
+{
+protected:
+    void SetUp() override
+    {
+        const int32_t inner = game.AddCode("gml_Script_inner", "push.e 1\npopz.i\npush.d 1.5\npopz.d\n");
+        game.SetDebug(inner, "a = 1;\nb = 1.5;\n", {{0, 0}, {8, 7}});
+        const int32_t innerScript = game.AddScript("inner", inner);
+        const std::string outer =
+            "push.e 20\nconv.i.v\npush.e 10\nconv.i.v\ncall " + std::to_string(innerScript) + ", 2\npopz.v\n";
+        game.AddScript("outer", game.AddCode("gml_Script_outer", outer));
+        ASSERT_TRUE(game.Load());
+        // Scripts 0 and 1.
+        innerAddress = Debug_HandleOfCode(Script_Get(0)->GetCode());
+        outerAddress = Debug_HandleOfCode(Script_Get(1)->GetCode());
+        ASSERT_NE(innerAddress, 0u);
+        ASSERT_NE(outerAddress, 0u);
+        DebugLinkTest::SetUp();
+    }
+
+    test::VmTestGame game;
+    uint64_t innerAddress = 0;
+    uint64_t outerAddress = 0;
+};
+
+// A value's number whatever kind carries it (real, 32- or 64-bit integer).
+double ValueNumber(AnswerReader& in)
+{
+    switch (in.U32() & 0x0FFFFFFFu) {
+    case 0:
+        return in.F64();
+    case 3:
+        return static_cast<double>(static_cast<int64_t>(in.U64()));
+    case 4:
+        return in.S32();
+    default:
+        ADD_FAILURE() << "not a number";
+        return 0;
+    }
+}
+
+TEST_F(CallStackTest, ThePausedStateListsTheCallersFrame)
+{
+    client.SendPacket(8, DebugBytes().U32(1).U64(innerAddress + 8).U32(1).bytes);
+    Ask(14);
+    ASSERT_TRUE(VM_HasBreakpoint(innerAddress + 8));
+    VM_PatchBreakpoints();
+    client.SetPump(nullptr);
+    std::vector<uint8_t> state;
+    std::thread debugger([&] {
+        if (AwaitPause(&client)) {
+            // Locals (bit 4) and the call stack (bit 6).
+            client.SendPacket(10, DebugBytes().S32((1 << 4) | (1 << 6)).bytes);
+            state = client.Answer().value_or(std::vector<uint8_t>{});
+        }
+        client.SendPacket(4);
+    });
+    ScriptValue result;
+    Script_Run(1, nullptr, nullptr, 0, &result, nullptr);
+    debugger.join();
+    client.SetPump(Tick);
+    VM_UnpatchBreakpoints();
+    client.SendPacket(8, DebugBytes().U32(1).U64(innerAddress + 8).U32(0).bytes);
+    Ask(14);
+
+    ASSERT_FALSE(state.empty()) << "the state was read while the machine was held";
+    AnswerReader in(state, 12);
+    EXPECT_EQ(in.U32(), 1u) << "paused";
+    in.U32();
+    EXPECT_EQ(in.U64(), 0u);
+    EXPECT_EQ(in.U64(), innerAddress) << "stopped in the called script";
+    EXPECT_EQ(in.U32(), 8u) << "at the breakpoint";
+    EXPECT_EQ(in.S32(), -1) << "no self";
+    EXPECT_EQ(in.S32(), -1) << "no other";
+    EXPECT_EQ(in.U32(), 0u) << "no locals";
+    EXPECT_EQ(in.U32(), 0u) << "self's record not asked for";
+    // The machine's arguments: the two passed.
+    ASSERT_EQ(in.U32(), 2u);
+    EXPECT_EQ(ValueNumber(in), 10);
+    EXPECT_EQ(ValueNumber(in), 20);
+    // One frame: the caller, where the call returns to.
+    ASSERT_EQ(in.U32(), 1u);
+    EXPECT_EQ(in.U64(), outerAddress);
+    EXPECT_EQ(in.U32(), 24u) << "the word after the call";
+    EXPECT_EQ(in.S32(), -1);
+    EXPECT_EQ(in.S32(), -1);
+    EXPECT_EQ(in.U32(), 0u) << "the caller had no arguments";
+    EXPECT_EQ(in.U32(), 0u) << "nor locals";
+    EXPECT_FALSE(in.Overrun());
+}
+
 TEST_F(DebugLinkTest, WatchesAnswerTheirValueOrUnableToEvaluate)
 {
     struct Case
