@@ -11,6 +11,7 @@
 #include "Files/Debug/Debug_Requests.h"
 #include "Files/Debug/Debug_State.h"
 #include "Files/Debug/Debug_Wire.h"
+#include "Files/Networking/Networking_Manager.h"
 #include "Files/Networking/Networking_Server.h"
 #include "Files/Networking/Winsock/Networking_Socket.h"
 #include "Files/Run/Run_Frame.h"
@@ -65,6 +66,11 @@ struct LinkState
     // A breakpoint left out of the code while the instruction under it runs.
     bool repatch = false;
     uint32_t pollCount = 0;
+    // The ping: its socket-table id, whether it is on, the last ping time.
+    int32_t pingSocket = -1;
+    bool pingActive = false;
+    int64_t lastPing = 0;
+    bool pinged = false;
     std::unique_ptr<EngineThread> keepAlive;
     std::atomic<int32_t> keepAlivePasses{0};
 };
@@ -174,6 +180,7 @@ void ErrorPauseHook(const char* errorText)
 
 void OnConnected(qrSocket*)
 {
+    DebuggerDestroyIPSocket();
     Debug_SetConnected(true);
 }
 
@@ -308,6 +315,70 @@ void DebugLink::Send(const uint8_t* bytes, int32_t size) const
     }
 }
 
+namespace {
+
+// The ping goes to 127.0.0.1 only, from a UDP socket of the socket table.
+void OpenPing()
+{
+    const int32_t port = DebuggerSettings.pingPort;
+    if (port <= 0 || port > 65535)
+        return;
+    const int32_t id = SocketTable_Allocate();
+    if (id < 0) {
+        DebugConsole->Output("Debugger: no socket for the ping\n");
+        return;
+    }
+    auto* socket = new qrSocket(SOCKET_TYPE_UDP);
+    socket->id = id;
+    SocketTable_Slot(id)->socket = socket;
+    socket->CreateHandle();
+    socket->Bind(0, true);
+    g_link.pingSocket = id;
+    g_link.pingActive = true;
+    g_link.pinged = false;
+}
+
+} // namespace
+
+void PingIP()
+{
+    if (!g_link.pingActive)
+        return;
+    const int64_t now = Debug_Now();
+    if (g_link.pinged && now - g_link.lastPing < DEBUG_PING_INTERVAL_MICROSECONDS)
+        return;
+    g_link.lastPing = now;
+    g_link.pinged = true;
+    const int32_t port = DebuggerSettings.pingPort;
+    OutputConsole->Output("PingIP %s Port:%d\n", "127.0.0.1", port);
+    qrSocket* socket = SocketTable_GetSocket(g_link.pingSocket);
+    if (socket == nullptr)
+        return;
+    const int32_t sent =
+        socket->SendTo("127.0.0.1", port, DEBUG_PING_TEXT, static_cast<int32_t>(std::strlen(DEBUG_PING_TEXT)), true);
+    DebugConsole->Output("---sent= %d\n", sent);
+}
+
+void DebuggerDestroyIPSocket()
+{
+    if (g_link.pingSocket >= 0) {
+        OutputConsole->Output("DebuggerDestroyIPSocket %d\n", g_link.pingSocket);
+        Network_Destroy(g_link.pingSocket);
+        g_link.pingSocket = -1;
+    }
+    g_link.pingActive = false;
+}
+
+int32_t Debug_PingSocket()
+{
+    return g_link.pingSocket;
+}
+
+bool Debug_PingActive()
+{
+    return g_link.pingActive;
+}
+
 bool Debug_InitRemoteInterface()
 {
     if (!DebuggerSettings.enabled || g_link.server != nullptr)
@@ -322,12 +393,14 @@ bool Debug_InitRemoteInterface()
     NetworkDebuggerHooks.packet = OnPacket;
     g_link.server = std::move(server);
     DebugConsole->Output("Debugger: listening on 127.0.0.1 port %d\n", Debug_ServerPort());
+    OpenPing();
     return true;
 }
 
 void Debug_ShutdownRemoteInterface()
 {
     Debug_StopKeepAlive();
+    DebuggerDestroyIPSocket();
     if (g_link.server != nullptr) {
         g_link.server->Close();
         g_link.server.reset();
@@ -467,6 +540,7 @@ void Debug_Tick()
     VM_UnpatchBreakpoints();
     ServeOnePass();
     VM_PatchBreakpoints();
+    PingIP();
     if (DebuggerPaused)
         return;
     g_link.frameTimeSum += BuiltinRunState.lastFrameRate;

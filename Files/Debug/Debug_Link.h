@@ -24,6 +24,10 @@ struct DebuggerSettingsRecord
     bool enabled = false;
     /// The port on 127.0.0.1; 0 lets the system choose (tests).
     int32_t port = 6509;
+    /// A UDP port on 127.0.0.1 that the game pings (DEBUG_PING_TEXT, framed)
+    /// every half second while the server waits for a debugger, so that a
+    /// debugger listening there can find it; 0: no ping.
+    int32_t pingPort = 0;
 };
 extern DebuggerSettingsRecord DebuggerSettings;
 
@@ -34,6 +38,9 @@ constexpr int32_t DEBUG_LINK_HEADER_SIZE = 16;
 /// Characters of console output collected for the debugger at most.
 constexpr int32_t DEBUG_OUTPUT_CAPACITY = 32768;
 constexpr int32_t DEBUG_OUTPUT_MAX_TEXT = 32766;
+/// What the ping sends, and the least time between two pings.
+constexpr const char* DEBUG_PING_TEXT = "Brimbolt debugger ping";
+constexpr int64_t DEBUG_PING_INTERVAL_MICROSECONDS = 500000;
 /// The keep-alive thread's pause between passes, in milliseconds.
 constexpr int32_t DEBUG_KEEPALIVE_MILLISECONDS = 16;
 
@@ -87,6 +94,17 @@ void Debug_StartKeepAlive();
 void Debug_StopKeepAlive();
 /// Passes the keep-alive thread has made since it started (tests).
 int32_t Debug_KeepAlivePasses();
+
+/// Once a tick while the ping is active: at most every half second, logs
+/// "PingIP %s Port:%d\n" and sends the ping from the ping socket, logging
+/// "---sent= %d\n" with the result.
+void PingIP();
+/// When a ping socket exists: logs "DebuggerDestroyIPSocket %d\n" with its
+/// id, destroys it and ends the ping (a debugger connected, or shutdown).
+void DebuggerDestroyIPSocket();
+/// The ping socket's id (-1 none) and whether the ping is active.
+int32_t Debug_PingSocket();
+bool Debug_PingActive();
 
 /// The source line the byte-code machine last stopped at (-1 none).
 int32_t Debug_LastStopLine();

@@ -1,5 +1,6 @@
 // The remote-debugger link, driven by a real client on 127.0.0.1.
 #include "DebugClient.h"
+#include "DebugTestClock.h"
 #include "TestSupport.h"
 #include "TestWorld.h"
 #include "VmAssembler.h"
@@ -17,6 +18,7 @@
 #include "Files/Debug/Debug_State.h"
 #include "Files/Debug/Debug_Wire.h"
 #include "Files/IO/IO_Dialog.h"
+#include "Files/Networking/Networking_Manager.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Frame.h"
@@ -114,6 +116,117 @@ TEST(DebugLinkSettings, TheServerIsReachedOnLoopbackOnly)
         Debug_Tick();
     Debug_ShutdownRemoteInterface();
     DebuggerSettings = DebuggerSettingsRecord();
+}
+
+// A UDP port on 127.0.0.1 that collects the pings.
+class PingReceiver
+{
+public:
+    PingReceiver()
+    {
+        handle = NetHost_OpenUdp();
+        NetAddress local;
+        local.bytes[0] = 127;
+        local.bytes[3] = 1;
+        EXPECT_EQ(NetHost_Bind(handle, local), 0);
+        NetHost_SetReceiveTimeout(handle, 20);
+        port = NetHost_LocalPort(handle);
+    }
+    ~PingReceiver() { NetHost_Close(handle); }
+    // The next datagram, or nothing within the time-out.
+    std::optional<std::vector<uint8_t>> Next(NetAddress* from)
+    {
+        std::vector<uint8_t> bytes(256);
+        const int32_t count = NetHost_ReceiveFrom(handle, bytes.data(), static_cast<int32_t>(bytes.size()), 0, from);
+        if (count <= 0)
+            return std::nullopt;
+        bytes.resize(static_cast<size_t>(count));
+        return bytes;
+    }
+
+    NetHandle handle = NET_NO_HANDLE;
+    int32_t port = 0;
+};
+
+TEST(DebugLinkPing, ThePingGoesToLoopbackEveryHalfSecondUntilADebuggerConnects)
+{
+    test::ConsoleCapture consoles;
+    debugtest::Clock clock;
+    PingReceiver receiver;
+    ASSERT_GT(receiver.port, 0);
+    RunFlag = true;
+    DebuggerSettings.enabled = true;
+    DebuggerSettings.port = 0;
+    DebuggerSettings.pingPort = receiver.port;
+    ASSERT_TRUE(Debug_InitRemoteInterface());
+    const int32_t pingSocket = Debug_PingSocket();
+    ASSERT_GE(pingSocket, 0);
+    EXPECT_TRUE(Debug_PingActive());
+
+    Debug_Tick();
+    NetAddress from;
+    std::optional<std::vector<uint8_t>> ping = receiver.Next(&from);
+    ASSERT_TRUE(ping.has_value());
+    const std::string text = DEBUG_PING_TEXT;
+    AnswerReader in(*ping);
+    EXPECT_EQ(in.U32(), 0xDEADC0DEu) << "a framed datagram";
+    EXPECT_EQ(in.U32(), 12u);
+    EXPECT_EQ(in.U32(), text.size());
+    EXPECT_EQ(std::string(ping->begin() + 12, ping->end()), text);
+    EXPECT_EQ(from.bytes[0], 127);
+    EXPECT_EQ(from.bytes[3], 1);
+    const std::string logged = "PingIP 127.0.0.1 Port:" + std::to_string(receiver.port) + "\n";
+    EXPECT_NE(consoles.output.text.find(logged), std::string::npos);
+    EXPECT_NE(consoles.debug.text.find("---sent= " + std::to_string(12 + text.size()) + "\n"), std::string::npos);
+
+    // Within the half second: no second ping.
+    clock.Advance(499999);
+    Debug_Tick();
+    EXPECT_FALSE(receiver.Next(&from).has_value());
+    clock.Advance(1);
+    Debug_Tick();
+    EXPECT_TRUE(receiver.Next(&from).has_value());
+
+    // A debugger connecting ends the ping and frees its socket.
+    DebugClient client(Tick);
+    ASSERT_TRUE(client.ConnectAndLogIn(Debug_ServerPort()));
+    EXPECT_NE(consoles.output.text.find("DebuggerDestroyIPSocket " + std::to_string(pingSocket) + "\n"),
+              std::string::npos);
+    EXPECT_EQ(Debug_PingSocket(), -1);
+    EXPECT_FALSE(Debug_PingActive());
+    EXPECT_EQ(SocketTable_GetSocket(pingSocket), nullptr);
+    clock.Advance(1000000);
+    Debug_Tick();
+    EXPECT_FALSE(receiver.Next(&from).has_value());
+
+    client.Close();
+    for (int32_t pass = 0; pass < 200 && Debug_IsConnected(); pass++)
+        Debug_Tick();
+    Debug_ShutdownRemoteInterface();
+    DebuggerSettings = DebuggerSettingsRecord();
+    RunFlag = false;
+}
+
+TEST(DebugLinkPing, NoPingWithoutAPortAndShutdownFreesTheSocket)
+{
+    RunFlag = true;
+    DebuggerSettings.enabled = true;
+    DebuggerSettings.port = 0;
+    ASSERT_TRUE(Debug_InitRemoteInterface());
+    EXPECT_EQ(Debug_PingSocket(), -1);
+    EXPECT_FALSE(Debug_PingActive());
+    Debug_ShutdownRemoteInterface();
+
+    PingReceiver receiver;
+    DebuggerSettings.pingPort = receiver.port;
+    ASSERT_TRUE(Debug_InitRemoteInterface());
+    const int32_t pingSocket = Debug_PingSocket();
+    ASSERT_GE(pingSocket, 0);
+    Debug_ShutdownRemoteInterface();
+    EXPECT_EQ(Debug_PingSocket(), -1);
+    EXPECT_EQ(SocketTable_GetSocket(pingSocket), nullptr);
+    DebuggerSettings = DebuggerSettingsRecord();
+    RunFlag = false;
 }
 
 TEST_F(DebugLinkTest, ABatchOfThreeWithAnUnknownAnswersOncePerCommand)
