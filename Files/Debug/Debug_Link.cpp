@@ -11,9 +11,13 @@
 #include "Files/Debug/Debug_Requests.h"
 #include "Files/Debug/Debug_State.h"
 #include "Files/Debug/Debug_Wire.h"
+#include "Files/Graphics/Window_Glue.h"
+#include "Files/IO/IO_Input.h"
 #include "Files/Networking/Networking_Manager.h"
 #include "Files/Networking/Networking_Server.h"
 #include "Files/Networking/Winsock/Networking_Socket.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_State.h"
 #include "Files/Variable/Variable_Builtin.h"
@@ -53,6 +57,8 @@ struct LinkState
     int32_t stepKind = -1;
     int32_t currentLine = -1;
     int32_t pickedInstance = -1;
+    // The left mouse button as the last pick saw it.
+    bool pickButtonDown = false;
     std::string errorText;
     bool holdingError = false;
     double frameTimeSum = 0.0;
@@ -413,6 +419,7 @@ void Debug_ShutdownRemoteInterface()
     NetworkDebuggerHooks = NetworkDebuggerHooksRecord();
     g_link.stepKind = -1;
     g_link.pickedInstance = -1;
+    g_link.pickButtonDown = false;
     g_link.frameTimeSum = 0.0;
     g_link.frameCount = 0;
     std::lock_guard<std::mutex> guard(g_outputLock);
@@ -541,10 +548,38 @@ void Debug_Tick()
     ServeOnePass();
     VM_PatchBreakpoints();
     PingIP();
-    if (DebuggerPaused)
-        return;
+    if (DebuggerPaused) {
+        Debug_PickInstance();
+        if (DebuggerPaused)
+            return;
+    }
     g_link.frameTimeSum += BuiltinRunState.lastFrameRate;
     g_link.frameCount++;
+}
+
+void Debug_PickInstance()
+{
+    // While the game is held no step takes the window's input into the
+    // live copy: the button and the pointer are read where the window
+    // writes them.
+    const bool down = PendingInput.buttonHeld[0][0] != 0;
+    const bool changed = down != g_link.pickButtonDown;
+    g_link.pickButtonDown = down;
+    if (!changed || !down)
+        return;
+    g_link.pickedInstance = -1;
+    if (CurrentRoom == nullptr)
+        return;
+    int32_t roomX = 0, roomY = 0;
+    Window_PointToRoom(PendingInput.mouseX[0], PendingInput.mouseY[0], roomX, roomY);
+    for (CInstance* instance = CurrentRoom->active.first; instance != nullptr; instance = instance->next) {
+        if (instance->markedForDeletion || instance->deactivated)
+            continue;
+        if (instance->CollisionPoint(static_cast<float>(roomX), static_cast<float>(roomY), true)) {
+            g_link.pickedInstance = instance->id;
+            return;
+        }
+    }
 }
 
 int32_t Debug_PauseLoop(const char* errorText)
@@ -558,6 +593,7 @@ int32_t Debug_PauseLoop(const char* errorText)
     DebuggerPaused = true;
     int32_t answer = 0;
     while (RunFlag || errorText != nullptr) {
+        Debug_PickInstance();
         ProcessMessages();
         ServeOnePass();
         if (g_link.stepKind >= 0) {

@@ -88,6 +88,11 @@ void Debug_Tick();
 /// asked for a step, 0 when it resumed. `errorText` (may be null) is the
 /// error being shown meanwhile.
 int32_t Debug_PauseLoop(const char* errorText = nullptr);
+/// While the game is held: when the left mouse button went down since the
+/// last call, the picked instance becomes the first instance of the
+/// room's active list (not marked for deletion, not deactivated) whose
+/// collision area holds the pointer's room position, or -1.
+void Debug_PickInstance();
 /// Around a modal dialog while a debugger is connected: a thread serves the
 /// debugger every 16 ms until Stop.
 void Debug_StartKeepAlive();

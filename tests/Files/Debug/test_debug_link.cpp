@@ -18,12 +18,14 @@
 #include "Files/Debug/Debug_State.h"
 #include "Files/Debug/Debug_Wire.h"
 #include "Files/IO/IO_Dialog.h"
+#include "Files/IO/IO_Input.h"
 #include "Files/Networking/Networking_Manager.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_State.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sprite/Sprite_Services.h"
 #include "Files/Support/Support_DsGrid.h"
 #include "Files/Support/Support_DsList.h"
 #include "Files/Variable/Variable_List.h"
@@ -265,6 +267,97 @@ TEST_F(DebugLinkTest, PickBeforeAnythingWasPickedAnswersMinusOne)
     EXPECT_EQ(in.U32(), 14u);
     EXPECT_EQ(in.S32(), -1);
     EXPECT_TRUE(in.AtEnd());
+}
+
+// Square masks of 32 pixels with their origin at the centre; sprite 1's
+// mask is precise and its pixels never hold a point.
+class PickSprites final : public ISpriteTable
+{
+public:
+    bool GetMaskInfo(int32_t sprite, SpriteMaskInfo* info) override
+    {
+        if (sprite != 0 && sprite != 1)
+            return false;
+        *info = {0, 0, 31, 31, 16, 16, 1, sprite == 1, SPRITE_KIND_BITMAP};
+        return true;
+    }
+    bool PreciseCollisionPoint(int32_t, const SpritePose&, int32_t, int32_t) override { return false; }
+};
+
+class PickTest : public DebugLinkTest
+{
+protected:
+    void SetUp() override
+    {
+        Sprite_SetTable(&sprites);
+        world.AddObject(3);
+        Place(world.AddInstance(100001, 3), 0, 100, 50);
+        Place(world.AddInstance(100002, 3), 0, 300, 50);
+        Place(world.AddInstance(100003, 3), 1, 500, 50); // precise: never hit
+        Place(world.AddInstance(100004, 3), 0, 500, 50);
+        DebugLinkTest::SetUp();
+    }
+    void TearDown() override
+    {
+        Mouse(false, 0, 0);
+        DebugLinkTest::TearDown();
+        Sprite_SetTable(nullptr);
+    }
+    static void Place(CInstance* instance, int32_t sprite, float x, float y)
+    {
+        instance->spriteIndex = sprite;
+        instance->x = x;
+        instance->y = y;
+        instance->bboxDirty = true;
+    }
+    // The window's view of the left button and the pointer, then a tick.
+    static void Mouse(bool down, int32_t x, int32_t y)
+    {
+        PendingInput.buttonHeld[0][0] = down ? 1 : 0;
+        PendingInput.mouseX[0] = x;
+        PendingInput.mouseY[0] = y;
+        Debug_Tick();
+    }
+    int32_t Picked() { return AnswerReader(Ask(14), 12).S32(); }
+
+    PickSprites sprites;
+    test::TestWorld world;
+};
+
+TEST_F(PickTest, AClickWhilePausedPicksTheInstanceUnderThePointer)
+{
+    Mouse(true, 300, 50);
+    EXPECT_EQ(Picked(), -1) << "nothing is picked while the game runs";
+    Mouse(false, 300, 50);
+
+    client.SendPacket(3);
+    for (int32_t pass = 0; pass < 200 && !Debug_IsPaused(); pass++)
+        Debug_Tick();
+    ASSERT_TRUE(Debug_IsPaused());
+    Mouse(true, 300, 50);
+    EXPECT_EQ(Picked(), 100002);
+    Mouse(true, 100, 50);
+    EXPECT_EQ(Picked(), 100002) << "a held button picks once";
+    Mouse(false, 100, 50);
+    Mouse(true, 100, 50);
+    EXPECT_EQ(Picked(), 100001);
+    Mouse(false, 500, 50);
+    Mouse(true, 500, 50);
+    EXPECT_EQ(Picked(), 100004) << "the first instance's precise mask does not hold the point";
+    Mouse(false, 5, 5);
+    Mouse(true, 5, 5);
+    EXPECT_EQ(Picked(), -1) << "a click on nothing picks nothing";
+
+    // Marked for deletion: skipped.
+    world.room.active.first->markedForDeletion = true;
+    Mouse(false, 100, 50);
+    Mouse(true, 100, 50);
+    EXPECT_EQ(Picked(), -1);
+    world.room.active.first->markedForDeletion = false;
+
+    client.SendPacket(4);
+    for (int32_t pass = 0; pass < 200 && Debug_IsPaused(); pass++)
+        Debug_Tick();
 }
 
 TEST_F(DebugLinkTest, PauseResumeAndTheStatusAnswer)
