@@ -87,10 +87,12 @@ int main(int argc, char** argv)
             .U32(1)
             .U32(8),
         Command(11).U32(2).U64(0).U32(0xFFFFFFFF).U64(code).U32(3),
+        Command(10).U32(0x7F),
         Command(13),
         Command(14),
         Command(15).U32(2).U32(0).U32(0).U32(0).U32(9),
         Command(16).U32(0).U32(0).U32(3).U32(0).U32(1).Str("text"),
+        Command(17).U32(3).U32(0).U32(0).U32(0).U32(1).U32(0xFFFFFFFF).U32(0),
         Command(16).U32(5).U32(0).U32(1).U32(2).U32(0).U64(0x3FF0000000000000ull),
         Command(18).U32(3).U32(12).U32(1).U32(0).U32(0).U32(50).U32(99).U32(16).U32(1).U32(0).U32(0).U32(0).U32(0).U64(
             0),
