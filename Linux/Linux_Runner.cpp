@@ -11,6 +11,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_Util.h"
+#include "Files/Debug/Debug_Link.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Font/Font_Main.h"
@@ -237,6 +238,7 @@ bool StartupSequence()
     DebugConsole->Output("Part Create Textures\n");
     Particle_CreateTextures();
     DebugConsole->Output("Debug Init Remote Interface\n");
+    Debug_InitRemoteInterface();
     DebugConsole->Output("VM Init\n");
     DebugConsole->Output("Create Score Form\n");
     DebugConsole->Output("Create Load Form\n");

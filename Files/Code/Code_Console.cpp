@@ -1,5 +1,6 @@
 #include "Files/Code/Code_Console.h"
 
+#include "Files/Debug/Debug_State.h"
 #include "Files/Run/Run_State.h"
 #include "Platform/MemoryManager.h"
 
@@ -29,6 +30,8 @@ void TConsole::Output(const char* format, ...)
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
 
+    if (Debug_OutputForward != nullptr)
+        Debug_OutputForward(line);
     if (!RunSettings.HeadlessNoEcho)
         std::fputs(line, stdout);
 

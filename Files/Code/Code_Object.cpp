@@ -179,3 +179,8 @@ int32_t Code_ChainCount()
 {
     return g_chainCount;
 }
+
+CCode* Code_ChainFirst()
+{
+    return g_chain;
+}

@@ -86,3 +86,6 @@ int32_t Code_Count();
 void Code_FreeAll();
 /// Number of indexed code objects alive (the chain's count).
 int32_t Code_ChainCount();
+/// The newest indexed code object alive (null when none); the others follow
+/// through `next`.
+CCode* Code_ChainFirst();

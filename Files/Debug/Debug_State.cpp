@@ -3,6 +3,7 @@
 #include "Files/Run/Run_Frame.h"
 
 bool Debug_WatchEvaluating = false;
+void (*Debug_OutputForward)(const char* line) = nullptr;
 
 namespace {
 

@@ -208,6 +208,15 @@ int32_t Surface_Count()
     return static_cast<int32_t>(g_surfaces.surfaces.size());
 }
 
+std::vector<int32_t> Surface_Ids()
+{
+    std::vector<int32_t> ids;
+    ids.reserve(g_surfaces.surfaces.size());
+    for (const auto& [id, surface] : g_surfaces.surfaces)
+        ids.push_back(id);
+    return ids;
+}
+
 int32_t Surface_CurrentTarget(int32_t index)
 {
     return index >= 0 && index < RENDER_TARGET_SLOTS ? g_surfaces.current[index] : -1;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct CTexture;
 
@@ -50,6 +51,8 @@ void Surface_FreeAll();
 void Surface_DeleteAll();
 /// Number of surfaces.
 int32_t Surface_Count();
+/// The ids of every surface, in ascending order.
+std::vector<int32_t> Surface_Ids();
 /// The surface id of colour target 0-3, -1 for the back buffer.
 int32_t Surface_CurrentTarget(int32_t index);
 

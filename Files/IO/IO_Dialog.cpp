@@ -1,6 +1,7 @@
 #include "Files/IO/IO_Dialog.h"
 
 #include "Files/Code/Code_Console.h"
+#include "Files/Debug/Debug_Link.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/IO/IO_LoadSave.h"
 #include "Files/Run/Run_State.h"
@@ -23,6 +24,28 @@ constexpr size_t DIALOG_TEXT_MAX = 8193;
 
 // Oldest first: the front's dialog is the one on screen.
 std::vector<DIALOG_REQ_CONTEXT*> g_queue;
+
+// While a debugger is connected, a thread keeps answering it as long as
+// the modal dialog blocks this one.
+class DebuggerKeepAlive
+{
+public:
+    DebuggerKeepAlive() : m_on(Debug_IsConnected())
+    {
+        if (m_on)
+            Debug_StartKeepAlive();
+    }
+    ~DebuggerKeepAlive()
+    {
+        if (m_on)
+            Debug_StopKeepAlive();
+    }
+    DebuggerKeepAlive(const DebuggerKeepAlive&) = delete;
+    DebuggerKeepAlive& operator=(const DebuggerKeepAlive&) = delete;
+
+private:
+    bool m_on;
+};
 
 IDialogHost* Host()
 {
@@ -226,6 +249,7 @@ int32_t DialogQueue_Count()
 bool ShowQuestionDialog(const std::string& caption, const std::string& question)
 {
     Hook_LeaveFullscreen();
+    DebuggerKeepAlive keepAlive;
     const bool yes = Host()->ShowQuestion(caption.c_str(), question.c_str());
     DebugConsole->Output(yes ? "Finished dialog - IDOK\n" : "Finished dialog - IDCANCEL\n");
     return yes;
@@ -236,12 +260,14 @@ std::optional<std::string> ShowInputDialog(const std::string& caption, const std
 {
     Hook_LeaveFullscreen();
     const std::string bounded = Bounded(defaultText.c_str());
+    DebuggerKeepAlive keepAlive;
     return Host()->ShowInput(caption.c_str(), prompt.c_str(), bounded.c_str());
 }
 
 void ShowMessageDialog(const std::string& text)
 {
     Hook_LeaveFullscreen();
+    DebuggerKeepAlive keepAlive;
     Host()->ShowMessageBox(DialogCaption().c_str(), text.c_str());
 }
 

@@ -100,7 +100,8 @@ int32_t ServerRecord::Start(int32_t type, int32_t port, int32_t maxClients, bool
     // on again at once (as it can where this engine began).
     if (type == SOCKET_TYPE_TCP)
         NetHost_SetReuseAddress(listening->handle, true);
-    int32_t result = listening->Bind(port);
+    // The debugger's server is reached from this machine only.
+    int32_t result = listening->Bind(port, debugger);
     if (result < 0) {
         DebugConsole->Output("cannot bind port \n");
         delete listening;

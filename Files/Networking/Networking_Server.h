@@ -71,7 +71,7 @@ public:
     ServerRecord& operator=(const ServerRecord&) = delete;
 
     /// Opens the listening socket of `type` (0 TCP, 1 UDP) on any address
-    /// and `port`, for at most `maxClients` clients. 0, or a negative
+    /// (127.0.0.1 only for a debugger server) and `port`, for at most `maxClients` clients. 0, or a negative
     /// result after logging (the caller then deletes the record).
     int32_t Start(int32_t type, int32_t port, int32_t maxClients, bool debugger);
     /// The server's id, written into its listening socket too.

@@ -1,6 +1,7 @@
 #include "Files/Run/Run_Frame.h"
 
 #include "Files/Code/Code_Console.h"
+#include "Files/Debug/Debug_Link.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Graphics/Graphics_Text.h"
@@ -240,6 +241,7 @@ int32_t RunFrame()
 #if BRIMBOLT_PROFILER_HOOKS
     Profiler.FrameEnd();
 #endif
+    Debug_Tick();
     return CurrentSpeed();
 }
 

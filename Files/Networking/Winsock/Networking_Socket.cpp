@@ -167,10 +167,14 @@ int32_t qrSocket::SetTimeouts(int32_t receiveMilliseconds, int32_t sendMilliseco
     return result;
 }
 
-int32_t qrSocket::Bind(int32_t bindPort)
+int32_t qrSocket::Bind(int32_t bindPort, bool loopbackOnly)
 {
     NetAddress any;
     any.port = static_cast<uint16_t>(bindPort);
+    if (loopbackOnly) {
+        any.bytes[0] = 127;
+        any.bytes[3] = 1;
+    }
     int32_t result = NetHost_Bind(handle, any);
     if (result < 0)
         DebugConsole->Output("Error (0x%8x): Can't bind port\n", static_cast<unsigned>(NetHost_LastError()));

@@ -119,9 +119,9 @@ public:
     /// Stores both time-outs and sets them on the handle; 0 or the failing
     /// result.
     int32_t SetTimeouts(int32_t receiveMilliseconds, int32_t sendMilliseconds);
-    /// Binds the handle to any address and `port`; a failure logs "Can't
-    /// bind port". 0 or -1.
-    int32_t Bind(int32_t port);
+    /// Binds the handle to any address (or 127.0.0.1 only, with
+    /// `loopbackOnly`) and `port`; a failure logs "Can't bind port". 0 or -1.
+    int32_t Bind(int32_t port, bool loopbackOnly = false);
     /// Listens; a failure logs "Can't listen to socket". 0 or -1.
     int32_t Listen(int32_t backlog);
     /// Accepts a waiting connection into the peer address; a failure logs
