@@ -253,15 +253,21 @@ void SOggChannel::Start(bool loop, int32_t milliseconds)
         owner->Message("AL Error %x set looping to false\n", static_cast<unsigned>(error));
     if (milliseconds > 0)
         ov_time_seek(decoder, milliseconds);
+    QueueAndPlay(loop);
+}
+
+bool SOggChannel::QueueAndPlay(bool loop)
+{
     currentHalf = 0;
     if (FillBuffer(buffers[0], loop) == 0) {
         Close();
         ClearBusy();
-        return;
+        return false;
     }
     int32_t second = FillBuffer(buffers[1], loop);
     HostAudio_SourceQueueBuffers(source, second > 0 ? 2 : 1, buffers);
     HostAudio_SourcePlay(source);
+    return true;
 }
 
 void SOggChannel::Seek(int32_t milliseconds)
@@ -273,16 +279,8 @@ void SOggChannel::Seek(int32_t milliseconds)
     Ogg_UnqueueAll(source);
     buffersPlayed = 0;
     ov_time_seek(decoder, std::max(milliseconds, 0));
-    bool loop = state == OGG_STATE_LOOPING;
-    currentHalf = 0;
-    if (FillBuffer(buffers[0], loop) == 0) {
-        Close();
-        ClearBusy();
+    if (!QueueAndPlay(state == OGG_STATE_LOOPING))
         return;
-    }
-    int32_t second = FillBuffer(buffers[1], loop);
-    HostAudio_SourceQueueBuffers(source, second > 0 ? 2 : 1, buffers);
-    HostAudio_SourcePlay(source);
     HostAudio_SourceSetInt(source, HostSourceInt::SampleOffset, 0);
     if (paused)
         HostAudio_SourcePause(source);
@@ -346,6 +344,17 @@ std::string COggWorker::TakeMessages()
     return taken;
 }
 
+void COggWorker::TakeCommands()
+{
+    for (size_t i = 0; i < channels.size(); i++) {
+        SOggChannel& channel = *channels[i];
+        commandCopies[i] = channel.command;
+        channel.sound = channel.pendingSound;
+        channel.startMilliseconds = static_cast<int32_t>(channel.startSeconds * 1000.0f);
+        channel.command = 0;
+    }
+}
+
 void COggWorker::Shutdown()
 {
     if (started) {
@@ -389,13 +398,7 @@ void COggThread::Run()
         int64_t periodStart = TimerMicroseconds();
         mutex.Lock();
         bool quit = quitRequest;
-        for (size_t i = 0; i < channels.size(); i++) {
-            SOggChannel& channel = *channels[i];
-            commandCopies[i] = channel.command;
-            channel.sound = channel.pendingSound;
-            channel.startMilliseconds = static_cast<int32_t>(channel.startSeconds * 1000.0f);
-            channel.command = 0;
-        }
+        TakeCommands();
         mutex.Unlock();
         if (quit)
             break;

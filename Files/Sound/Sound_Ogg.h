@@ -120,6 +120,10 @@ struct SOggChannel
     /// Decodes a half into the AL buffer; answers the bytes given (0 when
     /// none). The current half flips.
     int32_t FillBuffer(uint32_t buffer, bool loop);
+    /// Fills both halves from the decoder's position, queues what they hold
+    /// and plays the source; closes the channel when nothing is left.
+    /// False when it closed it.
+    bool QueueAndPlay(bool loop);
     /// Opens the sound and starts the source from `milliseconds`.
     void Start(bool loop, int32_t milliseconds);
     /// Refills the source from `milliseconds`, keeping a paused source
@@ -149,6 +153,9 @@ public:
     std::string TakeMessages();
     /// Asks the thread to quit, waits for it, frees the channels.
     void Shutdown();
+    /// Under the lock: copies each channel's command into `commandCopies`
+    /// and clears it, and takes each channel's pending sound and start.
+    void TakeCommands();
 
     NamedMutex mutex{"OggMutex"};
     std::string messages;

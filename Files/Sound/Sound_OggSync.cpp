@@ -193,13 +193,7 @@ void COggSyncThread::Run()
         bool quit = quitRequest;
         bool start = startRequest, stop = stopRequest, pause = pauseRequest, resume = resumeRequest;
         startRequest = stopRequest = pauseRequest = resumeRequest = false;
-        for (size_t i = 0; i < channels.size(); i++) {
-            SOggChannel& channel = *channels[i];
-            commandCopies[i] = channel.command;
-            channel.sound = channel.pendingSound;
-            channel.startMilliseconds = static_cast<int32_t>(channel.startSeconds * 1000.0f);
-            channel.command = 0;
-        }
+        TakeCommands();
         mutex.Unlock();
         if (quit)
             break;
