@@ -1,5 +1,6 @@
 #include "DebugClient.h"
 
+#include "Files/Debug/Debug_Link.h"
 #include "Files/Networking/Networking_Handshake.h"
 
 namespace test {
@@ -146,6 +147,17 @@ void DebugClient::Close()
         m_handle = NET_NO_HANDLE;
     }
     m_pending.clear();
+}
+
+bool EndDebugSession(DebugClient& client)
+{
+    client.Close();
+    for (int32_t pass = 0; pass < 200 && Debug_IsConnected(); pass++)
+        Debug_Tick();
+    const bool left = !Debug_IsConnected();
+    Debug_ShutdownRemoteInterface();
+    DebuggerSettings = DebuggerSettingsRecord();
+    return left;
 }
 
 } // namespace test

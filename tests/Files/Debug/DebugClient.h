@@ -104,4 +104,9 @@ private:
     std::vector<uint8_t> m_pending;
 };
 
+/// Closes the client, serves the link until the server has seen it leave
+/// (a bounded number of ticks) and answers whether it did; then shuts the
+/// debugger interface down and puts its settings back.
+bool EndDebugSession(DebugClient& client);
+
 } // namespace test

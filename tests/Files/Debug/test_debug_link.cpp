@@ -66,12 +66,7 @@ protected:
     }
     void TearDown() override
     {
-        client.Close();
-        for (int32_t pass = 0; pass < 200 && Debug_IsConnected(); pass++)
-            Debug_Tick();
-        EXPECT_FALSE(Debug_IsConnected()) << "the server noticed the client leave";
-        Debug_ShutdownRemoteInterface();
-        DebuggerSettings = DebuggerSettingsRecord();
+        EXPECT_TRUE(test::EndDebugSession(client)) << "the server noticed the client leave";
         PendingRoom = PENDING_ROOM_NONE;
         RunFlag = false;
     }
@@ -113,11 +108,7 @@ TEST(DebugLinkSettings, TheServerIsReachedOnLoopbackOnly)
     EXPECT_FALSE(other.Connect(otherAddress, port));
     DebugClient local(Tick);
     EXPECT_TRUE(local.ConnectAndLogIn(port));
-    local.Close();
-    for (int32_t pass = 0; pass < 200 && Debug_IsConnected(); pass++)
-        Debug_Tick();
-    Debug_ShutdownRemoteInterface();
-    DebuggerSettings = DebuggerSettingsRecord();
+    test::EndDebugSession(local);
 }
 
 // A UDP port on 127.0.0.1 that collects the pings.
@@ -201,11 +192,7 @@ TEST(DebugLinkPing, ThePingGoesToLoopbackEveryHalfSecondUntilADebuggerConnects)
     Debug_Tick();
     EXPECT_FALSE(receiver.Next(&from).has_value());
 
-    client.Close();
-    for (int32_t pass = 0; pass < 200 && Debug_IsConnected(); pass++)
-        Debug_Tick();
-    Debug_ShutdownRemoteInterface();
-    DebuggerSettings = DebuggerSettingsRecord();
+    test::EndDebugSession(client);
     RunFlag = false;
 }
 

@@ -49,11 +49,7 @@ protected:
     }
     void TearDown() override
     {
-        client.Close();
-        for (int32_t pass = 0; pass < 200 && Debug_IsConnected(); pass++)
-            Debug_Tick();
-        Debug_ShutdownRemoteInterface();
-        DebuggerSettings = DebuggerSettingsRecord();
+        test::EndDebugSession(client);
         RunFlag = false;
         while (Surface_ResetTarget()) {
         }
