@@ -4,7 +4,6 @@
 // test (made once and checked by eye) within a small tolerance. A frame
 // that differs is left in the build folder as <screen>_candidate.png.
 #include "Files/Function/Function_GraphicsDisplay.h"
-#include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Run/Run_Frame.h"
 #include "TestSupport.h"
 #include "tests/game/MenuTestSupport.h"
@@ -43,16 +42,6 @@ bool ShotEndFrame(bool present)
         g_shotName = nullptr;
     }
     return g_endFrame != nullptr ? g_endFrame(present) : true;
-}
-
-std::vector<uint32_t> Decode(const std::string& path, int32_t* width, int32_t* height)
-{
-    const std::string bytes = test::ReadFile(path);
-    std::vector<uint32_t> pixels;
-    if (bytes.empty() || !Image_Decode(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                       static_cast<uint32_t>(bytes.size()), pixels, width, height))
-        pixels.clear();
-    return pixels;
 }
 
 // The file screen_save wrote, wherever the save folder is.
@@ -117,13 +106,13 @@ TEST_P(ScreenImages, TheScreenMatchesItsReferenceImage)
     const std::string shot = Find(dir.File("data"), shotName);
     ASSERT_FALSE(shot.empty()) << "screen_save wrote no " << shotName;
     int32_t width = 0, height = 0, referenceWidth = 0, referenceHeight = 0;
-    const std::vector<uint32_t> pixels = Decode(shot, &width, &height);
+    const std::vector<uint32_t> pixels = test::DecodeImageFile(shot, &width, &height);
     ASSERT_FALSE(pixels.empty());
     ASSERT_EQ(width, 1280);
     ASSERT_EQ(height, 768);
     const std::string candidate = std::string(screen.name) + "_candidate.png";
     const std::string referencePath = std::string(GAME_REFERENCE_IMAGES) + "/" + shotName;
-    const std::vector<uint32_t> reference = Decode(referencePath, &referenceWidth, &referenceHeight);
+    const std::vector<uint32_t> reference = test::DecodeImageFile(referencePath, &referenceWidth, &referenceHeight);
     if (reference.empty()) {
         std::filesystem::copy_file(shot, candidate, std::filesystem::copy_options::overwrite_existing);
         FAIL() << "no reference image at " << referencePath << "; this frame is " << candidate;

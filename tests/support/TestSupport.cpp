@@ -3,6 +3,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/IO/IO_LoadSave.h"
 #include "Files/Run/Run_State.h"
 #include "Files/Variable/Variable_Builtin.h"
@@ -203,6 +204,16 @@ std::string ReadFile(const std::string& path)
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
+}
+
+std::vector<uint32_t> DecodeImageFile(const std::string& path, int32_t* width, int32_t* height)
+{
+    const std::string bytes = ReadFile(path);
+    std::vector<uint32_t> pixels;
+    if (bytes.empty() || !Image_Decode(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                       static_cast<uint32_t>(bytes.size()), pixels, width, height))
+        pixels.clear();
+    return pixels;
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)

@@ -135,6 +135,8 @@ private:
 
 /// The whole content of a file ("" when it cannot be read).
 std::string ReadFile(const std::string& path);
+/// The decoded pixels of an image file (empty when it cannot be read).
+std::vector<uint32_t> DecodeImageFile(const std::string& path, int32_t* width, int32_t* height);
 /// Writes bytes into a file (replacing it).
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 

@@ -5,7 +5,6 @@
 // saved by screen_save, must match the reference image kept beside this
 // test (made once and checked by eye) within a small tolerance.
 #include "Files/Graphics/Draw_State.h"
-#include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Runner/Writer/Writer_Game.h"
@@ -199,17 +198,6 @@ std::vector<uint8_t> BuildGame()
     return game.Build();
 }
 
-// The decoded pixels of a PNG file (empty when it cannot be read).
-std::vector<uint32_t> Decode(const std::string& path, int32_t* width, int32_t* height)
-{
-    const std::string bytes = test::ReadFile(path);
-    std::vector<uint32_t> pixels;
-    if (bytes.empty() || !Image_Decode(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                       static_cast<uint32_t>(bytes.size()), pixels, width, height))
-        pixels.clear();
-    return pixels;
-}
-
 class FrameGame : public testing::Test
 {
 protected:
@@ -245,11 +233,12 @@ TEST_F(FrameGame, TheSecondFrameMatchesTheReferenceImage)
 
     const std::string shot = dir.File("data") + "/FrameTest/" + SHOT;
     int32_t width = 0, height = 0, referenceWidth = 0, referenceHeight = 0;
-    const std::vector<uint32_t> pixels = Decode(shot, &width, &height);
+    const std::vector<uint32_t> pixels = test::DecodeImageFile(shot, &width, &height);
     ASSERT_FALSE(pixels.empty()) << "screen_save wrote no image at " << shot;
     ASSERT_EQ(width, WIDTH);
     ASSERT_EQ(height, HEIGHT);
-    const std::vector<uint32_t> reference = Decode(FRAME_REFERENCE_PNG, &referenceWidth, &referenceHeight);
+    const std::vector<uint32_t> reference =
+        test::DecodeImageFile(FRAME_REFERENCE_PNG, &referenceWidth, &referenceHeight);
     if (reference.empty()) {
         std::filesystem::copy_file(shot, "frame_candidate.png", std::filesystem::copy_options::overwrite_existing);
         FAIL() << "no reference image at " << FRAME_REFERENCE_PNG << "; this frame is frame_candidate.png";
