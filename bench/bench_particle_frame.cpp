@@ -3,22 +3,28 @@
 // bench_frame's N sprites drawn by N instances (the same room, size and
 // frame).
 //
-//   bench_particle_frame N [WARM] [FRAMES] [window]
+//   bench_particle_frame N [WARM] [FRAMES] [window] [matched]
 //
-// Each particle is a disk 32 px across at size 1, pulsing between 24 and
-// 40 px with its size wiggle, turning, drifting slowly with a direction
-// wiggle, changing colour over a two-colour life, at alpha 0.9: every pass
-// of the update does work for every particle. Their lives outlast the run,
-// so the count stays N. Each frame is the runner's: the device frame begun,
-// the game step (the update, then the room drawn into the application
-// surface and that surface into the back buffer), the frame ended and
-// presented.
+// Each particle is a disk 32 px across (size 0.5 of the 64 px shape),
+// pulsing between 24 and 40 px with its size wiggle, turning, drifting
+// slowly with a direction wiggle, changing colour over a two-colour life, at
+// alpha 0.9: every pass of the update does work for every particle. Their
+// lives outlast the run, so the count stays N. Those disks cover about 1.5
+// times the pixels of bench_frame's sprites (32 px at scale 0.25 to 1.25,
+// 8 to 40 px); with "matched" the disks pulse over the sprites' range (size
+// 0.375 with a wiggle of 0.25: 8 to 40 px), so that both frames fill about
+// as many pixels and what remains between them is the particles' own cost.
+// Each frame is the runner's: the device frame begun, the game step (the
+// update, then the room drawn into the application surface and that surface
+// into the back buffer), the frame ended and presented.
 //
 // Prints one RESULT line: ms_med and its spread are the time from one
 // frame's start to the next; step_med the step (update and drawing);
 // update_med the particle update alone, timed in as many updates run after
 // the frames with nothing drawn between them, and update_allocs the blocks
-// those updates allocated together (0 once the particle array has grown).
+// those updates allocated together (0 once the particle array has grown);
+// draws the device's draw calls per frame (a batch broken per particle
+// would show here).
 
 #include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Window_Glue.h"
@@ -91,12 +97,15 @@ bool LoadGame()
 }
 
 // N particles of one type at seeded places.
-void MakeParticles(int32_t n)
+void MakeParticles(int32_t n, bool matched)
 {
     const int32_t system = ParticleSystem_Create();
     const int32_t type = ParticleType_Create();
     ParticleType_Shape(type, PT_SHAPE_DISK);
-    ParticleType_Size(type, 0.5f, 0.5f, 0.0f, 0.125f);
+    if (matched)
+        ParticleType_Size(type, 0.375f, 0.375f, 0.0f, 0.25f);
+    else
+        ParticleType_Size(type, 0.5f, 0.5f, 0.0f, 0.125f);
     ParticleType_Orientation(type, 0, 360, 2, 0, false);
     ParticleType_Speed(type, 0.1f, 0.5f, 0, 0.1f);
     ParticleType_Direction(type, 0, 360, 0, 10);
@@ -117,9 +126,15 @@ int main(int argc, char** argv)
     const int32_t n = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int32_t warm = argc > 2 ? std::atoi(argv[2]) : 30;
     const int32_t frames = argc > 3 ? std::atoi(argv[3]) : 300;
-    const bool window = argc > 4 && std::string(argv[4]) == "window";
-    if (n < 0 || warm < 0 || frames < 2) {
-        std::fprintf(stderr, "usage: bench_particle_frame N [WARM] [FRAMES] [window]\n");
+    bool window = false, matched = false, unknown = false;
+    for (int i = 4; i < argc; ++i) {
+        const std::string word = argv[i];
+        window = window || word == "window";
+        matched = matched || word == "matched";
+        unknown = unknown || (word != "window" && word != "matched");
+    }
+    if (n < 0 || warm < 0 || frames < 2 || unknown) {
+        std::fprintf(stderr, "usage: bench_particle_frame N [WARM] [FRAMES] [window] [matched]\n");
         return 2;
     }
 
@@ -134,10 +149,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_particle_frame: the bench game did not load\n");
         return 1;
     }
-    MakeParticles(n);
+    MakeParticles(n, matched);
 
     std::vector<double> starts, steps, presents;
+    uint64_t drawsBefore = 0;
     for (int32_t frame = 1; frame <= warm + frames + 1; ++frame) {
+        if (frame == warm + 1)
+            drawsBefore = GR_Device()->GetDrawCallCount();
         const auto start = std::chrono::steady_clock::now();
         if (frame > warm)
             starts.push_back(std::chrono::duration<double, std::milli>(start.time_since_epoch()).count());
@@ -151,6 +169,7 @@ int main(int argc, char** argv)
             presents.push_back(MillisecondsSince(start) - stepped);
         }
     }
+    const double draws = static_cast<double>(GR_Device()->GetDrawCallCount() - drawsBefore) / (frames + 1);
     // The update alone, with no drawing between: the device's worker
     // threads are idle, so the allocation count is the update's own.
     g_updates.clear();
@@ -166,9 +185,9 @@ int main(int argc, char** argv)
                               pr = bench::SummariseFrames(presents), up = bench::SummariseFrames(g_updates);
     std::printf("RESULT bench=particle_frame n=%d frames=%zu ms_med=%.3f ms_min=%.3f ms_max=%.3f ms_p10=%.3f "
                 "ms_p90=%.3f step_med=%.3f present_med=%.3f update_med=%.3f update_p90=%.3f update_allocs=%ld "
-                "particles=%d\n",
+                "particles=%d draws=%.1f sizes=%s\n",
                 n, intervals.size(), f.med, f.min, f.max, f.p10, f.p90, st.med, pr.med, up.med, up.p90,
-                g_updateAllocations, ParticleSystem_ParticleCount(0));
+                g_updateAllocations, ParticleSystem_ParticleCount(0), draws, matched ? "matched" : "own");
     std::fflush(stdout);
     return 0;
 }
