@@ -24,6 +24,45 @@ constexpr int32_t MOUSE_LEFT = 1;
 /// slot that the variable-name table calls "version".
 constexpr int32_t GLOBAL_TOUCH_OWNERS = GLOBAL_version;
 
+/// A stick's travel on a tablet and elsewhere; its pad's drawn size per
+/// unit of travel, and the phone's enlargement.
+constexpr double TABLET_RADIUS = 40;
+constexpr double RADIUS = 60;
+constexpr double SCALE_PER_RADIUS = 2.6;
+constexpr double PHONE_SCALE = 1.2;
+
+/// Sets self's `radius` (the stick's travel) by device, and `sprite`,
+/// `scale`, `width` and `height`: the width of the pad sprite `pad`, its
+/// drawing scale and its drawn size.
+inline void SizeStick(Context& c, const Value& pad)
+{
+    c.SetSlot(SLOT_radius, Truthy(Context::GlobalReal(GLOBAL_dev_tablet)) ? TABLET_RADIUS : RADIUS);
+    c.SetSlot(SLOT_sprite, c.Call(BI_sprite_get_width, pad));
+    c.SetSlot(SLOT_scale, c.SlotReal(SLOT_radius) * SCALE_PER_RADIUS / c.SlotReal(SLOT_sprite));
+    if (Truthy(Context::GlobalReal(GLOBAL_dev_phone)))
+        c.SetSlot(SLOT_scale, c.SlotReal(SLOT_scale) * PHONE_SCALE);
+    c.SetSlot(SLOT_width, c.Call(BI_sprite_get_width, pad).Real() * c.SlotReal(SLOT_scale));
+    c.SetSlot(SLOT_height, c.Call(BI_sprite_get_height, pad).Real() * c.SlotReal(SLOT_scale));
+}
+
+/// The sticks' standard corners on this device: their margins from the
+/// side and from the bottom of the GUI layer. False on a device that is
+/// neither a phone nor a tablet (it has no standard corners).
+inline bool CornerMargins(double* side, double* bottom)
+{
+    if (Truthy(Context::GlobalReal(GLOBAL_dev_phone))) {
+        *side = 60;
+        *bottom = 40;
+        return true;
+    }
+    if (Truthy(Context::GlobalReal(GLOBAL_dev_tablet))) {
+        *side = 20;
+        *bottom = 20;
+        return true;
+    }
+    return false;
+}
+
 /// The number of devices the owners' table covers (its length).
 inline int32_t DeviceCount(Context& c)
 {

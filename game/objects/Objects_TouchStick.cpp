@@ -26,27 +26,12 @@ using touch::SetPlayers;
 
 namespace {
 
-// A stick's travel on a tablet and elsewhere; the pad's drawn size per
-// unit of travel, and the phone's enlargement.
-constexpr double TABLET_RADIUS = 40;
-constexpr double RADIUS = 60;
-constexpr double SCALE_PER_RADIUS = 2.6;
-constexpr double PHONE_SCALE = 1.2;
 // A finger this many times the travel from the centre still takes the
 // stick.
 constexpr double REACH = 2.4;
 // A stick's centre stays below the top band of the GUI layer.
 constexpr double TOP_LIMIT = 200;
-// The standard corners' margins from the side and from the bottom.
-constexpr double PHONE_SIDE = 60;
-constexpr double PHONE_BOTTOM = 40;
-constexpr double TABLET_MARGIN = 20;
 constexpr double WHITE = 0xFFFFFF;
-
-bool Flag(int32_t global)
-{
-    return Truthy(Context::GlobalReal(global));
-}
 
 double Slot(const Context& c, int32_t slot)
 {
@@ -84,14 +69,7 @@ void PlaceByDefault(Context& c, bool left, int32_t savedX, int32_t savedY)
     if (!Eq(Context::GlobalReal(savedX), 0) && !Eq(Context::GlobalReal(savedY), 0))
         return;
     double side = 0, bottom = 0;
-    if (Flag(GLOBAL_dev_phone)) {
-        side = PHONE_SIDE;
-        bottom = PHONE_BOTTOM;
-    } else if (Flag(GLOBAL_dev_tablet)) {
-        side = TABLET_MARGIN;
-        bottom = TABLET_MARGIN;
-    }
-    if (side > 0) {
+    if (touch::CornerMargins(&side, &bottom)) {
         const double halfWidth = Slot(c, SLOT_width) * 0.5;
         c.Set(VAR_x, left ? halfWidth + side : c.Call(BI_display_get_gui_width).Real() - halfWidth - side);
         c.Set(VAR_y, c.Call(BI_display_get_gui_height).Real() - Slot(c, SLOT_height) * 0.5 - bottom);
@@ -121,20 +99,13 @@ ScriptValue* kvl_Object_obj_joystick_Create_0(CInstance* self, CInstance* other,
 {
     Context c(self, other);
     c.SetSlot(SLOT_pad, asset::spr_joystick_pad);
-    c.SetSlot(SLOT_radius, Flag(GLOBAL_dev_tablet) ? TABLET_RADIUS : RADIUS);
     c.SetSlot(SLOT_touch, NO_DEVICE);
     c.SetSlot(SLOT_touch_x, 0);
     c.SetSlot(SLOT_touch_y, 0);
     c.SetSlot(SLOT_snap, 1);
     c.SetSlot(SLOT_distance, 0);
     c.SetSlot(SLOT_angle, 0);
-    const Value pad = Value::CopyOf(c.Slot(SLOT_pad));
-    c.SetSlot(SLOT_sprite, c.Call(BI_sprite_get_width, pad));
-    c.SetSlot(SLOT_scale, Slot(c, SLOT_radius) * SCALE_PER_RADIUS / Slot(c, SLOT_sprite));
-    if (Flag(GLOBAL_dev_phone))
-        c.SetSlot(SLOT_scale, Slot(c, SLOT_scale) * PHONE_SCALE);
-    c.SetSlot(SLOT_width, c.Call(BI_sprite_get_width, pad).Real() * Slot(c, SLOT_scale));
-    c.SetSlot(SLOT_height, c.Call(BI_sprite_get_height, pad).Real() * Slot(c, SLOT_scale));
+    touch::SizeStick(c, Value::CopyOf(c.Slot(SLOT_pad)));
     return result;
 }
 

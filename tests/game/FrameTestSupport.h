@@ -8,6 +8,8 @@
 #include "Platform/MemoryManager.h"
 #include "tests/game/PlayerRunSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -61,6 +63,17 @@ inline Extent Difference(const Frame& a, const Frame& b, double viewX, double vi
             extent.right = std::max(extent.right, viewX + (x + 1) * scale);
         }
     return extent;
+}
+
+/// Expects the figure facing left (drawn over `left`) to be the mirror
+/// image about `x` of the figure facing right (over `right`), within 4
+/// pixels; and the figure facing right not to be its own mirror image (the
+/// arm and gun reach further right), else the check would prove nothing.
+inline void ExpectMirrored(const Extent& right, const Extent& left, double x)
+{
+    EXPECT_GT((right.right - x) - (x - right.left), 8);
+    EXPECT_NEAR(right.right - x, x - left.left, 4);
+    EXPECT_NEAR(x - right.left, left.right - x, 4);
 }
 
 class FigureRun : public PlayerRun

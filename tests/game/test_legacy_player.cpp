@@ -172,13 +172,7 @@ TEST_F(LegacyPlayer, ThePunchIsFasterAndEndsWithTheFist)
 // layers move 12 pixels with the facing (from x - 6 to x + 6).
 TEST_F(LegacyPlayer, FacingLeftMirrorsTheFigureAboutTheOrigin)
 {
-    const test::Extent extents[2] = {FigureExtent(Legacy(false), 0), FigureExtent(Legacy(false), 180)};
-    const double x = 2000;
-    // Facing right the gun reaches further right than the figure reaches
-    // left (else the mirror would prove nothing).
-    EXPECT_GT((extents[0].right - x) - (x - extents[0].left), 8);
-    EXPECT_NEAR(extents[0].right - x, x - extents[1].left, 4);
-    EXPECT_NEAR(x - extents[0].left, extents[1].right - x, 4);
+    test::ExpectMirrored(FigureExtent(Legacy(false), 0), FigureExtent(Legacy(false), 180), 2000);
 }
 
 } // namespace

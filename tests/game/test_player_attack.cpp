@@ -519,13 +519,7 @@ TEST_F(PlayerAttack, AShotShakesTheScreenOnlyOnADesktop)
 // 40 pixels with the facing.
 TEST_F(PlayerAttack, FacingLeftMirrorsTheFigureAboutTheOrigin)
 {
-    const test::Extent extents[2] = {FigureExtent(OnTheFloor(false), 0), FigureExtent(OnTheFloor(false), 180)};
-    const double x = 2000;
-    // The figure facing right is not its own mirror image (else the test
-    // would prove nothing): the arm and gun reach further right.
-    EXPECT_GT((extents[0].right - x) - (x - extents[0].left), 8);
-    EXPECT_NEAR(extents[0].right - x, x - extents[1].left, 4);
-    EXPECT_NEAR(x - extents[0].left, extents[1].right - x, 4);
+    test::ExpectMirrored(FigureExtent(OnTheFloor(false), 0), FigureExtent(OnTheFloor(false), 180), 2000);
 }
 
 } // namespace
