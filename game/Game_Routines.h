@@ -245,32 +245,32 @@
     EMPTY(kvl_Object_obj_player_body_Other_7) \
     WRITTEN(kvl_Object_obj_player_spawn_Other_10) \
     WRITTEN(kvl_Object_obj_legacy_player_spawn_Other_10) \
-    EMPTY(kvl_Object_obj_legacy_player_Create_0) \
-    EMPTY(kvl_Object_obj_legacy_player_Other_10) \
-    EMPTY(kvl_Object_obj_legacy_player_Draw_0) \
-    EMPTY(kvl_Object_obj_joystick_Create_0) \
-    EMPTY(kvl_Object_obj_joystick_Step_0) \
-    EMPTY(kvl_Object_obj_joystick_Draw_64) \
-    EMPTY(kvl_Object_obj_joystick_move_Create_0) \
-    EMPTY(kvl_Object_obj_joystick_move_Step_2) \
-    EMPTY(kvl_Object_obj_joystick_move_Step_1) \
-    EMPTY(kvl_Object_obj_joystick_shoot_Create_0) \
-    EMPTY(kvl_Object_obj_joystick_shoot_Step_2) \
-    EMPTY(kvl_Object_obj_joystick_shoot_Step_1) \
-    EMPTY(kvl_Object_obj_joybutton_Create_0) \
-    EMPTY(kvl_Object_obj_joybutton_Step_0) \
-    EMPTY(kvl_Object_obj_joybutton_Draw_64) \
-    EMPTY(kvl_Object_obj_joybutton_gesture_Create_0) \
-    EMPTY(kvl_Object_obj_joybutton_gesture_Alarm_1) \
-    EMPTY(kvl_Object_obj_joybutton_gesture_Alarm_0) \
-    EMPTY(kvl_Object_obj_joybutton_gesture_Step_1) \
-    EMPTY(kvl_Object_obj_joybutton_gesture_Other_10) \
-    EMPTY(kvl_Object_obj_joybutton_pause_Create_0) \
-    EMPTY(kvl_Object_obj_joybutton_pause_Step_1) \
-    EMPTY(kvl_Object_obj_joybutton_pause_Other_10) \
-    EMPTY(kvl_Object_obj_joybutton_weapon_Create_0) \
-    EMPTY(kvl_Object_obj_joybutton_weapon_Step_1) \
-    EMPTY(kvl_Object_obj_joybutton_weapon_Other_10) \
+    WRITTEN(kvl_Object_obj_legacy_player_Create_0) \
+    WRITTEN(kvl_Object_obj_legacy_player_Other_10) \
+    WRITTEN(kvl_Object_obj_legacy_player_Draw_0) \
+    WRITTEN(kvl_Object_obj_joystick_Create_0) \
+    WRITTEN(kvl_Object_obj_joystick_Step_0) \
+    WRITTEN(kvl_Object_obj_joystick_Draw_64) \
+    WRITTEN(kvl_Object_obj_joystick_move_Create_0) \
+    WRITTEN(kvl_Object_obj_joystick_move_Step_2) \
+    WRITTEN(kvl_Object_obj_joystick_move_Step_1) \
+    WRITTEN(kvl_Object_obj_joystick_shoot_Create_0) \
+    WRITTEN(kvl_Object_obj_joystick_shoot_Step_2) \
+    WRITTEN(kvl_Object_obj_joystick_shoot_Step_1) \
+    WRITTEN(kvl_Object_obj_joybutton_Create_0) \
+    WRITTEN(kvl_Object_obj_joybutton_Step_0) \
+    WRITTEN(kvl_Object_obj_joybutton_Draw_64) \
+    WRITTEN(kvl_Object_obj_joybutton_gesture_Create_0) \
+    WRITTEN(kvl_Object_obj_joybutton_gesture_Alarm_1) \
+    WRITTEN(kvl_Object_obj_joybutton_gesture_Alarm_0) \
+    WRITTEN(kvl_Object_obj_joybutton_gesture_Step_1) \
+    WRITTEN(kvl_Object_obj_joybutton_gesture_Other_10) \
+    WRITTEN(kvl_Object_obj_joybutton_pause_Create_0) \
+    WRITTEN(kvl_Object_obj_joybutton_pause_Step_1) \
+    WRITTEN(kvl_Object_obj_joybutton_pause_Other_10) \
+    WRITTEN(kvl_Object_obj_joybutton_weapon_Create_0) \
+    WRITTEN(kvl_Object_obj_joybutton_weapon_Step_1) \
+    WRITTEN(kvl_Object_obj_joybutton_weapon_Other_10) \
     EMPTY(kvl_Object_obj_gun_shell_Create_0) \
     EMPTY(kvl_Object_obj_gun_shell_Step_0) \
     EMPTY(kvl_Object_obj_gun_shell_Collision_68) \

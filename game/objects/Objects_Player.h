@@ -53,4 +53,31 @@ void Punch(Context& c);
 /// has reloaded.
 void Shoot(Context& c);
 
+// The steps of the Draw event that the player's variants share.
+
+/// Draws frame `frame` (truncated) of `sprite` at (x, y), white and opaque.
+void DrawLayer(CInstance* self, double sprite, double frame, double x, double y, double xScale, double yScale,
+               double angle);
+
+/// On a desktop the mouse aims (`actual_angle`).
+void Aim(Context& c);
+
+/// The facing follows `angle`, except that a climbing player who neither
+/// punches nor shoots faces right; facing left sets `xscale` -1 and
+/// `offset` to `leftOffset`.
+void Face(Context& c, double leftOffset);
+
+/// The gun is never drawn pointing straight down: `angle` stays out of
+/// 230..310.
+void LimitArm(Context& c);
+
+/// The reload's animation, with the cocking sound and the shell half-way,
+/// and the end of the shot.
+void Reload(Context& c);
+
+/// The punch's animation: `punchIndex` advances by `speed` times the
+/// animation speed until it passes the frame count of the sprite in slot
+/// `lastFrameSprite`, where the punch ends.
+void Swing(Context& c, int32_t lastFrameSprite, double speed);
+
 } // namespace game::player

@@ -85,6 +85,8 @@ bool Between(double low, double value, double high)
     return Lt(low, value) && Lt(value, high);
 }
 
+} // namespace
+
 void DrawLayer(CInstance* self, double sprite, double frame, double x, double y, double xScale, double yScale,
                double angle)
 {
@@ -97,7 +99,6 @@ void DrawLayer(CInstance* self, double sprite, double frame, double x, double y,
     F_DrawSpriteExt(&result, self, self, static_cast<int>(std::size(args)), args);
 }
 
-// Step 1 of the Draw event: on a desktop the mouse aims.
 void Aim(Context& c)
 {
     if (!Truthy(Context::GlobalReal(GLOBAL_dev_desktop)))
@@ -107,14 +108,12 @@ void Aim(Context& c)
                              static_cast<float>(c.GetReal(VAR_mouse_x)), static_cast<float>(c.GetReal(VAR_mouse_y))));
 }
 
-// Step 3: the facing follows the aim, except that a climbing player who
-// neither punches nor shoots faces right.
-void Face(Context& c)
+void Face(Context& c, double leftOffset)
 {
     const bool attacking = OnTruncated(c, SLOT_isPunching) || OnTruncated(c, SLOT_isShooting);
     if (Between(90, Slot(c, SLOT_angle), 270) && (!On(c, SLOT_isClimbing) || attacking)) {
         c.SetSlot(SLOT_xscale, -1);
-        c.SetSlot(SLOT_offset, 40);
+        c.SetSlot(SLOT_offset, leftOffset);
         if (!On(c, SLOT_isFacingLeft)) {
             c.SetSlot(SLOT_isFacingLeft, 1);
             c.SetSlot(SLOT_isFacingRight, 0);
@@ -130,7 +129,6 @@ void Face(Context& c)
     }
 }
 
-// Step 4: the gun is never drawn pointing straight down.
 void LimitArm(Context& c)
 {
     const double angle = Slot(c, SLOT_angle);
@@ -139,6 +137,8 @@ void LimitArm(Context& c)
     else if (Ge(angle, 270) && Lt(angle, 310))
         c.SetSlot(SLOT_angle, 310);
 }
+
+namespace {
 
 // Step 5: arm, body, head and gun; only the body while climbing without
 // an attack.
@@ -195,7 +195,8 @@ void EjectShell(Context& c)
     });
 }
 
-// Step 6: the reload, with the cocking sound and the shell half-way.
+} // namespace
+
 void Reload(Context& c)
 {
     if (!On(c, SLOT_isShooting))
@@ -214,18 +215,19 @@ void Reload(Context& c)
     }
 }
 
-// Step 7: the punch's swing.
-void Swing(Context& c)
+void Swing(Context& c, int32_t lastFrameSprite, double speed)
 {
     if (!On(c, SLOT_isPunching))
         return;
-    if (Gt(Slot(c, SLOT_punchIndex), c.Call(BI_sprite_get_number, Slot(c, SLOT_sprPunchShotgun)).Real())) {
+    if (Gt(Slot(c, SLOT_punchIndex), c.Call(BI_sprite_get_number, Slot(c, lastFrameSprite)).Real())) {
         c.SetSlot(SLOT_isPunching, 0);
         Animate(c);
     } else {
-        c.SetSlot(SLOT_punchIndex, Slot(c, SLOT_punchIndex) + Slot(c, SLOT_sprSpeed) * 1.5);
+        c.SetSlot(SLOT_punchIndex, Slot(c, SLOT_punchIndex) + Slot(c, SLOT_sprSpeed) * speed);
     }
 }
+
+namespace {
 
 void SetWeapon(CInstance* self, double weapon)
 {
@@ -389,6 +391,11 @@ ScriptValue* kvl_Object_obj_player_KeyPress_81(CInstance* self, CInstance* other
     return result;
 }
 
+// Facing left, the arm and gun layers move this far right; the punch's
+// frames advance this many times the animation speed.
+constexpr double FACING_LEFT_OFFSET = 40;
+constexpr double PUNCH_SPEED = 1.5;
+
 // Draw: aim, facing and arm limits, the four layers, then the reload and
 // punch animations. The shot also runs it once from the Begin Step.
 ScriptValue* kvl_Object_obj_player_Draw_0(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**)
@@ -397,11 +404,11 @@ ScriptValue* kvl_Object_obj_player_Draw_0(CInstance* self, CInstance* other, Scr
     player::Aim(c);
     c.SetSlot(SLOT_angle, c.SlotReal(SLOT_actual_angle));
     c.SetSlot(SLOT_offset, 0);
-    player::Face(c);
+    player::Face(c, FACING_LEFT_OFFSET);
     player::LimitArm(c);
     player::DrawFigure(c);
     player::Reload(c);
-    player::Swing(c);
+    player::Swing(c, SLOT_sprPunchShotgun, PUNCH_SPEED);
     return result;
 }
 

@@ -3,7 +3,6 @@
 // device drags them by their centre. Reset puts them in the device's
 // standard corners, Invert swaps them, and Back (or Escape, Backspace)
 // stores their positions in "settings.ini" and returns to the options.
-#include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Game.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Run/Run_Command.h"
@@ -15,60 +14,24 @@
 #include "game/Game_Slots.h"
 #include "game/generated/Game_Assets.h"
 #include "game/objects/Objects_Menu.h"
+#include "game/objects/Objects_Touch.h"
 
 #include <cmath>
 
 namespace game::routines {
 
+using touch::NO_DEVICE;
+
 namespace {
 
-constexpr int32_t NOONE = -4;
-constexpr int32_t NO_DEVICE = -1;
-constexpr int MOUSE_LEFT = 1;
-// The table of pointer-device owners that the pads share with the level's
-// touch controls (the level creates it): the global slot that the
-// variable-name table calls "version".
-constexpr int32_t GLOBAL_TOUCH_OWNERS = GLOBAL_version;
-// A pad's nominal radius on a tablet and elsewhere; its drawing scale per
-// unit of radius, and the phone's enlargement.
-constexpr double TABLET_RADIUS = 40;
-constexpr double RADIUS = 60;
-constexpr double SCALE_PER_RADIUS = 2.6;
-constexpr double PHONE_SCALE = 1.2;
 // A dragged pad's centre stays below the band of the title and the
 // buttons.
 constexpr double TOP_LIMIT = 200;
-// The standard corners' margins from the sides and from the bottom.
-constexpr double PHONE_SIDE = 60;
-constexpr double PHONE_BOTTOM = 40;
-constexpr double TABLET_MARGIN = 20;
 constexpr double WHITE = 16777215;
 
 Value Own(const Context& c, int32_t slot)
 {
     return Value::CopyOf(c.Slot(slot));
-}
-
-bool Flag(int32_t global)
-{
-    return Truthy(Context::GlobalReal(global));
-}
-
-// Entry `device` of the owners' table.
-Value Owner(int32_t device)
-{
-    Value entry;
-    ArrayGet(entry.Raw(), &Context::Global(GLOBAL_TOUCH_OWNERS), device);
-    return entry;
-}
-
-void SetOwner(int32_t device, double owner)
-{
-    ScriptValue* element = ArrayElementRef(&Context::Global(GLOBAL_TOUCH_OWNERS), device);
-    if (element == nullptr)
-        return;
-    ReleaseValue(element);
-    *element = MakeReal(owner);
 }
 
 // A pad's position, or where the saved layout has it when the pad is gone.
@@ -227,15 +190,8 @@ ScriptValue* kvl_Object_obj_touchscreen_reset_Step_0(CInstance* self, CInstance*
     Context c(self, other);
     Button_Act(c, [&] {
         double side = 0, bottom = 0;
-        if (Flag(GLOBAL_dev_phone)) {
-            side = PHONE_SIDE;
-            bottom = PHONE_BOTTOM;
-        } else if (Flag(GLOBAL_dev_tablet)) {
-            side = TABLET_MARGIN;
-            bottom = TABLET_MARGIN;
-        } else {
+        if (!touch::CornerMargins(&side, &bottom))
             return;
-        }
         PlacePad(c, asset::obj_touchscreen_joystick_move, true, side, bottom);
         PlacePad(c, asset::obj_touchscreen_joystick_shoot, false, side, bottom);
     });
@@ -280,18 +236,12 @@ ScriptValue* kvl_Object_obj_touchscreen_joystick_Create_0(CInstance* self, CInst
 {
     Context c(self, other);
     c.SetSlot(SLOT_image, asset::spr_joystick_pad);
-    c.SetSlot(SLOT_radius, Flag(GLOBAL_dev_tablet) ? TABLET_RADIUS : RADIUS);
     c.SetSlot(SLOT_touch, NO_DEVICE);
     c.SetSlot(SLOT_touch_x, 0);
     c.SetSlot(SLOT_touch_y, 0);
     c.SetSlot(SLOT_pressed, 0);
     c.SetSlot(SLOT_unique, 1);
-    c.SetSlot(SLOT_sprite, c.Call(BI_sprite_get_width, Own(c, SLOT_image)));
-    c.SetSlot(SLOT_scale, c.SlotReal(SLOT_radius) * SCALE_PER_RADIUS / c.SlotReal(SLOT_sprite));
-    if (Flag(GLOBAL_dev_phone))
-        c.SetSlot(SLOT_scale, c.SlotReal(SLOT_scale) * PHONE_SCALE);
-    c.SetSlot(SLOT_width, c.Call(BI_sprite_get_width, Own(c, SLOT_image)).Real() * c.SlotReal(SLOT_scale));
-    c.SetSlot(SLOT_height, c.Call(BI_sprite_get_height, Own(c, SLOT_image)).Real() * c.SlotReal(SLOT_scale));
+    touch::SizeStick(c, Own(c, SLOT_image));
     return result;
 }
 
@@ -306,15 +256,14 @@ ScriptValue* kvl_Object_obj_touchscreen_joystick_Step_0(CInstance* self, CInstan
     if (Eq(c.SlotReal(SLOT_touch), NO_DEVICE)) {
         double halfWidth = c.SlotReal(SLOT_width) * 0.5, halfHeight = c.SlotReal(SLOT_height) * 0.5;
         double x = c.GetReal(VAR_x), y = c.GetReal(VAR_y);
-        double devices = c.Call(BI_array_length_1d, Value::CopyOf(Context::Global(GLOBAL_TOUCH_OWNERS))).Real();
+        const int32_t devices = touch::DeviceCount(c);
         for (int32_t i = 0; i < devices; i++) {
-            Value owner = Owner(i);
-            bool free = (owner.IsReal() && Eq(owner.Real(), NOONE)) || std::trunc(c.SlotReal(SLOT_unique)) < 1;
-            if (free && Truthy(c.Call(BI_device_mouse_check_button, i, MOUSE_LEFT)) &&
+            bool free = touch::DeviceFree(i) || std::trunc(c.SlotReal(SLOT_unique)) < 1;
+            if (free && touch::FingerDown(c, i) &&
                 Truthy(c.Call(BI_point_in_rectangle, c.Call(BI_device_mouse_x_to_gui, i),
                               c.Call(BI_device_mouse_y_to_gui, i), x - halfWidth, y - halfHeight, x + halfWidth,
                               y + halfHeight))) {
-                SetOwner(i, c.GetReal(VAR_id));
+                touch::SetOwner(i, c.GetReal(VAR_id));
                 c.SetSlot(SLOT_touch, i);
                 break;
             }
@@ -325,8 +274,8 @@ ScriptValue* kvl_Object_obj_touchscreen_joystick_Step_0(CInstance* self, CInstan
         c.SetSlot(SLOT_touch_x, c.Call(BI_device_mouse_x_to_gui, device));
         c.SetSlot(SLOT_touch_y, c.Call(BI_device_mouse_y_to_gui, device));
         c.SetSlot(SLOT_pressed, 1);
-        if (Truthy(c.Call(BI_device_mouse_check_button_released, device, MOUSE_LEFT))) {
-            SetOwner(static_cast<int32_t>(device.Real()), NOONE);
+        if (touch::FingerLifted(c, static_cast<int32_t>(device.Real()))) {
+            touch::SetOwner(static_cast<int32_t>(device.Real()), touch::NOONE);
             c.SetSlot(SLOT_touch, NO_DEVICE);
             c.SetSlot(SLOT_pressed, 0);
         }

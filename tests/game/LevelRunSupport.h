@@ -40,23 +40,26 @@ protected:
         GameRun::TearDown();
     }
 
+    /// The level room that PlayLevel plays.
+    int32_t level = game::asset::lvl_cement;
+
     /// Plays the level: `onStep(step)` runs at the start of every step from
     /// the level's first (step 0: Create, the creation code and Room Start
     /// have run, no alarm has counted down yet); the game ends when it
     /// answers false. Answers the program's exit code.
     /// `beforeLevel`, when given, runs once after start-up, before the level
-    /// is entered.
+    /// is entered. The level room played is `level`.
     int PlayLevel(const std::function<bool(int)>& onStep, const std::function<void()>& beforeLevel = nullptr)
     {
         int step = -1;
         bool asked = false;
         return Play([&] {
-            if (step < 0 && CurrentRoomIndex != game::asset::lvl_cement) {
+            if (step < 0 && CurrentRoomIndex != level) {
                 if (!asked && beforeLevel)
                     beforeLevel();
                 asked = true;
-                SetMenuStack({game::asset::lvl_cement});
-                PendingRoom = game::asset::lvl_cement;
+                SetMenuStack({static_cast<double>(level)});
+                PendingRoom = level;
                 return;
             }
             step++;

@@ -33,6 +33,9 @@ struct Stage
     double playerX = 0, playerY = 0;
     /// A desktop (keyboard and mouse) or a phone (touch flags).
     bool desktop = true;
+    /// The level played and the player it spawns.
+    int32_t level = game::asset::lvl_cement;
+    int32_t player = game::asset::obj_player;
 };
 
 /// A row of blocks from `left` to `right` (exclusive) with its top at `top`.
@@ -71,6 +74,7 @@ protected:
     {
         CInstance* player = nullptr;
         bool finished = false;
+        level = stage.level;
         int code = PlayLevel([&](int step) {
             if (step < 2)
                 return true;
@@ -102,7 +106,7 @@ private:
             Create(game::asset::obj_block_cement, block.x, block.y);
         for (const Piece& piece : stage.ladders)
             Create(game::asset::obj_ladder_cement, piece.x, piece.y);
-        std::vector<CInstance*> players = InstancesOf(game::asset::obj_player);
+        std::vector<CInstance*> players = InstancesOf(stage.player);
         if (players.size() != 1)
             return nullptr;
         CInstance* player = players[0];

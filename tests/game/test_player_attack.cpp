@@ -4,10 +4,8 @@
 // lunge and landing on a demon, the reload with its shell, the aim from the
 // mouse, the facing and the arm and head limits, and the screen shake.
 #include "Files/Function/Function_Math.h"
-#include "Files/Graphics/Texture_Table.h"
-#include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Object/Event_Dispatch.h"
-#include "Platform/MemoryManager.h"
+#include "tests/game/FrameTestSupport.h"
 #include "tests/game/PlayerRunSupport.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +63,7 @@ bool Playing(CInstance* instance, int32_t sound)
     return Truthy(game::Context(instance, instance).Call(game::BI_audio_is_playing, sound));
 }
 
-class PlayerAttack : public test::PlayerRun
+class PlayerAttack : public test::FigureRun
 {
 protected:
     /// Sound effects on or off for this run (start-up reads the setting
@@ -515,90 +513,13 @@ TEST_F(PlayerAttack, AShotShakesTheScreenOnlyOnADesktop)
     }
 }
 
-// The pixels of the last frame, read back from the application surface.
-struct Frame
-{
-    std::vector<uint32_t> pixels;
-    int32_t width = 0, height = 0;
-};
-
-Frame LastFrame(CInstance* any)
-{
-    Frame frame;
-    CSurface* surface = Surface_Find(static_cast<int32_t>(Var(any, game::VAR_application_surface)));
-    if (surface == nullptr)
-        return frame;
-    uint32_t* pixels =
-        GR_D3D_GetTexturePixels(GR_Texture_GetRecord(surface->texture), 0, 0, surface->width, surface->height);
-    if (pixels == nullptr)
-        return frame;
-    frame.width = surface->width;
-    frame.height = surface->height;
-    frame.pixels.assign(pixels, pixels + static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
-    FreeMemory(pixels);
-    return frame;
-}
-
-// The room's x range of the columns in which two frames differ, with the
-// view's left edge and width.
-struct Extent
-{
-    double left = 1e9, right = -1e9;
-};
-
-Extent Difference(const Frame& a, const Frame& b, double viewX, double viewWidth)
-{
-    Extent extent;
-    if (a.pixels.size() != b.pixels.size() || a.width == 0)
-        return extent;
-    const double scale = viewWidth / a.width;
-    for (int32_t y = 0; y < a.height; y++)
-        for (int32_t x = 0; x < a.width; x++) {
-            const size_t i = static_cast<size_t>(y) * static_cast<size_t>(a.width) + static_cast<size_t>(x);
-            if (a.pixels[i] == b.pixels[i])
-                continue;
-            extent.left = std::min(extent.left, viewX + x * scale);
-            extent.right = std::max(extent.right, viewX + (x + 1) * scale);
-        }
-    return extent;
-}
-
 // The figure drawn with the camera at rest on the player: the frames with
 // and without him differ where he is drawn. Aiming left mirrors the whole
 // figure about his origin, which only holds when the arm, head and gun move
 // 40 pixels with the facing.
 TEST_F(PlayerAttack, FacingLeftMirrorsTheFigureAboutTheOrigin)
 {
-    Extent extents[2];
-    for (int side = 0; side < 2; side++) {
-        SCOPED_TRACE(side);
-        Frame with;
-        PlayStage(OnTheFloor(false), [&](CInstance* player, int n) {
-            const double width = Var(player, game::VAR_view_wview, 0);
-            const double height = Var(player, game::VAR_view_hview, 0);
-            if (n == 0)
-                test::SetSlot(player, game::SLOT_actual_angle, side == 0 ? 0 : 180);
-            // The camera centred on the player stays where it is.
-            test::SetVar(player, game::VAR_view_xview, 2000 - width * 0.5, 0);
-            test::SetVar(player, game::VAR_view_yview, REST_Y - height * 0.5, 0);
-            if (n == 3) {
-                with = LastFrame(player);
-                test::SetVar(player, game::VAR_visible, 0);
-                return true;
-            }
-            if (n == 4) {
-                extents[side] = Difference(with, LastFrame(player), Var(player, game::VAR_view_xview, 0), width);
-                return false;
-            }
-            return true;
-        });
-    }
-    const double x = 2000;
-    // The figure facing right is not its own mirror image (else the test
-    // would prove nothing): the arm and gun reach further right.
-    EXPECT_GT((extents[0].right - x) - (x - extents[0].left), 8);
-    EXPECT_NEAR(extents[0].right - x, x - extents[1].left, 4);
-    EXPECT_NEAR(x - extents[0].left, extents[1].right - x, 4);
+    test::ExpectMirrored(FigureExtent(OnTheFloor(false), 0), FigureExtent(OnTheFloor(false), 180), 2000);
 }
 
 } // namespace
