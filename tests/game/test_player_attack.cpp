@@ -4,10 +4,8 @@
 // lunge and landing on a demon, the reload with its shell, the aim from the
 // mouse, the facing and the arm and head limits, and the screen shake.
 #include "Files/Function/Function_Math.h"
-#include "Files/Graphics/Texture_Table.h"
-#include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Object/Event_Dispatch.h"
-#include "Platform/MemoryManager.h"
+#include "tests/game/FrameReadSupport.h"
 #include "tests/game/PlayerRunSupport.h"
 
 #include <gtest/gtest.h>
@@ -78,16 +76,18 @@ protected:
 TEST_F(PlayerAttack, HoldingTheButtonShootsOncePerFifteenSteps)
 {
     std::vector<int> shots;
-    size_t tracers = 0;
     PlayStage(OnTheFloor(true), [&](CInstance*, int n) {
         if (n == 0)
             IO_OnMouseDown(1, 10, 10);
-        const size_t now = Count(asset::obj_gun_tracer);
-        if (now != tracers) {
-            EXPECT_EQ(now - tracers, 4u) << n;
+        // The tracers of a shot have not flown yet; the older ones have
+        // (or are gone). Every puff lives longer than this run.
+        size_t fresh = 0;
+        for (CInstance* tracer : test::InstancesOf(asset::obj_gun_tracer))
+            fresh += Slot(tracer, game::SLOT_steps) == 0 ? 1 : 0;
+        if (fresh != 0) {
+            EXPECT_EQ(fresh, 4u) << n;
             EXPECT_EQ(Count(asset::obj_gun_smoke), 7 * (shots.size() + 1)) << n;
             shots.push_back(n - 1);
-            tracers = now;
         }
         if (n < 50)
             return true;
@@ -117,8 +117,8 @@ class PlayerAmmunition : public PlayerAttack, public testing::WithParamInterface
 };
 
 // One shot of each kind: its tracers, and only those, leave the muzzle 52
-// pixels along the aim with their spread about it, with seven smoke puffs;
-// the gun and head are drawn within their limits.
+// pixels along the aim with their spread about it, with seven smoke puffs
+// drifting from there; the gun and head are drawn within their limits.
 TEST_P(PlayerAmmunition, AShotFiresItsTracersFromTheMuzzle)
 {
     const AmmunitionCase& want = GetParam();
@@ -147,7 +147,12 @@ TEST_P(PlayerAmmunition, AShotFiresItsTracersFromTheMuzzle)
             EXPECT_LT(off, want.spread / 2 + 1e-4);
         }
         for (CInstance* smoke : test::InstancesOf(asset::obj_gun_smoke)) {
-            EXPECT_NEAR(Var(smoke, game::VAR_x), muzzleX, 0.01);
+            // A puff has drifted once from the muzzle, at its speed after
+            // friction.
+            const double d = Var(smoke, game::VAR_direction) * std::numbers::pi / 180;
+            const double drift = Var(smoke, game::VAR_speed);
+            EXPECT_NEAR(Var(smoke, game::VAR_x), muzzleX + std::cos(d) * drift, 0.01);
+            EXPECT_NEAR(Var(smoke, game::VAR_y), muzzleY - std::sin(d) * drift, 0.01);
             const double off = OffTheAim(Var(smoke, game::VAR_direction), want.aim);
             EXPECT_GE(off, -30 - 1e-4);
             EXPECT_LT(off, 30 + 1e-4);
@@ -515,29 +520,8 @@ TEST_F(PlayerAttack, AShotShakesTheScreenOnlyOnADesktop)
     }
 }
 
-// The pixels of the last frame, read back from the application surface.
-struct Frame
-{
-    std::vector<uint32_t> pixels;
-    int32_t width = 0, height = 0;
-};
-
-Frame LastFrame(CInstance* any)
-{
-    Frame frame;
-    CSurface* surface = Surface_Find(static_cast<int32_t>(Var(any, game::VAR_application_surface)));
-    if (surface == nullptr)
-        return frame;
-    uint32_t* pixels =
-        GR_D3D_GetTexturePixels(GR_Texture_GetRecord(surface->texture), 0, 0, surface->width, surface->height);
-    if (pixels == nullptr)
-        return frame;
-    frame.width = surface->width;
-    frame.height = surface->height;
-    frame.pixels.assign(pixels, pixels + static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
-    FreeMemory(pixels);
-    return frame;
-}
+using test::Frame;
+using test::LastFrame;
 
 // The room's x range of the columns in which two frames differ, with the
 // view's left edge and width.
