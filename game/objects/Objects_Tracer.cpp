@@ -51,6 +51,14 @@ double DemonHere(Context& c)
     return demon != nullptr ? demon->id : NOONE;
 }
 
+// `enemy` = the first demon under the tracer (or noone); whether it lives.
+bool FindLivingDemon(Context& c)
+{
+    c.SetSlot(SLOT_enemy, DemonHere(c));
+    const double enemy = c.SlotReal(SLOT_enemy);
+    return Ne(enemy, NOONE) && Gt(SlotOf(Instance_Find(static_cast<int32_t>(enemy)), SLOT_life), 0);
+}
+
 // The hit itself, in the demon the tracer ends on: its life lowered (or
 // set, for a slug), then its user event 2 with the tracer as other.
 void Strike(Context& c, bool kill)
@@ -201,9 +209,7 @@ ScriptValue* kvl_Object_obj_bird_tracer_Step_2(CInstance* self, CInstance* other
                                                ScriptValue**)
 {
     Context c(self, other);
-    c.SetSlot(SLOT_enemy, DemonHere(c));
-    const double enemy = c.SlotReal(SLOT_enemy);
-    if (Eq(enemy, NOONE) || !Gt(SlotOf(Instance_Find(static_cast<int32_t>(enemy)), SLOT_life), 0))
+    if (!FindLivingDemon(c))
         return result;
     Strike(c, false);
     Splatter(c);
@@ -232,9 +238,7 @@ ScriptValue* kvl_Object_obj_slug_tracer_Step_2(CInstance* self, CInstance* other
     Context c(self, other);
     const double passes = c.SlotReal(SLOT_refresh);
     for (double i = 0; Lt(i, passes); i++) {
-        c.SetSlot(SLOT_enemy, DemonHere(c));
-        const double enemy = c.SlotReal(SLOT_enemy);
-        if (Eq(enemy, NOONE) || !Gt(SlotOf(Instance_Find(static_cast<int32_t>(enemy)), SLOT_life), 0))
+        if (!FindLivingDemon(c))
             continue;
         c.SetSlot(SLOT_enemies, c.SlotReal(SLOT_enemies) - 1);
         Strike(c, true);
