@@ -412,7 +412,8 @@ TEST_F(PlayerAttack, TheReloadEjectsOneShell)
     ASSERT_EQ(shells.size(), 20u);
     EXPECT_EQ(shells[3], 0u);
     EXPECT_EQ(shells[4], 1u);
-    EXPECT_EQ(shells.back(), 1u);
+    // No second shell (the first may have landed on the floor since).
+    EXPECT_LE(*std::max_element(shells.begin(), shells.end()), 1u);
     EXPECT_TRUE(cocked);
     EXPECT_EQ(over, 16);
 }
