@@ -271,27 +271,27 @@
     WRITTEN(kvl_Object_obj_joybutton_weapon_Create_0) \
     WRITTEN(kvl_Object_obj_joybutton_weapon_Step_1) \
     WRITTEN(kvl_Object_obj_joybutton_weapon_Other_10) \
-    EMPTY(kvl_Object_obj_gun_shell_Create_0) \
-    EMPTY(kvl_Object_obj_gun_shell_Step_0) \
-    EMPTY(kvl_Object_obj_gun_shell_Collision_68) \
-    EMPTY(kvl_Object_obj_gun_shell_Draw_0) \
-    EMPTY(kvl_Object_obj_gun_tracer_Create_0) \
-    EMPTY(kvl_Object_obj_gun_tracer_Step_2) \
-    EMPTY(kvl_Object_obj_gun_tracer_Step_1) \
-    EMPTY(kvl_Object_obj_gun_tracer_Step_0) \
-    EMPTY(kvl_Object_obj_gun_tracer_Other_0) \
-    EMPTY(kvl_Object_obj_gun_tracer_Draw_0) \
-    EMPTY(kvl_Object_obj_gun_richochet_Create_0) \
-    EMPTY(kvl_Object_obj_gun_richochet_Other_7) \
-    EMPTY(kvl_Object_obj_gun_smoke_Create_0) \
-    EMPTY(kvl_Object_obj_gun_smoke_Alarm_0) \
-    EMPTY(kvl_Object_obj_gun_smoke_Step_0) \
-    EMPTY(kvl_Object_obj_gun_smoke_Draw_0) \
-    EMPTY(kvl_Object_obj_gun_richochet_smoke_Create_0) \
-    EMPTY(kvl_Object_obj_bird_tracer_Create_0) \
-    EMPTY(kvl_Object_obj_bird_tracer_Step_2) \
-    EMPTY(kvl_Object_obj_slug_tracer_Create_0) \
-    EMPTY(kvl_Object_obj_slug_tracer_Step_2) \
+    WRITTEN(kvl_Object_obj_gun_shell_Create_0) \
+    WRITTEN(kvl_Object_obj_gun_shell_Step_0) \
+    WRITTEN(kvl_Object_obj_gun_shell_Collision_68) \
+    WRITTEN(kvl_Object_obj_gun_shell_Draw_0) \
+    WRITTEN(kvl_Object_obj_gun_tracer_Create_0) \
+    WRITTEN(kvl_Object_obj_gun_tracer_Step_2) \
+    WRITTEN(kvl_Object_obj_gun_tracer_Step_1) \
+    WRITTEN(kvl_Object_obj_gun_tracer_Step_0) \
+    WRITTEN(kvl_Object_obj_gun_tracer_Other_0) \
+    WRITTEN(kvl_Object_obj_gun_tracer_Draw_0) \
+    WRITTEN(kvl_Object_obj_gun_richochet_Create_0) \
+    WRITTEN(kvl_Object_obj_gun_richochet_Other_7) \
+    WRITTEN(kvl_Object_obj_gun_smoke_Create_0) \
+    WRITTEN(kvl_Object_obj_gun_smoke_Alarm_0) \
+    WRITTEN(kvl_Object_obj_gun_smoke_Step_0) \
+    WRITTEN(kvl_Object_obj_gun_smoke_Draw_0) \
+    WRITTEN(kvl_Object_obj_gun_richochet_smoke_Create_0) \
+    WRITTEN(kvl_Object_obj_bird_tracer_Create_0) \
+    WRITTEN(kvl_Object_obj_bird_tracer_Step_2) \
+    WRITTEN(kvl_Object_obj_slug_tracer_Create_0) \
+    WRITTEN(kvl_Object_obj_slug_tracer_Step_2) \
     EMPTY(kvl_Object_obj_enemy_body_Create_0) \
     EMPTY(kvl_Object_obj_enemy_body_Alarm_0) \
     EMPTY(kvl_Object_obj_enemy_body_Step_0) \
@@ -315,22 +315,22 @@
     EMPTY(kvl_Object_obj_legacy_demon_spawn_Other_10) \
     EMPTY(kvl_Object_obj_demon_Create_0) \
     EMPTY(kvl_Object_obj_demon_spawn_Other_10) \
-    EMPTY(kvl_Object_obj_gore_particle_Create_0) \
-    EMPTY(kvl_Object_obj_gore_particle_Step_0) \
-    EMPTY(kvl_Object_obj_gore_particle_Collision_68) \
-    EMPTY(kvl_Object_obj_gore_particle_Other_0) \
-    EMPTY(kvl_Object_obj_gore_particle_Draw_0) \
-    EMPTY(kvl_Object_obj_gore_smack_Create_0) \
-    EMPTY(kvl_Object_obj_gore_smack_Other_7) \
-    EMPTY(kvl_Object_obj_gore_smack_Draw_0) \
-    EMPTY(kvl_Object_obj_gore_stain_Create_0) \
-    EMPTY(kvl_Object_obj_gore_stain_Alarm_0) \
-    EMPTY(kvl_Object_obj_gore_stain_Other_0) \
-    EMPTY(kvl_Object_obj_gore_stain_Draw_0) \
-    EMPTY(kvl_Object_obj_gore_stain_big_Create_0) \
-    EMPTY(kvl_Object_obj_gore_stain_big_Draw_0) \
-    EMPTY(kvl_Object_obj_gore_explosion_Create_0) \
-    EMPTY(kvl_Object_obj_gore_explosion_Other_7) \
+    WRITTEN(kvl_Object_obj_gore_particle_Create_0) \
+    WRITTEN(kvl_Object_obj_gore_particle_Step_0) \
+    WRITTEN(kvl_Object_obj_gore_particle_Collision_68) \
+    WRITTEN(kvl_Object_obj_gore_particle_Other_0) \
+    WRITTEN(kvl_Object_obj_gore_particle_Draw_0) \
+    WRITTEN(kvl_Object_obj_gore_smack_Create_0) \
+    WRITTEN(kvl_Object_obj_gore_smack_Other_7) \
+    WRITTEN(kvl_Object_obj_gore_smack_Draw_0) \
+    WRITTEN(kvl_Object_obj_gore_stain_Create_0) \
+    WRITTEN(kvl_Object_obj_gore_stain_Alarm_0) \
+    WRITTEN(kvl_Object_obj_gore_stain_Other_0) \
+    WRITTEN(kvl_Object_obj_gore_stain_Draw_0) \
+    WRITTEN(kvl_Object_obj_gore_stain_big_Create_0) \
+    WRITTEN(kvl_Object_obj_gore_stain_big_Draw_0) \
+    WRITTEN(kvl_Object_obj_gore_explosion_Create_0) \
+    WRITTEN(kvl_Object_obj_gore_explosion_Other_7) \
     WRITTEN(kvl_Room_rm_splash_Create) \
     WRITTEN(kvl_Room_rm_advert_Create) \
     WRITTEN(kvl_Room_rm_clear_Create) \

@@ -3,42 +3,15 @@
 // camera held centred on him, tell where his figure is drawn.
 #pragma once
 
-#include "Files/Graphics/Texture_Table.h"
-#include "Files/Graphics_API/Graphics_Surface.h"
-#include "Platform/MemoryManager.h"
+#include "tests/game/FrameReadSupport.h"
 #include "tests/game/PlayerRunSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 namespace test {
-
-/// The pixels of the last frame, read back from the application surface.
-struct Frame
-{
-    std::vector<uint32_t> pixels;
-    int32_t width = 0, height = 0;
-};
-
-inline Frame LastFrame(CInstance* any)
-{
-    Frame frame;
-    CSurface* surface = Surface_Find(static_cast<int32_t>(Var(any, game::VAR_application_surface)));
-    if (surface == nullptr)
-        return frame;
-    uint32_t* pixels =
-        GR_D3D_GetTexturePixels(GR_Texture_GetRecord(surface->texture), 0, 0, surface->width, surface->height);
-    if (pixels == nullptr)
-        return frame;
-    frame.width = surface->width;
-    frame.height = surface->height;
-    frame.pixels.assign(pixels, pixels + static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
-    FreeMemory(pixels);
-    return frame;
-}
 
 /// A range of room x.
 struct Extent

@@ -76,16 +76,18 @@ protected:
 TEST_F(PlayerAttack, HoldingTheButtonShootsOncePerFifteenSteps)
 {
     std::vector<int> shots;
-    size_t tracers = 0;
     PlayStage(OnTheFloor(true), [&](CInstance*, int n) {
         if (n == 0)
             IO_OnMouseDown(1, 10, 10);
-        const size_t now = Count(asset::obj_gun_tracer);
-        if (now != tracers) {
-            EXPECT_EQ(now - tracers, 4u) << n;
+        // The tracers of a shot have not flown yet; the older ones have
+        // (or are gone). Every puff lives longer than this run.
+        size_t fresh = 0;
+        for (CInstance* tracer : test::InstancesOf(asset::obj_gun_tracer))
+            fresh += Slot(tracer, game::SLOT_steps) == 0 ? 1 : 0;
+        if (fresh != 0) {
+            EXPECT_EQ(fresh, 4u) << n;
             EXPECT_EQ(Count(asset::obj_gun_smoke), 7 * (shots.size() + 1)) << n;
             shots.push_back(n - 1);
-            tracers = now;
         }
         if (n < 50)
             return true;
@@ -115,8 +117,8 @@ class PlayerAmmunition : public PlayerAttack, public testing::WithParamInterface
 };
 
 // One shot of each kind: its tracers, and only those, leave the muzzle 52
-// pixels along the aim with their spread about it, with seven smoke puffs;
-// the gun and head are drawn within their limits.
+// pixels along the aim with their spread about it, with seven smoke puffs
+// drifting from there; the gun and head are drawn within their limits.
 TEST_P(PlayerAmmunition, AShotFiresItsTracersFromTheMuzzle)
 {
     const AmmunitionCase& want = GetParam();
@@ -145,7 +147,12 @@ TEST_P(PlayerAmmunition, AShotFiresItsTracersFromTheMuzzle)
             EXPECT_LT(off, want.spread / 2 + 1e-4);
         }
         for (CInstance* smoke : test::InstancesOf(asset::obj_gun_smoke)) {
-            EXPECT_NEAR(Var(smoke, game::VAR_x), muzzleX, 0.01);
+            // A puff has drifted once from the muzzle, at its speed after
+            // friction.
+            const double d = Var(smoke, game::VAR_direction) * std::numbers::pi / 180;
+            const double drift = Var(smoke, game::VAR_speed);
+            EXPECT_NEAR(Var(smoke, game::VAR_x), muzzleX + std::cos(d) * drift, 0.01);
+            EXPECT_NEAR(Var(smoke, game::VAR_y), muzzleY - std::sin(d) * drift, 0.01);
             const double off = OffTheAim(Var(smoke, game::VAR_direction), want.aim);
             EXPECT_GE(off, -30 - 1e-4);
             EXPECT_LT(off, 30 + 1e-4);
@@ -405,7 +412,8 @@ TEST_F(PlayerAttack, TheReloadEjectsOneShell)
     ASSERT_EQ(shells.size(), 20u);
     EXPECT_EQ(shells[3], 0u);
     EXPECT_EQ(shells[4], 1u);
-    EXPECT_EQ(shells.back(), 1u);
+    // No second shell (the first may have landed on the floor since).
+    EXPECT_LE(*std::max_element(shells.begin(), shells.end()), 1u);
     EXPECT_TRUE(cocked);
     EXPECT_EQ(over, 16);
 }
