@@ -304,18 +304,6 @@ void Audio_FreeVoice(CAudioVoice* voice)
     HostAudio_SourceSetInt(Audio_VoiceSource(voice), HostSourceInt::Buffer, 0);
 }
 
-void Audio_UnqueueProcessed(CAudioVoice* voice, int32_t /*soundId*/, bool /*shutdown*/)
-{
-    uint32_t source = Audio_VoiceSource(voice);
-    int32_t processed = HostAudio_SourceGetInt(source, HostSourceInt::BuffersProcessed);
-    if (processed <= 0)
-        return;
-    // NOTE: only play queues have processed buffers; their owner takes
-    // them back with the queue's bookkeeping.
-    std::vector<uint32_t> buffers(static_cast<size_t>(processed));
-    HostAudio_SourceUnqueueBuffers(source, processed, buffers.data());
-}
-
 void Audio_StopSound(int32_t id)
 {
     if (!Audio_Active())
