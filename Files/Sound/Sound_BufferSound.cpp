@@ -165,6 +165,17 @@ int32_t Audio_FreeBufferSound(int32_t id)
     return 1;
 }
 
+void Audio_ReleaseBufferUsers()
+{
+    for (auto& sound : AudioEngine.bufferSounds) {
+        if (sound == nullptr)
+            continue;
+        if (IBuffer* buffer = Buffer_Get(sound->bufferId))
+            buffer->RemoveUser();
+        sound->bufferId = -1;
+    }
+}
+
 // Play queues --------------------------------------------------------------------
 
 int32_t Audio_CreatePlayQueue(int32_t dataType, int32_t rate, int32_t layout)

@@ -35,6 +35,10 @@ int32_t Audio_CreateBufferSound(int32_t buffer, int32_t dataType, int32_t rate, 
 /// buffer back and frees the sound; 1, or 0 for no such sound.
 int32_t Audio_FreeBufferSound(int32_t id);
 
+/// The end of the engine: every script buffer a buffer sound holds can be
+/// deleted again (the sounds themselves go with the engine's tables).
+void Audio_ReleaseBufferUsers();
+
 // Play queues --------------------------------------------------------------------
 
 /// audio_create_play_queue: the queue's id, or -1 for an unsupported data

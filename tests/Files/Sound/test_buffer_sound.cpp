@@ -81,6 +81,8 @@ TEST_F(BufferSoundTest, RatesAreClampedAndLengthsCountTheFrameSize)
         EXPECT_FLOAT_EQ(Audio_GetSoundLength(sound), c.seconds) << c.dataType << " " << c.layout;
     }
     EXPECT_EQ(Buffer_Get(buffer)->GetUserCount(), 6) << "each sound holds the buffer";
+    Sound_Quit();
+    EXPECT_EQ(Buffer_Get(buffer)->GetUserCount(), 0) << "the end of the engine gives the buffer back";
 }
 
 TEST_F(BufferSoundTest, RangesOutsideTheUsedDataAreRefused)
