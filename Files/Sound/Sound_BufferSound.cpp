@@ -76,13 +76,7 @@ CAudioVoice* TakeQueueVoice(CAudioSound* queue, int32_t id)
     voice->listenerMask = Audio_GetListenerMask();
     voice->loop = false;
     voice->priority = QUEUE_PRIORITY;
-    uint32_t source = Audio_VoiceSource(voice);
-    HostAudio_SourceSetFloat(source, HostSourceFloat::MaxDistance, AUDIO_DEFAULT_MAX_DISTANCE);
-    HostAudio_SourceSetFloat(source, HostSourceFloat::Gain, queue->gain);
-    HostAudio_SourceSetFloat(source, HostSourceFloat::Pitch, queue->pitch);
-    HostAudio_SourceSetInt(source, HostSourceInt::Relative, 1);
-    HostAudio_SourceSetVector(source, HostSourceVector::Position, 0.0f, 0.0f, 0.0f);
-    HostAudio_SourceSetVector(source, HostSourceVector::Velocity, 0.0f, 0.0f, 0.0f);
+    Audio_SetUnplacedSource(Audio_VoiceSource(voice), queue->gain, queue->pitch);
     queue->queueVoice = voice;
     return voice;
 }

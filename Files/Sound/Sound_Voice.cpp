@@ -66,6 +66,16 @@ template <typename Action> void ForVoicesOf(int32_t id, Action action)
 
 } // namespace
 
+void Audio_SetUnplacedSource(uint32_t source, float gain, float pitch)
+{
+    HostAudio_SourceSetFloat(source, HostSourceFloat::MaxDistance, AUDIO_DEFAULT_MAX_DISTANCE);
+    HostAudio_SourceSetFloat(source, HostSourceFloat::Gain, gain);
+    HostAudio_SourceSetFloat(source, HostSourceFloat::Pitch, pitch);
+    HostAudio_SourceSetInt(source, HostSourceInt::Relative, 1);
+    HostAudio_SourceSetVector(source, HostSourceVector::Position, 0.0f, 0.0f, 0.0f);
+    HostAudio_SourceSetVector(source, HostSourceVector::Velocity, 0.0f, 0.0f, 0.0f);
+}
+
 CAudioVoice* AllocateVoice(int32_t soundId, float priority)
 {
     if (Audio_NoAudio())
@@ -175,12 +185,7 @@ int32_t Audio_PlaySimpleSound(int32_t soundId, float priority, bool loop)
 
     ClaimVoice(voice, soundId, loop, priority);
     voice->listenerMask = AudioEngine.listenerMask;
-    HostAudio_SourceSetFloat(source, HostSourceFloat::MaxDistance, AUDIO_DEFAULT_MAX_DISTANCE);
-    HostAudio_SourceSetFloat(source, HostSourceFloat::Gain, sound->gain);
-    HostAudio_SourceSetFloat(source, HostSourceFloat::Pitch, sound->pitch);
-    HostAudio_SourceSetInt(source, HostSourceInt::Relative, 1);
-    HostAudio_SourceSetVector(source, HostSourceVector::Position, 0.0f, 0.0f, 0.0f);
-    HostAudio_SourceSetVector(source, HostSourceVector::Velocity, 0.0f, 0.0f, 0.0f);
+    Audio_SetUnplacedSource(source, sound->gain, sound->pitch);
 
     // A voice that did not start keeps its id; it is simply not playing.
     Audio_StartVoice(sound, voice);

@@ -1,5 +1,6 @@
-// Script buffers of PCM and the Audio Playback / Recording events they come
-// back in, for the buffer-sound, queue and recording tests.
+// Script buffers of PCM, and the asynchronous events the sound module posts
+// (Audio Playback, Audio Recording, audio group loaded) as the next step
+// would deliver them.
 #pragma once
 
 #include "Files/Buffer/Buffer_Class.h"
