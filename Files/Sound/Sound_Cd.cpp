@@ -47,7 +47,6 @@ int32_t Field(const std::string& text, size_t at)
 // The queries that read one number in a time format, then go back to tmsf.
 int32_t QueryInFormat(const char* format, const std::string& query)
 {
-    Send("open cdaudio");
     Send(format);
     int32_t answer = Cd_Present() != 0 ? Number(Send(query)) : 0;
     Send("set cdaudio time format tmsf wait");
@@ -103,6 +102,7 @@ int32_t Cd_Track()
 
 int32_t Cd_Length()
 {
+    Send("open cdaudio");
     return QueryInFormat("set cdaudio time format ms wait", "status cdaudio length wait");
 }
 
@@ -117,6 +117,7 @@ int32_t Cd_TrackLength(int32_t track)
 
 int32_t Cd_Position()
 {
+    Send("open cdaudio");
     return QueryInFormat("set cdaudio time format milliseconds wait", "status cdaudio position");
 }
 

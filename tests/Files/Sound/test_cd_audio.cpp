@@ -78,7 +78,12 @@ TEST_F(CdAudioTest, PositionsAreReadFromTheTrackPositionText)
     EXPECT_EQ(drive.Commands(), (Strings{"set cdaudio time format ms wait", "status cdaudio length wait",
                                          "set cdaudio time format tmsf wait"}));
     drive.replies["status cdaudio length track 4"] = "201000";
+    drive.sent.clear();
     EXPECT_EQ(Cd_TrackLength(4), 201000);
+    EXPECT_EQ(drive.sent, (Strings{"open cdaudio", "open cdaudio", "open cdaudio", "status cdaudio media present",
+                                   "status cdaudio number of tracks", "set cdaudio time format milliseconds wait",
+                                   "open cdaudio", "status cdaudio media present", "status cdaudio length track 4",
+                                   "set cdaudio time format tmsf wait"}));
     EXPECT_EQ(Cd_TrackLength(13), 0);
     EXPECT_EQ(Cd_TrackLength(0), 0);
 }
