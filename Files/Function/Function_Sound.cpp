@@ -1,4 +1,4 @@
-// The audio engine's built-ins and the CD built-ins.
+// The audio engine's built-ins.
 #include "Files/Function/Function_Sound.h"
 
 #include "Files/Code/Code_Console.h"
@@ -461,16 +461,4 @@ void F_AudioGroupSetGain(ScriptValue* result, CInstance*, CInstance*, int argc, 
     if (!Function_CheckArgs(argc, args, {VALUE_REAL, VALUE_REAL, VALUE_REAL}))
         return;
     AudioGroup_SetGain(LooseInt(argc, args, 0), LooseFloat(argc, args, 1), LooseInt(argc, args, 2));
-}
-
-// CD audio -------------------------------------------------------------------
-
-void F_CdNoDisc(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
-{
-    SetDone(result);
-}
-
-void F_MciCommand(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
-{
-    *result = MakeString("");
 }

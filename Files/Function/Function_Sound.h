@@ -185,11 +185,84 @@ SOUND_BUILTIN(F_AudioSyncGroupDebug);
 /// audio_debug(on): the audio overlay on, or every overlay off.
 SOUND_BUILTIN(F_AudioDebug);
 
-// CD audio -------------------------------------------------------------------
+// The older sound layer (Function_SoundLegacy.cpp) -----------------------------
+// Each does nothing while the new-audio option is set or with "-noaudio"
+// (except F_Sound3dSetting); an index without a legacy sound reports
+// "Sound does not exist." (not fatal), and sound_isplaying answers 0.
 
-/// The cd_* built-ins: this system has no CD drive, so no disc is ever
-/// present: every query answers 0 and every command does nothing.
-SOUND_BUILTIN(F_CdNoDisc);
-/// MCI_command(text): there is no media control interface to pass the text
-/// to; answers its empty reply, "".
+/// sound_play(index), sound_loop(index): plays the sound (music for MP3 and
+/// MIDI files) and moves its slot's volume to the sound's over one frame.
+SOUND_BUILTIN(F_SoundPlay);
+SOUND_BUILTIN(F_SoundLoop);
+SOUND_BUILTIN(F_SoundStop);
+SOUND_BUILTIN(F_SoundStopAll);
+/// sound_isplaying(index): 1 or 0.
+SOUND_BUILTIN(F_SoundIsPlaying);
+/// sound_volume(index, volume): the sound's volume, reached at the next
+/// frame.
+SOUND_BUILTIN(F_SoundVolume);
+/// sound_fade(index, volume, milliseconds): the slot fades; the sound's own
+/// volume stays.
+SOUND_BUILTIN(F_SoundFade);
+SOUND_BUILTIN(F_SoundGlobalVolume);
+/// sound_pan and the sound_effect_* and sound_3d_set_sound_position
+/// built-ins: the sound's slot is made, nothing else changes.
+SOUND_BUILTIN(F_SoundSettingOnly);
+/// sound_3d_set_sound_velocity, _distance and _cone: the same, run also
+/// while the new-audio option is set.
+SOUND_BUILTIN(F_Sound3dSetting);
+/// sound_background_tempo, sound_set_search_directory: nothing.
+SOUND_BUILTIN(F_SoundNothing);
+
+// Buffer sounds, play queues, recording and CD audio (Function_SoundBuffer.cpp)
+// audio_create_buffer_sound (6), audio_create_play_queue (3),
+// audio_queue_sound (4), audio_free_play_queue, audio_start_recording,
+// audio_stop_recording and audio_get_recorder_info (1) check their
+// arguments first (Function_CheckArgs, all Reals); the first two answer -1
+// after a failed check, the others 0.
+
+/// audio_create_buffer_sound(buffer, data type, rate, offset, length,
+/// channels): the sound's id, or -1.
+SOUND_BUILTIN(F_AudioCreateBufferSound);
+/// audio_free_buffer_sound(sound): 1, or 0 for no such sound.
+SOUND_BUILTIN(F_AudioFreeBufferSound);
+/// audio_create_play_queue(data type, rate, channels): the queue's id, or
+/// -1.
+SOUND_BUILTIN(F_AudioCreatePlayQueue);
+/// audio_free_play_queue(queue): 1, or 0 for no such queue.
+SOUND_BUILTIN(F_AudioFreePlayQueue);
+/// audio_queue_sound(queue, buffer, offset, length): the queue's voice id,
+/// or -1.
+SOUND_BUILTIN(F_AudioQueueSound);
+/// audio_start_recording(device): the recorder's index, or -1.
+SOUND_BUILTIN(F_AudioStartRecording);
+/// audio_stop_recording(recorder): 0, or -1.
+SOUND_BUILTIN(F_AudioStopRecording);
+/// audio_get_recorder_count(): the capture devices attached now.
+SOUND_BUILTIN(F_AudioGetRecorderCount);
+/// audio_get_recorder_info(device): a map id, or -1.
+SOUND_BUILTIN(F_AudioGetRecorderInfo);
+
+/// The cd_* built-ins (Files/Sound/Sound_Cd.h): queries answer numbers,
+/// commands a Real 0. The machine's drive holds no disc.
+SOUND_BUILTIN(F_CdInit);
+SOUND_BUILTIN(F_CdPresent);
+SOUND_BUILTIN(F_CdNumber);
+SOUND_BUILTIN(F_CdPlaying);
+SOUND_BUILTIN(F_CdPaused);
+SOUND_BUILTIN(F_CdTrack);
+SOUND_BUILTIN(F_CdLength);
+SOUND_BUILTIN(F_CdTrackLength);
+SOUND_BUILTIN(F_CdPosition);
+SOUND_BUILTIN(F_CdTrackPosition);
+SOUND_BUILTIN(F_CdPlay);
+SOUND_BUILTIN(F_CdStop);
+SOUND_BUILTIN(F_CdPause);
+SOUND_BUILTIN(F_CdResume);
+SOUND_BUILTIN(F_CdSetPosition);
+SOUND_BUILTIN(F_CdSetTrackPosition);
+SOUND_BUILTIN(F_CdOpenDoor);
+SOUND_BUILTIN(F_CdCloseDoor);
+/// MCI_command(text): logs the text (a String; anything else counts as an
+/// empty text) and answers the empty reply "".
 SOUND_BUILTIN(F_MciCommand);

@@ -5,6 +5,7 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_State.h"
 #include "Files/Sound/Sound_Audio.h"
+#include "Files/Sound/Sound_BufferSound.h"
 #include "Files/Sound/Sound_Internal.h"
 #include "Files/Sound/Sound_Stream.h"
 #include "Host/Audio/Audio_Host.h"
@@ -183,6 +184,7 @@ void Audio_Quit()
     DeleteSources();
     Audio_FreeSounds();
     AudioEngine.voices.clear();
+    Audio_ReleaseBufferUsers();
     ReleaseTable(AudioEngine.bufferSounds);
     ReleaseTable(AudioEngine.queues);
     ReleaseTable(AudioEngine.streams);

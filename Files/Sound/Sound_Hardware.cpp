@@ -7,7 +7,9 @@
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_State.h"
 #include "Files/Sound/Sound_Audio.h"
+#include "Files/Sound/Sound_BufferSound.h"
 #include "Files/Sound/Sound_Internal.h"
+#include "Files/Sound/Sound_Legacy.h"
 #include "Files/Sound/Sound_Ogg.h"
 #include "Host/Audio/Audio_Host.h"
 
@@ -44,6 +46,9 @@ void SoundHardware::Quit()
     if (!m_initialised)
         return;
     Audio_Quit();
+    // The music and the slots play on the device: they go before it.
+    StopMusic();
+    Sound_ClearSlots();
     HostAudio_Close();
     m_initialised = false;
 }
@@ -53,6 +58,7 @@ void SoundHardware::Tick()
     if (RunSettings.NoAudio)
         return;
     Audio_CheckError("SoundHardware::Tick");
+    TickFades();
 }
 
 void SoundHardware_CheckError()
@@ -76,12 +82,13 @@ void Sound_InitSystem()
         g_device = std::make_unique<SoundHardware>();
     g_device->masterVolume = 1.0f;
     g_device->Init();
+    Sound_ClearSlots();
     Audio_Init(g_device.get());
 }
 
 bool Sound_Prepare()
 {
-    return true;
+    return Sound_PrepareTable();
 }
 
 bool Sound_PrepareStep()
@@ -97,6 +104,7 @@ void Sound_Clear()
 {
     Audio_StopAll(true);
     Audio_FreeSounds();
+    Sound_ClearTable();
 }
 
 void SoundTick()
@@ -116,6 +124,8 @@ void Sound_Quit()
 
 void Sound_Shutdown()
 {
+    Audio_FreeRecorders();
+    Sound_ClearTable();
     Audio_FreeSounds();
     Audio_FreeEmitters();
     g_device.reset();

@@ -3,10 +3,15 @@
 // before the step, and closes at the end of a run.
 //
 // The engine's older sound layer (sound resources played on slots of four
-// sources, and media-player music) keeps no sounds here: its table stays
-// empty, so what it would prepare, tick and free is nothing. The device it
-// owns, which the audio engine plays through, is here.
+// sources, and media-player music) plays through this device too; its
+// tables are in Sound_Legacy.h.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+struct HardwareSound;
 
 /// The sound device. One exists from the prepare chain to the end of the
 /// run; every operation does nothing with "-noaudio".
@@ -23,9 +28,35 @@ public:
 
     bool Initialised() const { return m_initialised; }
 
+    // The older sound layer's playing (Sound_Legacy.cpp) -------------------
+
+    /// Decodes a WAV file image into a sound of four sources sharing its
+    /// buffer; null (logged) when it cannot be decoded.
+    std::unique_ptr<HardwareSound> Load(const void* data, size_t size);
+    /// Plays the sound's next source (the four are used in turn) at its
+    /// volume times the master volume.
+    void Play(HardwareSound* sound, bool loop);
+    void Stop(HardwareSound* sound);
+    /// True while any of its sources plays.
+    bool Playing(const HardwareSound* sound);
+    void SetMasterVolume(float volume);
+    /// Fades the sound (null: the music) to `volume` over `milliseconds`
+    /// counted in frames of the room speed, at least one: a change "at
+    /// once" lands at the next tick.
+    void SetVolume(HardwareSound* target, float volume, int32_t milliseconds);
+    /// Stops the current music and plays the file as the music.
+    void PlayMP3(const char* name, bool loop);
+    /// The same for the ".mp3" of the same name as a ".mid" / ".midi".
+    void PlayMIDI(const char* name, bool loop);
+    void StopMusic();
+    bool PlayingMP3();
+
     float masterVolume = 1.0f;
 
 private:
+    /// The tick's fades of the slots' sounds and of the music.
+    void TickFades();
+
     bool m_initialised = false;
 };
 
@@ -38,7 +69,8 @@ void SoundHardware_CheckError();
 void Sound_StartupHook();
 /// Makes the device and starts it, then starts the audio engine on it.
 void Sound_InitSystem();
-/// Prepares the older layer's sounds (there are none); answers true.
+/// Prepares the older layer's sounds (their slots, for those preloaded);
+/// answers true.
 bool Sound_Prepare();
 /// The sound step of the prepare chain: Sound_InitSystem, Sound_Prepare,
 /// and on success the audio engine's Audio_Prepare.

@@ -54,6 +54,9 @@ int32_t Audio_TakeVoiceId();
 /// Frames of a fade of `milliseconds` at the current room speed (30
 /// without a room): ms ÷ max(1, 1000 ÷ speed), at least 1.
 int32_t Audio_FadeFrames(int32_t milliseconds);
+/// A source that plays without a place: at the listener, relative to it,
+/// unmoving, with the largest distance, at `gain` and `pitch`.
+void Audio_SetUnplacedSource(uint32_t source, float gain, float pitch);
 /// The source of a voice (0 when it has none).
 uint32_t Audio_VoiceSource(const CAudioVoice* voice);
 /// The gain an emitter adds to its voices (1 for a voice on none).

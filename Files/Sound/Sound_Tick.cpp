@@ -3,6 +3,7 @@
 // frames.
 #include "Files/Code/Code_Console.h"
 #include "Files/Sound/Sound_Audio.h"
+#include "Files/Sound/Sound_BufferSound.h"
 #include "Files/Sound/Sound_Internal.h"
 #include "Files/Sound/Sound_Stream.h"
 #include "Host/Audio/Audio_Host.h"
@@ -128,6 +129,7 @@ void Audio_Tick()
     AdvanceSoundFades(AudioEngine.queues);
     TickVoices();
     TickEmitters();
+    Audio_TickRecording();
     TickQueues();
     Audio_CheckError("Audio_Tick End");
 }

@@ -66,6 +66,16 @@ template <typename Action> void ForVoicesOf(int32_t id, Action action)
 
 } // namespace
 
+void Audio_SetUnplacedSource(uint32_t source, float gain, float pitch)
+{
+    HostAudio_SourceSetFloat(source, HostSourceFloat::MaxDistance, AUDIO_DEFAULT_MAX_DISTANCE);
+    HostAudio_SourceSetFloat(source, HostSourceFloat::Gain, gain);
+    HostAudio_SourceSetFloat(source, HostSourceFloat::Pitch, pitch);
+    HostAudio_SourceSetInt(source, HostSourceInt::Relative, 1);
+    HostAudio_SourceSetVector(source, HostSourceVector::Position, 0.0f, 0.0f, 0.0f);
+    HostAudio_SourceSetVector(source, HostSourceVector::Velocity, 0.0f, 0.0f, 0.0f);
+}
+
 CAudioVoice* AllocateVoice(int32_t soundId, float priority)
 {
     if (Audio_NoAudio())
@@ -175,12 +185,7 @@ int32_t Audio_PlaySimpleSound(int32_t soundId, float priority, bool loop)
 
     ClaimVoice(voice, soundId, loop, priority);
     voice->listenerMask = AudioEngine.listenerMask;
-    HostAudio_SourceSetFloat(source, HostSourceFloat::MaxDistance, AUDIO_DEFAULT_MAX_DISTANCE);
-    HostAudio_SourceSetFloat(source, HostSourceFloat::Gain, sound->gain);
-    HostAudio_SourceSetFloat(source, HostSourceFloat::Pitch, sound->pitch);
-    HostAudio_SourceSetInt(source, HostSourceInt::Relative, 1);
-    HostAudio_SourceSetVector(source, HostSourceVector::Position, 0.0f, 0.0f, 0.0f);
-    HostAudio_SourceSetVector(source, HostSourceVector::Velocity, 0.0f, 0.0f, 0.0f);
+    Audio_SetUnplacedSource(source, sound->gain, sound->pitch);
 
     // A voice that did not start keeps its id; it is simply not playing.
     Audio_StartVoice(sound, voice);
@@ -302,18 +307,6 @@ void Audio_FreeVoice(CAudioVoice* voice)
         voice->emitter->RemoveVoice(voice);
     Audio_UnqueueProcessed(voice, voice->soundId, true);
     HostAudio_SourceSetInt(Audio_VoiceSource(voice), HostSourceInt::Buffer, 0);
-}
-
-void Audio_UnqueueProcessed(CAudioVoice* voice, int32_t /*soundId*/, bool /*shutdown*/)
-{
-    uint32_t source = Audio_VoiceSource(voice);
-    int32_t processed = HostAudio_SourceGetInt(source, HostSourceInt::BuffersProcessed);
-    if (processed <= 0)
-        return;
-    // NOTE: only play queues have processed buffers; their owner takes
-    // them back with the queue's bookkeeping.
-    std::vector<uint32_t> buffers(static_cast<size_t>(processed));
-    HostAudio_SourceUnqueueBuffers(source, processed, buffers.data());
 }
 
 void Audio_StopSound(int32_t id)

@@ -166,6 +166,11 @@ void HostAudio_DeleteBuffers(int32_t count, const uint32_t* names);
 /// interleaved stereo for two, at `frequency`. May be called from a worker
 /// thread.
 void HostAudio_BufferData16(uint32_t buffer, int32_t channels, const void* pcm, int32_t size, int32_t frequency);
+/// Gives the buffer `size` bytes of PCM: `bits` 8 (unsigned) or 16
+/// (signed), mono for one channel and interleaved stereo for two, at
+/// `frequency`.
+void HostAudio_BufferDataPcm(uint32_t buffer, int32_t bits, int32_t channels, const void* pcm, int32_t size,
+                             int32_t frequency);
 /// Appends `count` buffers to the source's queue.
 void HostAudio_SourceQueueBuffers(uint32_t source, int32_t count, const uint32_t* buffers);
 

@@ -462,6 +462,16 @@ void HostAudio_BufferData16(uint32_t buffer, int32_t channels, const void* pcm, 
         alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm, size, frequency);
 }
 
+void HostAudio_BufferDataPcm(uint32_t buffer, int32_t bits, int32_t channels, const void* pcm, int32_t size,
+                             int32_t frequency)
+{
+    if (g_context == nullptr)
+        return;
+    ALenum format = bits == 8 ? (channels == 2 ? AL_FORMAT_STEREO8 : AL_FORMAT_MONO8)
+                              : (channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16);
+    alBufferData(buffer, format, pcm, size, frequency);
+}
+
 void HostAudio_SourceQueueBuffers(uint32_t source, int32_t count, const uint32_t* buffers)
 {
     if (g_context != nullptr && count > 0)

@@ -2,8 +2,7 @@
 //
 // A built-in's id is its position in the whole table, so the rows below
 // keep their order for good: writing a real routine changes only the
-// routine of its row. Rows not written yet answer the built-in's neutral
-// result through a placeholder.
+// routine of its row.
 #include "Files/Function/Registry/Registry_DataAndServices.h"
 
 #include "Files/Function/Function_Registry.h"
@@ -13,31 +12,30 @@ namespace {
 
 // 135 rows.
 const BuiltinRow SOUND_BUILTINS[] = {
-    // Legacy sounds: the older sound layer has no sound table here, so
-    // these rows answer their neutral results.
-    {"sound_play", F_Placeholder_Zero, 1},
-    {"sound_loop", F_Placeholder_Zero, 1},
-    {"sound_stop", F_Placeholder_Zero, 1},
-    {"sound_stop_all", F_Placeholder_Zero, 0},
-    {"sound_isplaying", F_Placeholder_Zero, 1},
-    {"sound_volume", F_Placeholder_Zero, 2},
-    {"sound_fade", F_Placeholder_Zero, 3},
-    {"sound_pan", F_Placeholder_Zero, 2},
-    {"sound_background_tempo", F_Placeholder_Zero, 1},
-    {"sound_global_volume", F_Placeholder_Zero, 1},
-    {"sound_set_search_directory", F_Placeholder_Zero, 1},
-    {"sound_effect_set", F_Placeholder_Zero, 2},
-    {"sound_effect_chorus", F_Placeholder_Zero, 8},
-    {"sound_effect_compressor", F_Placeholder_Zero, 7},
-    {"sound_effect_echo", F_Placeholder_Zero, 6},
-    {"sound_effect_flanger", F_Placeholder_Zero, 8},
-    {"sound_effect_gargle", F_Placeholder_Zero, 3},
-    {"sound_effect_equalizer", F_Placeholder_Zero, 4},
-    {"sound_effect_reverb", F_Placeholder_Zero, 5},
-    {"sound_3d_set_sound_position", F_Placeholder_Zero, 4},
-    {"sound_3d_set_sound_velocity", F_Placeholder_Zero, 4},
-    {"sound_3d_set_sound_distance", F_Placeholder_Zero, 3},
-    {"sound_3d_set_sound_cone", F_Placeholder_Zero, 7},
+    // Legacy sounds
+    {"sound_play", F_SoundPlay, 1},
+    {"sound_loop", F_SoundLoop, 1},
+    {"sound_stop", F_SoundStop, 1},
+    {"sound_stop_all", F_SoundStopAll, 0},
+    {"sound_isplaying", F_SoundIsPlaying, 1},
+    {"sound_volume", F_SoundVolume, 2},
+    {"sound_fade", F_SoundFade, 3},
+    {"sound_pan", F_SoundSettingOnly, 2},
+    {"sound_background_tempo", F_SoundNothing, 1},
+    {"sound_global_volume", F_SoundGlobalVolume, 1},
+    {"sound_set_search_directory", F_SoundNothing, 1},
+    {"sound_effect_set", F_SoundSettingOnly, 2},
+    {"sound_effect_chorus", F_SoundSettingOnly, 8},
+    {"sound_effect_compressor", F_SoundSettingOnly, 7},
+    {"sound_effect_echo", F_SoundSettingOnly, 6},
+    {"sound_effect_flanger", F_SoundSettingOnly, 8},
+    {"sound_effect_gargle", F_SoundSettingOnly, 3},
+    {"sound_effect_equalizer", F_SoundSettingOnly, 4},
+    {"sound_effect_reverb", F_SoundSettingOnly, 5},
+    {"sound_3d_set_sound_position", F_SoundSettingOnly, 4},
+    {"sound_3d_set_sound_velocity", F_Sound3dSetting, 4},
+    {"sound_3d_set_sound_distance", F_Sound3dSetting, 3},
+    {"sound_3d_set_sound_cone", F_Sound3dSetting, 7},
 
     // Sounds and voices
     {"audio_play_sound", F_AudioPlaySound, 3},
@@ -117,15 +115,15 @@ const BuiltinRow SOUND_BUILTINS[] = {
     {"audio_group_set_gain", F_AudioGroupSetGain, 3},
 
     // Buffer sounds, play queues, recording and streams
-    {"audio_create_buffer_sound", F_Placeholder_MinusOne, 6},
-    {"audio_free_buffer_sound", F_Placeholder_Zero, 1},
-    {"audio_create_play_queue", F_Placeholder_MinusOne, 3},
-    {"audio_free_play_queue", F_Placeholder_Zero, 1},
-    {"audio_queue_sound", F_Placeholder_Zero, 4},
-    {"audio_start_recording", F_Placeholder_Zero, 1},
-    {"audio_stop_recording", F_Placeholder_Zero, 1},
-    {"audio_get_recorder_count", F_Placeholder_Zero, 0},
-    {"audio_get_recorder_info", F_Placeholder_Zero, 1},
+    {"audio_create_buffer_sound", F_AudioCreateBufferSound, 6},
+    {"audio_free_buffer_sound", F_AudioFreeBufferSound, 1},
+    {"audio_create_play_queue", F_AudioCreatePlayQueue, 3},
+    {"audio_free_play_queue", F_AudioFreePlayQueue, 1},
+    {"audio_queue_sound", F_AudioQueueSound, 4},
+    {"audio_start_recording", F_AudioStartRecording, 1},
+    {"audio_stop_recording", F_AudioStopRecording, 1},
+    {"audio_get_recorder_count", F_AudioGetRecorderCount, 0},
+    {"audio_get_recorder_info", F_AudioGetRecorderInfo, 1},
     {"audio_create_stream", F_AudioCreateStream, 1},
     {"audio_destroy_stream", F_AudioDestroyStream, 1},
 
@@ -143,24 +141,24 @@ const BuiltinRow SOUND_BUILTINS[] = {
     {"audio_debug", F_AudioDebug, 1},
 
     // CD audio
-    {"cd_init", F_CdNoDisc, 0},
-    {"cd_present", F_CdNoDisc, 0},
-    {"cd_number", F_CdNoDisc, 0},
-    {"cd_playing", F_CdNoDisc, 0},
-    {"cd_paused", F_CdNoDisc, 0},
-    {"cd_track", F_CdNoDisc, 0},
-    {"cd_length", F_CdNoDisc, 0},
-    {"cd_track_length", F_CdNoDisc, 1},
-    {"cd_position", F_CdNoDisc, 0},
-    {"cd_track_position", F_CdNoDisc, 0},
-    {"cd_play", F_CdNoDisc, 2},
-    {"cd_stop", F_CdNoDisc, 0},
-    {"cd_pause", F_CdNoDisc, 0},
-    {"cd_resume", F_CdNoDisc, 0},
-    {"cd_set_position", F_CdNoDisc, 1},
-    {"cd_set_track_position", F_CdNoDisc, 1},
-    {"cd_open_door", F_CdNoDisc, 0},
-    {"cd_close_door", F_CdNoDisc, 0},
+    {"cd_init", F_CdInit, 0},
+    {"cd_present", F_CdPresent, 0},
+    {"cd_number", F_CdNumber, 0},
+    {"cd_playing", F_CdPlaying, 0},
+    {"cd_paused", F_CdPaused, 0},
+    {"cd_track", F_CdTrack, 0},
+    {"cd_length", F_CdLength, 0},
+    {"cd_track_length", F_CdTrackLength, 1},
+    {"cd_position", F_CdPosition, 0},
+    {"cd_track_position", F_CdTrackPosition, 0},
+    {"cd_play", F_CdPlay, 2},
+    {"cd_stop", F_CdStop, 0},
+    {"cd_pause", F_CdPause, 0},
+    {"cd_resume", F_CdResume, 0},
+    {"cd_set_position", F_CdSetPosition, 1},
+    {"cd_set_track_position", F_CdSetTrackPosition, 1},
+    {"cd_open_door", F_CdOpenDoor, 0},
+    {"cd_close_door", F_CdCloseDoor, 0},
     {"MCI_command", F_MciCommand, 1},
 };
 

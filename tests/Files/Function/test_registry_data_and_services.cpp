@@ -386,25 +386,9 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
     for (const Family& family : FAMILIES)
         family.registerRows();
 
-    // Each row still on its placeholder, with the neutral result the
-    // built-in gives when it cannot work. A row whose routine gets written
-    // leaves this table (its own tests take over).
-    struct Case
-    {
-        const char* name;
-        BuiltinRoutine placeholder;
-    };
-    const Case cases[] = {
-        {"audio_create_buffer_sound", F_Placeholder_MinusOne}, {"sound_isplaying", F_Placeholder_Zero},
-        // No row of these families stands on the text or no-result
-        // placeholders any more; their answers are checked below.
-    };
-    for (const Case& c : cases) {
-        int32_t id = IdOf(c.name);
-        ASSERT_GE(id, 0) << c.name;
-        EXPECT_EQ(Builtin_Get(id)->routine, c.placeholder) << c.name << " is not on its placeholder";
-    }
-
+    // No row of these families stands on a placeholder any more (a row
+    // whose routine gets written has its own tests); what the placeholders
+    // answer is still checked.
     // What the placeholders answer, called as the compiled game calls.
     ScriptValue minusOne = Call("http_get");
     EXPECT_EQ(minusOne.Kind(), VALUE_REAL);

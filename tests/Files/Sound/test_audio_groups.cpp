@@ -6,6 +6,7 @@
 #include "Files/IO/IO_Async.h"
 #include "Files/Support/Support_DsMap.h"
 
+#include "PcmTestSupport.h"
 #include "SoundTestSupport.h"
 
 #include <chrono>
@@ -17,32 +18,7 @@ using test::AudioFixture;
 using test::Sine;
 using writer::SoundRecord;
 
-struct PostedEvent
-{
-    int32_t map = -1;
-    int32_t subtype = -1;
-};
-
-// The finished events waiting in the request list for the next step, in
-// the order they were posted (the list holds the newest first).
-std::vector<PostedEvent> Posted()
-{
-    std::vector<PostedEvent> posted;
-    for (HTTP_REQ_CONTEXT* record = AsyncRequestList; record != nullptr; record = record->next) {
-        PostedEvent event;
-        if (record->state.load() == ASYNC_FINISHED && record->completion != nullptr)
-            event.subtype = record->completion(record, record->userData, &event.map);
-        posted.insert(posted.begin(), event);
-    }
-    return posted;
-}
-
-// Drops what the request list holds, with the maps of its events.
-void EmptyRequestList()
-{
-    while (AsyncRequestList != nullptr)
-        RemoveAsyncRequest(AsyncRequestList);
-}
+using test::PostedEvent;
 
 // Group 1 ("effects") holds sounds 1 to 4 in its file; group 2's file is
 // missing; group 3's file does not begin with AUDO.
@@ -52,7 +28,7 @@ protected:
     void SetUp() override
     {
         AudioFixture::SetUp();
-        EmptyRequestList();
+        test::DropPostedEvents();
         std::vector<std::optional<writer::SoundRecord>> sounds = {SoundRecord{.name = "snd_0", .audioIndex = 0}};
         for (int32_t i = 0; i < 4; i++)
             sounds.push_back(SoundRecord{.name = "snd_" + std::to_string(i + 1), .group = 1, .audioIndex = i});
@@ -76,7 +52,7 @@ protected:
 
     void TearDown() override
     {
-        EmptyRequestList();
+        test::DropPostedEvents();
         AudioFixture::TearDown();
     }
 
@@ -138,7 +114,7 @@ TEST_F(AudioGroupTest, LoadingAGroupOnItsThread)
     EXPECT_TRUE(IsAudioGroupLoaded(1));
     EXPECT_FALSE(LoadAudioGroup(1)) << "already loaded";
 
-    std::vector<PostedEvent> posted = Posted();
+    std::vector<PostedEvent> posted = test::PostedEvents();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].subtype, 72);
     const ScriptValue* type = MapValue(posted[0].map, "type");
@@ -204,7 +180,7 @@ TEST_F(AudioGroupTest, UnloadingWaitsUntilNoSoundOfTheGroupPlays)
     ASSERT_TRUE(LoadAudioGroup(1));
     FinishLoading(1);
     EXPECT_TRUE(IsAudioGroupLoaded(1));
-    EXPECT_EQ(Posted().size(), 2u);
+    EXPECT_EQ(test::PostedEvents().size(), 2u);
 }
 
 TEST_F(AudioGroupTest, AnEventNeverDeliveredTakesItsMapAlong)
@@ -212,10 +188,10 @@ TEST_F(AudioGroupTest, AnEventNeverDeliveredTakesItsMapAlong)
     ASSERT_TRUE(LoadAudioGroup(1));
     FinishLoading(1);
     EXPECT_TRUE(IsAudioGroupLoaded(1));
-    std::vector<PostedEvent> posted = Posted();
+    std::vector<PostedEvent> posted = test::PostedEvents();
     ASSERT_EQ(posted.size(), 1u);
     ASSERT_NE(DS_Map_Get(posted[0].map), nullptr);
-    EmptyRequestList(); // as at shutdown, before the next step
+    test::DropPostedEvents(); // as at shutdown, before the next step
     EXPECT_EQ(DS_Map_Get(posted[0].map), nullptr);
 }
 
