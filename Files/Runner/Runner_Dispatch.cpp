@@ -21,6 +21,7 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Sound_Audio.h"
 #include "Files/Sound/Sound_Hardware.h"
+#include "Files/Sound/Sound_Legacy.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Timeline/Timeline_Main.h"
 #include "Platform/ObjectHash.h"
@@ -64,7 +65,7 @@ const ChunkDispatchRow DISPATCH[] = {
     {"GEN8", ReadGeneralChunk},
     {"FUNC", FUNC_Load},
     {"BGND", Background_Load},
-    {"SOND", Audio_Load, nullptr, true}, // legacy: Sound_Init
+    {"SOND", Audio_Load, Sound_Init, true},
     {"CODE", CODE_Scan},
     {"TPAG", Texture_ReadPageEntries},
     {"STRG", Chunk_Skip}, // taken by the header scan
@@ -77,8 +78,8 @@ const ChunkDispatchRow DISPATCH[] = {
     {"TMLN", TimeLine_Load},
     {"OPTN", ReadOptionsChunk},
     {"EXTN", Extension_Load},
-    {"AUDO", ReadAudioChunk, nullptr, true},     // legacy: Wave_Init
-    {"AGRP", AudioGroup_Load, Chunk_Skip, true}, // legacy: nothing
+    {"AUDO", ReadAudioChunk, Wave_Init, true},
+    {"AGRP", AudioGroup_Load, Chunk_Skip, true}, // the older layer has no groups
     {"SHDR", Shader_Load},
     {"TXTR", LoadTexturePages},
     {"OBJT", ReadObjectChunk},

@@ -63,28 +63,16 @@ TEST(GameDataLoad, AMinimalGameLoadsAndPassesOverChunksWithoutReaders)
     EXPECT_FALSE(game.Logged("not read")) << "every chunk of the minimal game has its reader";
 }
 
-TEST(GameDataLoad, ChunksWithoutAReaderArePassedOverAndLoggedOnce)
+TEST(GameDataLoad, WithTheOldAudioEngineADamagedSoundChunkFailsTheLoad)
 {
-    // With the old audio engine chosen by the options, the sound chunk has no
-    // reader: it is passed over, logged once however often it appears.
-    const ChunkDispatchRow* row = ChunkDispatch_Find("SOND");
-    ASSERT_NE(row, nullptr);
-    ASSERT_TRUE(row->audio);
-    ASSERT_EQ(row->legacyAudioReader, nullptr);
+    // The older sound layer reads the chunk then: a count running past the
+    // chunk fails the load.
     writer::GameBuilder builder;
     builder.options.flags &= ~uint32_t{OPTION_NEW_AUDIO};
     builder.extraChunks.push_back([](writer::Container& c) { c.Chunk("SOND").U32(0xFFFFFFFF); });
-    std::vector<uint8_t> file = Build(builder);
-    test::AppendChunk(file, "SOND", {1, 2, 3, 4});
-    LoadedGame game(file);
-    ASSERT_TRUE(game.LoadAll()) << GameData_LoadError();
-    const std::string line = "Chunk SOND not read: no reader for it yet\n";
-    const std::string& log = game.consoles.debug.text;
-    size_t first = log.find(line);
-    ASSERT_NE(first, std::string::npos) << log;
-    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "logged once per tag";
-    EXPECT_TRUE(game.Logged("Process Chunk: SOND   4\n")) << "the second copy is walked too";
-    EXPECT_FALSE(game.Logged("Chunk ROOM not read")) << "rooms have their reader";
+    LoadedGame game(Build(builder));
+    EXPECT_FALSE(game.LoadAll());
+    EXPECT_NE(GameData_LoadError().find("SOND"), std::string::npos) << GameData_LoadError();
 }
 
 TEST(GameDataLoad, TheShaderChunkIsReadAndItsShadersAreNamedAssets)

@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Runner/Runner_Prepare.h"
 #include "Files/Runner/Writer/Writer_Game.h"
+#include "Files/Sound/Sound_Legacy.h"
 #include "tests/Files/Runner/RunnerTestSupport.h"
 
 #include "SoundTestSupport.h"
@@ -76,16 +77,21 @@ TEST_F(SoundLoadingTest, TheGameDataSoundsPlayAfterThePrepareChain)
     EXPECT_LT(worst, 1e-6);
 }
 
-TEST_F(SoundLoadingTest, WithoutTheNewAudioOptionTheChunksAreLeftToTheOlderLayer)
+TEST_F(SoundLoadingTest, WithoutTheNewAudioOptionTheChunksGoToTheOlderLayer)
 {
     writer::GameBuilder builder = GameWithSounds();
     builder.options.flags &= ~OPTION_NEW_AUDIO;
     LoadedGame game(builder.Build());
     ASSERT_TRUE(game.LoadAll()) << GameData_LoadError();
-    EXPECT_TRUE(game.Logged("Chunk SOND not read: no reader for it yet\n"));
-    EXPECT_TRUE(game.Logged("Chunk AUDO not read: no reader for it yet\n"));
+    EXPECT_TRUE(game.Logged("Sound_Init()\n"));
+    EXPECT_TRUE(game.Logged("Wave_Init()\n"));
     EXPECT_FALSE(game.Logged("AudioGroup_Load()"));
     EXPECT_EQ(Audio_SoundCount(), 0);
+    ASSERT_TRUE(Sound_Exists(0) && Sound_Exists(1));
+    EXPECT_EQ(Sound_GetName(0), "snd_sine");
+    // Each sound holds the bytes of its own wave entry (the sine is entry 1).
+    EXPECT_EQ(Sound_Get(0)->audoSize, writer::WaveFile(SINE, 1, test::TEST_FREQUENCY).size());
+    EXPECT_EQ(Sound_Get(1)->audoSize, writer::WaveFile(RAMP, 1, test::TEST_FREQUENCY).size());
 
     ASSERT_TRUE(PrepareResources());
     EXPECT_TRUE(HostAudio_IsOpen()) << "the device opens in every game";
