@@ -16,6 +16,7 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Sound_Audio.h"
+#include "Files/Sound/Sound_Legacy.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Timeline/Timeline_Class.h"
 #include "Files/Timeline/Timeline_Main.h"
@@ -26,10 +27,6 @@
 #include <cmath>
 
 namespace {
-
-// The legacy sound layer has no table on this platform yet: while the
-// audio engine is off no sound exists.
-constexpr const char* MISSING_NAME = "<undefined>";
 
 bool AudioEngineOn()
 {
@@ -44,42 +41,76 @@ bool AudioEngineOn()
 RESOURCE_BUILTIN(F_SoundGetName)
 {
     const int32_t sound = LooseInt(argc, args, 0);
-    SetTextResult(result, AudioEngineOn() ? Audio_GetName(sound) : MISSING_NAME);
+    if (AudioEngineOn())
+        SetTextResult(result, Audio_GetName(sound));
+    else
+        SetTextResult(result, Sound_GetName(sound).c_str());
 }
 
 RESOURCE_BUILTIN(F_SoundExists)
 {
-    SetFlagResult(result, AudioEngineOn() && Audio_Exists(LooseInt(argc, args, 0)));
+    const int32_t sound = LooseInt(argc, args, 0);
+    SetFlagResult(result, AudioEngineOn() ? Audio_Exists(sound) : Sound_Exists(sound));
 }
 
 RESOURCE_BUILTIN(F_SoundGetKind)
 {
-    SetReal(result, -1.0);
+    const CSound* sound = Sound_Get(LooseInt(argc, args, 0));
+    SetReal(result, sound != nullptr ? sound->kind : -1.0);
 }
 
 RESOURCE_BUILTIN(F_SoundGetPreload)
 {
-    SetReal(result, -1.0);
+    const CSound* sound = Sound_Get(LooseInt(argc, args, 0));
+    SetReal(result, sound != nullptr ? (sound->preload ? 1.0 : 0.0) : -1.0);
 }
 
-RESOURCE_BUILTIN(F_SoundDiscard) {}
+RESOURCE_BUILTIN(F_SoundDiscard)
+{
+    CSound* sound = AudioEngineOn() ? nullptr : Sound_Get(LooseInt(argc, args, 0));
+    if (sound != nullptr)
+        sound->FreeVoice();
+}
 
-RESOURCE_BUILTIN(F_SoundRestore) {}
+RESOURCE_BUILTIN(F_SoundRestore)
+{
+    CSound* sound = AudioEngineOn() ? nullptr : Sound_Get(LooseInt(argc, args, 0));
+    if (sound != nullptr)
+        sound->CreateVoice();
+}
 
-RESOURCE_BUILTIN(F_SoundAdd) {}
+RESOURCE_BUILTIN(F_SoundAdd)
+{
+    if (AudioEngineOn())
+        return;
+    SetReal(result, Sound_Add(LooseText(argc, args, 0), LooseInt(argc, args, 1), LooseFlag(argc, args, 2)));
+}
 
 RESOURCE_BUILTIN(F_SoundReplace)
 {
     SetRealKindOnly(result);
-    if (!AudioEngineOn())
+    if (AudioEngineOn())
+        return;
+    const int32_t index = LooseInt(argc, args, 0);
+    if (!Sound_Exists(index)) {
         ReportError("Trying to replace non-existing sound.", false);
+        return;
+    }
+    SetFlagResult(result,
+                  Sound_Replace(index, LooseText(argc, args, 1), LooseInt(argc, args, 2), LooseFlag(argc, args, 3)));
 }
 
 RESOURCE_BUILTIN(F_SoundDelete)
 {
     SetRealKindOnly(result);
-    if (!AudioEngineOn())
+    if (AudioEngineOn())
+        return;
+    const int32_t index = LooseInt(argc, args, 0);
+    if (!Sound_Exists(index)) {
         ReportError("Trying to delete non-existing sound.", false);
+        return;
+    }
+    SetFlagResult(result, Sound_Delete(index));
 }
 
 //----------------------------------------------------------------------------

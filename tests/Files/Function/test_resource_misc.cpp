@@ -413,13 +413,15 @@ TEST_F(MiscResources, AssetLookupsFollowTheirTableOrder)
     EXPECT_EQ(errors.Reported(), "");
 }
 
-TEST_F(MiscResources, LegacySoundsAnswerAsMissingAndTheAudioEngineShutsTheirMembersOff)
+TEST_F(MiscResources, MissingLegacySoundsAnswerAsMissingAndTheAudioEngineShutsTheirMembersOff)
 {
     GameOptions.NewAudio = false;
     EXPECT_EQ(Real("sound_exists", {R(0)}), 0);
     EXPECT_EQ(Call("sound_get_name", {R(0)}).Text(), "<undefined>");
     EXPECT_EQ(Real("sound_get_kind", {R(0)}), -1);
-    EXPECT_EQ(Call("sound_add", {S("a.wav"), R(0), R(1)}).Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(Real("sound_add", {S("a.wav"), R(0), R(1)}), -1) << "no such file";
+    EXPECT_EQ(Call("sound_get_name", {R(0)}).Text(), "a.wav") << "a failed add keeps its index and name";
+    EXPECT_EQ(Real("sound_exists", {R(0)}), 0);
     (void)Call("sound_replace", {R(0), S("a.wav"), R(0), R(1)});
     EXPECT_TRUE(errors.Saw("Trying to replace non-existing sound."));
     errors.Clear();

@@ -3,9 +3,11 @@
 // MP3 music (a 0.6 s mono 22,050 Hz sine made once with sox and lame).
 #include "SoundTestSupport.h"
 
+#include "Files/Function/Function_ResourceMisc.h"
 #include "Files/Function/Function_Sound.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Files/Sound/Sound_Mp3.h"
+#include "tests/Files/Function/BuiltinTestSupport.h"
 
 #include <chrono>
 #include <fstream>
@@ -255,6 +257,36 @@ TEST_F(LegacySoundTest, BackgroundWavFromTheDataHasNoDataButAddedFromAFileItHas)
     EXPECT_EQ(Sound_Add("no_such.wav", 0, true), -1);
     EXPECT_EQ(Sound_GetName(2), "no_such.wav") << "a failed add keeps its index and name";
     EXPECT_FALSE(Sound_Exists(2));
+}
+
+TEST_F(LegacySoundTest, TheSoundResourceBuiltInsWorkOnTheOlderTable)
+{
+    std::vector<uint8_t> wave = writer::WaveFile(sine, 1, TEST_FREQUENCY);
+    Load({Effect("shot.wav")}, {wave});
+    WriteBytes(roots.game + "added.wav", wave);
+    RunErrorCapture errors;
+    EXPECT_EQ(CallRoutine(F_SoundAdd, {S("added.wav"), R(1), R(0.5)}).Real(), 1);
+    EXPECT_EQ(CallRoutine(F_SoundGetName, {R(1)}).Text(), "added.wav");
+    EXPECT_EQ(CallRoutine(F_SoundExists, {R(1)}).Real(), 1);
+    EXPECT_EQ(CallRoutine(F_SoundGetKind, {R(1)}).Real(), 1);
+    EXPECT_EQ(CallRoutine(F_SoundGetPreload, {R(1)}).Real(), 1) << "preload is on at 0.5";
+    EXPECT_GE(Sound_Get(1)->slot, 0);
+    (void)CallRoutine(F_SoundDiscard, {R(1)});
+    EXPECT_EQ(Sound_Get(1)->slot, -1);
+    (void)CallRoutine(F_SoundRestore, {R(1)});
+    EXPECT_GE(Sound_Get(1)->slot, 0);
+
+    EXPECT_EQ(CallRoutine(F_SoundReplace, {R(1), S("no_such.wav"), R(0), R(0)}).Real(), 0);
+    EXPECT_EQ(CallRoutine(F_SoundReplace, {R(0), S("added.wav"), R(0), R(0)}).Real(), 1);
+    EXPECT_EQ(CallRoutine(F_SoundGetPreload, {R(0)}).Real(), 0);
+    EXPECT_EQ(CallRoutine(F_SoundDelete, {R(0)}).Real(), 1);
+    EXPECT_EQ(CallRoutine(F_SoundExists, {R(0)}).Real(), 0);
+    EXPECT_EQ(CallRoutine(F_SoundGetKind, {R(0)}).Real(), -1);
+    EXPECT_EQ(errors.Reported(), "");
+    (void)CallRoutine(F_SoundDelete, {R(0)});
+    EXPECT_TRUE(errors.Saw("Trying to delete non-existing sound."));
+    (void)CallRoutine(F_SoundReplace, {R(7), S("added.wav"), R(0), R(0)});
+    EXPECT_TRUE(errors.Saw("Trying to replace non-existing sound."));
 }
 
 TEST_F(LegacySoundTest, WithTheNewAudioOptionTheBuiltInsDoNothing)
