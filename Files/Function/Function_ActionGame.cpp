@@ -1,6 +1,8 @@
 // Action built-ins over the game globals (score, lives, health and their
 // captions), messages and questions, the web, the action particle slots,
 // CD audio, drawing and scripts.
+#include "Files/Background/Background_Class.h"
+#include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Util.h"
@@ -9,8 +11,6 @@
 #include "Files/Function/Function_Highscore.h"
 #include "Files/Function/Function_InputMessage.h"
 #include "Files/Function/Function_Math.h"
-#include "Files/Background/Background_Class.h"
-#include "Files/Background/Background_Main.h"
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/IO/IO_Dialog.h"
@@ -40,8 +40,7 @@
 using namespace game_args;
 
 int32_t ActionParticleSystem = -1;
-int32_t ActionParticleTypes[ACTION_PARTICLE_SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1,
-                                                      -1, -1, -1, -1, -1, -1, -1, -1};
+int32_t ActionParticleTypes[ACTION_PARTICLE_SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 int32_t ActionParticleEmitters[ACTION_PARTICLE_SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1,
                                                          -1, -1, -1, -1, -1, -1, -1, -1};
 

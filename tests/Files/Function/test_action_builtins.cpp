@@ -229,8 +229,7 @@ TEST_F(Action, IfVariableComparesValuesOfOneKind)
         {"abd", "abc", 4, 1}, {"ab", "abc", 1, 1},  {"\xC3", "a", 2, 1},  {"abc", "abd", 7, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Act("action_if_variable", mover, {MakeString(c.a), MakeString(c.b), MakeReal(c.operation)}),
-                  c.answer)
+        EXPECT_EQ(Act("action_if_variable", mover, {MakeString(c.a), MakeString(c.b), MakeReal(c.operation)}), c.answer)
             << c.a << " " << c.operation << " " << c.b;
     EXPECT_EQ(Act("action_if_variable", {2, 3, 1}), 1.0);
     EXPECT_EQ(Act("action_if_variable", {2, 3, 2}), 0.0);
