@@ -170,6 +170,18 @@ ACTION_BUILTIN(F_ActionDrawArrow);
 ACTION_BUILTIN(F_ActionColour);
 ACTION_BUILTIN(F_ActionFont);
 
+// Sounds, window, screen and frame.
+ACTION_BUILTIN(F_ActionSound);
+ACTION_BUILTIN(F_ActionEndSound);
+ACTION_BUILTIN(F_ActionIfSound);
+ACTION_BUILTIN(F_ActionSleep);
+ACTION_BUILTIN(F_ActionSnapshot);
+ACTION_BUILTIN(F_ActionFullscreen);
+ACTION_BUILTIN(F_ActionSetCursor);
+ACTION_BUILTIN(F_ActionReplaceSprite);
+ACTION_BUILTIN(F_ActionReplaceSound);
+ACTION_BUILTIN(F_ActionReplaceBackground);
+
 // Scripts, events and the kept no-ops.
 ACTION_BUILTIN(F_ActionExecuteScript);
 ACTION_BUILTIN(F_ActionInherited);

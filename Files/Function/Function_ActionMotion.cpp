@@ -470,12 +470,14 @@ ACTION_BUILTIN(F_ActionRestartGame)
 
 ACTION_BUILTIN(F_ActionSaveGame)
 {
-    (void)GameSaveFile(ArgAsString(args, 0));
+    if (const char* file = ArgAsString(args, 0))
+        (void)GameSaveFile(file);
 }
 
 ACTION_BUILTIN(F_ActionLoadGame)
 {
-    (void)GameLoadFile(ArgAsString(args, 0));
+    if (const char* file = ArgAsString(args, 0))
+        (void)GameLoadFile(file);
 }
 
 // ---------------------------------------------------------------------------

@@ -52,9 +52,9 @@ const BuiltinRow g_actionRows[] = {
     {"action_sprite_colour", F_ActionSpriteColour, 2},
 
     // Sound.
-    {"action_sound", F_Placeholder_None, 2},
-    {"action_end_sound", F_Placeholder_None, 1},
-    {"action_if_sound", F_Placeholder_Zero, 1},
+    {"action_sound", F_ActionSound, 2},
+    {"action_end_sound", F_ActionEndSound, 1},
+    {"action_if_sound", F_ActionIfSound, 1},
 
     // Rooms and game.
     {"action_previous_room", F_ActionPreviousRoom, 0},
@@ -70,7 +70,7 @@ const BuiltinRow g_actionRows[] = {
 
     // Timing and timelines.
     {"action_set_alarm", F_ActionSetAlarm, 2},
-    {"action_sleep", F_Placeholder_None, 2},
+    {"action_sleep", F_ActionSleep, 2},
     {"action_set_timeline", F_ActionSetTimeline, 2},
     {"action_set_timeline_position", F_ActionSetTimelinePosition, 1},
     {"action_set_timeline_speed", F_ActionSetTimelineSpeed, 1},
@@ -84,12 +84,12 @@ const BuiltinRow g_actionRows[] = {
     {"action_show_info", F_ActionShowInfo, 0},
     {"action_show_video", F_ActionShowVideo, 3},
     {"action_webpage", F_ActionWebpage, 1},
-    {"action_replace_sprite", F_Placeholder_None, 3},
-    {"action_replace_sound", F_Placeholder_None, 2},
-    {"action_replace_background", F_Placeholder_None, 2},
-    {"action_snapshot", F_Placeholder_None, 1},
-    {"action_fullscreen", F_Placeholder_None, 1},
-    {"action_set_cursor", F_Placeholder_None, 2},
+    {"action_replace_sprite", F_ActionReplaceSprite, 3},
+    {"action_replace_sound", F_ActionReplaceSound, 2},
+    {"action_replace_background", F_ActionReplaceBackground, 2},
+    {"action_snapshot", F_ActionSnapshot, 1},
+    {"action_fullscreen", F_ActionFullscreen, 1},
+    {"action_set_cursor", F_ActionSetCursor, 2},
     {"action_set_caption", F_ActionSetCaption, 6},
 
     // Questions.

@@ -9,6 +9,7 @@
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
+#include "Files/Option/Option_Main.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Command.h"
@@ -409,6 +410,73 @@ TEST_F(Action, KeptNoOpsLeaveTheResultAlone)
 {
     for (const char* name : {"action_path_old", "action_fill_color", "action_highscore"})
         EXPECT_TRUE(std::isnan(Act(name, {1, 2, 3}))) << name;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Action, MissingResourcesAreReportedAndLeftAlone)
+{
+    test::RunErrorCapture errors;
+    bool newAudio = GameOptions.NewAudio;
+    GameOptions.NewAudio = false;
+    Act("action_sound", {40, 0});
+    EXPECT_TRUE(errors.Saw("Trying to play non-existing sound."));
+    Act("action_end_sound", {40});
+    EXPECT_TRUE(errors.Saw("Trying to stop non-existing sound."));
+    EXPECT_EQ(Act("action_if_sound", {40}), 0.0);
+    GameOptions.NewAudio = newAudio;
+    errors.Clear();
+
+    Act("action_replace_sprite", mover, {MakeReal(40), MakeString("x.png"), MakeReal(1)});
+    EXPECT_TRUE(errors.Saw("Trying to replace non-existing resource."));
+    errors.Clear();
+    Act("action_draw_sprite", {40, 0, 0, 0});
+    EXPECT_TRUE(errors.Saw("Trying to draw a non-existing sprite."));
+    Act("action_draw_background", {40, 0, 0, 0});
+    EXPECT_TRUE(errors.Saw("Trying to draw a non-existing background."));
+    errors.Clear();
+    Act("action_create_object", {9, 0, 0});
+    EXPECT_TRUE(errors.Saw("Creating instance for non-existing object: 9"));
+    errors.Clear();
+    Act("action_create_object_random", {9, 10, -1, 11, 0, 0});
+    EXPECT_EQ(errors.Reported(), "") << "none of the four exists: nothing, quietly";
+}
+
+TEST_F(Action, CreateWithMotionSetsTheMotionBeforeTheCreateEvent)
+{
+    Act("action_set_relative", {1});
+    Act("action_create_object_motion", {MOVER, 10, 20, 3, 90});
+    CInstance* made = Command_InstanceFind(MOVER, 1);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->x, 110.0f);
+    EXPECT_EQ(made->y, 120.0f);
+    EXPECT_FLOAT_EQ(made->GetSpeed(), 3.0f);
+    EXPECT_FLOAT_EQ(made->GetDirection(), 90.0f);
+    EXPECT_TRUE(made->createDone);
+}
+
+TEST_F(Action, CursorAndCaptions)
+{
+    Act("action_set_cursor", {4, 0.4});
+    EXPECT_EQ(BuiltinRunState.cursorSprite, 4);
+    EXPECT_FALSE(GameOptions.ShowCursor);
+    Act("action_set_cursor", {-1, 1});
+    EXPECT_TRUE(GameOptions.ShowCursor);
+
+    Act("action_set_caption", mover,
+        {MakeReal(1), MakeString("Score: "), MakeReal(0.6), MakeReal(0), MakeReal(2), MakeString("HP")});
+    EXPECT_TRUE(CaptionSettings.showScore);
+    EXPECT_TRUE(CaptionSettings.showLives) << "0.6 rounds to 1";
+    EXPECT_FALSE(CaptionSettings.showHealth) << "only 1 shows";
+    ASSERT_NE(CaptionSettings.captionScore, nullptr);
+    EXPECT_STREQ(CaptionSettings.captionScore, "Score: ");
+    EXPECT_EQ(CaptionSettings.captionLives, nullptr) << "a number is no text";
+    EXPECT_STREQ(CaptionSettings.captionHealth, "HP");
+    Act("action_set_caption", {1, 0, 0, 0, 0, 0});
+    EXPECT_EQ(CaptionSettings.captionScore, nullptr);
+    EXPECT_EQ(CaptionSettings.captionHealth, nullptr);
 }
 
 } // namespace
