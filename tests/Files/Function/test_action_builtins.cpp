@@ -480,3 +480,32 @@ TEST_F(Action, CursorAndCaptions)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Action, SpriteTransformMirrorsAndTimelineSetReadsItsFlags)
+{
+    Act("action_sprite_transform", {2, 3, 45, 3});
+    EXPECT_EQ(mover->imageXScale, -2.0f);
+    EXPECT_EQ(mover->imageYScale, -3.0f);
+    EXPECT_EQ(mover->imageAngle, 45.0f);
+    Act("action_sprite_transform", {2, 3, 0, 2});
+    EXPECT_EQ(mover->imageXScale, 2.0f);
+    EXPECT_EQ(mover->imageYScale, -3.0f);
+
+    Act("action_timeline_set", {0, 2.5, 0, 1});
+    EXPECT_EQ(mover->timelineIndex, 0);
+    EXPECT_EQ(mover->timelinePosition, 2.0f) << "rounded half to even";
+    EXPECT_TRUE(mover->timelineRunning) << "start 0 runs";
+    EXPECT_TRUE(mover->timelineLoop);
+    Act("action_timeline_set", {0, 0, 1, 0.4});
+    EXPECT_FALSE(mover->timelineRunning);
+    EXPECT_FALSE(mover->timelineLoop);
+    Act("action_set_relative", {1});
+    Act("action_set_timeline_position", {3});
+    EXPECT_EQ(mover->timelinePosition, 3.0f);
+    Act("action_timeline_stop", {});
+    EXPECT_EQ(mover->timelinePosition, 0.0f);
+}
+
+} // namespace
