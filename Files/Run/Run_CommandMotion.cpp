@@ -20,8 +20,6 @@ using command::WalkObject;
 
 // Step limit of the contact and outside moves without a distance.
 constexpr int32_t UNLIMITED_STEPS = 1000;
-// Random places tried by move_random.
-constexpr int32_t RANDOM_ATTEMPTS = 100;
 // The precise bounce scans this many 10-degree steps on each side.
 constexpr int32_t BOUNCE_SCAN_STEPS = 35;
 // Distance answered when there is nothing to measure to.
@@ -171,7 +169,7 @@ bool PlaceFree(CInstance* instance, float x, float y)
 // Moves
 // ---------------------------------------------------------------------------
 
-void Command_MoveRandom(CInstance* instance, int32_t hSnap, int32_t vSnap)
+void Command_MoveRandom(CInstance* instance, int32_t hSnap, int32_t vSnap, int32_t attempts)
 {
     if (CurrentRoom == nullptr)
         return;
@@ -183,7 +181,7 @@ void Command_MoveRandom(CInstance* instance, int32_t hSnap, int32_t vSnap)
         yMin = RoundToInt32(double{instance->y} - instance->bboxTop);
         yMax = RoundToInt32(static_cast<double>(CurrentRoom->height) + instance->y - instance->bboxBottom);
     }
-    for (int32_t attempt = 0; attempt < RANDOM_ATTEMPTS; attempt++) {
+    for (int32_t attempt = 0; attempt < attempts; attempt++) {
         int32_t x = RandomCoordinate(xMin, xMax, hSnap);
         int32_t y = RandomCoordinate(yMin, yMax, vSnap);
         if (Command_PlaceFree(instance, static_cast<float>(x), static_cast<float>(y))) {

@@ -39,10 +39,10 @@ bool PlaceFree(CInstance* instance, float x, float y);
 // Moves
 // ---------------------------------------------------------------------------
 
-/// Up to 100 random places in the room (on the snap grid when a snap is
-/// above 0, the whole box inside the room when the instance has a sprite
-/// or mask); the first free one is taken, else the instance stays.
-void Command_MoveRandom(CInstance* instance, int32_t hSnap, int32_t vSnap);
+/// Up to `attempts` random places in the room (on the snap grid when a
+/// snap is above 0, the whole box inside the room when the instance has a
+/// sprite or mask); the first free one is taken, else the instance stays.
+void Command_MoveRandom(CInstance* instance, int32_t hSnap, int32_t vSnap, int32_t attempts = 100);
 /// x and y to the nearest multiple of the snaps (halves to even); a snap of
 /// 0 or less leaves that axis.
 void Command_Snap(CInstance* instance, float hSnap, float vSnap);
