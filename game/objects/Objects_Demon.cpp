@@ -252,7 +252,8 @@ void Climb(Context& c)
     c.SetSlot(SLOT_block_right_down, BlockAt(c, left + CELL, top + CELL) ? 1 : 0);
     c.SetSlot(SLOT_block_left, BlockAt(c, left - CELL, top) ? 0 : 1);
     c.SetSlot(SLOT_block_right, BlockAt(c, left + CELL, top) ? 0 : 1);
-    const bool goesOn = (On(c, SLOT_isClimbingUp) && On(c, SLOT_up)) || (On(c, SLOT_isClimbingDown) && On(c, SLOT_down));
+    const bool goesOn =
+        (On(c, SLOT_isClimbingUp) && On(c, SLOT_up)) || (On(c, SLOT_isClimbingDown) && On(c, SLOT_down));
     c.SetSlot(SLOT_ignore, goesOn ? 1 : 0);
     c.SetSlot(SLOT_left, On(c, SLOT_block_left_down) && On(c, SLOT_block_left) ? 1 : 0);
     c.SetSlot(SLOT_right, On(c, SLOT_block_right_down) && On(c, SLOT_block_right) ? 1 : 0);
@@ -285,15 +286,15 @@ bool Notice(Context& c, CInstance* player)
 {
     const double distance = Slot(c, SLOT_player_distance);
     if (Le(distance, NOTICE_DISTANCE) && player != nullptr) {
-        const double dir =
-            PointDirection(static_cast<float>(c.GetReal(VAR_x)), static_cast<float>(c.GetReal(VAR_y)),
-                           static_cast<float>(c.Get(player, VAR_x).Real()),
-                           static_cast<float>(c.Get(player, VAR_y).Real()));
+        const double dir = PointDirection(static_cast<float>(c.GetReal(VAR_x)), static_cast<float>(c.GetReal(VAR_y)),
+                                          static_cast<float>(c.Get(player, VAR_x).Real()),
+                                          static_cast<float>(c.Get(player, VAR_y).Real()));
         c.SetSlot(SLOT_dir, dir);
         const bool inSight = (On(c, SLOT_isWalkingLeft) && Lt(90, dir) && Lt(dir, 270)) ||
                              (On(c, SLOT_isWalkingRight) && (Le(dir, 90) || Ge(dir, 270)));
-        const bool heard = Truthy(Context::RealOf(Context::Slot(player, SLOT_isShooting))) ||
-                           (Le(distance, PUNCH_HEARD) && Truthy(Context::RealOf(Context::Slot(player, SLOT_isPunching))));
+        const bool heard =
+            Truthy(Context::RealOf(Context::Slot(player, SLOT_isShooting))) ||
+            (Le(distance, PUNCH_HEARD) && Truthy(Context::RealOf(Context::Slot(player, SLOT_isPunching))));
         if ((inSight || heard) && !On(c, SLOT_isAlerted)) {
             if (Truthy(Context::GlobalReal(GLOBAL_settings_audio_effects))) {
                 c.SetSlot(SLOT_index, c.Call(BI_round, RandomReal(3)));
@@ -414,8 +415,7 @@ bool WallOrEdge(Context& c)
     const bool right = On(c, SLOT_isWalkingRight);
     const bool alerted = On(c, SLOT_isAlerted);
     // 8.7: a wall whose top cell is free.
-    if ((left && On(c, SLOT_block_left) &&
-         !BlockAt(c, x - SIDE_REACH - HPlus(c), y - CELL - c.GetReal(VAR_vspeed))) ||
+    if ((left && On(c, SLOT_block_left) && !BlockAt(c, x - SIDE_REACH - HPlus(c), y - CELL - c.GetReal(VAR_vspeed))) ||
         (right && On(c, SLOT_block_right) &&
          !BlockAt(c, x + SIDE_REACH + HPlus(c), y - CELL - c.GetReal(VAR_vspeed)))) {
         EdgeDecision(c, Slot(c, SLOT_speed_jump) * WALL_LEAP);
@@ -440,15 +440,13 @@ bool WallOrEdge(Context& c)
         return true;
     if (!alerted) {
         const bool standing = Ne(Slot(c, SLOT_block_underneth), NOONE);
-        if (standing && On(c, SLOT_block_right) &&
-            !BlockAt(c, x - SIDE_REACH - HPlus(c), y + HALF_HEIGHT + VPlus(c))) {
+        if (standing && On(c, SLOT_block_right) && !BlockAt(c, x - SIDE_REACH - HPlus(c), y + HALF_HEIGHT + VPlus(c))) {
             Face(c, true);
             Leap(c, -Slot(c, SLOT_speed_jump));
             Animate(c);
             return true;
         }
-        if (standing && On(c, SLOT_block_left) &&
-            !BlockAt(c, x + SIDE_REACH + HPlus(c), y + HALF_HEIGHT + VPlus(c))) {
+        if (standing && On(c, SLOT_block_left) && !BlockAt(c, x + SIDE_REACH + HPlus(c), y + HALF_HEIGHT + VPlus(c))) {
             Face(c, false);
             Leap(c, -Slot(c, SLOT_speed_jump));
             Animate(c);

@@ -29,24 +29,27 @@ constexpr double SPAWN_CENTRE = 80;
 
 // The 26 sprite variables in the order the skins set them.
 constexpr std::array<int32_t, 26> SPRITE_SLOTS = {
-    SLOT_sprAlertLeft,     SLOT_sprAlertRight,     SLOT_sprWalkingLeft,    SLOT_sprWalkingRight,
-    SLOT_sprRunningLeft,   SLOT_sprRunningRight,   SLOT_sprJumpingLeft,    SLOT_sprJumpingRight,
-    SLOT_sprStandingLeft,  SLOT_sprStandingRight,  SLOT_sprClimbingUp,     SLOT_sprClimbingDown,
-    SLOT_sprHitRight,      SLOT_sprHitLeft,        SLOT_sprDieFaceLeft,    SLOT_sprDieFaceRight,
-    SLOT_sprDieChestLeft,  SLOT_sprDieChestRight,  SLOT_sprDieHeadLeft,    SLOT_sprDieHeadRight,
-    SLOT_sprDieShinsLeft,  SLOT_sprDieShinsRight,  SLOT_sprDieBackLeft,    SLOT_sprDieBackRight,
-    SLOT_sprDieCalvesLeft, SLOT_sprDieCalvesRight,
+    SLOT_sprAlertLeft,      SLOT_sprAlertRight,    SLOT_sprWalkingLeft,   SLOT_sprWalkingRight, SLOT_sprRunningLeft,
+    SLOT_sprRunningRight,   SLOT_sprJumpingLeft,   SLOT_sprJumpingRight,  SLOT_sprStandingLeft, SLOT_sprStandingRight,
+    SLOT_sprClimbingUp,     SLOT_sprClimbingDown,  SLOT_sprHitRight,      SLOT_sprHitLeft,      SLOT_sprDieFaceLeft,
+    SLOT_sprDieFaceRight,   SLOT_sprDieChestLeft,  SLOT_sprDieChestRight, SLOT_sprDieHeadLeft,  SLOT_sprDieHeadRight,
+    SLOT_sprDieShinsLeft,   SLOT_sprDieShinsRight, SLOT_sprDieBackLeft,   SLOT_sprDieBackRight, SLOT_sprDieCalvesLeft,
+    SLOT_sprDieCalvesRight,
 };
 
 constexpr std::array<int32_t, 26> DEMON_SPRITES = {
-    asset::spr_demon_alert_left,     asset::spr_demon_alert_right,    asset::spr_demon_walk_left,
-    asset::spr_demon_walk_right,     asset::spr_demon_run_left,       asset::spr_demon_run_right,
-    asset::spr_demon_leap_left,      asset::spr_demon_leap_right,     asset::spr_demon_leap_left,
-    asset::spr_demon_leap_right,     asset::spr_demon_climb,          asset::spr_demon_climb,
-    asset::spr_demon_hit_right,      asset::spr_demon_hit_left,       asset::spr_demon_die_face_left,
-    asset::spr_demon_die_face_right, asset::spr_demon_die_chest_left, asset::spr_demon_die_chest_right,
-    asset::spr_demon_die_head_left,  asset::spr_demon_die_head_right, asset::spr_demon_die_shins_left,
-    asset::spr_demon_die_shins_right, asset::spr_demon_die_back_left, asset::spr_demon_die_back_right,
+    asset::spr_demon_alert_left,      asset::spr_demon_alert_right,
+    asset::spr_demon_walk_left,       asset::spr_demon_walk_right,
+    asset::spr_demon_run_left,        asset::spr_demon_run_right,
+    asset::spr_demon_leap_left,       asset::spr_demon_leap_right,
+    asset::spr_demon_leap_left,       asset::spr_demon_leap_right,
+    asset::spr_demon_climb,           asset::spr_demon_climb,
+    asset::spr_demon_hit_right,       asset::spr_demon_hit_left,
+    asset::spr_demon_die_face_left,   asset::spr_demon_die_face_right,
+    asset::spr_demon_die_chest_left,  asset::spr_demon_die_chest_right,
+    asset::spr_demon_die_head_left,   asset::spr_demon_die_head_right,
+    asset::spr_demon_die_shins_left,  asset::spr_demon_die_shins_right,
+    asset::spr_demon_die_back_left,   asset::spr_demon_die_back_right,
     asset::spr_demon_die_calves_left, asset::spr_demon_die_calves_right,
 };
 
@@ -120,7 +123,8 @@ ScriptValue* kvl_Object_obj_enemy_Other_10(CInstance* self, CInstance* other, Sc
     } else if (On(c, SLOT_isJumping) && Gt(c.GetReal(VAR_image_speed), 0)) {
         ShowFacing(c, SLOT_sprJumpingLeft, SLOT_sprJumpingRight);
     } else if (On(c, SLOT_isWalkingLeft)) {
-        c.Set(VAR_sprite_index, Value::CopyOf(c.Slot(On(c, SLOT_isAlerted) ? SLOT_sprRunningLeft : SLOT_sprWalkingLeft)));
+        c.Set(VAR_sprite_index,
+              Value::CopyOf(c.Slot(On(c, SLOT_isAlerted) ? SLOT_sprRunningLeft : SLOT_sprWalkingLeft)));
     } else if (On(c, SLOT_isWalkingRight)) {
         c.Set(VAR_sprite_index,
               Value::CopyOf(c.Slot(On(c, SLOT_isAlerted) ? SLOT_sprRunningRight : SLOT_sprWalkingRight)));

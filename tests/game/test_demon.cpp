@@ -17,8 +17,8 @@ namespace asset = game::asset;
 using test::DEMON_Y;
 using test::FLOOR_TOP;
 using test::PlacedDemon;
-using test::SetSlots;
 using test::SetSlot;
+using test::SetSlots;
 using test::SetVar;
 using test::Slot;
 using test::Var;
@@ -217,9 +217,8 @@ TEST_F(Demon, SidePointsReachOnlyAsFarAsTheSpeed)
         double seen;
     };
     const Case cases[] = {
-        {6, 126, game::SLOT_block_right, 1},  {6, 127, game::SLOT_block_right, 0},
-        {1, 121, game::SLOT_block_right, 1},  {1, 122, game::SLOT_block_right, 0},
-        {-6, -280, game::SLOT_block_left, 1}, {-6, -281, game::SLOT_block_left, 0},
+        {6, 126, game::SLOT_block_right, 1}, {6, 127, game::SLOT_block_right, 0},  {1, 121, game::SLOT_block_right, 1},
+        {1, 122, game::SLOT_block_right, 0}, {-6, -280, game::SLOT_block_left, 1}, {-6, -281, game::SLOT_block_left, 0},
     };
     for (const Case& k : cases) {
         CInstance* demon = nullptr;
@@ -272,29 +271,29 @@ TEST_F(Demon, WallsAhead)
         double turnedAt = 0;
         double before = 0;
         double last = 0;
-        PlayStage(test::DemonStage({{wall, FLOOR_TOP - 80}, {wall, FLOOR_TOP - 160}, {wall, FLOOR_TOP - 240}}),
-                  [&](CInstance*, int n) {
-                      if (n == 0) {
-                          demon = PlacedDemon(1900, DEMON_Y, false, test::WALK);
-                          SetSlots(demon, {game::SLOT_edge_leap, game::SLOT_edge_stop, game::SLOT_edge_reverse},
-                                   {100, 0, 0});
-                          SetSlots(demon, {game::SLOT_walk_reverse, game::SLOT_walk_stop, game::SLOT_walk_resume},
-                                   {0, 0, 100});
-                          // Alerted with the player lost for a long while:
-                          // the cooldown is far off.
-                          SetSlots(demon, {game::SLOT_isAlerted, game::SLOT_alertCooldown, game::SLOT_speed_run},
-                                   {alerted ? 1.0 : 0.0, 1000, test::WALK});
-                          return true;
-                      }
-                      EXPECT_EQ(Slot(demon, game::SLOT_isJumping), 0);
-                      if (FacesLeft(demon)) {
-                          turnedAt = before;
-                          return false;
-                      }
-                      before = Var(demon, game::VAR_x);
-                      last = before;
-                      return n < 60;
-                  });
+        PlayStage(
+            test::DemonStage({{wall, FLOOR_TOP - 80}, {wall, FLOOR_TOP - 160}, {wall, FLOOR_TOP - 240}}),
+            [&](CInstance*, int n) {
+                if (n == 0) {
+                    demon = PlacedDemon(1900, DEMON_Y, false, test::WALK);
+                    SetSlots(demon, {game::SLOT_edge_leap, game::SLOT_edge_stop, game::SLOT_edge_reverse}, {100, 0, 0});
+                    SetSlots(demon, {game::SLOT_walk_reverse, game::SLOT_walk_stop, game::SLOT_walk_resume},
+                             {0, 0, 100});
+                    // Alerted with the player lost for a long while:
+                    // the cooldown is far off.
+                    SetSlots(demon, {game::SLOT_isAlerted, game::SLOT_alertCooldown, game::SLOT_speed_run},
+                             {alerted ? 1.0 : 0.0, 1000, test::WALK});
+                    return true;
+                }
+                EXPECT_EQ(Slot(demon, game::SLOT_isJumping), 0);
+                if (FacesLeft(demon)) {
+                    turnedAt = before;
+                    return false;
+                }
+                before = Var(demon, game::VAR_x);
+                last = before;
+                return n < 60;
+            });
         if (alerted) {
             EXPECT_EQ(turnedAt, 0);
             // Pressed against the wall: its box (to x + 40) touches it.

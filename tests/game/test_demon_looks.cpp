@@ -9,8 +9,8 @@
 namespace {
 
 namespace asset = game::asset;
-using test::SetSlots;
 using test::SetSlot;
+using test::SetSlots;
 using test::SetVar;
 using test::Slot;
 using test::Var;

@@ -62,8 +62,8 @@ TEST_F(Spawner, CapsTheLevelDemonsAtEighty)
                 EXPECT_EQ(Var(fresh, game::VAR_x), 1680);
                 EXPECT_EQ(Var(fresh, game::VAR_y), 880);
                 EXPECT_EQ(Var(fresh, game::VAR_sprite_index), Slot(fresh, game::SLOT_isWalkingLeft) == 1
-                                                                   ? asset::spr_demon_leap_left
-                                                                   : asset::spr_demon_leap_right);
+                                                                  ? asset::spr_demon_leap_left
+                                                                  : asset::spr_demon_leap_right);
                 EXPECT_NEAR(Var(fresh, game::VAR_image_speed), 0.4, 1e-6);
             }
             return false;
