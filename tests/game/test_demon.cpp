@@ -32,11 +32,6 @@ bool FacesLeft(CInstance* demon)
     return Slot(demon, game::SLOT_isWalkingLeft) == 1 && Slot(demon, game::SLOT_isWalkingRight) == 0;
 }
 
-bool FacesRight(CInstance* demon)
-{
-    return Slot(demon, game::SLOT_isWalkingLeft) == 0 && Slot(demon, game::SLOT_isWalkingRight) == 1;
-}
-
 // Create: the fixed values, the per-demon speeds within their ranges, one
 // side picked, and falling from the start; over many demons both sides
 // come up.
@@ -193,8 +188,9 @@ TEST_P(DemonAtEdge, LeapsStopsOrTurns)
         EXPECT_EQ(Slot(demon, game::SLOT_isJumping), k.jumping ? 1 : 0);
         EXPECT_EQ(Slot(demon, game::SLOT_isStopped), k.stopped ? 1 : 0);
         EXPECT_EQ(FacesLeft(demon), k.left);
-        if (k.jumping)
+        if (k.jumping) {
             EXPECT_NEAR(Var(demon, game::VAR_vspeed), -test::JUMP + 2, test::MOTION_TOLERANCE);
+        }
         return false;
     });
 }
@@ -338,13 +334,15 @@ TEST_P(DemonNotice, SightShotAndPunch)
         }
         const double gap = Slot(demon, game::SLOT_player_distance);
         EXPECT_LT(gap, 280);
-        if (k.punching)
+        if (k.punching) {
             EXPECT_EQ(gap <= 128, k.notices) << gap;
+        }
         EXPECT_EQ(Slot(demon, game::SLOT_isAlerted), k.notices ? 1 : 0);
         EXPECT_EQ(Slot(demon, game::SLOT_isStopped), k.notices ? 1 : 0);
-        if (k.notices)
+        if (k.notices) {
             EXPECT_EQ(Var(demon, game::VAR_sprite_index),
                       FacesLeft(demon) ? asset::spr_demon_alert_left : asset::spr_demon_alert_right);
+        }
         return false;
     });
 }
@@ -435,8 +433,9 @@ TEST_F(Demon, AlertCoolsDownWhenThePlayerIsFar)
             SetSlots(demon, {game::SLOT_walk_reverse, game::SLOT_walk_stop, game::SLOT_walk_resume}, {0, 0, 100});
             return true;
         }
-        if (n == 1)
+        if (n == 1) {
             EXPECT_EQ(Var(demon, game::VAR_alarm, 3), 14);
+        }
         if (Slot(demon, game::SLOT_isAlerted) == 0) {
             over = n;
             EXPECT_EQ(Var(demon, game::VAR_sprite_index), asset::spr_demon_walk_right);
@@ -503,6 +502,34 @@ TEST_F(Demon, ClimbsALadderAndGetsOffAtTheTop)
     });
     EXPECT_TRUE(climbed);
     EXPECT_TRUE(offLeft);
+}
+
+} // namespace
+
+namespace {
+
+class DemonTouch : public test::PlayerRun
+{
+};
+
+// The player's touch knocks a climbing demon off its ladder: alerted at
+// once, without the alert's stop, free to hop, walking to one side.
+TEST_F(DemonTouch, KnocksAClimbingDemonOff)
+{
+    CInstance* demon = nullptr;
+    PlayStage(test::DemonStage({}, 2000), [&](CInstance*, int n) {
+        if (n == 0) {
+            demon = PlacedDemon(2000, DEMON_Y - 40, false);
+            SetSlots(demon, {game::SLOT_isWalkingRight, game::SLOT_isClimbingUp, game::SLOT_canAttack}, {0, 1, 0});
+            return true;
+        }
+        EXPECT_EQ(Slot(demon, game::SLOT_isClimbingUp), 0);
+        EXPECT_EQ(Slot(demon, game::SLOT_isAlerted), 1);
+        EXPECT_EQ(Slot(demon, game::SLOT_isStopped), 0);
+        EXPECT_EQ(Slot(demon, game::SLOT_canAttack), 1);
+        EXPECT_EQ(Slot(demon, game::SLOT_isWalkingLeft) + Slot(demon, game::SLOT_isWalkingRight), 1);
+        return false;
+    });
 }
 
 } // namespace

@@ -53,8 +53,9 @@ TEST_P(DemonAnimation, ChoosesTheFirstCaseThatApplies)
         test::RunUserEvent(d, 0);
         EXPECT_EQ(Var(d, game::VAR_sprite_index), k.sprite);
         EXPECT_NEAR(Var(d, game::VAR_image_speed), k.imageSpeed, 1e-6);
-        if (k.imageSpeed == 0)
+        if (k.imageSpeed == 0) {
             EXPECT_EQ(Var(d, game::VAR_image_index), 0);
+        }
         return false;
     });
 }
