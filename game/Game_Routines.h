@@ -298,23 +298,23 @@
     EMPTY(kvl_Object_obj_enemy_body_Collision_68) \
     EMPTY(kvl_Object_obj_enemy_body_Other_7) \
     EMPTY(kvl_Object_obj_enemy_body_Draw_0) \
-    EMPTY(kvl_Object_obj_enemy_Create_0) \
-    EMPTY(kvl_Object_obj_enemy_Alarm_3) \
+    WRITTEN(kvl_Object_obj_enemy_Create_0) \
+    WRITTEN(kvl_Object_obj_enemy_Alarm_3) \
     EMPTY(kvl_Object_obj_enemy_Alarm_2) \
-    EMPTY(kvl_Object_obj_enemy_Alarm_1) \
-    EMPTY(kvl_Object_obj_enemy_Alarm_0) \
+    WRITTEN(kvl_Object_obj_enemy_Alarm_1) \
+    WRITTEN(kvl_Object_obj_enemy_Alarm_0) \
     EMPTY(kvl_Object_obj_enemy_Step_2) \
-    EMPTY(kvl_Object_obj_enemy_Step_1) \
-    EMPTY(kvl_Object_obj_enemy_Collision_75) \
+    WRITTEN(kvl_Object_obj_enemy_Step_1) \
+    WRITTEN(kvl_Object_obj_enemy_Collision_75) \
     EMPTY(kvl_Object_obj_enemy_Other_12) \
     EMPTY(kvl_Object_obj_enemy_Other_11) \
-    EMPTY(kvl_Object_obj_enemy_Other_10) \
-    EMPTY(kvl_Object_obj_enemy_Other_7) \
-    EMPTY(kvl_Object_obj_enemy_Draw_0) \
-    EMPTY(kvl_Object_obj_legacy_demon_Create_0) \
-    EMPTY(kvl_Object_obj_legacy_demon_spawn_Other_10) \
-    EMPTY(kvl_Object_obj_demon_Create_0) \
-    EMPTY(kvl_Object_obj_demon_spawn_Other_10) \
+    WRITTEN(kvl_Object_obj_enemy_Other_10) \
+    WRITTEN(kvl_Object_obj_enemy_Other_7) \
+    WRITTEN(kvl_Object_obj_enemy_Draw_0) \
+    WRITTEN(kvl_Object_obj_legacy_demon_Create_0) \
+    WRITTEN(kvl_Object_obj_legacy_demon_spawn_Other_10) \
+    WRITTEN(kvl_Object_obj_demon_Create_0) \
+    WRITTEN(kvl_Object_obj_demon_spawn_Other_10) \
     WRITTEN(kvl_Object_obj_gore_particle_Create_0) \
     WRITTEN(kvl_Object_obj_gore_particle_Step_0) \
     WRITTEN(kvl_Object_obj_gore_particle_Collision_68) \

@@ -15,6 +15,16 @@ namespace {
 namespace asset = game::asset;
 using test::Var;
 
+// A demon that moves only as every pawn does: its own Begin Step gives it
+// no gravity and no walking speed.
+CInstance* PawnDemon(double x, double y)
+{
+    CInstance* demon = test::Create(asset::obj_demon, x, y);
+    for (int32_t slot : {game::SLOT_speed_gravity, game::SLOT_isWalkingLeft, game::SLOT_isWalkingRight})
+        game::Context::SetSlot(demon, slot, 0);
+    return demon;
+}
+
 struct StepCase
 {
     const char* name;
@@ -46,7 +56,7 @@ TEST_P(PawnStep, MovesAsTheTableSays)
                 EXPECT_EQ(players.size(), 1u);
                 pawn = players.empty() ? nullptr : players[0];
             } else {
-                pawn = test::Create(asset::obj_demon, 0, 0);
+                pawn = PawnDemon(0, 0);
             }
             if (pawn == nullptr) {
                 ADD_FAILURE() << "no pawn";
@@ -119,7 +129,7 @@ protected:
                     for (CInstance* instance : test::InstancesOf(block))
                         InstanceDestroy(instance);
                 test::Create(asset::obj_block_cement, bx, by);
-                demon = test::Create(asset::obj_demon, x, y);
+                demon = PawnDemon(x, y);
                 test::SetVar(demon, game::VAR_sprite_index, asset::spr_demon_walk_left);
                 test::SetVar(demon, game::VAR_hspeed, speeds.hspeed);
                 test::SetVar(demon, game::VAR_vspeed, speeds.vspeed);

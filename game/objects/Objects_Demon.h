@@ -1,0 +1,33 @@
+// What the demon's event files share: the flags, the facing and the call
+// of the animation choice that ends every decision.
+#pragma once
+
+#include "Files/Code/Code_Game.h"
+
+#include <cstdint>
+
+namespace game::demon {
+
+/// The demon's alarms: the end of a stop, the attack reloaded, the end of
+/// the stagger after a punch, the end of the alert.
+constexpr int32_t ALARM_STOP = 0;
+constexpr int32_t ALARM_ATTACK = 1;
+constexpr int32_t ALARM_STAGGER = 2;
+constexpr int32_t ALARM_ALERT = 3;
+
+/// Whether a flag of self is set.
+inline bool On(const Context& c, int32_t slot)
+{
+    return Truthy(c.SlotReal(slot));
+}
+
+/// Walks and faces left (or right).
+void Face(Context& c, bool left);
+
+/// Takes one side or the other at random, each half the time.
+void PickSide(Context& c);
+
+/// Runs self's user event 0, the animation choice.
+void Animate(Context& c);
+
+} // namespace game::demon
