@@ -82,11 +82,6 @@ constexpr double LADDER_OFF_DOWN = -0.25;
 // The demon's growls, snd_dz_1..snd_dz_4.
 constexpr double GROWL_FIRST = 3;
 
-double Slot(const Context& c, int32_t slot)
-{
-    return c.SlotReal(slot);
-}
-
 // h+ and v+: the speed (at least 1 pixel) added to a test point.
 double HPlus(const Context& c)
 {
@@ -116,7 +111,7 @@ double LadderIdAt(Context& c, double x, double y)
 // An instance id read from a slot; null when no such instance lives.
 CInstance* InstanceIn(const Context& c, int32_t slot)
 {
-    return Instance_Find(static_cast<int32_t>(Slot(c, slot)));
+    return Instance_Find(static_cast<int32_t>(c.SlotReal(slot)));
 }
 
 double Chance(Context& c, std::initializer_list<int32_t> weights)
@@ -124,10 +119,10 @@ double Chance(Context& c, std::initializer_list<int32_t> weights)
     Value result;
     if (weights.size() == 2) {
         const int32_t* w = weights.begin();
-        result = CallScript(c, kvl_Script_chance, Slot(c, w[0]), Slot(c, w[1]));
+        result = CallScript(c, kvl_Script_chance, c.SlotReal(w[0]), c.SlotReal(w[1]));
     } else {
         const int32_t* w = weights.begin();
-        result = CallScript(c, kvl_Script_chance, Slot(c, w[0]), Slot(c, w[1]), Slot(c, w[2]));
+        result = CallScript(c, kvl_Script_chance, c.SlotReal(w[0]), c.SlotReal(w[1]), c.SlotReal(w[2]));
     }
     c.SetSlot(SLOT_action, result);
     return result.Real();
@@ -142,7 +137,7 @@ void Reverse(Context& c)
 
 void Stop(Context& c)
 {
-    c.Set(VAR_alarm, RandomRange(Slot(c, SLOT_stop_max), Slot(c, SLOT_stop_min)), demon::ALARM_STOP);
+    c.Set(VAR_alarm, RandomRange(c.SlotReal(SLOT_stop_max), c.SlotReal(SLOT_stop_min)), demon::ALARM_STOP);
     c.SetSlot(SLOT_isStopped, 1);
 }
 
@@ -161,26 +156,26 @@ bool Climbing(const Context& c)
 // the braking and the climb.
 void Accelerate(Context& c)
 {
-    double walk = Slot(c, SLOT_speed_walk);
+    double walk = c.SlotReal(SLOT_speed_walk);
     if (On(c, SLOT_isAlerted))
-        walk = Slot(c, SLOT_speed_run);
+        walk = c.SlotReal(SLOT_speed_run);
     if (On(c, SLOT_isJumping))
-        walk = Slot(c, SLOT_speed_walk) * AIR_SPEED;
+        walk = c.SlotReal(SLOT_speed_walk) * AIR_SPEED;
     c.SetSlot(SLOT_walk, walk);
     const double hspeed = c.GetReal(VAR_hspeed);
-    const double accel = Slot(c, SLOT_speed_accel);
+    const double accel = c.SlotReal(SLOT_speed_accel);
     if (On(c, SLOT_isWalkingRight)) {
         c.Set(VAR_hspeed, std::min(walk, hspeed + accel));
     } else if (On(c, SLOT_isWalkingLeft)) {
         c.Set(VAR_hspeed, std::max(-walk, hspeed - accel));
     } else if (Climbing(c)) {
-        const double slow = Slot(c, SLOT_speed_slow);
+        const double slow = c.SlotReal(SLOT_speed_slow);
         if (Gt(hspeed, 0))
             c.Set(VAR_hspeed, std::max(0.0, hspeed - slow));
         else if (Lt(hspeed, 0))
             c.Set(VAR_hspeed, std::min(0.0, hspeed + slow));
         const double vspeed = c.GetReal(VAR_vspeed);
-        const double climb = Slot(c, SLOT_speed_climb);
+        const double climb = c.SlotReal(SLOT_speed_climb);
         if (On(c, SLOT_isClimbingUp))
             c.Set(VAR_vspeed, std::max(-climb, vspeed - accel));
         else if (On(c, SLOT_isClimbingDown))
@@ -199,9 +194,9 @@ void JumpOffLadder(Context& c)
         Face(c, left);
     c.SetSlot(SLOT_isJumping, 1);
     if (On(c, SLOT_isClimbingDown))
-        c.Set(VAR_vspeed, Slot(c, SLOT_speed_jump) * LADDER_OFF_DOWN);
+        c.Set(VAR_vspeed, c.SlotReal(SLOT_speed_jump) * LADDER_OFF_DOWN);
     else if (On(c, SLOT_isClimbingUp))
-        c.Set(VAR_vspeed, Slot(c, SLOT_speed_jump) * LADDER_OFF_UP);
+        c.Set(VAR_vspeed, c.SlotReal(SLOT_speed_jump) * LADDER_OFF_UP);
     c.SetSlot(SLOT_isClimbingDown, 0);
     c.SetSlot(SLOT_isClimbingUp, 0);
     Animate(c);
@@ -216,7 +211,7 @@ void Climb(Context& c)
         if (CInstance* ladder = InstanceIn(c, SLOT_ladderId))
             c.Set(VAR_x, (x + c.Get(ladder, VAR_x).Real() + LADDER_CENTRE) / 2);
     } else {
-        const double ladder = Slot(c, SLOT_ladderId);
+        const double ladder = c.SlotReal(SLOT_ladderId);
         const double reach = HPlus(c) + LADDER_REACH;
         c.SetSlot(SLOT_meeting_left, c.Call(BI_position_meeting, x - reach, y, ladder));
         c.SetSlot(SLOT_meeting_right, c.Call(BI_position_meeting, x + reach, y, ladder));
@@ -230,7 +225,7 @@ void Climb(Context& c)
     }
     const double centre = LadderIdAt(c, c.GetReal(VAR_x), c.GetReal(VAR_y));
     c.SetSlot(SLOT_ladder_center, centre);
-    if (Eq(centre, Slot(c, SLOT_ladderId)))
+    if (Eq(centre, c.SlotReal(SLOT_ladderId)))
         return;
     CInstance* piece = Instance_Find(static_cast<int32_t>(centre));
     if (Eq(centre, NOONE) || piece == nullptr)
@@ -284,7 +279,7 @@ void Growl(Context& c, double sound)
 // its step).
 bool Notice(Context& c, CInstance* player)
 {
-    const double distance = Slot(c, SLOT_player_distance);
+    const double distance = c.SlotReal(SLOT_player_distance);
     if (Le(distance, NOTICE_DISTANCE) && player != nullptr) {
         const double dir = PointDirection(static_cast<float>(c.GetReal(VAR_x)), static_cast<float>(c.GetReal(VAR_y)),
                                           static_cast<float>(c.Get(player, VAR_x).Real()),
@@ -298,7 +293,7 @@ bool Notice(Context& c, CInstance* player)
         if ((inSight || heard) && !On(c, SLOT_isAlerted)) {
             if (Truthy(Context::GlobalReal(GLOBAL_settings_audio_effects))) {
                 c.SetSlot(SLOT_index, c.Call(BI_round, RandomReal(3)));
-                Growl(c, GROWL_FIRST + Slot(c, SLOT_index));
+                Growl(c, GROWL_FIRST + c.SlotReal(SLOT_index));
             }
             c.SetSlot(SLOT_isStopped, 1);
             c.SetSlot(SLOT_isAlerted, 1);
@@ -318,14 +313,14 @@ bool Notice(Context& c, CInstance* player)
 // step ends.
 bool Chase(Context& c, CInstance* player)
 {
-    if (On(c, SLOT_canAttack) && Le(Slot(c, SLOT_player_distance), ATTACK_DISTANCE)) {
+    if (On(c, SLOT_canAttack) && Le(c.SlotReal(SLOT_player_distance), ATTACK_DISTANCE)) {
         c.SetSlot(SLOT_isJumping, 1);
         c.SetSlot(SLOT_canAttack, 0);
-        c.Set(VAR_vspeed, -Slot(c, SLOT_speed_attack));
+        c.Set(VAR_vspeed, -c.SlotReal(SLOT_speed_attack));
         c.Set(VAR_alarm, Value::CopyOf(c.Slot(SLOT_reloadAttack)), demon::ALARM_ATTACK);
         if (Truthy(Context::GlobalReal(GLOBAL_settings_audio_effects))) {
             c.SetSlot(SLOT_index, c.Call(BI_round, RandomReal(1)));
-            Growl(c, Eq(Slot(c, SLOT_index), 1) ? GROWL_FIRST + 3 : GROWL_FIRST + 2);
+            Growl(c, Eq(c.SlotReal(SLOT_index), 1) ? GROWL_FIRST + 3 : GROWL_FIRST + 2);
         }
         Animate(c);
         return true;
@@ -353,9 +348,9 @@ bool Chase(Context& c, CInstance* player)
 bool LadderBeyondEdge(Context& c)
 {
     const bool walkingLeft = On(c, SLOT_isWalkingLeft);
-    const double ladderId = Slot(c, SLOT_ladderId);
-    const double ladderLeft = Slot(c, SLOT_ladder_left);
-    const double ladderRight = Slot(c, SLOT_ladder_right);
+    const double ladderId = c.SlotReal(SLOT_ladderId);
+    const double ladderLeft = c.SlotReal(SLOT_ladder_left);
+    const double ladderRight = c.SlotReal(SLOT_ladder_right);
     const bool leftNew = walkingLeft && Ne(ladderLeft, NOONE) && Ne(ladderLeft, ladderId);
     const bool rightNew = On(c, SLOT_isWalkingRight) && Ne(ladderRight, NOONE) && Ne(ladderRight, ladderId);
     if (On(c, SLOT_isAlerted) || !(leftNew || rightNew))
@@ -418,7 +413,7 @@ bool WallOrEdge(Context& c)
     if ((left && On(c, SLOT_block_left) && !BlockAt(c, x - SIDE_REACH - HPlus(c), y - CELL - c.GetReal(VAR_vspeed))) ||
         (right && On(c, SLOT_block_right) &&
          !BlockAt(c, x + SIDE_REACH + HPlus(c), y - CELL - c.GetReal(VAR_vspeed)))) {
-        EdgeDecision(c, Slot(c, SLOT_speed_jump) * WALL_LEAP);
+        EdgeDecision(c, c.SlotReal(SLOT_speed_jump) * WALL_LEAP);
         return true;
     }
     // 8.8: a wall close ahead turns a wandering demon back.
@@ -439,21 +434,21 @@ bool WallOrEdge(Context& c)
     if (LadderBeyondEdge(c))
         return true;
     if (!alerted) {
-        const bool standing = Ne(Slot(c, SLOT_block_underneth), NOONE);
+        const bool standing = Ne(c.SlotReal(SLOT_block_underneth), NOONE);
         if (standing && On(c, SLOT_block_right) && !BlockAt(c, x - SIDE_REACH - HPlus(c), y + HALF_HEIGHT + VPlus(c))) {
             Face(c, true);
-            Leap(c, -Slot(c, SLOT_speed_jump));
+            Leap(c, -c.SlotReal(SLOT_speed_jump));
             Animate(c);
             return true;
         }
         if (standing && On(c, SLOT_block_left) && !BlockAt(c, x + SIDE_REACH + HPlus(c), y + HALF_HEIGHT + VPlus(c))) {
             Face(c, false);
-            Leap(c, -Slot(c, SLOT_speed_jump));
+            Leap(c, -c.SlotReal(SLOT_speed_jump));
             Animate(c);
             return true;
         }
     }
-    EdgeDecision(c, -Slot(c, SLOT_speed_jump));
+    EdgeDecision(c, -c.SlotReal(SLOT_speed_jump));
     return true;
 }
 
@@ -475,7 +470,7 @@ void Wander(Context& c)
     // 8.5: a ladder on the way is climbed up, or not.
     const double centre = LadderIdAt(c, c.GetReal(VAR_x), c.GetReal(VAR_y));
     c.SetSlot(SLOT_ladder_center, centre);
-    if (Ne(centre, NOONE) && !On(c, SLOT_isAlerted) && Ne(centre, Slot(c, SLOT_ladderId))) {
+    if (Ne(centre, NOONE) && !On(c, SLOT_isAlerted) && Ne(centre, c.SlotReal(SLOT_ladderId))) {
         c.SetSlot(SLOT_ladderId, centre);
         if (Eq(Chance(c, {SLOT_ladder_climb, SLOT_ladder_ignore}), 0)) {
             c.SetSlot(SLOT_isClimbingUp, 1);
@@ -491,8 +486,8 @@ void Wander(Context& c)
     if (WallOrEdge(c))
         return;
     // 8.10: the walking decision on a new block.
-    const double under = Slot(c, SLOT_block_underneth);
-    if (Eq(under, NOONE) || Eq(under, Slot(c, SLOT_blockId)))
+    const double under = c.SlotReal(SLOT_block_underneth);
+    if (Eq(under, NOONE) || Eq(under, c.SlotReal(SLOT_blockId)))
         return;
     c.SetSlot(SLOT_blockId, under);
     const double action = Chance(c, {SLOT_walk_reverse, SLOT_walk_stop, SLOT_walk_resume});
@@ -559,7 +554,7 @@ ScriptValue* kvl_Object_obj_enemy_Create_0(CInstance* self, CInstance* other, Sc
 ScriptValue* kvl_Object_obj_enemy_Step_1(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**)
 {
     Context c(self, other);
-    c.Set(VAR_gravity, Climbing(c) ? 0.0 : Slot(c, SLOT_speed_gravity));
+    c.Set(VAR_gravity, Climbing(c) ? 0.0 : c.SlotReal(SLOT_speed_gravity));
     if (On(c, SLOT_isAttacked)) {
         c.Set(VAR_hspeed, 0);
         return result;
@@ -576,7 +571,7 @@ ScriptValue* kvl_Object_obj_enemy_Step_1(CInstance* self, CInstance* other, Scri
     c.SetSlot(SLOT_block_right, BlockAt(c, x + SIDE_REACH + HPlus(c), y) ? 1 : 0);
     Accelerate(c);
     if (On(c, SLOT_isJumping)) {
-        const double under = Slot(c, SLOT_block_underneth);
+        const double under = c.SlotReal(SLOT_block_underneth);
         if (Ne(under, NOONE)) {
             c.SetSlot(SLOT_isJumping, 0);
             c.SetSlot(SLOT_blockId, under);

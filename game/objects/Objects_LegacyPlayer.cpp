@@ -31,11 +31,6 @@ constexpr double PUNCH_SPEED = 2.2;
 constexpr double SHOULDER_X = -6;
 constexpr double SHOULDER_Y = 10;
 
-double Slot(const Context& c, int32_t slot)
-{
-    return c.SlotReal(slot);
-}
-
 // Back layer, body, head and front layer; only the body while climbing
 // without an attack.
 void DrawFigure(Context& c)
@@ -45,30 +40,31 @@ void DrawFigure(Context& c)
     const bool limbs = !On(c, SLOT_isClimbing) || OnTruncated(c, SLOT_isPunching) || OnTruncated(c, SLOT_isShooting);
     const double x = c.GetReal(VAR_x);
     const double y = c.GetReal(VAR_y);
-    const double shoulderX = x + SHOULDER_X + Slot(c, SLOT_offset);
+    const double shoulderX = x + SHOULDER_X + c.SlotReal(SLOT_offset);
     const double shoulderY = y + SHOULDER_Y;
-    const double xscale = Slot(c, SLOT_xscale);
-    const double angle = Slot(c, SLOT_angle);
-    const double reloadFrame = shooting ? Slot(c, SLOT_reloadIndex) : 0;
+    const double xscale = c.SlotReal(SLOT_xscale);
+    const double angle = c.SlotReal(SLOT_angle);
+    const double reloadFrame = shooting ? c.SlotReal(SLOT_reloadIndex) : 0;
 
     if (limbs) {
         if (punching) {
-            const double turned = Slot(c, SLOT_punch_angle);
-            player::DrawLayer(c.self, Slot(c, SLOT_sprPunchShotgun), 0, shoulderX, shoulderY, 1, xscale, turned);
-            player::DrawLayer(c.self, Slot(c, SLOT_sprShootArm), 0, shoulderX, shoulderY, 1, xscale, turned);
+            const double turned = c.SlotReal(SLOT_punch_angle);
+            player::DrawLayer(c.self, c.SlotReal(SLOT_sprPunchShotgun), 0, shoulderX, shoulderY, 1, xscale, turned);
+            player::DrawLayer(c.self, c.SlotReal(SLOT_sprShootArm), 0, shoulderX, shoulderY, 1, xscale, turned);
         } else {
-            player::DrawLayer(c.self, Slot(c, SLOT_sprShootArm), reloadFrame, shoulderX, shoulderY, 1, xscale, angle);
+            player::DrawLayer(c.self, c.SlotReal(SLOT_sprShootArm), reloadFrame, shoulderX, shoulderY, 1, xscale,
+                              angle);
         }
     }
     player::DrawLayer(c.self, c.GetReal(VAR_sprite_index), c.GetReal(VAR_image_index), x, y, xscale, 1, 0);
     if (!limbs)
         return;
-    player::DrawLayer(c.self, Slot(c, SLOT_sprRunningHead), c.GetReal(VAR_image_index), x, y, 1, xscale, angle);
+    player::DrawLayer(c.self, c.SlotReal(SLOT_sprRunningHead), c.GetReal(VAR_image_index), x, y, 1, xscale, angle);
     if (punching)
-        player::DrawLayer(c.self, Slot(c, SLOT_sprPunchArm), Slot(c, SLOT_punchIndex), shoulderX, shoulderY, 1, xscale,
-                          angle);
+        player::DrawLayer(c.self, c.SlotReal(SLOT_sprPunchArm), c.SlotReal(SLOT_punchIndex), shoulderX, shoulderY, 1,
+                          xscale, angle);
     else
-        player::DrawLayer(c.self, Slot(c, SLOT_sprShotgun), reloadFrame, shoulderX, shoulderY, 1, xscale, angle);
+        player::DrawLayer(c.self, c.SlotReal(SLOT_sprShotgun), reloadFrame, shoulderX, shoulderY, 1, xscale, angle);
 }
 
 } // namespace
@@ -99,7 +95,7 @@ ScriptValue* kvl_Object_obj_legacy_player_Other_10(CInstance* self, CInstance* o
 {
     Context c(self, other);
     c.Call(BI_event_inherited);
-    if (Eq(c.GetReal(VAR_sprite_index), Slot(c, SLOT_sprRunningBody)) && Eq(c.GetReal(VAR_image_speed), 0) &&
+    if (Eq(c.GetReal(VAR_sprite_index), c.SlotReal(SLOT_sprRunningBody)) && Eq(c.GetReal(VAR_image_speed), 0) &&
         Eq(c.GetReal(VAR_image_index), 0))
         c.Set(VAR_sprite_index, asset::spr_legacy_player_stand);
     return result;
@@ -115,8 +111,8 @@ ScriptValue* kvl_Object_obj_legacy_player_Draw_0(CInstance* self, CInstance* oth
     c.SetSlot(SLOT_angle, c.SlotReal(SLOT_actual_angle));
     c.SetSlot(SLOT_offset, 0);
     player::Face(c, FACING_LEFT_OFFSET);
-    const bool facingLeft = Slot(c, SLOT_xscale) < 0;
-    c.SetSlot(SLOT_punch_angle, Slot(c, SLOT_angle) + (facingLeft ? PUNCH_TURN : -PUNCH_TURN));
+    const bool facingLeft = c.SlotReal(SLOT_xscale) < 0;
+    c.SetSlot(SLOT_punch_angle, c.SlotReal(SLOT_angle) + (facingLeft ? PUNCH_TURN : -PUNCH_TURN));
     player::LimitArm(c);
     DrawFigure(c);
     player::Reload(c);

@@ -78,11 +78,6 @@ constexpr double CAMERA_EASE = 10;
 // Each step the shake swings to the other side and loses a tenth.
 constexpr double SHAKE_DECAY = -0.9;
 
-double Slot(const Context& c, int32_t slot)
-{
-    return c.SlotReal(slot);
-}
-
 void SetFlags(Context& c, std::initializer_list<int32_t> slots, double value)
 {
     for (int32_t slot : slots)
@@ -138,7 +133,7 @@ void Walk(Context& c)
     const double hspeed = c.GetReal(VAR_hspeed);
     const double halfSecond = c.GetReal(VAR_room_speed) * 0.5;
     if (On(c, SLOT_right)) {
-        c.Set(VAR_hspeed, std::min(Slot(c, SLOT_speed_walk), hspeed + Slot(c, SLOT_speed_accel)));
+        c.Set(VAR_hspeed, std::min(c.SlotReal(SLOT_speed_walk), hspeed + c.SlotReal(SLOT_speed_accel)));
         if (!On(c, SLOT_isWalkingRight)) {
             c.Set(VAR_alarm, halfSecond, ALARM_AIM_FLIP);
             c.SetSlot(SLOT_isWalkingRight, 1);
@@ -146,7 +141,7 @@ void Walk(Context& c)
             Animate(c);
         }
     } else if (On(c, SLOT_left)) {
-        c.Set(VAR_hspeed, std::max(-Slot(c, SLOT_speed_walk), hspeed - Slot(c, SLOT_speed_accel)));
+        c.Set(VAR_hspeed, std::max(-c.SlotReal(SLOT_speed_walk), hspeed - c.SlotReal(SLOT_speed_accel)));
         if (!On(c, SLOT_isWalkingLeft)) {
             c.Set(VAR_alarm, halfSecond, ALARM_AIM_FLIP);
             c.SetSlot(SLOT_isWalkingRight, 0);
@@ -155,9 +150,9 @@ void Walk(Context& c)
         }
     } else if (OnGround(c) || OnTruncated(c, SLOT_isClimbing)) {
         if (Gt(hspeed, 0))
-            c.Set(VAR_hspeed, std::max(0.0, hspeed - Slot(c, SLOT_speed_slow)));
+            c.Set(VAR_hspeed, std::max(0.0, hspeed - c.SlotReal(SLOT_speed_slow)));
         else if (Lt(hspeed, 0))
-            c.Set(VAR_hspeed, std::min(0.0, hspeed + Slot(c, SLOT_speed_slow)));
+            c.Set(VAR_hspeed, std::min(0.0, hspeed + c.SlotReal(SLOT_speed_slow)));
         if (OnTruncated(c, SLOT_isWalkingLeft) || OnTruncated(c, SLOT_isWalkingRight)) {
             SetFlags(c, {SLOT_isWalkingLeft, SLOT_isWalkingRight}, 0);
             Animate(c);
@@ -168,7 +163,7 @@ void Walk(Context& c)
 // Half-way to the ladder piece's centre column.
 void CentreOnLadder(Context& c)
 {
-    CInstance* piece = Instance_Find(static_cast<int32_t>(Slot(c, SLOT_ladder)));
+    CInstance* piece = Instance_Find(static_cast<int32_t>(c.SlotReal(SLOT_ladder)));
     if (piece == nullptr)
         return;
     c.Set(VAR_x, (c.GetReal(VAR_x) + c.Get(piece, VAR_x).Real() + LADDER_HALF_WIDTH) * 0.5);
@@ -190,7 +185,7 @@ void Climb(Context& c)
 {
     c.SetSlot(SLOT_ladder, c.Call(BI_instance_position, c.GetReal(VAR_x), c.GetReal(VAR_y), asset::obj_ladder));
     if ((OnTruncated(c, SLOT_up) || OnTruncated(c, SLOT_down)) && OnTruncated(c, SLOT_isShooting) &&
-        Gt(Slot(c, SLOT_reloadIndex), 6)) {
+        Gt(c.SlotReal(SLOT_reloadIndex), 6)) {
         c.SetSlot(SLOT_isShooting, 0);
         Animate(c);
     }
@@ -199,7 +194,7 @@ void Climb(Context& c)
     if ((OnTruncated(c, SLOT_downtap) || OnTruncated(c, SLOT_isClimbingSliding)) && !attacking) {
         if (On(c, SLOT_isClimbingSliding)) {
             CentreOnLadder(c);
-            c.Set(VAR_vspeed, std::min(Slot(c, SLOT_speed_climb) * 3, vspeed + Slot(c, SLOT_speed_accel)));
+            c.Set(VAR_vspeed, std::min(c.SlotReal(SLOT_speed_climb) * 3, vspeed + c.SlotReal(SLOT_speed_accel)));
             if (BlockBelow(c)) {
                 c.SetSlot(SLOT_downtap, 0);
                 SetClimbing(c, 0, 0, 0, 0);
@@ -213,7 +208,7 @@ void Climb(Context& c)
     } else if (OnTruncated(c, SLOT_up) && !attacking) {
         if (On(c, SLOT_isClimbingUp)) {
             CentreOnLadder(c);
-            c.Set(VAR_vspeed, std::max(-Slot(c, SLOT_speed_climb), vspeed - Slot(c, SLOT_speed_accel)));
+            c.Set(VAR_vspeed, std::max(-c.SlotReal(SLOT_speed_climb), vspeed - c.SlotReal(SLOT_speed_accel)));
         } else {
             SetClimbing(c, 1, 0, 0, 1);
             Animate(c);
@@ -221,13 +216,13 @@ void Climb(Context& c)
     } else if (OnTruncated(c, SLOT_down) && !attacking) {
         if (On(c, SLOT_isClimbingDown)) {
             CentreOnLadder(c);
-            c.Set(VAR_vspeed, std::min(Slot(c, SLOT_speed_climb), vspeed + Slot(c, SLOT_speed_accel)));
+            c.Set(VAR_vspeed, std::min(c.SlotReal(SLOT_speed_climb), vspeed + c.SlotReal(SLOT_speed_accel)));
         } else if (!BlockBelow(c)) {
             SetClimbing(c, 0, 1, 0, 1);
             Animate(c);
         }
     } else if (On(c, SLOT_isClimbing)) {
-        c.Set(VAR_vspeed, std::max(0.0, vspeed - Slot(c, SLOT_speed_slow)));
+        c.Set(VAR_vspeed, std::max(0.0, vspeed - c.SlotReal(SLOT_speed_slow)));
         if (OnTruncated(c, SLOT_isClimbingUp) || OnTruncated(c, SLOT_isClimbingDown)) {
             SetClimbing(c, 0, 0, 0, 1);
             Animate(c);
@@ -238,7 +233,7 @@ void Climb(Context& c)
 // Steps 2 to 8 of the Begin Step: the movement.
 void Move(Context& c)
 {
-    c.Set(VAR_gravity, On(c, SLOT_isClimbing) ? 0.0 : Slot(c, SLOT_speed_gravity));
+    c.Set(VAR_gravity, On(c, SLOT_isClimbing) ? 0.0 : c.SlotReal(SLOT_speed_gravity));
 
     if (!OnGround(c) && !On(c, SLOT_isClimbing) && !On(c, SLOT_isJumping)) {
         c.SetSlot(SLOT_isJumping, 1);
@@ -253,7 +248,7 @@ void Move(Context& c)
     }
 
     if (OnTruncated(c, SLOT_space) && !On(c, SLOT_isJumping) && !On(c, SLOT_isClimbing) && OnGround(c)) {
-        c.Set(VAR_vspeed, -Slot(c, SLOT_speed_jump));
+        c.Set(VAR_vspeed, -c.SlotReal(SLOT_speed_jump));
         c.SetSlot(SLOT_isJumping, 1);
         Animate(c);
     }
@@ -379,9 +374,9 @@ ScriptValue* kvl_Object_obj_player_Step_1(CInstance* self, CInstance* other, Scr
 ScriptValue* kvl_Object_obj_player_Step_2(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**)
 {
     Context c(self, other);
-    c.SetSlot(SLOT_shake, Desktop() ? Slot(c, SLOT_shake) * SHAKE_DECAY : 0.0);
-    const double shake = Slot(c, SLOT_shake);
-    const double shakeAngle = Slot(c, SLOT_shake_angle) * std::numbers::pi / 180;
+    c.SetSlot(SLOT_shake, Desktop() ? c.SlotReal(SLOT_shake) * SHAKE_DECAY : 0.0);
+    const double shake = c.SlotReal(SLOT_shake);
+    const double shakeAngle = c.SlotReal(SLOT_shake_angle) * std::numbers::pi / 180;
     c.Set(VAR_view_xview,
           FollowAxis(c.GetReal(VAR_view_xview, 0), c.GetReal(VAR_x), c.GetReal(VAR_view_wview, 0),
                      c.GetReal(VAR_room_width), CosSnapped(shakeAngle) * shake),
@@ -398,8 +393,8 @@ ScriptValue* kvl_Object_obj_player_Step_2(CInstance* self, CInstance* other, Scr
 ScriptValue* kvl_Object_obj_player_Other_10(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**)
 {
     Context c(self, other);
-    c.Set(VAR_sprite_index, Slot(c, SLOT_sprRunningBody));
-    c.Set(VAR_image_speed, Slot(c, SLOT_sprSpeed));
+    c.Set(VAR_sprite_index, c.SlotReal(SLOT_sprRunningBody));
+    c.Set(VAR_image_speed, c.SlotReal(SLOT_sprSpeed));
     auto hold = [&](double frame) {
         c.Set(VAR_image_speed, 0);
         c.Set(VAR_image_index, frame);
@@ -416,12 +411,12 @@ ScriptValue* kvl_Object_obj_player_Other_10(CInstance* self, CInstance* other, S
     } else if (OnTruncated(c, SLOT_isShooting) && OnTruncated(c, SLOT_isClimbing)) {
         hold(1);
     } else if (On(c, SLOT_isClimbing)) {
-        c.Set(VAR_sprite_index, Slot(c, SLOT_sprClimb));
+        c.Set(VAR_sprite_index, c.SlotReal(SLOT_sprClimb));
         if (On(c, SLOT_isClimbingSliding)) {
             c.Set(VAR_image_index, 1);
             c.Set(VAR_image_speed, 0);
         } else if (OnTruncated(c, SLOT_isClimbingUp) || OnTruncated(c, SLOT_isClimbingDown)) {
-            c.Set(VAR_image_speed, Slot(c, SLOT_sprSpeed));
+            c.Set(VAR_image_speed, c.SlotReal(SLOT_sprSpeed));
             c.Set(VAR_image_index, 1);
         } else {
             c.Set(VAR_image_speed, 0);
@@ -448,7 +443,7 @@ ScriptValue* kvl_Object_obj_player_Alarm_3(CInstance* self, CInstance* other, Sc
     const bool handheld = TruthyTruncated(Context::GlobalReal(GLOBAL_dev_phone)) ||
                           TruthyTruncated(Context::GlobalReal(GLOBAL_dev_tablet));
     if (walkingAway && !On(c, SLOT_isShooting) && handheld)
-        c.SetSlot(SLOT_actual_angle, CallScript(c, kvl_Script_mirror_angle, Slot(c, SLOT_actual_angle), 1, 0));
+        c.SetSlot(SLOT_actual_angle, CallScript(c, kvl_Script_mirror_angle, c.SlotReal(SLOT_actual_angle), 1, 0));
     return result;
 }
 

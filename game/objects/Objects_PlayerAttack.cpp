@@ -50,11 +50,6 @@ constexpr Ammunition AMMUNITION[] = {
     {asset::obj_slug_tracer, 2, 4},  // slug shot
 };
 
-double Slot(const Context& c, int32_t slot)
-{
-    return c.SlotReal(slot);
-}
-
 double Radians(double degrees)
 {
     return degrees * std::numbers::pi / 180;
@@ -63,7 +58,7 @@ double Radians(double degrees)
 // A point `distance` pixels from the origin along the aim.
 void AlongAim(Context& c, double distance, float* x, float* y)
 {
-    const double a = Radians(Slot(c, SLOT_actual_angle));
+    const double a = Radians(c.SlotReal(SLOT_actual_angle));
     *x = static_cast<float>(c.GetReal(VAR_x) + CosSnapped(a) * distance);
     *y = static_cast<float>(c.GetReal(VAR_y) - c.Call(BI_sin, a).Real() * distance);
 }
@@ -111,7 +106,7 @@ void Aim(Context& c)
 void Face(Context& c, double leftOffset)
 {
     const bool attacking = OnTruncated(c, SLOT_isPunching) || OnTruncated(c, SLOT_isShooting);
-    if (Between(90, Slot(c, SLOT_angle), 270) && (!On(c, SLOT_isClimbing) || attacking)) {
+    if (Between(90, c.SlotReal(SLOT_angle), 270) && (!On(c, SLOT_isClimbing) || attacking)) {
         c.SetSlot(SLOT_xscale, -1);
         c.SetSlot(SLOT_offset, leftOffset);
         if (!On(c, SLOT_isFacingLeft)) {
@@ -131,7 +126,7 @@ void Face(Context& c, double leftOffset)
 
 void LimitArm(Context& c)
 {
-    const double angle = Slot(c, SLOT_angle);
+    const double angle = c.SlotReal(SLOT_angle);
     if (Between(230, angle, 270))
         c.SetSlot(SLOT_angle, 230);
     else if (Ge(angle, 270) && Lt(angle, 310))
@@ -149,14 +144,14 @@ void DrawFigure(Context& c)
     const bool limbs = !On(c, SLOT_isClimbing) || OnTruncated(c, SLOT_isPunching) || OnTruncated(c, SLOT_isShooting);
     const double x = c.GetReal(VAR_x);
     const double y = c.GetReal(VAR_y);
-    const double shoulderX = x - 20 + Slot(c, SLOT_offset);
-    const double xscale = Slot(c, SLOT_xscale);
-    const double angle = Slot(c, SLOT_angle);
+    const double shoulderX = x - 20 + c.SlotReal(SLOT_offset);
+    const double xscale = c.SlotReal(SLOT_xscale);
+    const double angle = c.SlotReal(SLOT_angle);
 
     // The layer in hand: the punch's frames, the reload's, or the first.
     auto inHand = [&](int32_t punchSprite, int32_t shotSprite, double* frame) {
-        *frame = punching ? Slot(c, SLOT_punchIndex) : shooting ? Slot(c, SLOT_reloadIndex) : 0;
-        return punching ? Slot(c, punchSprite) : Slot(c, shotSprite);
+        *frame = punching ? c.SlotReal(SLOT_punchIndex) : shooting ? c.SlotReal(SLOT_reloadIndex) : 0;
+        return punching ? c.SlotReal(punchSprite) : c.SlotReal(shotSprite);
     };
 
     double frame = 0;
@@ -173,7 +168,7 @@ void DrawFigure(Context& c)
     if (Gt(head, 200) && Le(head, 270))
         head = 200;
     c.SetSlot(SLOT_head_angle, head);
-    DrawLayer(c.self, Slot(c, SLOT_sprRunningHead), c.GetReal(VAR_image_index), shoulderX, y - 45, 1, xscale, head);
+    DrawLayer(c.self, c.SlotReal(SLOT_sprRunningHead), c.GetReal(VAR_image_index), shoulderX, y - 45, 1, xscale, head);
     const double gun = inHand(SLOT_sprPunchShotgun, SLOT_sprShotgun, &frame);
     DrawLayer(c.self, gun, frame, shoulderX, y - 26, 1, xscale, angle);
 }
@@ -201,17 +196,17 @@ void Reload(Context& c)
 {
     if (!On(c, SLOT_isShooting))
         return;
-    if (Gt(Slot(c, SLOT_reloadIndex), 4) && !On(c, SLOT_reloadCock)) {
+    if (Gt(c.SlotReal(SLOT_reloadIndex), 4) && !On(c, SLOT_reloadCock)) {
         c.SetSlot(SLOT_reloadCock, 1);
         PlayEffect(c, asset::snd_gun_cock);
         EjectShell(c);
     }
-    if (Gt(Slot(c, SLOT_reloadIndex), c.Call(BI_sprite_get_number, Slot(c, SLOT_sprShotgun)).Real())) {
+    if (Gt(c.SlotReal(SLOT_reloadIndex), c.Call(BI_sprite_get_number, c.SlotReal(SLOT_sprShotgun)).Real())) {
         c.SetSlot(SLOT_isShooting, 0);
         c.Set(VAR_alarm, c.GetReal(VAR_room_speed) * 0.5, ALARM_AIM_FLIP);
         Animate(c);
     } else {
-        c.SetSlot(SLOT_reloadIndex, Slot(c, SLOT_reloadIndex) + Slot(c, SLOT_sprSpeed) * 2.2);
+        c.SetSlot(SLOT_reloadIndex, c.SlotReal(SLOT_reloadIndex) + c.SlotReal(SLOT_sprSpeed) * 2.2);
     }
 }
 
@@ -219,11 +214,11 @@ void Swing(Context& c, int32_t lastFrameSprite, double speed)
 {
     if (!On(c, SLOT_isPunching))
         return;
-    if (Gt(Slot(c, SLOT_punchIndex), c.Call(BI_sprite_get_number, Slot(c, lastFrameSprite)).Real())) {
+    if (Gt(c.SlotReal(SLOT_punchIndex), c.Call(BI_sprite_get_number, c.SlotReal(lastFrameSprite)).Real())) {
         c.SetSlot(SLOT_isPunching, 0);
         Animate(c);
     } else {
-        c.SetSlot(SLOT_punchIndex, Slot(c, SLOT_punchIndex) + Slot(c, SLOT_sprSpeed) * speed);
+        c.SetSlot(SLOT_punchIndex, c.SlotReal(SLOT_punchIndex) + c.SlotReal(SLOT_sprSpeed) * speed);
     }
 }
 
@@ -243,17 +238,17 @@ void Punch(Context& c)
     c.SetSlot(SLOT_isPunching, 1);
     c.SetSlot(SLOT_punchIndex, 0);
     c.SetSlot(SLOT_canPunch, 0);
-    c.Set(VAR_alarm, Slot(c, SLOT_punchTime), ALARM_PUNCH);
+    c.Set(VAR_alarm, c.SlotReal(SLOT_punchTime), ALARM_PUNCH);
     PlayEffect(c, asset::snd_bm_punch_miss);
     if (BlockBelow(c)) {
-        c.Set(VAR_vspeed, Slot(c, SLOT_speed_jump) * -0.25);
+        c.Set(VAR_vspeed, c.SlotReal(SLOT_speed_jump) * -0.25);
         // No lunge when aiming upwards.
-        if (!Between(60, Slot(c, SLOT_angle), 120)) {
+        if (!Between(60, c.SlotReal(SLOT_angle), 120)) {
             const double hspeed = c.GetReal(VAR_hspeed);
             if (On(c, SLOT_isFacingLeft))
-                c.Set(VAR_hspeed, std::max(-Slot(c, SLOT_speed_walk), hspeed - Slot(c, SLOT_speed_punch)));
+                c.Set(VAR_hspeed, std::max(-c.SlotReal(SLOT_speed_walk), hspeed - c.SlotReal(SLOT_speed_punch)));
             else if (On(c, SLOT_isFacingRight))
-                c.Set(VAR_hspeed, std::min(Slot(c, SLOT_speed_walk), hspeed + Slot(c, SLOT_speed_punch)));
+                c.Set(VAR_hspeed, std::min(c.SlotReal(SLOT_speed_walk), hspeed + c.SlotReal(SLOT_speed_punch)));
         }
         Animate(c);
     }
@@ -269,20 +264,20 @@ void Shoot(Context& c)
     c.SetSlot(SLOT_isShooting, 1);
     c.SetSlot(SLOT_reloadIndex, 0);
     c.SetSlot(SLOT_reloadCock, 0);
-    c.Set(VAR_alarm, Slot(c, SLOT_reloadTime), ALARM_RELOAD);
+    c.Set(VAR_alarm, c.SlotReal(SLOT_reloadTime), ALARM_RELOAD);
     // The whole Draw event now, so that the aim and the facing are current.
     c.Call(BI_event_perform, EVENT_DRAW, 0);
     PlayEffect(c, asset::snd_gun_shoot);
-    c.SetSlot(SLOT_shake_angle, Slot(c, SLOT_actual_angle));
+    c.SetSlot(SLOT_shake_angle, c.SlotReal(SLOT_actual_angle));
     c.SetSlot(SLOT_shake, SHOT_SHAKE);
 
     const double hspeed = c.GetReal(VAR_hspeed);
     if (On(c, SLOT_isFacingLeft))
-        c.Set(VAR_hspeed, std::min(Slot(c, SLOT_speed_walk), hspeed + Slot(c, SLOT_speed_kickback)));
+        c.Set(VAR_hspeed, std::min(c.SlotReal(SLOT_speed_walk), hspeed + c.SlotReal(SLOT_speed_kickback)));
     else if (On(c, SLOT_isFacingRight))
-        c.Set(VAR_hspeed, std::max(-Slot(c, SLOT_speed_walk), hspeed - Slot(c, SLOT_speed_kickback)));
+        c.Set(VAR_hspeed, std::max(-c.SlotReal(SLOT_speed_walk), hspeed - c.SlotReal(SLOT_speed_kickback)));
 
-    const double weapon = Slot(c, SLOT_weapon);
+    const double weapon = c.SlotReal(SLOT_weapon);
     for (int kind = 0; kind < static_cast<int>(std::size(AMMUNITION)); kind++) {
         if (!Eq(weapon, kind))
             continue;

@@ -40,17 +40,12 @@ constexpr int32_t ALARM_JUMP = 1;
 constexpr double PAUSE_PADDING = 60;
 constexpr double WEAPON_PADDING = 20;
 
-double Slot(const Context& c, int32_t slot)
-{
-    return c.SlotReal(slot);
-}
-
 // Whether device `device`'s finger lies in the button's rectangle, edges
 // included.
 bool Inside(Context& c, int32_t device)
 {
     const double x = c.GetReal(VAR_x), y = c.GetReal(VAR_y);
-    const double halfWidth = Slot(c, SLOT_width) * 0.5, halfHeight = Slot(c, SLOT_height) * 0.5;
+    const double halfWidth = c.SlotReal(SLOT_width) * 0.5, halfHeight = c.SlotReal(SLOT_height) * 0.5;
     return Truthy(c.Call(BI_point_in_rectangle, touch::GuiX(c, device), touch::GuiY(c, device), x - halfWidth,
                          y - halfHeight, x + halfWidth, y + halfHeight));
 }
@@ -58,7 +53,7 @@ bool Inside(Context& c, int32_t device)
 // The button lets go of its device.
 void Release(Context& c)
 {
-    touch::SetOwner(static_cast<int32_t>(Slot(c, SLOT_touch)), touch::NOONE);
+    touch::SetOwner(static_cast<int32_t>(c.SlotReal(SLOT_touch)), touch::NOONE);
     c.SetSlot(SLOT_touch, NO_DEVICE);
     c.SetSlot(SLOT_pressed, 0);
 }
@@ -83,10 +78,10 @@ ScriptValue* kvl_Object_obj_joybutton_Create_0(CInstance* self, CInstance* other
     c.SetSlot(SLOT_touch_y, 0);
     c.SetSlot(SLOT_pressed, 0);
     c.SetSlot(SLOT_unique, 1);
-    if (Gt(Slot(c, SLOT_image), 0)) {
+    if (Gt(c.SlotReal(SLOT_image), 0)) {
         const Value image = Value::CopyOf(c.Slot(SLOT_image));
-        c.SetSlot(SLOT_width, c.Call(BI_sprite_get_width, image).Real() + Slot(c, SLOT_padding));
-        c.SetSlot(SLOT_height, c.Call(BI_sprite_get_height, image).Real() + Slot(c, SLOT_padding));
+        c.SetSlot(SLOT_width, c.Call(BI_sprite_get_width, image).Real() + c.SlotReal(SLOT_padding));
+        c.SetSlot(SLOT_height, c.Call(BI_sprite_get_height, image).Real() + c.SlotReal(SLOT_padding));
     }
     return result;
 }
@@ -97,9 +92,9 @@ ScriptValue* kvl_Object_obj_joybutton_Create_0(CInstance* self, CInstance* other
 ScriptValue* kvl_Object_obj_joybutton_Step_0(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**)
 {
     Context c(self, other);
-    if (Eq(Slot(c, SLOT_touch), NO_DEVICE)) {
+    if (Eq(c.SlotReal(SLOT_touch), NO_DEVICE)) {
         const int32_t devices = touch::DeviceCount(c);
-        const bool takesHeld = Eq(Slot(c, SLOT_unique), 0);
+        const bool takesHeld = Eq(c.SlotReal(SLOT_unique), 0);
         for (int32_t i = 0; i < devices; i++) {
             if ((takesHeld || touch::DeviceFree(i)) && touch::FingerDown(c, i) && Inside(c, i)) {
                 touch::SetOwner(i, c.GetReal(VAR_id));
@@ -108,16 +103,16 @@ ScriptValue* kvl_Object_obj_joybutton_Step_0(CInstance* self, CInstance* other, 
             }
         }
     }
-    if (Eq(Slot(c, SLOT_touch), NO_DEVICE))
+    if (Eq(c.SlotReal(SLOT_touch), NO_DEVICE))
         return result;
-    auto device = static_cast<int32_t>(Slot(c, SLOT_touch));
+    auto device = static_cast<int32_t>(c.SlotReal(SLOT_touch));
     c.SetSlot(SLOT_touch_x, touch::GuiX(c, device));
     c.SetSlot(SLOT_touch_y, touch::GuiY(c, device));
     c.SetSlot(SLOT_pressed, 1);
     c.Call(BI_event_user, 0);
     // The user event may have let go of the device already; no device
     // reports a release then.
-    device = static_cast<int32_t>(Slot(c, SLOT_touch));
+    device = static_cast<int32_t>(c.SlotReal(SLOT_touch));
     if (!Eq(device, NO_DEVICE) && touch::FingerLifted(c, device)) {
         Release(c);
         c.Call(BI_event_user, 0);
@@ -130,7 +125,7 @@ ScriptValue* kvl_Object_obj_joybutton_Draw_64(CInstance* self, CInstance* other,
                                               ScriptValue**)
 {
     Context c(self, other);
-    if (Gt(Slot(c, SLOT_image), 0))
+    if (Gt(c.SlotReal(SLOT_image), 0))
         c.Call(BI_draw_sprite, Value::CopyOf(c.Slot(SLOT_image)), 0, c.Get(VAR_x), c.Get(VAR_y));
     return result;
 }
@@ -194,20 +189,21 @@ ScriptValue* kvl_Object_obj_joybutton_gesture_Other_10(CInstance* self, CInstanc
                                                        ScriptValue**)
 {
     Context c(self, other);
-    if (Eq(Slot(c, SLOT_pressed), 0)) {
+    if (Eq(c.SlotReal(SLOT_pressed), 0)) {
         c.SetSlot(SLOT_start_x, 0);
         c.SetSlot(SLOT_start_y, 0);
         return result;
     }
-    if (!Eq(Slot(c, SLOT_pressed), 1))
+    if (!Eq(c.SlotReal(SLOT_pressed), 1))
         return result;
-    if (Gt(Slot(c, SLOT_touch_timer), ANCHOR_CALLS) || (Eq(Slot(c, SLOT_start_x), 0) && Eq(Slot(c, SLOT_start_y), 0))) {
+    if (Gt(c.SlotReal(SLOT_touch_timer), ANCHOR_CALLS) ||
+        (Eq(c.SlotReal(SLOT_start_x), 0) && Eq(c.SlotReal(SLOT_start_y), 0))) {
         c.SetSlot(SLOT_start_x, Value::CopyOf(c.Slot(SLOT_touch_x)));
         c.SetSlot(SLOT_start_y, Value::CopyOf(c.Slot(SLOT_touch_y)));
         c.SetSlot(SLOT_touch_timer, 0);
     }
-    c.SetSlot(SLOT_touch_timer, Slot(c, SLOT_touch_timer) + 1);
-    const double startY = Slot(c, SLOT_start_y), touchY = Slot(c, SLOT_touch_y);
+    c.SetSlot(SLOT_touch_timer, c.SlotReal(SLOT_touch_timer) + 1);
+    const double startY = c.SlotReal(SLOT_start_y), touchY = c.SlotReal(SLOT_touch_y);
     if (Gt(startY - touchY, SWIPE_DISTANCE)) {
         SetPlayers(c, SLOT_space, 1);
         c.Set(VAR_alarm, FLAG_STEPS, ALARM_JUMP);
@@ -217,7 +213,7 @@ ScriptValue* kvl_Object_obj_joybutton_gesture_Other_10(CInstance* self, CInstanc
         SetPlayers(c, SLOT_downtap, 1);
         c.SetSlot(SLOT_touch_timer, ANCHOR_CALLS);
     }
-    if (Gt(Slot(c, SLOT_touch_timer), 1) &&
+    if (Gt(c.SlotReal(SLOT_touch_timer), 1) &&
         Lt(c.Call(BI_point_distance, Value::CopyOf(c.Slot(SLOT_start_x)), Value::CopyOf(c.Slot(SLOT_start_y)),
                   Value::CopyOf(c.Slot(SLOT_touch_x)), Value::CopyOf(c.Slot(SLOT_touch_y)))
                .Real(),
@@ -246,8 +242,8 @@ ScriptValue* kvl_Object_obj_joybutton_pause_Step_1(CInstance* self, CInstance* o
                                                    ScriptValue**)
 {
     Context c(self, other);
-    c.Set(VAR_x, c.Call(BI_display_get_gui_width).Real() - Slot(c, SLOT_width) * 0.5);
-    c.Set(VAR_y, Slot(c, SLOT_height) * 0.5);
+    c.Set(VAR_x, c.Call(BI_display_get_gui_width).Real() - c.SlotReal(SLOT_width) * 0.5);
+    c.Set(VAR_y, c.SlotReal(SLOT_height) * 0.5);
     return result;
 }
 
@@ -257,7 +253,7 @@ ScriptValue* kvl_Object_obj_joybutton_pause_Other_10(CInstance* self, CInstance*
                                                      ScriptValue**)
 {
     Context c(self, other);
-    if (!Truthy(Slot(c, SLOT_pressed)))
+    if (!Truthy(c.SlotReal(SLOT_pressed)))
         return result;
     c.Call(BI_event_perform_object, asset::obj_controller, EVENT_KEYPRESS, KEY_ESCAPE);
     Release(c);
@@ -286,8 +282,8 @@ ScriptValue* kvl_Object_obj_joybutton_weapon_Step_1(CInstance* self, CInstance* 
                                                     ScriptValue**)
 {
     Context c(self, other);
-    c.Set(VAR_x, Slot(c, SLOT_width) * 0.5);
-    c.Set(VAR_y, Slot(c, SLOT_height) * 0.5);
+    c.Set(VAR_x, c.SlotReal(SLOT_width) * 0.5);
+    c.Set(VAR_y, c.SlotReal(SLOT_height) * 0.5);
     return result;
 }
 
@@ -297,13 +293,13 @@ ScriptValue* kvl_Object_obj_joybutton_weapon_Other_10(CInstance* self, CInstance
                                                       ScriptValue**)
 {
     Context c(self, other);
-    if (!Truthy(Slot(c, SLOT_pressed))) {
+    if (!Truthy(c.SlotReal(SLOT_pressed))) {
         c.SetSlot(SLOT_active, 0);
         return result;
     }
     c.SetSlot(SLOT_player, c.Call(BI_instance_find, asset::obj_player, 0));
-    const double player = Slot(c, SLOT_player);
-    if (Eq(player, touch::NOONE) || !Eq(Slot(c, SLOT_active), 0))
+    const double player = c.SlotReal(SLOT_player);
+    if (Eq(player, touch::NOONE) || !Eq(c.SlotReal(SLOT_active), 0))
         return result;
     c.With(static_cast<int32_t>(player), [&] { c.Call(BI_event_perform, EVENT_MOUSE, WHEEL_DOWN); });
     c.SetSlot(SLOT_active, 1);

@@ -33,15 +33,10 @@ constexpr double REACH = 2.4;
 constexpr double TOP_LIMIT = 200;
 constexpr double WHITE = 0xFFFFFF;
 
-double Slot(const Context& c, int32_t slot)
-{
-    return c.SlotReal(slot);
-}
-
 // Whether the knob is pushed further than `fraction` of the travel.
 bool PushedPast(const Context& c, double fraction)
 {
-    return Gt(Slot(c, SLOT_distance), Slot(c, SLOT_radius) * fraction);
+    return Gt(c.SlotReal(SLOT_distance), c.SlotReal(SLOT_radius) * fraction);
 }
 
 void DrawSprite(Context& c, double sprite, double x, double y, double scale)
@@ -70,9 +65,9 @@ void PlaceByDefault(Context& c, bool left, int32_t savedX, int32_t savedY)
         return;
     double side = 0, bottom = 0;
     if (touch::CornerMargins(&side, &bottom)) {
-        const double halfWidth = Slot(c, SLOT_width) * 0.5;
+        const double halfWidth = c.SlotReal(SLOT_width) * 0.5;
         c.Set(VAR_x, left ? halfWidth + side : c.Call(BI_display_get_gui_width).Real() - halfWidth - side);
-        c.Set(VAR_y, c.Call(BI_display_get_gui_height).Real() - Slot(c, SLOT_height) * 0.5 - bottom);
+        c.Set(VAR_y, c.Call(BI_display_get_gui_height).Real() - c.SlotReal(SLOT_height) * 0.5 - bottom);
     }
     Context::SetGlobal(savedX, c.Get(VAR_x));
     Context::SetGlobal(savedY, c.Get(VAR_y));
@@ -115,7 +110,7 @@ ScriptValue* kvl_Object_obj_joystick_Create_0(CInstance* self, CInstance* other,
 ScriptValue* kvl_Object_obj_joystick_Step_0(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**)
 {
     Context c(self, other);
-    if (Eq(Slot(c, SLOT_touch), NO_DEVICE)) {
+    if (Eq(c.SlotReal(SLOT_touch), NO_DEVICE)) {
         const int32_t devices = touch::DeviceCount(c);
         for (int32_t i = 0; i < devices; i++) {
             if (!touch::DeviceFree(i) || !touch::FingerDown(c, i))
@@ -123,26 +118,26 @@ ScriptValue* kvl_Object_obj_joystick_Step_0(CInstance* self, CInstance* other, S
             // The stick has no sprite: the distance is measured from its
             // position cut to whole pixels.
             const double reach = c.Call(BI_distance_to_point, touch::GuiX(c, i), touch::GuiY(c, i)).Real();
-            if (Le(reach, Slot(c, SLOT_radius) * REACH)) {
+            if (Le(reach, c.SlotReal(SLOT_radius) * REACH)) {
                 touch::SetOwner(i, c.GetReal(VAR_id));
                 c.SetSlot(SLOT_touch, i);
                 break;
             }
         }
     }
-    if (Eq(Slot(c, SLOT_touch), NO_DEVICE))
+    if (Eq(c.SlotReal(SLOT_touch), NO_DEVICE))
         return result;
-    const auto device = static_cast<int32_t>(Slot(c, SLOT_touch));
+    const auto device = static_cast<int32_t>(c.SlotReal(SLOT_touch));
     const double x = c.GetReal(VAR_x), y = c.GetReal(VAR_y);
     const double fingerX = touch::GuiX(c, device), fingerY = touch::GuiY(c, device);
     c.SetSlot(SLOT_distance, c.Call(BI_clamp, c.Call(BI_point_distance, x, y, fingerX, fingerY), 0,
                                     Value::CopyOf(c.Slot(SLOT_radius))));
     const double direction = PointDirection(static_cast<float>(x), static_cast<float>(y), static_cast<float>(fingerX),
                                             static_cast<float>(fingerY));
-    const double snap = Slot(c, SLOT_snap);
+    const double snap = c.SlotReal(SLOT_snap);
     c.SetSlot(SLOT_angle, snap * std::ceil(std::fabs(direction / snap)));
-    const auto distance = static_cast<float>(Slot(c, SLOT_distance));
-    const auto angle = static_cast<float>(Slot(c, SLOT_angle));
+    const auto distance = static_cast<float>(c.SlotReal(SLOT_distance));
+    const auto angle = static_cast<float>(c.SlotReal(SLOT_angle));
     c.SetSlot(SLOT_touch_x, x + LengthDirX(distance, angle));
     c.SetSlot(SLOT_touch_y, y + LengthDirY(distance, angle));
     if (touch::FingerLifted(c, device)) {
@@ -161,11 +156,11 @@ ScriptValue* kvl_Object_obj_joystick_Step_0(CInstance* self, CInstance* other, S
 ScriptValue* kvl_Object_obj_joystick_Draw_64(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**)
 {
     Context c(self, other);
-    const double x = c.GetReal(VAR_x), y = c.GetReal(VAR_y), scale = Slot(c, SLOT_scale);
-    DrawSprite(c, Slot(c, SLOT_pad), x, y, scale);
-    const double knobX = Slot(c, SLOT_touch_x), knobY = Slot(c, SLOT_touch_y);
+    const double x = c.GetReal(VAR_x), y = c.GetReal(VAR_y), scale = c.SlotReal(SLOT_scale);
+    DrawSprite(c, c.SlotReal(SLOT_pad), x, y, scale);
+    const double knobX = c.SlotReal(SLOT_touch_x), knobY = c.SlotReal(SLOT_touch_y);
     const bool held = Gt(knobX, 0) && Gt(knobY, 0);
-    DrawSprite(c, Slot(c, SLOT_stick), held ? knobX : x, held ? knobY : y, scale);
+    DrawSprite(c, c.SlotReal(SLOT_stick), held ? knobX : x, held ? knobY : y, scale);
     return result;
 }
 
@@ -195,7 +190,7 @@ ScriptValue* kvl_Object_obj_joystick_move_Step_2(CInstance* self, CInstance* oth
 {
     Context c(self, other);
     if (PushedPast(c, 1.0 / 3)) {
-        const double angle = Slot(c, SLOT_angle);
+        const double angle = c.SlotReal(SLOT_angle);
         SetPlayers(c, SLOT_right, Lt(angle, 70) || Gt(angle, 290) ? 1 : 0);
         SetPlayers(c, SLOT_left, Gt(angle, 110) && Lt(angle, 250) ? 1 : 0);
         SetPlayers(c, SLOT_up, Gt(angle, 20) && Lt(angle, 160) ? 1 : 0);
