@@ -165,8 +165,9 @@ TEST_F(Gore, EachPieceLivesItsCourse)
                     EXPECT_EQ(Var(piece, game::VAR_image_speed), 0.5);
                     EXPECT_EQ(std::fabs(Var(piece, game::VAR_image_yscale)), 1);
                 }
-                if (object == asset::obj_gore_explosion)
+                if (object == asset::obj_gore_explosion) {
                     EXPECT_NEAR(Var(piece, game::VAR_image_speed), 0.8, 1e-6);
+                }
                 if (object == asset::obj_gore_stain || object == asset::obj_gore_stain_big)
                     test::SetVar(piece, game::VAR_alarm, 25, 0);
             }

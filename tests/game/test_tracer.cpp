@@ -105,8 +105,9 @@ TEST_F(Tracer, EachKindStartsWithItsOwnValues)
                     EXPECT_GE(Slot(tracer, game::SLOT_enemies), 3);
                     EXPECT_LT(Slot(tracer, game::SLOT_enemies), 5);
                 }
-                if (kind.tracer != asset::obj_gun_tracer)
+                if (kind.tracer != asset::obj_gun_tracer) {
                     EXPECT_EQ(Slot(tracer, game::SLOT_enemy), -4);
+                }
                 InstanceDestroy(tracer);
             }
             EXPECT_GT(seen[8], 0);
