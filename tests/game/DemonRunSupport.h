@@ -3,6 +3,7 @@
 // their decision weights set so that each chance answers what it wants.
 #pragma once
 
+#include "game/Game_Routines.h"
 #include "tests/game/PlayerRunSupport.h"
 
 #include <cstdint>
@@ -81,6 +82,25 @@ inline double BlockIdAt(double x, double y)
             y < Var(block, game::VAR_y) + 80)
             return Var(block, game::VAR_id);
     return -4;
+}
+
+/// The id of the ladder piece whose top-left corner is (x, y), or -4.
+inline double LadderPieceAt(double x, double y)
+{
+    for (CInstance* piece : InstancesOf(game::asset::obj_ladder_cement))
+        if (Var(piece, game::VAR_x) == x && Var(piece, game::VAR_y) == y)
+            return Var(piece, game::VAR_id);
+    return -4;
+}
+
+/// Marks which ladder pieces go on above and below, as the room start
+/// does for the pieces it was built with.
+inline void MarkLadders()
+{
+    for (CInstance* piece : InstancesOf(game::asset::obj_ladder_cement)) {
+        ScriptValue result{};
+        game::routines::kvl_Object_obj_ladder_Other_4(piece, piece, &result, 0, nullptr);
+    }
 }
 
 } // namespace test

@@ -477,10 +477,7 @@ TEST_F(Demon, ClimbsALadderAndGetsOffAtTheTop)
     bool offLeft = false;
     PlayStage(stage, [&](CInstance*, int n) {
         if (n == 0) {
-            for (CInstance* piece : test::InstancesOf(asset::obj_ladder_cement)) {
-                ScriptValue result{};
-                game::routines::kvl_Object_obj_ladder_Other_4(piece, piece, &result, 0, nullptr);
-            }
+            test::MarkLadders();
             demon = PlacedDemon(2300, DEMON_Y, true, -test::WALK);
             SetSlot(demon, game::SLOT_blockId, test::BlockIdAt(2300, FLOOR_TOP + 2));
             SetSlots(demon, {game::SLOT_ladder_climb, game::SLOT_ladder_ignore}, {100, 0});
@@ -502,6 +499,146 @@ TEST_F(Demon, ClimbsALadderAndGetsOffAtTheTop)
     });
     EXPECT_TRUE(climbed);
     EXPECT_TRUE(offLeft);
+}
+
+struct CorneredCase
+{
+    const char* name;
+    double x;
+    bool walkingLeft;
+    double wallX; // a block on the floor behind the demon
+    bool alerted;
+    bool leaps, left;
+};
+
+void PrintTo(const CorneredCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DemonCornered : public Demon, public testing::WithParamInterface<CorneredCase>
+{
+};
+
+// At an edge, with a block beside it on the other side and no floor
+// beyond the edge, a wandering demon leaps away over the edge (vspeed
+// -speed_jump) whatever the edge weights say (forced to turn back); an
+// alerted demon takes the edge decision instead.
+TEST_P(DemonCornered, LeapsOverTheEdge)
+{
+    const CorneredCase& k = GetParam();
+    CInstance* demon = nullptr;
+    PlayStage(test::DemonStage({{k.wallX, FLOOR_TOP - 80}}), [&](CInstance*, int n) {
+        if (n == 0) {
+            demon = PlacedDemon(k.x, DEMON_Y, k.walkingLeft, k.walkingLeft ? -test::WALK : test::WALK);
+            SetSlot(demon, game::SLOT_blockId, test::BlockIdAt(k.x, FLOOR_TOP + 2));
+            SetSlots(demon, {game::SLOT_edge_leap, game::SLOT_edge_stop, game::SLOT_edge_reverse}, {0, 0, 100});
+            if (k.alerted) {
+                // Chasing a player it lost a while ago: the cooldown runs.
+                SetSlots(demon, {game::SLOT_isAlerted, game::SLOT_speed_run}, {1, test::WALK});
+                SetVar(demon, game::VAR_alarm, 1000, 3);
+            }
+            return true;
+        }
+        EXPECT_EQ(Slot(demon, game::SLOT_isJumping), k.leaps ? 1 : 0);
+        EXPECT_EQ(FacesLeft(demon), k.left);
+        if (k.leaps) {
+            // The gravity of this step is already in.
+            EXPECT_NEAR(Var(demon, game::VAR_vspeed), -test::JUMP + 2, test::MOTION_TOLERANCE);
+        }
+        return false;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DemonCornered,
+                         testing::Values(CorneredCase{"BlockOnTheRight", 1660, true, 1760, false, true, true},
+                                         CorneredCase{"BlockOnTheLeft", 2340, false, 2080, false, true, false},
+                                         CorneredCase{"AlertedTurns", 2340, false, 2080, true, false, true}));
+
+// With sound effects on, noticing the player growls snd_dz_1 to snd_dz_4
+// (index round(random(3)): all four come up) and the attack hop snd_dz_3
+// or snd_dz_4; with them off nothing plays and no sound is picked.
+TEST_F(Demon, GrowlsWhenItNoticesAndWhenItHops)
+{
+    const int32_t growls[] = {asset::snd_dz_1, asset::snd_dz_2, asset::snd_dz_3, asset::snd_dz_4};
+    for (bool effects : {true, false}) {
+        for (bool hop : {false, true}) {
+            CInstance* demon = nullptr;
+            int counts[4] = {};
+            PlayStage(test::DemonStage({}, hop ? 1900 : 2080), [&](CInstance*, int n) {
+                if (n == 0) {
+                    game::Context::SetGlobal(game::GLOBAL_settings_audio_effects, effects ? 1 : 0);
+                } else {
+                    const double sound = Slot(demon, game::SLOT_sound);
+                    const double index = Slot(demon, game::SLOT_index);
+                    if (!effects) {
+                        EXPECT_EQ(sound, -1);
+                        for (int32_t growl : growls)
+                            EXPECT_FALSE(Truthy(game::Context(demon, demon).Call(game::BI_audio_is_playing, growl)));
+                    } else if (hop) {
+                        EXPECT_EQ(sound, index == 1 ? asset::snd_dz_4 : asset::snd_dz_3) << index;
+                        EXPECT_TRUE(index == 0 || index == 1) << index;
+                    } else {
+                        EXPECT_EQ(sound, growls[0] + index) << index;
+                    }
+                    if (effects && index >= 0 && index <= 3) {
+                        counts[static_cast<int>(index)]++;
+                        EXPECT_TRUE(Truthy(game::Context(demon, demon).Call(game::BI_audio_is_playing, sound)));
+                    }
+                    InstanceDestroy(demon);
+                }
+                // A fresh demon each step, noticing (or hopping at) the
+                // player at once.
+                demon = PlacedDemon(1800, DEMON_Y, false);
+                SetSlots(demon, {game::SLOT_blockId, game::SLOT_sound, game::SLOT_index},
+                         {test::BlockIdAt(1800, FLOOR_TOP + 2), -1, -1});
+                if (hop)
+                    SetSlot(demon, game::SLOT_isAlerted, 1);
+                return n < 60;
+            });
+            if (effects) {
+                for (int i = 0; i < (hop ? 2 : 4); i++)
+                    EXPECT_GT(counts[i], 0) << i << (hop ? " hop" : " notice");
+            }
+        }
+    }
+}
+
+// A chasing demon that stops on a new block shows its alert again; the end
+// of that animation ends the stop long before the stop's Alarm 0 is due,
+// and it runs on.
+TEST_F(Demon, AlertedStopShowsTheAlertAgain)
+{
+    CInstance* demon = nullptr;
+    int stoppedAt = 0;
+    int resumedAt = 0;
+    PlayStage(test::DemonStage(), [&](CInstance*, int n) {
+        if (n == 0) {
+            demon = PlacedDemon(1680, DEMON_Y, false);
+            SetSlots(demon, {game::SLOT_isAlerted, game::SLOT_speed_run}, {1, test::WALK});
+            SetVar(demon, game::VAR_alarm, 1000, 3);
+            SetSlots(demon, {game::SLOT_walk_reverse, game::SLOT_walk_stop, game::SLOT_walk_resume}, {0, 100, 0});
+            SetSlots(demon, {game::SLOT_stop_max, game::SLOT_stop_min}, {40, 40.5});
+            return true;
+        }
+        if (stoppedAt == 0 && Slot(demon, game::SLOT_isStopped) == 1) {
+            stoppedAt = n;
+            EXPECT_EQ(Var(demon, game::VAR_sprite_index), asset::spr_demon_alert_right);
+            EXPECT_NEAR(Var(demon, game::VAR_image_speed), 0.4, 1e-6);
+        }
+        if (stoppedAt != 0 && Slot(demon, game::SLOT_isStopped) == 0) {
+            resumedAt = n;
+            EXPECT_EQ(Slot(demon, game::SLOT_isAlerted), 1);
+            EXPECT_EQ(Var(demon, game::VAR_sprite_index), asset::spr_demon_run_right);
+            EXPECT_GT(Var(demon, game::VAR_alarm, 0), 0);
+            return false;
+        }
+        return n < 60;
+    });
+    ASSERT_NE(stoppedAt, 0);
+    ASSERT_NE(resumedAt, 0);
+    // At most the alert's five frames at 0.4 a step.
+    EXPECT_LE(resumedAt - stoppedAt, 14);
 }
 
 } // namespace
