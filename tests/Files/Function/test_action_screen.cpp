@@ -1,10 +1,13 @@
 // The action built-ins over the screen and the window on the headless
 // device: the high-score box, the snapshot PNG in the save folder, full
-// screen and sleep.
+// screen and sleep, and the replace actions on loaded resources.
+#include "Files/Background/Background_Main.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "GraphicsBuiltinTest.h"
 #include "ImageMaker.h"
+#include "ResourceBuiltinTest.h"
 
 #include <chrono>
 #include <string>
@@ -121,6 +124,59 @@ TEST_F(ActionScreen, SleepWaitsTheMillisecondsGiven)
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(29)) << "at least the time asked";
     EXPECT_EQ(errors.Reported(), "");
+}
+
+class ActionReplace : public gfxtest::ResourceBuiltins
+{
+protected:
+    void TearDown() override
+    {
+        Sprite_DeleteAll();
+        Background_Shutdown();
+        ResourceBuiltins::TearDown();
+    }
+};
+
+constexpr uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00;
+
+TEST_F(ActionReplace, SpriteKeepsItsOwnSettingsAndTakesTheImageCount)
+{
+    WritePng("one.png", 1, 1, {RED});
+    WritePng("strip.png", 4, 1, {GREEN, GREEN, RED, RED});
+    const double sprite = Real("sprite_add", {S("one.png"), R(1), R(0), R(0), R(0), R(0)});
+    ASSERT_GE(sprite, 0);
+    (void)Call("sprite_set_offset", {R(sprite), R(3), R(4)});
+    const double precise = Real("sprite_get_precise", {R(sprite)});
+
+    (void)Call("action_replace_sprite", {R(sprite), S("strip.png"), R(2)});
+    EXPECT_EQ(errors.Reported(), "");
+    EXPECT_EQ(Real("sprite_get_number", {R(sprite)}), 2);
+    EXPECT_EQ(Real("sprite_get_width", {R(sprite)}), 2);
+    EXPECT_EQ(Real("sprite_get_xoffset", {R(sprite)}), 3) << "the origin stays";
+    EXPECT_EQ(Real("sprite_get_yoffset", {R(sprite)}), 4);
+    EXPECT_EQ(Real("sprite_get_precise", {R(sprite)}), precise);
+
+    (void)Call("action_replace_sprite", {R(sprite), S("absent.png"), R(1)});
+    EXPECT_TRUE(errors.Saw("File does not exist."));
+    EXPECT_EQ(Real("sprite_get_number", {R(sprite)}), 2) << "left as it was";
+}
+
+TEST_F(ActionReplace, BackgroundTakesTheNewImage)
+{
+    WritePng("one.png", 1, 1, {RED});
+    WritePng("two.png", 2, 3, std::vector<uint32_t>(6, GREEN));
+    const double background = Real("background_add", {S("one.png"), R(0), R(0)});
+    ASSERT_GE(background, 0);
+    (void)Call("action_replace_background", {R(background), S("two.png")});
+    EXPECT_EQ(errors.Reported(), "");
+    EXPECT_EQ(Real("background_get_width", {R(background)}), 2);
+    EXPECT_EQ(Real("background_get_height", {R(background)}), 3);
+
+    (void)Call("action_replace_background", {R(background), S("absent.png")});
+    EXPECT_TRUE(errors.Saw("File does not exist."));
+    errors.Clear();
+    (void)Call("action_replace_background", {R(background + 5), S("two.png")});
+    EXPECT_TRUE(errors.Saw("Trying to replace non-existing resource."));
 }
 
 } // namespace
