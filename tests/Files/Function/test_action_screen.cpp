@@ -126,6 +126,25 @@ TEST_F(ActionScreen, SleepWaitsTheMillisecondsGiven)
     EXPECT_EQ(errors.Reported(), "");
 }
 
+TEST_F(ActionScreen, SleepWithRedrawDrawsTheRoomAndOpensANewFrame)
+{
+    room.colour = 0xFF0000; // blue
+    room.showColour = true;
+    GR_Draw_Clear(0xFF000000);
+    GR_Draw_SetColour(0x0000FF);
+    GR_Draw_Rectangle(0, 0, WIDTH - 1, HEIGHT - 1, 0);
+    (void)Call("action_sleep", {R(0), R(1)});
+    (void)Call("screen_save", {S("after.png")});
+    const std::string text = test::ReadFile(roots.save + "after.png");
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(imagemaker::ReadPngRgba({text.begin(), text.end()}, &width, &height, &rgba))
+        << "the new frame can be read back";
+    EXPECT_EQ((std::vector<uint8_t>{rgba[0], rgba[1], rgba[2]}), (std::vector<uint8_t>{0, 0, 255}))
+        << "the room's colour, drawn over the red";
+    EXPECT_EQ(errors.Reported(), "");
+}
+
 class ActionReplace : public gfxtest::ResourceBuiltins
 {
 protected:
