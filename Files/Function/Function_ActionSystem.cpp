@@ -34,14 +34,16 @@ void CallSound(BuiltinRoutine routine, ScriptValue* result, std::initializer_lis
     routine(result, nullptr, nullptr, count, values);
 }
 
-// The checks of the replace actions: the resource, then the file.
+// The checks of the replace actions: the resource, then the file, looked
+// for where the replace itself reads it (the save area, then the game's
+// folder).
 bool CanReplace(bool exists, const char* file)
 {
     if (!exists) {
         ReportError("Trying to replace non-existing resource.", false);
         return false;
     }
-    if (file == nullptr || !FileExists(file)) {
+    if (file == nullptr || FindReadPath(file).empty()) {
         ReportError("File does not exist.", false);
         return false;
     }

@@ -6,6 +6,7 @@
 #include "Files/Code/Code_Random.h"
 #include "Files/Function/Function_Action.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
+#include "Files/IO/IO_Input.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
@@ -14,8 +15,11 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_State.h"
+#include "Files/Sound/Sound_Cd.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/Variable/Variable_Builtin.h"
+#include "Host/Dialogs/Dialogs.h"
 #include "Host/System/System_Launcher.h"
 
 #include "RoomTestGame.h"
@@ -23,17 +27,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int32_t BLOCK = 0, MOVER = 1;
+constexpr int32_t BLOCK = 0, MOVER = 1, CHILD = 2;
 constexpr int32_t SPR_16 = 0;
 constexpr int32_t ROOM_WIDTH = 320, ROOM_HEIGHT = 240;
 // Routines of the mover's events.
-constexpr int NO_MORE_LIVES_ROUTINE = 1, NO_MORE_HEALTH_ROUTINE = 2;
+constexpr int NO_MORE_LIVES_ROUTINE = 1, NO_MORE_HEALTH_ROUTINE = 2, CHILD_LIVES_ROUTINE = 3;
 
 class Squares final : public ISpriteTable
 {
@@ -55,13 +61,17 @@ protected:
         FreeBuiltins();
         RegisterActionBuiltins();
         Sprite_SetTable(&m_sprites);
-        game.objects.resize(2);
+        game.objects.resize(3);
         game.objects[BLOCK].name = "block";
         game.objects[BLOCK].sprite = SPR_16;
         game.objects[BLOCK].solid = true;
         game.objects[MOVER].name = "mover";
         game.objects[MOVER].sprite = SPR_16;
         game.objects[MOVER].events = {{7, 6, NO_MORE_LIVES_ROUTINE, ""}, {7, 9, NO_MORE_HEALTH_ROUTINE, ""}};
+        // The child has the mover as parent and its own No More Lives event.
+        game.objects[CHILD].name = "child";
+        game.objects[CHILD].parent = MOVER;
+        game.objects[CHILD].events = {{7, 6, CHILD_LIVES_ROUTINE, ""}};
         game.rooms.resize(1);
         game.rooms[0].name = "room";
         game.rooms[0].width = ROOM_WIDTH;
@@ -506,6 +516,171 @@ TEST_F(Action, SpriteTransformMirrorsAndTimelineSetReadsItsFlags)
     EXPECT_EQ(mover->timelinePosition, 3.0f);
     Act("action_timeline_stop", {});
     EXPECT_EQ(mover->timelinePosition, 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Action, InheritedRunsTheParentsHandlerOfTheRunningEvent)
+{
+    CInstance* child = Command_Create(CHILD, 50, 50);
+    ASSERT_NE(child, nullptr);
+    test::RoomTestGame::log.clear();
+    game.onCall = [](int routine, CInstance* self) {
+        // Both handlers call it: the parent's has no parent to go on to.
+        if (routine == CHILD_LIVES_ROUTINE || routine == NO_MORE_LIVES_ROUTINE)
+            Act("action_inherited", self, {});
+    };
+    CaptionSettings.lives = 1;
+    Act("action_set_life", {0});
+    game.onCall = nullptr;
+    EXPECT_EQ(Raised(CHILD_LIVES_ROUTINE), 1);
+    std::vector<int32_t> parentRanFor;
+    for (const test::LoggedCall& call : test::RoomTestGame::log)
+        if (call.routine == NO_MORE_LIVES_ROUTINE)
+            parentRanFor.push_back(call.selfId);
+    std::sort(parentRanFor.begin(), parentRanFor.end());
+    std::vector<int32_t> expected = {mover->id, child->id};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(parentRanFor, expected) << "the mover's own event, and the parent's handler for the child";
+
+    test::RoomTestGame::log.clear();
+    Act("action_inherited", {});
+    EXPECT_TRUE(test::RoomTestGame::log.empty()) << "outside an event: nothing";
+}
+
+// A drive with a disc whose answers come from `replies`.
+class ScriptedDrive : public ICdDrive
+{
+public:
+    std::string Send(const std::string& command) override
+    {
+        sent.push_back(command);
+        auto reply = replies.find(command);
+        return reply != replies.end() ? reply->second : "";
+    }
+    std::vector<std::string> sent;
+    std::map<std::string, std::string> replies = {
+        {"status cdaudio media present", "true"},
+        {"status cdaudio number of tracks", "12"},
+        {"status cdaudio mode", "playing"},
+    };
+};
+
+TEST_F(Action, CdActionsSendWhatTheCdCallsSend)
+{
+    EXPECT_EQ(Act("action_cd_present", {}), 0.0) << "the machine's drive has no disc";
+    EXPECT_EQ(Act("action_cd_playing", {}), 0.0);
+
+    ScriptedDrive drive;
+    Cd_SetDrive(&drive);
+    EXPECT_EQ(Act("action_cd_present", {}), 1.0);
+    EXPECT_EQ(Act("action_cd_playing", {}), 1.0);
+    drive.replies["status cdaudio mode"] = "paused";
+    EXPECT_EQ(Act("action_cd_playing", {}), 0.0);
+
+    using Step = std::function<void()>;
+    const std::vector<std::pair<Step, Step>> pairs = {
+        {[] {
+             Act("action_cd_play", nullptr, {MakeReal(2.5), MakeReal(4)});
+         },
+         [] { Cd_Play(2, 4); }},
+        {[] { Act("action_cd_stop", nullptr, {}); }, [] { Cd_Stop(); }},
+        {[] { Act("action_cd_pause", nullptr, {}); }, [] { Cd_Pause(); }},
+        {[] { Act("action_cd_resume", nullptr, {}); }, [] { Cd_Resume(); }},
+    };
+    for (const auto& [action, direct] : pairs) {
+        drive.sent.clear();
+        action();
+        const std::vector<std::string> byAction = drive.sent;
+        drive.sent.clear();
+        direct();
+        EXPECT_FALSE(byAction.empty());
+        EXPECT_EQ(byAction, drive.sent);
+    }
+    Cd_SetDrive(nullptr);
+}
+
+// An empty input state past its first step, so that later steps see only
+// what the window hands over.
+void ClearInput()
+{
+    IO_Clear();
+    IO_CopyPendingInput();
+}
+
+TEST_F(Action, IfMouseAsksOneButtonOrNoButtonAtAll)
+{
+    ClearInput();
+    EXPECT_EQ(Act("action_if_mouse", {1}), 0.0);
+    EXPECT_EQ(Act("action_if_mouse", {0}), 1.0) << "no button held";
+    EXPECT_EQ(Act("action_if_mouse", {4}), 1.0);
+
+    IO_OnMouseDown(2, 0, 0);
+    IO_CopyPendingInput();
+    EXPECT_EQ(Act("action_if_mouse", {2}), 1.0) << "held";
+    EXPECT_EQ(Act("action_if_mouse", {1}), 0.0);
+    EXPECT_EQ(Act("action_if_mouse", {3}), 0.0);
+    EXPECT_EQ(Act("action_if_mouse", {0}), 0.0) << "a button is held";
+
+    IO_OnMouseUp(2, 0, 0);
+    IO_CopyPendingInput();
+    EXPECT_EQ(Act("action_if_mouse", {2}), 1.0) << "released this step";
+    EXPECT_EQ(Act("action_if_mouse", {0}), 1.0);
+    IO_Clear();
+}
+
+class QuestionHost final : public IDialogHost
+{
+public:
+    QuestionHost() : m_previous(Dialogs_SetHost(this)) {}
+    ~QuestionHost() override { Dialogs_SetHost(m_previous); }
+    QuestionHost(const QuestionHost&) = delete;
+    QuestionHost& operator=(const QuestionHost&) = delete;
+
+    int ShowCodeErrorDialog(const CodeErrorDialogRecord&) override { return CODE_ERROR_IGNORE; }
+    void ShowMessageBox(const char*, const char*) override {}
+    bool ShowQuestion(const char* caption, const char* question) override
+    {
+        asked.push_back(std::string(caption) + "|" + question);
+        return yes;
+    }
+
+    bool yes = false;
+    std::vector<std::string> asked;
+
+private:
+    IDialogHost* m_previous;
+};
+
+TEST_F(Action, IfQuestionAsksWithBreaksAndClearsTheInput)
+{
+    const RunSettingsRecord settings = RunSettings;
+    RunSettings.HeadlessNoDialogs = false;
+    {
+        QuestionHost host;
+        host.yes = true;
+        ClearInput();
+        IO_OnMouseDown(1, 0, 0);
+        IO_CopyPendingInput();
+        ASSERT_EQ(IO_GetButton(0), 1);
+        ScriptValue text = MakeString("Go on?#Sure");
+        ScriptValue kept = MakeUndefined();
+        CopyValue(&kept, text); // the caller's value stays as it was
+        EXPECT_EQ(Act("action_if_question", mover, {text}), 1.0);
+        ASSERT_EQ(kept.Kind(), VALUE_STRING);
+        EXPECT_STREQ(kept.str, "Go on?#Sure");
+        ReleaseValue(&kept);
+        EXPECT_EQ(IO_GetButton(0), 0) << "the input is cleared after the dialog";
+        host.yes = false;
+        EXPECT_EQ(Act("action_if_question", mover, {MakeString("No?")}), 0.0);
+        EXPECT_EQ(host.asked, (std::vector<std::string>{"|Go on?\rSure", "|No?"}));
+    }
+    // The headless run answers at once.
+    RunSettings.HeadlessNoDialogs = true;
+    EXPECT_EQ(Act("action_if_question", mover, {MakeString("Anyone?")}), 0.0);
+    RunSettings = settings;
 }
 
 } // namespace
