@@ -103,4 +103,10 @@ inline void MarkLadders()
     }
 }
 
+/// True when the demon walks (or faces) left.
+inline bool FacesLeft(CInstance* demon)
+{
+    return Slot(demon, game::SLOT_isWalkingLeft) == 1 && Slot(demon, game::SLOT_isWalkingRight) == 0;
+}
+
 } // namespace test

@@ -15,6 +15,7 @@ namespace {
 
 namespace asset = game::asset;
 using test::DEMON_Y;
+using test::FacesLeft;
 using test::FLOOR_TOP;
 using test::PlacedDemon;
 using test::SetSlot;
@@ -26,11 +27,6 @@ using test::Var;
 class Demon : public test::PlayerRun
 {
 };
-
-bool FacesLeft(CInstance* demon)
-{
-    return Slot(demon, game::SLOT_isWalkingLeft) == 1 && Slot(demon, game::SLOT_isWalkingRight) == 0;
-}
 
 // Create: the fixed values, the per-demon speeds within their ranges, one
 // side picked, and falling from the start; over many demons both sides

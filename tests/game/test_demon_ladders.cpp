@@ -13,6 +13,7 @@ namespace {
 
 namespace asset = game::asset;
 using test::DEMON_Y;
+using test::FacesLeft;
 using test::FLOOR_TOP;
 using test::PlacedDemon;
 using test::SetSlot;
@@ -24,11 +25,6 @@ using test::Var;
 class DemonLadder : public test::PlayerRun
 {
 };
-
-bool FacesLeft(CInstance* demon)
-{
-    return Slot(demon, game::SLOT_isWalkingLeft) == 1 && Slot(demon, game::SLOT_isWalkingRight) == 0;
-}
 
 // The ladder column right of the demons' floor: its pieces stand at x 2400
 // and collide from 2440 to 2520; the piece at 1040 lies level with a
