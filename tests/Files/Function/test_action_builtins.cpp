@@ -21,6 +21,7 @@
 #include "Files/Variable/Variable_Builtin.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Host/System/System_Launcher.h"
+#include "tests/Files/Sound/CdTestSupport.h"
 
 #include "RoomTestGame.h"
 #include "TestSupport.h"
@@ -29,7 +30,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -550,23 +550,7 @@ TEST_F(Action, InheritedRunsTheParentsHandlerOfTheRunningEvent)
     EXPECT_TRUE(test::RoomTestGame::log.empty()) << "outside an event: nothing";
 }
 
-// A drive with a disc whose answers come from `replies`.
-class ScriptedDrive : public ICdDrive
-{
-public:
-    std::string Send(const std::string& command) override
-    {
-        sent.push_back(command);
-        auto reply = replies.find(command);
-        return reply != replies.end() ? reply->second : "";
-    }
-    std::vector<std::string> sent;
-    std::map<std::string, std::string> replies = {
-        {"status cdaudio media present", "true"},
-        {"status cdaudio number of tracks", "12"},
-        {"status cdaudio mode", "playing"},
-    };
-};
+using test::ScriptedDrive;
 
 TEST_F(Action, CdActionsSendWhatTheCdCallsSend)
 {

@@ -2,43 +2,13 @@
 // without a disc, and MCI_command.
 #include "Files/Sound/Sound_Cd.h"
 #include "TestSupport.h"
+#include "tests/Files/Sound/CdTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 namespace {
 
-// A drive with a disc of 12 tracks; replies come from `replies`.
-class ScriptedDrive : public ICdDrive
-{
-public:
-    std::string Send(const std::string& command) override
-    {
-        sent.push_back(command);
-        auto reply = replies.find(command);
-        return reply != replies.end() ? reply->second : "";
-    }
-
-    // The commands sent, without the "open cdaudio" and presence checks.
-    std::vector<std::string> Commands() const
-    {
-        std::vector<std::string> commands;
-        for (const std::string& command : sent) {
-            if (command != "open cdaudio" && command != "status cdaudio media present")
-                commands.push_back(command);
-        }
-        return commands;
-    }
-
-    std::vector<std::string> sent;
-    std::map<std::string, std::string> replies = {
-        {"status cdaudio media present", "true"},
-        {"status cdaudio number of tracks", "12"},
-        {"status cdaudio mode", "playing"},
-        {"status cdaudio position", "02:12:34:56"},
-    };
-};
+using test::ScriptedDrive;
 
 class CdAudioTest : public testing::Test
 {
