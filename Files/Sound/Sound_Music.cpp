@@ -84,9 +84,12 @@ private:
     static int Work(EngineThread* thread)
     {
         auto* stream = static_cast<CMp3Stream*>(thread->Data());
-        while (!thread->QuitRequested()) {
+        // The worker ends with the music: once the last block has been
+        // played there is nothing left to refill.
+        bool more = true;
+        while (more && !thread->QuitRequested()) {
             EngineThread::Sleep(REFILL_PERIOD_MS);
-            stream->Refill();
+            more = stream->Refill();
             stream->m_periods++;
         }
         return 0;
@@ -116,7 +119,9 @@ private:
         return true;
     }
 
-    void Refill()
+    // Refills what has been played; false once the file has ended and the
+    // source has played all it was given.
+    bool Refill()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         int32_t processed = HostAudio_SourceGetInt(m_source, HostSourceInt::BuffersProcessed);
@@ -130,6 +135,7 @@ private:
             HostAudio_SourceGetInt(m_source, HostSourceInt::BuffersQueued) >
                 HostAudio_SourceGetInt(m_source, HostSourceInt::BuffersProcessed))
             HostAudio_SourcePlay(m_source);
+        return !m_ended || HostAudio_SourceGetInt(m_source, HostSourceInt::State) == HOST_SOURCE_PLAYING;
     }
 
     std::unique_ptr<Mp3Decoder> m_decoder;

@@ -197,6 +197,11 @@ TEST_F(LegacySoundTest, StoppingMusicThatHasEndedLeavesItsAliasOpen)
     Render(static_cast<int32_t>(decoded.size()) + 4000);
     ASSERT_EQ(Sound_MusicStatus(), "stopped");
     EXPECT_EQ(Call(F_SoundIsPlaying, {0}), 0.0);
+    // With nothing left to refill the worker has ended: at most the period
+    // it was in when the music stopped is still counted.
+    int64_t periods = Sound_MusicPeriods();
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    EXPECT_LE(Sound_MusicPeriods(), periods + 1);
     Call(F_SoundStop, {0});
     EXPECT_EQ(Sound_MusicAlias(), 1) << "only playing or paused music is stopped and closed";
     Call(F_SoundPlay, {1});
