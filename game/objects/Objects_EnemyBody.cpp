@@ -5,7 +5,6 @@
 // blocks it touches.
 #include "Files/Code/Code_Game.h"
 #include "Files/Function/Function_GraphicsSprite.h"
-#include "Files/Function/Function_Math.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"
 #include "game/Game_Slots.h"
@@ -35,14 +34,7 @@ ScriptValue* kvl_Object_obj_enemy_body_Create_0(CInstance* self, CInstance* othe
     c.Call(BI_event_inherited);
     c.Set(VAR_gravity, GRAVITY);
     c.Set(VAR_image_speed, Context::GlobalReal(GLOBAL_anim_speed) * ANIMATION_SPEED);
-    double life = 0;
-    if (Truthy(Context::GlobalReal(GLOBAL_dev_phone)))
-        life = RandomRange(100, 200);
-    else if (Truthy(Context::GlobalReal(GLOBAL_dev_tablet)))
-        life = RandomRange(200, 500);
-    else
-        life = RandomRange(300, 1000);
-    c.Set(VAR_alarm, life, 0);
+    c.Set(VAR_alarm, effects::RemainsLifetime(), 0);
     return result;
 }
 

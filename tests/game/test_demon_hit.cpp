@@ -15,15 +15,11 @@
 namespace {
 
 namespace asset = game::asset;
+using test::Count;
 using test::Global;
 using test::SetVar;
 using test::Slot;
 using test::Var;
-
-size_t Count(int32_t object)
-{
-    return test::InstancesOf(object).size();
-}
 
 bool Playing(CInstance* any, int32_t sound)
 {

@@ -342,23 +342,28 @@ TEST_F(PlayerDamage, ANewPlayerStartsHisCampingCountWhereHeStands)
     };
     for (Place place : {Place{150, 150}, Place{2000, REST_Y}}) {
         SCOPED_TRACE(place.x);
-        CInstance* fresh = nullptr;
+        int32_t fresh = -1;
         bool checked = false;
         PlayStage(OnTheFloor(), [&](CInstance* player, int n) {
             if (n == 0) {
                 Quiet(player);
                 InstanceDestroy(player);
-                fresh = test::Create(asset::obj_player, place.x, place.y);
-                EXPECT_EQ(Slot(fresh, game::SLOT_campTimer), 0);
-                EXPECT_EQ(Slot(fresh, game::SLOT_campRegionX), 0);
+                CInstance* made = test::Create(asset::obj_player, place.x, place.y);
+                EXPECT_EQ(Slot(made, game::SLOT_campTimer), 0);
+                EXPECT_EQ(Slot(made, game::SLOT_campRegionX), 0);
+                fresh = made->id;
                 return true;
             }
-            EXPECT_EQ(Count(asset::obj_player), 1u);
-            EXPECT_EQ(Global(game::GLOBAL_life), 100);
-            EXPECT_EQ(Slot(fresh, game::SLOT_campTimer), CAMP_STEPS);
-            EXPECT_EQ(Slot(fresh, game::SLOT_campRegionX), place.x);
-            EXPECT_EQ(Slot(fresh, game::SLOT_campRegionY), place.y);
             checked = true;
+            EXPECT_EQ(Global(game::GLOBAL_life), 100);
+            CInstance* made = Instance_Find(fresh);
+            if (made == nullptr) {
+                ADD_FAILURE() << "the new player died";
+                return false;
+            }
+            EXPECT_EQ(Slot(made, game::SLOT_campTimer), CAMP_STEPS);
+            EXPECT_EQ(Slot(made, game::SLOT_campRegionX), place.x);
+            EXPECT_EQ(Slot(made, game::SLOT_campRegionY), place.y);
             return false;
         });
         EXPECT_TRUE(checked);
