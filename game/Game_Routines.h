@@ -197,8 +197,8 @@
     WRITTEN(kvl_Object_obj_controller_Alarm_0) \
     WRITTEN(kvl_Object_obj_controller_Step_0) \
     WRITTEN(kvl_Object_obj_controller_Other_4) \
-    EMPTY(kvl_Object_obj_controller_Draw_64) \
-    EMPTY(kvl_Object_obj_controller_Draw_0) \
+    WRITTEN(kvl_Object_obj_controller_Draw_64) \
+    WRITTEN(kvl_Object_obj_controller_Draw_0) \
     WRITTEN(kvl_Object_obj_controller_KeyPress_77) \
     WRITTEN(kvl_Object_obj_controller_KeyPress_27) \
     WRITTEN(kvl_Object_obj_controller_KeyRelease_57) \
@@ -225,24 +225,24 @@
     WRITTEN(kvl_Object_obj_player_Alarm_3) \
     WRITTEN(kvl_Object_obj_player_Alarm_2) \
     WRITTEN(kvl_Object_obj_player_Alarm_1) \
-    EMPTY(kvl_Object_obj_player_Alarm_0) \
+    WRITTEN(kvl_Object_obj_player_Alarm_0) \
     WRITTEN(kvl_Object_obj_player_Step_2) \
     WRITTEN(kvl_Object_obj_player_Step_1) \
     WRITTEN(kvl_Object_obj_player_Collision_99) \
     WRITTEN(kvl_Object_obj_player_Mouse_61) \
     WRITTEN(kvl_Object_obj_player_Mouse_60) \
-    EMPTY(kvl_Object_obj_player_Other_11) \
+    WRITTEN(kvl_Object_obj_player_Other_11) \
     WRITTEN(kvl_Object_obj_player_Other_10) \
     WRITTEN(kvl_Object_obj_player_Draw_0) \
     WRITTEN(kvl_Object_obj_player_KeyPress_84) \
     WRITTEN(kvl_Object_obj_player_KeyPress_82) \
     WRITTEN(kvl_Object_obj_player_KeyPress_81) \
     WRITTEN(kvl_Object_obj_player_KeyPress_69) \
-    EMPTY(kvl_Object_obj_player_body_Create_0) \
-    EMPTY(kvl_Object_obj_player_body_Alarm_0) \
-    EMPTY(kvl_Object_obj_player_body_Step_2) \
-    EMPTY(kvl_Object_obj_player_body_Step_0) \
-    EMPTY(kvl_Object_obj_player_body_Other_7) \
+    WRITTEN(kvl_Object_obj_player_body_Create_0) \
+    WRITTEN(kvl_Object_obj_player_body_Alarm_0) \
+    WRITTEN(kvl_Object_obj_player_body_Step_2) \
+    WRITTEN(kvl_Object_obj_player_body_Step_0) \
+    WRITTEN(kvl_Object_obj_player_body_Other_7) \
     WRITTEN(kvl_Object_obj_player_spawn_Other_10) \
     WRITTEN(kvl_Object_obj_legacy_player_spawn_Other_10) \
     WRITTEN(kvl_Object_obj_legacy_player_Create_0) \
@@ -292,22 +292,22 @@
     WRITTEN(kvl_Object_obj_bird_tracer_Step_2) \
     WRITTEN(kvl_Object_obj_slug_tracer_Create_0) \
     WRITTEN(kvl_Object_obj_slug_tracer_Step_2) \
-    EMPTY(kvl_Object_obj_enemy_body_Create_0) \
-    EMPTY(kvl_Object_obj_enemy_body_Alarm_0) \
-    EMPTY(kvl_Object_obj_enemy_body_Step_0) \
-    EMPTY(kvl_Object_obj_enemy_body_Collision_68) \
-    EMPTY(kvl_Object_obj_enemy_body_Other_7) \
-    EMPTY(kvl_Object_obj_enemy_body_Draw_0) \
+    WRITTEN(kvl_Object_obj_enemy_body_Create_0) \
+    WRITTEN(kvl_Object_obj_enemy_body_Alarm_0) \
+    WRITTEN(kvl_Object_obj_enemy_body_Step_0) \
+    WRITTEN(kvl_Object_obj_enemy_body_Collision_68) \
+    WRITTEN(kvl_Object_obj_enemy_body_Other_7) \
+    WRITTEN(kvl_Object_obj_enemy_body_Draw_0) \
     WRITTEN(kvl_Object_obj_enemy_Create_0) \
     WRITTEN(kvl_Object_obj_enemy_Alarm_3) \
-    EMPTY(kvl_Object_obj_enemy_Alarm_2) \
+    WRITTEN(kvl_Object_obj_enemy_Alarm_2) \
     WRITTEN(kvl_Object_obj_enemy_Alarm_1) \
     WRITTEN(kvl_Object_obj_enemy_Alarm_0) \
-    EMPTY(kvl_Object_obj_enemy_Step_2) \
+    WRITTEN(kvl_Object_obj_enemy_Step_2) \
     WRITTEN(kvl_Object_obj_enemy_Step_1) \
     WRITTEN(kvl_Object_obj_enemy_Collision_75) \
-    EMPTY(kvl_Object_obj_enemy_Other_12) \
-    EMPTY(kvl_Object_obj_enemy_Other_11) \
+    WRITTEN(kvl_Object_obj_enemy_Other_12) \
+    WRITTEN(kvl_Object_obj_enemy_Other_11) \
     WRITTEN(kvl_Object_obj_enemy_Other_10) \
     WRITTEN(kvl_Object_obj_enemy_Other_7) \
     WRITTEN(kvl_Object_obj_enemy_Draw_0) \

@@ -30,4 +30,20 @@ void PickSide(Context& c);
 /// Runs self's user event 0, the animation choice.
 void Animate(Context& c);
 
+/// A punch takes this much of a demon's life.
+constexpr double PUNCH_DAMAGE = 50;
+
+/// A pellet that struck more than 10 pixels above the centre hit high,
+/// one more than 30 below it low.
+constexpr double HIT_UP = -10;
+constexpr double HIT_LOW = 30;
+
+/// No death sprite: no blow has a side.
+constexpr int32_t NO_DEATH_SPRITE_SLOT = -1;
+
+/// The slot of the death sprite (one of the twelve the skin sets) for the
+/// last blow's side, the facing and the last pellet's height `hit`; the
+/// left blow and the left facing are tested first.
+int32_t DeathSpriteSlot(bool hitLeft, bool hitRight, bool facingLeft, bool facingRight, double hit);
+
 } // namespace game::demon

@@ -54,4 +54,13 @@ bool GoreShown()
     return Truthy(Context::GlobalReal(GLOBAL_settings_gore_show));
 }
 
+double RemainsLifetime()
+{
+    if (Truthy(Context::GlobalReal(GLOBAL_dev_phone)))
+        return RandomRange(100, 200);
+    if (Truthy(Context::GlobalReal(GLOBAL_dev_tablet)))
+        return RandomRange(200, 500);
+    return RandomRange(300, 1000);
+}
+
 } // namespace game::effects

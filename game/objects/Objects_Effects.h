@@ -33,4 +33,8 @@ void DestroySelf(Context& c);
 /// Whether the shot's effects are drawn: the gore option.
 bool GoreShown();
 
+/// How many steps a stain or a demon's corpse lasts, drawn at random by
+/// device: 100..200 on a phone, 200..500 on a tablet, 300..1000 elsewhere.
+double RemainsLifetime();
+
 } // namespace game::effects

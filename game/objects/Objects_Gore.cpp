@@ -132,14 +132,7 @@ ScriptValue* kvl_Object_obj_gore_stain_Create_0(CInstance* self, CInstance* othe
     c.Set(VAR_image_speed, 0);
     c.Set(VAR_image_alpha, RandomReal(0.4) + 0.6);
     c.SetSlot(SLOT_scale, RandomReal(0.6) + 0.8);
-    double life = 0;
-    if (Truthy(Context::GlobalReal(GLOBAL_dev_phone)))
-        life = RandomRange(100, 200);
-    else if (Truthy(Context::GlobalReal(GLOBAL_dev_tablet)))
-        life = RandomRange(200, 500);
-    else
-        life = RandomRange(300, 1000);
-    c.Set(VAR_alarm, life, 0);
+    c.Set(VAR_alarm, effects::RemainsLifetime(), 0);
     return result;
 }
 

@@ -34,6 +34,16 @@ void Animate(Context& c)
     c.Call(BI_event_user, 0);
 }
 
+double FollowAxis(double view, double centre, double viewSize, double roomSize, double shakeOffset)
+{
+    // A tenth of the way each step.
+    constexpr double CAMERA_EASE = 10;
+    view = (view * 9 + centre - viewSize * 0.5) / CAMERA_EASE;
+    view = std::min(view, roomSize - viewSize);
+    view = std::max(0.0, view);
+    return view + shakeOffset;
+}
+
 bool BlockBelow(Context& c)
 {
     const double fall = std::max(1.0, c.GetReal(VAR_vspeed));
@@ -48,6 +58,7 @@ using player::ALARM_AIM_FLIP;
 using player::ALARM_DOUBLE_TAP;
 using player::Animate;
 using player::BlockBelow;
+using player::FollowAxis;
 using player::On;
 using player::OnTruncated;
 
@@ -73,8 +84,6 @@ constexpr double DOUBLE_TAP_STEPS = 10;
 constexpr double HALF_HEIGHT = 80;
 // A ladder piece is 160 pixels wide with its origin at its left edge.
 constexpr double LADDER_HALF_WIDTH = 80;
-// The camera moves a tenth of the way to its target each step.
-constexpr double CAMERA_EASE = 10;
 // Each step the shake swings to the other side and loses a tenth.
 constexpr double SHAKE_DECAY = -0.9;
 
@@ -269,16 +278,6 @@ void Move(Context& c)
     }
 }
 
-// One axis of the camera: a tenth of the way to centring `centre`, kept
-// inside the room, then pushed by the shake.
-double FollowAxis(double view, double centre, double viewSize, double roomSize, double shakeOffset)
-{
-    view = (view * 9 + centre - viewSize * 0.5) / CAMERA_EASE;
-    view = std::min(view, roomSize - viewSize);
-    view = std::max(0.0, view);
-    return view + shakeOffset;
-}
-
 } // namespace
 
 // Create: the player's variables, then his first animation.
@@ -357,7 +356,8 @@ ScriptValue* kvl_Object_obj_player_Create_0(CInstance* self, CInstance* other, S
     return result;
 }
 
-// Begin Step: input, movement, then the punch and the shot.
+// Begin Step: input, movement, the punch and the shot, then the kill
+// streak and the camping rule.
 ScriptValue* kvl_Object_obj_player_Step_1(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**)
 {
     Context c(self, other);
@@ -366,14 +366,17 @@ ScriptValue* kvl_Object_obj_player_Step_1(CInstance* self, CInstance* other, Scr
     Move(c);
     player::Punch(c);
     player::Shoot(c);
+    player::KillStreak(c);
+    player::Camping(c);
     return result;
 }
 
-// End Step: the shake dies away (no shake on touch devices) and the camera
-// follows the player.
+// End Step: death without life; then the shake dies away (no shake on
+// touch devices) and the camera follows the player.
 ScriptValue* kvl_Object_obj_player_Step_2(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**)
 {
     Context c(self, other);
+    player::Die(c);
     c.SetSlot(SLOT_shake, Desktop() ? c.SlotReal(SLOT_shake) * SHAKE_DECAY : 0.0);
     const double shake = c.SlotReal(SLOT_shake);
     const double shakeAngle = c.SlotReal(SLOT_shake_angle) * std::numbers::pi / 180;

@@ -9,8 +9,10 @@
 
 namespace game::player {
 
-/// The player's alarms: the gun reloaded, a new punch allowed, the aim
-/// flip of touch devices, the end of the double-tap window.
+/// The player's alarms: the end of a demon's hit, the gun reloaded, a new
+/// punch allowed, the aim flip of touch devices, the end of the double-tap
+/// window.
+constexpr int32_t ALARM_ATTACKED = 0;
 constexpr int32_t ALARM_RELOAD = 1;
 constexpr int32_t ALARM_PUNCH = 2;
 constexpr int32_t ALARM_AIM_FLIP = 3;
@@ -38,6 +40,10 @@ inline bool OnTruncated(const Context& c, int32_t slot)
 /// would touch a block.
 bool BlockBelow(Context& c);
 
+/// One axis of the camera: `view` a tenth of the way to centring `centre`,
+/// kept inside the room, then pushed by the shake's offset.
+double FollowAxis(double view, double centre, double viewSize, double roomSize, double shakeOffset);
+
 /// Plays a sound effect once at priority 10, when sound effects are on.
 void PlayEffect(Context& c, int32_t sound);
 
@@ -52,6 +58,18 @@ void Punch(Context& c);
 /// Begin Step, the shot: fires when the left button is held and the gun
 /// has reloaded.
 void Shoot(Context& c);
+
+/// Begin Step, the kill streak: a voice line for six kills (and for eleven)
+/// within 10 seconds and 640 pixels.
+void KillStreak(Context& c);
+
+/// Begin Step, the camping rule: a player who stays within 320 pixels of
+/// where he arrived for 30 seconds dies in a burst.
+void Camping(Context& c);
+
+/// End Step, first part: without life the player leaves gore and his
+/// corpse and is destroyed.
+void Die(Context& c);
 
 // The steps of the Draw event that the player's variants share.
 

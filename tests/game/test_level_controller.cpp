@@ -127,7 +127,8 @@ TEST_F(LevelController, TheClockGainsOneSecondEveryThirtySteps)
 // Three thousand steps of play: every demon request goes to a spawner out
 // of sight, every spawner out of sight is asked now and then, the next
 // request is 10 to 30 steps later, and nothing reports an error. Without
-// input the player stands where he was spawned.
+// input the player stands where he was spawned; he is kept alive (the
+// life and his camping count renewed every step), so the level goes on.
 TEST_F(LevelController, ThreeThousandStepsAskOnlySpawnersOutOfSight)
 {
     std::map<int32_t, int> asked;
@@ -160,7 +161,11 @@ TEST_F(LevelController, ThreeThousandStepsAskOnlySpawnersOutOfSight)
         }
         lastAlarm = controller->GetAlarm(1);
         if (step > 0) {
-            EXPECT_EQ(test::InstancesOf(asset::obj_player).size(), 1u) << step;
+            std::vector<CInstance*> players = test::InstancesOf(asset::obj_player);
+            EXPECT_EQ(players.size(), 1u) << step;
+            for (CInstance* player : players)
+                game::Context::SetSlot(player, game::SLOT_campTimer, 900);
+            game::Context::SetGlobal(game::GLOBAL_life, 100);
         }
         return step < 3000;
     });

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <vector>
 
@@ -43,7 +44,9 @@ class TracerHitKind : public TracerHit, public testing::WithParamInterface<HitCa
 // A tracer ending its first step on one demon: the hit lowers the demon's
 // life and leaves a puff of smoke and four droplets thrown along the flight
 // (within 30 degrees); it ends a pellet, while a slug flies on to its next
-// kill. A miss leaves everything as it was and the tracer flies on.
+// kill. A miss leaves everything as it was and the tracer flies on. The
+// demons' End Step comes after the tracers': one left without life is a
+// corpse by the next step.
 TEST_P(TracerHitKind, EndsOnTheDemonItHits)
 {
     const HitCase& k = GetParam();
@@ -55,11 +58,14 @@ TEST_P(TracerHitKind, EndsOnTheDemonItHits)
             return true;
         }
         std::vector<CInstance*> demons = test::InstancesOf(asset::obj_demon);
-        if (demons.size() != 1) {
+        const bool dies = k.lifeAfter <= 0;
+        if (demons.size() != (dies ? 0u : 1u)) {
             ADD_FAILURE() << demons.size() << " demons";
             return false;
         }
-        EXPECT_EQ(Slot(demons[0], game::SLOT_life), k.lifeAfter);
+        EXPECT_EQ(Count(asset::obj_enemy_body), dies ? 1u : 0u);
+        if (!dies)
+            EXPECT_EQ(Slot(demons[0], game::SLOT_life), k.lifeAfter);
         EXPECT_EQ(Count(k.tracer), k.ends ? 0u : 1u);
         EXPECT_EQ(Count(asset::obj_gun_richochet_smoke), k.hit ? 1u : 0u);
         std::vector<CInstance*> droplets = test::InstancesOf(asset::obj_gore_particle);
@@ -120,22 +126,28 @@ TEST_F(TracerHit, ASlugKillsOneDemonAStepUntilItsAllowanceRunsOut)
     };
     for (const SlugCase& k : {SlugCase{3.2, 4}, SlugCase{4.0, 4}, SlugCase{4.5, 5}}) {
         SCOPED_TRACE(k.enemies);
-        std::vector<CInstance*> demons;
+        std::vector<int32_t> ids;
         int spent = -1;
         PlayStage(test::OpenStage(), [&](CInstance*, int n) {
             if (n == 0) {
                 // One demon at the end of each step's flight, 120 apart.
                 for (int i = 1; i <= 6; i++)
-                    demons.push_back(test::Demon(test::OPEN_X - 800 + FLIGHT * i, test::OPEN_Y, 100));
+                    ids.push_back(test::Demon(test::OPEN_X - 800 + FLIGHT * i, test::OPEN_Y, 100)->id);
                 CInstance* slug = test::Tracer(asset::obj_slug_tracer, test::OPEN_X - 800, test::OPEN_Y, 0, 8);
                 test::SetSlot(slug, game::SLOT_enemies, k.enemies);
                 return true;
             }
-            // Step n ended on demon n: it and those before it are dead.
+            // Step n - 1 ended on demon n - 1: it and those before it are
+            // dead, each gone in the End Step of the step it was killed in
+            // (the demons' End Step comes after the tracers').
             for (int i = 0; i < 6; i++) {
                 const bool killed = i < n && i < k.kills;
-                EXPECT_EQ(Slot(demons[static_cast<size_t>(i)], game::SLOT_life), killed ? 0 : 100) << n << " " << i;
+                CInstance* demon = Instance_Find(ids[static_cast<size_t>(i)]);
+                EXPECT_EQ(demon == nullptr, killed) << n << " " << i;
+                if (demon != nullptr)
+                    EXPECT_EQ(Slot(demon, game::SLOT_life), 100) << n << " " << i;
             }
+            EXPECT_EQ(Count(asset::obj_enemy_body), static_cast<size_t>(std::min(n, k.kills))) << n;
             if (spent < 0 && Count(asset::obj_slug_tracer) == 0)
                 spent = n;
             return n < 7;
@@ -149,18 +161,19 @@ TEST_F(TracerHit, ASlugKillsOneDemonAStepUntilItsAllowanceRunsOut)
 TEST_F(TracerHit, ASlugKillsOnlyTheFirstOfTwoOverlappingDemons)
 {
     bool checked = false;
-    CInstance* first = nullptr;
+    int32_t firstId = -1;
     CInstance* second = nullptr;
     CInstance* slug = nullptr;
     PlayStage(test::OpenStage(), [&](CInstance*, int n) {
         if (n == 0) {
-            first = test::Demon(test::OPEN_X + FLIGHT, test::OPEN_Y, 100);
+            firstId = test::Demon(test::OPEN_X + FLIGHT, test::OPEN_Y, 100)->id;
             second = test::Demon(test::OPEN_X + FLIGHT + 10, test::OPEN_Y, 100);
             slug = test::Tracer(asset::obj_slug_tracer, test::OPEN_X, test::OPEN_Y, 0, 8);
             test::SetSlot(slug, game::SLOT_enemies, 3.5);
             return true;
         }
-        EXPECT_EQ(Slot(first, game::SLOT_life), 0);
+        EXPECT_EQ(Instance_Find(firstId), nullptr);
+        EXPECT_EQ(Count(asset::obj_enemy_body), 1u);
         EXPECT_EQ(Slot(second, game::SLOT_life), 100);
         EXPECT_EQ(Count(asset::obj_slug_tracer), 1u);
         EXPECT_DOUBLE_EQ(Slot(slug, game::SLOT_enemies), 2.5);
