@@ -6,7 +6,8 @@
 #include "Files/Code/Code_Game.h"
 #include "game/Game_Slots.h"
 #include "game/generated/Game_Assets.h"
-#include "tests/game/MenuTestSupport.h"
+#include "tests/game/GameRunSupport.h"
+#include "tests/game/ShellTestSupport.h"
 
 #include <chrono>
 #include <functional>
@@ -29,16 +30,6 @@ struct ScoreButtons
     bool All() const { return highscores != nullptr && play != nullptr && end != nullptr; }
     bool None() const { return highscores == nullptr && play == nullptr && end == nullptr; }
 };
-
-/// The live instances of `object` in the current room, oldest first.
-inline std::vector<CInstance*> InstancesOf(int32_t object)
-{
-    std::vector<CInstance*> instances;
-    for (CInstance* instance = CurrentRoom->active.first; instance != nullptr; instance = instance->next)
-        if (instance->objectIndex == object && !instance->markedForDeletion)
-            instances.push_back(instance);
-    return instances;
-}
 
 /// A built-in variable of view 0.
 inline double ViewOf(CInstance* instance, const BoundName& variable)

@@ -55,6 +55,17 @@ inline CInstance* FirstInstanceOf(int32_t object)
     return nullptr;
 }
 
+/// The live instances of exactly `object` in the current room, in list
+/// order.
+inline std::vector<CInstance*> InstancesOf(int32_t object)
+{
+    std::vector<CInstance*> found;
+    for (CInstance* instance = CurrentRoom->active.first; instance != nullptr; instance = instance->next)
+        if (!instance->markedForDeletion && instance->objectIndex == object)
+            found.push_back(instance);
+    return found;
+}
+
 /// The entries of the list a global holds, as the game shows them.
 inline std::vector<std::string> ListOfGlobal(int32_t global)
 {

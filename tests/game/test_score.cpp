@@ -14,6 +14,7 @@
 #include "game/Game_Names.h"
 #include "game/Game_Slots.h"
 #include "game/generated/Game_Assets.h"
+#include "tests/game/MenuTestSupport.h"
 #include "tests/game/ScoreTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -10,10 +10,12 @@
 #include "game/Game_Routines.h"
 #include "game/Game_Slots.h"
 #include "game/generated/Game_Assets.h"
+#include "tests/game/FrameReadSupport.h"
 #include "tests/game/ScoreTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -248,6 +250,71 @@ TEST_F(ScoreDisplay, NumbersAndFade)
             EXPECT_EQ(GR_Draw_GetAlpha(), 1.0f);
         }
     });
+}
+
+// The drawn frame: a change of the kills changes only the pixels of the
+// kills number, the words after it staying where they end, 40 pixels from
+// the right edge; the final score is the only yellow on the screen, inside
+// its place after the "=".
+TEST_F(ScoreDisplay, DrawnFrame)
+{
+    time = 100;
+    kills = 37;
+    test::Frame before, after;
+    double killsLeft = 0, suffixLeft = 0, scoreLeft = 0, scoreWidth = 0;
+    Walk([&](CInstance* screen, int n) {
+        if (screen == nullptr)
+            return false;
+        if (n == 40) {
+            before = test::LastFrame(screen);
+            Context::SetGlobal(game::GLOBAL_kills, 1234);
+        }
+        if (n < 42)
+            return false;
+        after = test::LastFrame(screen);
+        // 100 x 0.74 = 74 in the value font, the score in the final font.
+        killsLeft = 1280 - Width(asset::fnt_score_subtitle, "1234 demons killed") - 40;
+        suffixLeft = 1280 - Width(asset::fnt_score_subtitle, " demons killed") - 40;
+        scoreLeft = 480 + Width(asset::fnt_score_value, "100") + Width(asset::fnt_score_value, "x") +
+                    Width(asset::fnt_score_value, "0.74") + 60 + Width(asset::fnt_score_final, "=") + 40;
+        scoreWidth = Width(asset::fnt_score_final, "74");
+        return true;
+    });
+    ASSERT_EQ(before.width, 1280);
+    ASSERT_EQ(before.height, 768);
+    ASSERT_EQ(after.pixels.size(), before.pixels.size());
+    auto yellow = [](uint32_t pixel) {
+        return (pixel >> 16 & 0xFF) > 150 && (pixel >> 8 & 0xFF) > 150 && (pixel & 0xFF) < 60;
+    };
+
+    int32_t left = before.width, right = -1, top = before.height, bottom = -1;
+    int32_t yellowLeft = before.width, yellowRight = -1, yellowTop = before.height, yellowBottom = -1;
+    for (int32_t y = 0; y < before.height; y++) {
+        for (int32_t x = 0; x < before.width; x++) {
+            uint32_t a = before.pixels[static_cast<size_t>(y) * before.width + x];
+            uint32_t b = after.pixels[static_cast<size_t>(y) * before.width + x];
+            if (a != b) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+            if (yellow(a)) {
+                yellowLeft = std::min(yellowLeft, x), yellowRight = std::max(yellowRight, x);
+                yellowTop = std::min(yellowTop, y), yellowBottom = std::max(yellowBottom, y);
+            }
+        }
+    }
+    EXPECT_GE(left, killsLeft - 1);
+    // Right-aligned, the words after the number do not move.
+    EXPECT_GT(right, left);
+    EXPECT_LE(right, suffixLeft + 1);
+    EXPECT_GE(top, 40);
+    EXPECT_LE(bottom, 40 + 40);
+
+    ASSERT_GE(yellowRight, 0) << "no yellow drawn";
+    EXPECT_GE(yellowLeft, scoreLeft - 1);
+    EXPECT_LE(yellowRight, scoreLeft + scoreWidth);
+    EXPECT_GE(yellowTop, 400 - 12);
+    EXPECT_LE(yellowBottom, 400 - 12 + 90);
 }
 
 } // namespace
