@@ -181,18 +181,7 @@ ScriptValue* kvl_Object_obj_score_Step_1(CInstance* self, CInstance* other, Scri
 ScriptValue* kvl_Object_obj_score_Step_2(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**)
 {
     Context c(self, other);
-    bool handheld = Handheld();
-    c.SetSlot(SLOT_width, c.Call(handheld ? BI_display_get_width : BI_window_get_width));
-    c.SetSlot(SLOT_height, c.Call(handheld ? BI_display_get_height : BI_window_get_height));
-    double width = c.SlotReal(SLOT_width);
-    double height = c.SlotReal(SLOT_height);
-    if (Ne(width, c.GetReal(VAR_view_wport, 0)) || Ne(height, c.GetReal(VAR_view_hport, 0))) {
-        c.SetSlot(SLOT_aspect, width / height);
-        c.Set(VAR_view_hview, VIEW_HEIGHT, 0);
-        c.Set(VAR_view_wview, c.Call(BI_floor, ViewHeight(c) * c.SlotReal(SLOT_aspect)), 0);
-        c.Set(VAR_view_wport, width, 0);
-        c.Set(VAR_view_hport, height, 0);
-    }
+    Screen_FitView(c, Handheld(), VIEW_HEIGHT);
     return result;
 }
 
