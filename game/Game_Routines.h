@@ -168,11 +168,11 @@
     EMPTY(kvl_Object_obj_clear_back_Step_0) \
     EMPTY(kvl_Object_obj_clear_confirm_Create_0) \
     EMPTY(kvl_Object_obj_clear_confirm_Step_0) \
-    EMPTY(kvl_Object_obj_score_Create_0) \
-    EMPTY(kvl_Object_obj_score_Step_2) \
-    EMPTY(kvl_Object_obj_score_Step_1) \
-    EMPTY(kvl_Object_obj_score_KeyPress_13) \
-    EMPTY(kvl_Object_obj_score_info_Draw_0) \
+    WRITTEN(kvl_Object_obj_score_Create_0) \
+    WRITTEN(kvl_Object_obj_score_Step_2) \
+    WRITTEN(kvl_Object_obj_score_Step_1) \
+    WRITTEN(kvl_Object_obj_score_KeyPress_13) \
+    WRITTEN(kvl_Object_obj_score_info_Draw_0) \
     EMPTY(kvl_Object_obj_score_input_Create_0) \
     EMPTY(kvl_Object_obj_score_input_Alarm_0) \
     EMPTY(kvl_Object_obj_score_input_Step_0) \
@@ -185,12 +185,12 @@
     EMPTY(kvl_Object_obj_score_keyboard_Alarm_0) \
     EMPTY(kvl_Object_obj_score_keyboard_Step_0) \
     EMPTY(kvl_Object_obj_score_keyboard_Draw_0) \
-    EMPTY(kvl_Object_obj_score_play_Create_0) \
-    EMPTY(kvl_Object_obj_score_play_Step_0) \
-    EMPTY(kvl_Object_obj_score_highscores_Create_0) \
-    EMPTY(kvl_Object_obj_score_highscores_Step_0) \
-    EMPTY(kvl_Object_obj_score_end_Create_0) \
-    EMPTY(kvl_Object_obj_score_end_Step_0) \
+    WRITTEN(kvl_Object_obj_score_play_Create_0) \
+    WRITTEN(kvl_Object_obj_score_play_Step_0) \
+    WRITTEN(kvl_Object_obj_score_highscores_Create_0) \
+    WRITTEN(kvl_Object_obj_score_highscores_Step_0) \
+    WRITTEN(kvl_Object_obj_score_end_Create_0) \
+    WRITTEN(kvl_Object_obj_score_end_Step_0) \
     WRITTEN(kvl_Object_obj_controller_Create_0) \
     WRITTEN(kvl_Object_obj_controller_Alarm_2) \
     WRITTEN(kvl_Object_obj_controller_Alarm_1) \
@@ -343,35 +343,35 @@
     WRITTEN(kvl_Room_rm_touchscreen_Create) \
     WRITTEN(kvl_Room_lvl_cement_Create) \
     WRITTEN(kvl_Room_lvl_legacy_Create) \
-    EMPTY(kvl_Script_kvkb_init) \
-    EMPTY(kvl_Script_kvkb_show_keyboard) \
-    EMPTY(kvl_Script_kvkb_show_keyboard_type) \
-    EMPTY(kvl_Script_kvkb_show_keyboard_ext) \
-    EMPTY(kvl_Script_kvkb_hide_keyboard) \
-    EMPTY(kvl_Script_kvkb_keyboard_is_visible) \
-    EMPTY(kvl_Script_kvkb_keyboard_did_hide) \
-    EMPTY(kvl_Script_kvkb_keyboard_get_height) \
-    EMPTY(kvl_Script_kvkb_set_text) \
-    EMPTY(kvl_Script_kvkb_get_text) \
-    EMPTY(kvl_Script_kvkb_get_last_char) \
-    EMPTY(kvl_Script_kvkb_text_did_change) \
-    EMPTY(kvl_Script_kvkb_key_was_pressed) \
-    EMPTY(kvl_Script_kvkb_return_key_was_pressed) \
-    EMPTY(kvl_Script_kvkb_backspace_key_was_pressed) \
-    EMPTY(kvl_Script_kvkb_language_disable) \
-    EMPTY(kvl_Script_kvkb_language_enable) \
-    EMPTY(kvl_Script_kvkb_language_did_change) \
-    EMPTY(kvl_Script_kvkb_get_language) \
-    EMPTY(kvl_Script_kvkb_string_get_length) \
-    EMPTY(kvl_Script_kvkb_string_char_at) \
-    EMPTY(kvl_Script_kvkb_string_copy) \
-    EMPTY(kvl_Script_kvkb_char_is_emoji) \
-    EMPTY(kvl_Script_kvkb_char_get_image) \
-    EMPTY(kvl_Script_kvkb_clipboard_set) \
-    EMPTY(kvl_Script_kvkb_clipboard_get) \
-    EMPTY(kvl_Script_kvkb_init_common) \
-    EMPTY(kvl_Script_kvkb_char_get_sprite) \
-    EMPTY(kvl_Script_kvkb_string_get_chars)
+    WRITTEN(kvl_Script_kvkb_init) \
+    WRITTEN(kvl_Script_kvkb_show_keyboard) \
+    WRITTEN(kvl_Script_kvkb_show_keyboard_type) \
+    WRITTEN(kvl_Script_kvkb_show_keyboard_ext) \
+    WRITTEN(kvl_Script_kvkb_hide_keyboard) \
+    WRITTEN(kvl_Script_kvkb_keyboard_is_visible) \
+    WRITTEN(kvl_Script_kvkb_keyboard_did_hide) \
+    WRITTEN(kvl_Script_kvkb_keyboard_get_height) \
+    WRITTEN(kvl_Script_kvkb_set_text) \
+    WRITTEN(kvl_Script_kvkb_get_text) \
+    WRITTEN(kvl_Script_kvkb_get_last_char) \
+    WRITTEN(kvl_Script_kvkb_text_did_change) \
+    WRITTEN(kvl_Script_kvkb_key_was_pressed) \
+    WRITTEN(kvl_Script_kvkb_return_key_was_pressed) \
+    WRITTEN(kvl_Script_kvkb_backspace_key_was_pressed) \
+    WRITTEN(kvl_Script_kvkb_language_disable) \
+    WRITTEN(kvl_Script_kvkb_language_enable) \
+    WRITTEN(kvl_Script_kvkb_language_did_change) \
+    WRITTEN(kvl_Script_kvkb_get_language) \
+    WRITTEN(kvl_Script_kvkb_string_get_length) \
+    WRITTEN(kvl_Script_kvkb_string_char_at) \
+    WRITTEN(kvl_Script_kvkb_string_copy) \
+    WRITTEN(kvl_Script_kvkb_char_is_emoji) \
+    WRITTEN(kvl_Script_kvkb_char_get_image) \
+    WRITTEN(kvl_Script_kvkb_clipboard_set) \
+    WRITTEN(kvl_Script_kvkb_clipboard_get) \
+    WRITTEN(kvl_Script_kvkb_init_common) \
+    WRITTEN(kvl_Script_kvkb_char_get_sprite) \
+    WRITTEN(kvl_Script_kvkb_string_get_chars)
 
 // clang-format on
 

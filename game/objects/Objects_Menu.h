@@ -62,4 +62,11 @@ void Button_PressFirst(Context& c, int32_t object);
 /// The first live instance of `object`; null when there is none.
 CInstance* Menu_First(Context& c, int32_t object);
 
+/// A screen's view fitting: reads the size of the window (of the display on
+/// a handheld device) into the screen's `width` and `height`; when it
+/// differs from view 0's port, keeps the shape in `aspect` and makes the
+/// view `viewHeight` room pixels high and as wide as the shape asks, shown
+/// in a port of that size. Answers whether the view changed.
+bool Screen_FitView(Context& c, bool handheld, double viewHeight);
+
 } // namespace game::routines

@@ -9,6 +9,7 @@
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"
 #include "game/Game_Slots.h"
+#include "game/objects/Objects_Menu.h"
 
 #include <algorithm>
 
@@ -31,6 +32,22 @@ Value GlobalValue(int32_t slot)
 }
 
 } // namespace
+
+bool Screen_FitView(Context& c, bool handheld, double viewHeight)
+{
+    c.SetSlot(SLOT_width, c.Call(handheld ? BI_display_get_width : BI_window_get_width));
+    c.SetSlot(SLOT_height, c.Call(handheld ? BI_display_get_height : BI_window_get_height));
+    double width = c.SlotReal(SLOT_width);
+    double height = c.SlotReal(SLOT_height);
+    if (Eq(width, c.GetReal(VAR_view_wport, 0)) && Eq(height, c.GetReal(VAR_view_hport, 0)))
+        return false;
+    c.SetSlot(SLOT_aspect, width / height);
+    c.Set(VAR_view_hview, viewHeight, 0);
+    c.Set(VAR_view_wview, c.Call(BI_floor, viewHeight * c.SlotReal(SLOT_aspect)), 0);
+    c.Set(VAR_view_wport, width, 0);
+    c.Set(VAR_view_hport, height, 0);
+    return true;
+}
 
 // obj_screen begin step: the level switches at once; back from a menu it
 // shows itself at full brightness and frees the snapshot backdrop.
@@ -90,18 +107,8 @@ ScriptValue* kvl_Object_obj_overlay_Step_2(CInstance* self, CInstance* other, Sc
     if (Truthy(c.Call(BI_os_is_paused)))
         return result;
     bool handheld = Truthy(Context::GlobalReal(GLOBAL_dev_tablet)) || Truthy(Context::GlobalReal(GLOBAL_dev_phone));
-    c.SetSlot(SLOT_width, c.Call(handheld ? BI_display_get_width : BI_window_get_width));
-    c.SetSlot(SLOT_height, c.Call(handheld ? BI_display_get_height : BI_window_get_height));
-    double width = c.SlotReal(SLOT_width);
-    double height = c.SlotReal(SLOT_height);
-    if (Ne(width, c.GetReal(VAR_view_wport, 0)) || Ne(height, c.GetReal(VAR_view_hport, 0))) {
-        c.SetSlot(SLOT_aspect, width / height);
-        c.Set(VAR_view_hview, Truthy(Context::GlobalReal(GLOBAL_dev_phone)) ? 640 : 768, 0);
-        c.Set(VAR_view_wview, c.Call(BI_floor, c.GetReal(VAR_view_hview, 0) * c.SlotReal(SLOT_aspect)), 0);
-        c.Set(VAR_view_wport, width, 0);
-        c.Set(VAR_view_hport, height, 0);
+    if (Screen_FitView(c, handheld, Truthy(Context::GlobalReal(GLOBAL_dev_phone)) ? 640 : 768))
         c.Call(BI_event_user, 0);
-    }
     CallScript(c, kvl_Script_fullscreen_detect);
     return result;
 }

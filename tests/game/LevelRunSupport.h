@@ -69,17 +69,6 @@ protected:
     }
 };
 
-/// The live instances of exactly `object` in the current room, in list
-/// order.
-inline std::vector<CInstance*> InstancesOf(int32_t object)
-{
-    std::vector<CInstance*> found;
-    for (CInstance* instance = CurrentRoom->active.first; instance != nullptr; instance = instance->next)
-        if (!instance->markedForDeletion && instance->objectIndex == object)
-            found.push_back(instance);
-    return found;
-}
-
 /// A built-in variable of `instance` (element 0 of an array variable with
 /// `index` 0).
 inline double Var(CInstance* instance, const BoundName& variable, int32_t index = ARRAY_NO_INDEX)

@@ -1,5 +1,6 @@
 // Helpers of the game-shell tests: the menu stack read and set, lists read
-// as vectors, and "settings.ini" read back through the ini layer.
+// as vectors, "settings.ini" read back through the ini layer, and a run
+// that calls game code once in the start-up room.
 #pragma once
 
 #include "Files/Code/Code_Game.h"
@@ -7,9 +8,14 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_State.h"
 #include "Files/Support/Support_DsList.h"
 #include "Files/Support/Support_DsStack.h"
 #include "game/Game_Slots.h"
+#include "game/generated/Game_Assets.h"
+#include "tests/game/GameRunSupport.h"
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -49,6 +55,17 @@ inline CInstance* FirstInstanceOf(int32_t object)
     return nullptr;
 }
 
+/// The live instances of exactly `object` in the current room, in list
+/// order.
+inline std::vector<CInstance*> InstancesOf(int32_t object)
+{
+    std::vector<CInstance*> found;
+    for (CInstance* instance = CurrentRoom->active.first; instance != nullptr; instance = instance->next)
+        if (!instance->markedForDeletion && instance->objectIndex == object)
+            found.push_back(instance);
+    return found;
+}
+
 /// The entries of the list a global holds, as the game shows them.
 inline std::vector<std::string> ListOfGlobal(int32_t global)
 {
@@ -72,5 +89,29 @@ inline std::string SettingsKey(const char* section, const char* key)
     IniFile ini("settings.ini");
     return ini.HasKey(section, key) ? ini.ReadString(section, key, "") : "<missing>";
 }
+
+/// A run that calls game code once, in the start-up room.
+class StartUpRun : public GameRun
+{
+protected:
+    /// Runs `body` once in the start-up room's first step, with the
+    /// start-up instance as self, then ends the game.
+    void InStartUpRoom(const std::function<void(game::Context&)>& body)
+    {
+        bool ran = false;
+        int code = Play([&] {
+            if (!ran && CurrentRoomIndex == game::asset::rm_setup) {
+                ran = true;
+                CInstance* setup = FirstInstanceOf(game::asset::obj_setup);
+                ASSERT_NE(setup, nullptr);
+                game::Context c(setup, setup);
+                body(c);
+            }
+            PendingRoom = PENDING_ROOM_END_GAME;
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(ran);
+    }
+};
 
 } // namespace test

@@ -28,28 +28,7 @@ using game::Value;
 namespace asset = game::asset;
 namespace routines = game::routines;
 
-class ShellScripts : public test::GameRun
-{
-protected:
-    /// Runs `body` once in the start-up room's first step, with the
-    /// start-up instance as self, then ends the game.
-    void InStartUpRoom(const std::function<void(Context&)>& body)
-    {
-        bool ran = false;
-        int code = Play([&] {
-            if (!ran && CurrentRoomIndex == asset::rm_setup) {
-                ran = true;
-                CInstance* setup = test::FirstInstanceOf(asset::obj_setup);
-                ASSERT_NE(setup, nullptr);
-                Context c(setup, setup);
-                body(c);
-            }
-            PendingRoom = PENDING_ROOM_END_GAME;
-        });
-        EXPECT_EQ(code, 0);
-        EXPECT_TRUE(ran);
-    }
-};
+using ShellScripts = test::StartUpRun;
 
 TEST_F(ShellScripts, MirrorAngle)
 {
