@@ -19,15 +19,14 @@ namespace {
 
 namespace asset = game::asset;
 using test::ItemsOf;
+using test::KEY_BACKSPACE;
+using test::KEY_DOWN;
+using test::KEY_ENTER;
+using test::KEY_ESCAPE;
 using test::Place;
 using test::SlotOf;
 using test::TextOf;
 using test::VariableOf;
-
-constexpr int32_t KEY_BACKSPACE = 8;
-constexpr int32_t KEY_ENTER = 13;
-constexpr int32_t KEY_ESCAPE = 27;
-constexpr int32_t KEY_DOWN = 40;
 
 const std::vector<double> CLEAR_FROM_SCORE = {asset::rm_score, asset::rm_highscores, asset::rm_clear};
 

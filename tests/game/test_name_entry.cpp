@@ -19,11 +19,11 @@ namespace {
 
 namespace asset = game::asset;
 using game::Context;
+using test::KEY_ENTER;
+using test::KEY_ESCAPE;
 using test::Place;
 using test::SlotOf;
 
-constexpr int32_t KEY_ENTER = 13;
-constexpr int32_t KEY_ESCAPE = 27;
 constexpr double WIDTH_LIMIT = 500;
 
 class NameEntry : public test::HighscoreRun
