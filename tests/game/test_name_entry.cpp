@@ -33,16 +33,20 @@ protected:
     /// are `table`).
     double final = 100;
 
-    /// Plays the score screen with a desktop name entry made in its first
-    /// step; calls `body(entry, n)` at the start of each step n = 1, 2, ...
-    /// (entry null once it is gone) until it answers true. Every step
-    /// starts in the final score's font, which the score display leaves
-    /// after each frame.
+    /// Plays the score screen with a desktop name entry made by the test in
+    /// its first step; calls `body(entry, n)` at the start of each step
+    /// n = 1, 2, ... (entry null once it is gone) until it answers true.
+    /// Every step starts in the final score's font, which the score display
+    /// leaves after each frame.
     void PlayEntry(const std::function<bool(CInstance*, int)>& body)
     {
-        PlayScreen({asset::rm_score}, asset::rm_score, asset::obj_score, [&](CInstance*, int n) {
+        PlayScreen({asset::rm_score}, asset::rm_score, asset::obj_score, [&](CInstance* screen, int n) {
             GR_Text_SetFont(asset::fnt_score_final);
             if (n == 0) {
+                // The score screen's reveal is over and its choice made, so
+                // it makes no entry of its own.
+                Context::SetSlot(screen, game::SLOT_finish_alpha, 1);
+                Context::SetSlot(screen, game::SLOT_finish_done, 1);
                 Context::SetGlobal(game::GLOBAL_final, final);
                 InstanceCreate(0, 0, asset::obj_score_input);
                 return false;
