@@ -150,41 +150,41 @@
     WRITTEN(kvl_Object_obj_about_corvaso_web_Step_0) \
     WRITTEN(kvl_Object_obj_about_water_web_Create_0) \
     WRITTEN(kvl_Object_obj_about_water_web_Step_0) \
-    EMPTY(kvl_Object_obj_highscores_Create_0) \
-    EMPTY(kvl_Object_obj_highscores_Other_4) \
-    EMPTY(kvl_Object_obj_highscores_KeyPress_27) \
-    EMPTY(kvl_Object_obj_highscores_KeyPress_8) \
-    EMPTY(kvl_Object_obj_highscores_back_Create_0) \
-    EMPTY(kvl_Object_obj_highscores_back_Step_0) \
-    EMPTY(kvl_Object_obj_highscores_score_Create_0) \
-    EMPTY(kvl_Object_obj_highscores_score_Draw_0) \
-    EMPTY(kvl_Object_obj_highscores_clear_Create_0) \
-    EMPTY(kvl_Object_obj_highscores_clear_Step_0) \
-    EMPTY(kvl_Object_obj_clear_Create_0) \
-    EMPTY(kvl_Object_obj_clear_Other_4) \
-    EMPTY(kvl_Object_obj_clear_KeyPress_27) \
-    EMPTY(kvl_Object_obj_clear_KeyPress_8) \
-    EMPTY(kvl_Object_obj_clear_back_Create_0) \
-    EMPTY(kvl_Object_obj_clear_back_Step_0) \
-    EMPTY(kvl_Object_obj_clear_confirm_Create_0) \
-    EMPTY(kvl_Object_obj_clear_confirm_Step_0) \
+    WRITTEN(kvl_Object_obj_highscores_Create_0) \
+    WRITTEN(kvl_Object_obj_highscores_Other_4) \
+    WRITTEN(kvl_Object_obj_highscores_KeyPress_27) \
+    WRITTEN(kvl_Object_obj_highscores_KeyPress_8) \
+    WRITTEN(kvl_Object_obj_highscores_back_Create_0) \
+    WRITTEN(kvl_Object_obj_highscores_back_Step_0) \
+    WRITTEN(kvl_Object_obj_highscores_score_Create_0) \
+    WRITTEN(kvl_Object_obj_highscores_score_Draw_0) \
+    WRITTEN(kvl_Object_obj_highscores_clear_Create_0) \
+    WRITTEN(kvl_Object_obj_highscores_clear_Step_0) \
+    WRITTEN(kvl_Object_obj_clear_Create_0) \
+    WRITTEN(kvl_Object_obj_clear_Other_4) \
+    WRITTEN(kvl_Object_obj_clear_KeyPress_27) \
+    WRITTEN(kvl_Object_obj_clear_KeyPress_8) \
+    WRITTEN(kvl_Object_obj_clear_back_Create_0) \
+    WRITTEN(kvl_Object_obj_clear_back_Step_0) \
+    WRITTEN(kvl_Object_obj_clear_confirm_Create_0) \
+    WRITTEN(kvl_Object_obj_clear_confirm_Step_0) \
     WRITTEN(kvl_Object_obj_score_Create_0) \
     WRITTEN(kvl_Object_obj_score_Step_2) \
     WRITTEN(kvl_Object_obj_score_Step_1) \
     WRITTEN(kvl_Object_obj_score_KeyPress_13) \
     WRITTEN(kvl_Object_obj_score_info_Draw_0) \
-    EMPTY(kvl_Object_obj_score_input_Create_0) \
-    EMPTY(kvl_Object_obj_score_input_Alarm_0) \
-    EMPTY(kvl_Object_obj_score_input_Step_0) \
-    EMPTY(kvl_Object_obj_score_input_Draw_0) \
-    EMPTY(kvl_Object_obj_score_input_KeyRelease_27) \
-    EMPTY(kvl_Object_obj_score_input_KeyRelease_13) \
-    EMPTY(kvl_Object_obj_score_keyboard_Create_0) \
-    EMPTY(kvl_Object_obj_score_keyboard_Alarm_2) \
-    EMPTY(kvl_Object_obj_score_keyboard_Alarm_1) \
-    EMPTY(kvl_Object_obj_score_keyboard_Alarm_0) \
-    EMPTY(kvl_Object_obj_score_keyboard_Step_0) \
-    EMPTY(kvl_Object_obj_score_keyboard_Draw_0) \
+    WRITTEN(kvl_Object_obj_score_input_Create_0) \
+    WRITTEN(kvl_Object_obj_score_input_Alarm_0) \
+    WRITTEN(kvl_Object_obj_score_input_Step_0) \
+    WRITTEN(kvl_Object_obj_score_input_Draw_0) \
+    WRITTEN(kvl_Object_obj_score_input_KeyRelease_27) \
+    WRITTEN(kvl_Object_obj_score_input_KeyRelease_13) \
+    WRITTEN(kvl_Object_obj_score_keyboard_Create_0) \
+    WRITTEN(kvl_Object_obj_score_keyboard_Alarm_2) \
+    WRITTEN(kvl_Object_obj_score_keyboard_Alarm_1) \
+    WRITTEN(kvl_Object_obj_score_keyboard_Alarm_0) \
+    WRITTEN(kvl_Object_obj_score_keyboard_Step_0) \
+    WRITTEN(kvl_Object_obj_score_keyboard_Draw_0) \
     WRITTEN(kvl_Object_obj_score_play_Create_0) \
     WRITTEN(kvl_Object_obj_score_play_Step_0) \
     WRITTEN(kvl_Object_obj_score_highscores_Create_0) \

@@ -41,11 +41,23 @@ bool SameName(const std::string& name, const char* other)
     return other != nullptr && name == other;
 }
 
-// A value as the file holds it, with its quotes. The reader ends a value at
-// its quote and at a line break, so a value holding a double quote is
-// quoted with apostrophes instead (the reader takes either), and line
-// breaks, which no quoting can hold, become spaces: a value never cuts
-// itself short nor adds keys or sections of its own to the file.
+// Whether the reader takes `text` back unchanged when it stands without
+// quotes: it starts with no blank, quote or comment mark, holds no comment
+// mark (which would end it) and ends in no blank (which would be cut).
+bool ReadsBackUnquoted(const std::string& text)
+{
+    if (text.empty() || IsSpace(text.front()) || text.front() == '"' || text.front() == '\'')
+        return false;
+    if (text.back() == ' ' || text.back() == '\t')
+        return false;
+    return std::none_of(text.begin(), text.end(), IsCommentStart);
+}
+
+// A value as the file holds it, mostly with its quotes. The reader ends a
+// value at its quote and at a line break, so a value holding a double
+// quote is quoted with apostrophes instead (the reader takes either), and
+// line breaks, which no quoting can hold, become spaces: a value never
+// cuts itself short nor adds keys or sections of its own to the file.
 std::string QuotedValue(const std::string& value)
 {
     std::string text = value;
@@ -56,9 +68,12 @@ std::string QuotedValue(const std::string& value)
     if (text.find('"') != std::string::npos) {
         if (text.find('\'') == std::string::npos) {
             quote = '\'';
+        } else if (ReadsBackUnquoted(text)) {
+            // Both kinds, and no quote could hold it: it stands bare.
+            return text;
         } else {
-            // Both kinds: the double quotes, which would end the value,
-            // become apostrophes.
+            // Both kinds, and it cannot stand bare either: the double
+            // quotes, which would end the value, become apostrophes.
             for (char& c : text)
                 if (c == '"')
                     c = '\'';

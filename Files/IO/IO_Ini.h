@@ -8,7 +8,9 @@
 // the reverse order of the file. Names compare byte for byte.
 //
 // The written text is "[name]" CR LF for each section, then key="value"
-// CR LF for each of its keys, and nothing else. Writing replaces the file
+// CR LF for each of its keys, and nothing else; a value holding a double
+// quote is quoted with apostrophes, and one holding both kinds of quote
+// stands bare when the reader takes it back unchanged that way. Writing replaces the file
 // in one step (a temporary file, then a rename), so a crash while settings
 // or high scores are written never loses the old file.
 //

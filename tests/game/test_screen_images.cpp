@@ -1,12 +1,14 @@
-// The help, about, advert and touch-pad layout screens as the player sees
-// them: a frame of each, once its fade is over, saved by screen_save at the
-// end of the frame and compared with the reference image kept beside this
-// test (made once and checked by eye) within a small tolerance. A frame
-// that differs is left in the build folder as <screen>_candidate.png.
+// The help, about, advert, touch-pad layout, high-score and clear-scores
+// screens as the player sees them: a frame of each, once its fade is over,
+// saved by screen_save at the end of the frame and compared with the
+// reference image kept beside this test (made once and checked by eye)
+// within a small tolerance. A frame that differs is left in the build
+// folder as <screen>_candidate.png.
 #include "Files/Function/Function_GraphicsDisplay.h"
 #include "Files/Run/Run_Frame.h"
 #include "TestSupport.h"
 #include "tests/game/MenuTestSupport.h"
+#include "tests/game/test_highscores_support.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,8 @@ TEST_P(ScreenImages, TheScreenMatchesItsReferenceImage)
         game::Context::SetGlobal(game::GLOBAL_settings_interface_pad_left_y, 560);
         game::Context::SetGlobal(game::GLOBAL_settings_interface_pad_right_x, 1080);
         game::Context::SetGlobal(game::GLOBAL_settings_interface_pad_right_y, 560);
+        // Three high scores, a whole one and two that are not.
+        test::SetHighscores(test::TenPlaces({{"BBB", 120}, {"AAA", 74}, {"<Empty>", 2.5}}));
     };
     PlayScreen(screen.stack, screen.room, screen.object, [&](CInstance*, int n) {
         if (n == 0 && FrameServices.endFrame != ShotEndFrame) {
@@ -146,7 +150,12 @@ INSTANTIATE_TEST_SUITE_P(
         Screen{"touch_layout",
                {asset::lvl_cement, asset::rm_pause, asset::rm_options, asset::rm_touchscreen},
                asset::rm_touchscreen,
-               asset::obj_touchscreen}),
+               asset::obj_touchscreen},
+        Screen{"highscores", {asset::rm_score, asset::rm_highscores}, asset::rm_highscores, asset::obj_highscores},
+        Screen{"clear_scores",
+               {asset::rm_score, asset::rm_highscores, asset::rm_clear},
+               asset::rm_clear,
+               asset::obj_clear}),
     [](const testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -133,13 +133,19 @@ TEST(IniWrite, ValuesNeverBreakTheFile)
     IniFile* ini = IniFile::OpenFromString("");
     ini->Set("s", "quoted", "say \"hi\"");
     ini->Set("s", "both", "it's \"x\"");
+    ini->Set("s", "both, quote first", "\"it's\"");
+    ini->Set("s", "both, comment mark", "it's \"x\";y");
     ini->Set("s", "lines", "a\r\n[evil]\r\nk=1");
     std::string text = TextOf(ini);
     delete ini;
 
     IniFile* again = IniFile::OpenFromString(text.c_str());
     EXPECT_EQ(Lookup(*again, "s", "quoted"), "say \"hi\"");
-    EXPECT_EQ(Lookup(*again, "s", "both"), "it's 'x'");
+    // Both kinds of quote: kept where the value can stand without quotes,
+    // else the double quotes become apostrophes.
+    EXPECT_EQ(Lookup(*again, "s", "both"), "it's \"x\"");
+    EXPECT_EQ(Lookup(*again, "s", "both, quote first"), "'it's'");
+    EXPECT_EQ(Lookup(*again, "s", "both, comment mark"), "it's 'x';y");
     EXPECT_EQ(Lookup(*again, "s", "lines"), "a  [evil]  k=1");
     EXPECT_FALSE(again->HasSection("evil"));
     delete again;

@@ -1,0 +1,281 @@
+// Name entry on the score screen with a desktop keyboard: the typed text
+// becomes the name, Enter or Escape stores it with the final score in both
+// lists and in "settings.ini" and brings up the score screen's buttons, a
+// character that makes the name too wide is refused until the caret's next
+// flip ends the warning, and a stored name with quotes or the ini file's
+// own marks reads back the same at the next start.
+#include "Files/Graphics/Graphics_Text.h"
+#include "Files/IO/IO_Input.h"
+#include "game/Game_Call.h"
+#include "tests/game/test_highscores_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace asset = game::asset;
+using game::Context;
+using test::KEY_ENTER;
+using test::KEY_ESCAPE;
+using test::Place;
+using test::SlotOf;
+
+constexpr double WIDTH_LIMIT = 500;
+
+class NameEntry : public test::HighscoreRun
+{
+protected:
+    /// The final score of the game that ended (the high scores before it
+    /// are `table`).
+    double final = 100;
+
+    /// Plays the score screen with a desktop name entry made by the test in
+    /// its first step; calls `body(entry, n)` at the start of each step
+    /// n = 1, 2, ... (entry null once it is gone) until it answers true.
+    /// Every step starts in the final score's font, which the score display
+    /// leaves after each frame.
+    void PlayEntry(const std::function<bool(CInstance*, int)>& body)
+    {
+        PlayScreen({asset::rm_score}, asset::rm_score, asset::obj_score, [&](CInstance* screen, int n) {
+            GR_Text_SetFont(asset::fnt_score_final);
+            if (n == 0) {
+                // The score screen's reveal is over and its choice made, so
+                // it makes no entry of its own.
+                Context::SetSlot(screen, game::SLOT_finish_alpha, 1);
+                Context::SetSlot(screen, game::SLOT_finish_done, 1);
+                Context::SetGlobal(game::GLOBAL_final, final);
+                InstanceCreate(0, 0, asset::obj_score_input);
+                return false;
+            }
+            return body(test::FirstInstanceOf(asset::obj_score_input), n);
+        });
+    }
+
+    /// Characters typed now reach the typed text in the next step.
+    static void Type(const std::string& text)
+    {
+        for (char ch : text)
+            IO_OnChar(static_cast<uint16_t>(ch));
+    }
+
+    static void ReleaseKey(int32_t key) { LiveInput.keyReleased[key] = 1; }
+
+    static std::string Input() { return game::Value::CopyOf(Context::Global(game::GLOBAL_input)).Text(); }
+
+    static double Width(const std::string& text)
+    {
+        return Context(nullptr, nullptr).Call(game::BI_string_width, text.c_str()).Real();
+    }
+
+    static int Count(int32_t object)
+    {
+        int count = 0;
+        for (CInstance* i = CurrentRoom->active.first; i != nullptr; i = i->next)
+            count += i->objectIndex == object && !i->markedForDeletion ? 1 : 0;
+        return count;
+    }
+};
+
+struct ConfirmCase
+{
+    const char* label;
+    std::string typed;
+    int32_t key;
+    const char* stored;
+};
+
+TEST_F(NameEntry, EnterOrEscapeStoresTheNameAndBringsUpTheButtons)
+{
+    const ConfirmCase cases[] = {
+        {"Enter at once", "", KEY_ENTER, "<Empty>"},
+        {"a hash is dropped", "A#B", KEY_ENTER, "AB"},
+        {"Escape stores like Enter", "Ann", KEY_ESCAPE, "Ann"},
+        {"Backspace edits", "Abc\b", KEY_ENTER, "Ab"},
+    };
+    for (const ConfirmCase& k : cases) {
+        SCOPED_TRACE(k.label);
+        std::string inputBeforeKey;
+        PlayEntry([&](CInstance* entry, int n) {
+            if (n == 2)
+                Type(k.typed);
+            if (n == 4) {
+                EXPECT_NE(entry, nullptr);
+                inputBeforeKey = Input();
+                ReleaseKey(k.key);
+            }
+            if (n < 6)
+                return false;
+            EXPECT_EQ(entry, nullptr) << "the entry removes itself";
+            for (int32_t button : {asset::obj_score_end, asset::obj_score_play, asset::obj_score_highscores})
+                EXPECT_EQ(Count(button), 1) << "button object " << button;
+            return true;
+        });
+        std::string expectedInput = k.typed;
+        if (!expectedInput.empty() && expectedInput.back() == '\b')
+            expectedInput.erase(expectedInput.size() - 2);
+        EXPECT_EQ(inputBeforeKey, expectedInput);
+        std::vector<Place> expected = {{"BBB", 120}, {k.stored, final}, {"AAA", 74}};
+        expected.resize(10, {"", 0});
+        EXPECT_EQ(test::Highscores(), expected);
+        EXPECT_EQ(test::StoredHighscores(), expected);
+    }
+}
+
+TEST_F(NameEntry, TheNewScoreShiftsTheTableAndTheTenthDropsOut)
+{
+    struct ShiftCase
+    {
+        double final;
+        size_t place;
+    };
+    for (ShiftCase k : {ShiftCase{90, 1}, ShiftCase{10, 9}, ShiftCase{1000, 0}}) {
+        SCOPED_TRACE(k.final);
+        table.clear();
+        for (int i = 0; i < 10; i++)
+            table.emplace_back("p" + std::to_string(i), 100 - 10 * i);
+        final = k.final;
+        PlayEntry([&](CInstance*, int n) {
+            if (n == 2)
+                Type("Zed");
+            if (n == 4)
+                ReleaseKey(KEY_ENTER);
+            return n == 6;
+        });
+        // An equal score goes ahead of the one stored; p9 (10) drops out.
+        std::vector<Place> expected = table;
+        expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(k.place), {"Zed", k.final});
+        expected.pop_back();
+        EXPECT_EQ(test::Highscores(), expected);
+        EXPECT_EQ(test::StoredHighscores(), expected);
+    }
+}
+
+// Steps at which the caret flipped, from the blink values seen at the start
+// of steps 1, 2, ...: a step whose value differs from the one before.
+std::vector<int> Flips(const std::vector<double>& blinks)
+{
+    std::vector<int> flips;
+    for (size_t i = 1; i < blinks.size(); i++)
+        if (blinks[i] != blinks[i - 1])
+            flips.push_back(static_cast<int>(i));
+    return flips;
+}
+
+TEST_F(NameEntry, TheCaretShowsAtOnceThenForASecondAndHidesForASecond)
+{
+    std::vector<double> blinks;
+    PlayEntry([&](CInstance* entry, int n) {
+        blinks.push_back(SlotOf(entry, game::SLOT_blink));
+        return n == 75;
+    });
+    ASSERT_FALSE(blinks.empty());
+    EXPECT_EQ(blinks[0], 1) << "the first flip comes in the step the entry is made or the next";
+    EXPECT_EQ(Flips(blinks).size(), 2u);
+    if (Flips(blinks).size() == 2) {
+        EXPECT_EQ(Flips(blinks)[1] - Flips(blinks)[0], 30);
+        EXPECT_LE(Flips(blinks)[0], 31);
+    }
+}
+
+TEST_F(NameEntry, ACharacterTooWideIsRefusedUntilTheCaretFlips)
+{
+    std::string fits;
+    std::vector<double> blinks, fulls;
+    int refusedAt = 0, backspaceAt = 0;
+    PlayEntry([&](CInstance* entry, int n) {
+        if (entry == nullptr)
+            return true;
+        blinks.push_back(SlotOf(entry, game::SLOT_blink));
+        fulls.push_back(SlotOf(entry, game::SLOT_full));
+        if (n == 2) {
+            // The longest run of W that fits, measured as the step measures.
+            while (Width(fits + "W") <= WIDTH_LIMIT)
+                fits += "W";
+            Type(fits);
+        }
+        if (n == 4) {
+            EXPECT_EQ(Input(), fits);
+            EXPECT_EQ(SlotOf(entry, game::SLOT_full), 0);
+            Type("W");
+        }
+        if (n == 6) {
+            EXPECT_EQ(SlotOf(entry, game::SLOT_full), 1) << "the W that made it too wide is refused";
+            EXPECT_EQ(Input(), fits);
+            EXPECT_EQ(std::string(IO_GetKeyboardString()), fits) << "the typed text is taken back";
+            refusedAt = n;
+        }
+        if (refusedAt > 0 && backspaceAt == 0 && fulls.back() == 0) {
+            Type("\b");
+            backspaceAt = n;
+        }
+        if (backspaceAt > 0 && n == backspaceAt + 2) {
+            EXPECT_EQ(Input(), fits.substr(0, fits.size() - 1)) << "Backspace still works";
+            return true;
+        }
+        return n > 70;
+    });
+    EXPECT_GT(fits.size(), 3u);
+    ASSERT_GT(refusedAt, 0);
+    ASSERT_GT(backspaceAt, 0) << "the warning never ended";
+    // The warning shows from the refusal until the caret's next flip, and
+    // ends with it.
+    std::vector<int> flips = Flips(blinks);
+    int nextFlip = 0;
+    for (int flip : flips)
+        if (flip + 1 > refusedAt && nextFlip == 0)
+            nextFlip = flip + 1;
+    EXPECT_EQ(backspaceAt, nextFlip);
+    for (int n = refusedAt; n < backspaceAt; n++)
+        EXPECT_EQ(fulls[static_cast<size_t>(n - 1)], 1) << "step " << n;
+}
+
+// A name holding quotes, "=", "[" or "]" is stored so that it reads back
+// the same at the next start, and the places after it keep their keys.
+TEST_F(NameEntry, NamesWithQuotesAndIniMarksReadBackTheSameAtTheNextStart)
+{
+    const std::vector<std::string> names = {
+        "say \"hi\"", "key=value", "[highscores]", "]x[", "\"lead", "it's", "both ' and \"", "semi;colon", "tail=\"",
+    };
+    table = test::TenPlaces({});
+    final = 5;
+    std::vector<Place> saved;
+    PlayEntry([&](CInstance* entry, int n) {
+        if (n == 2)
+            Type("A\"B=[C]");
+        if (n == 4)
+            ReleaseKey(KEY_ENTER);
+        if (n == 6) {
+            EXPECT_EQ(entry, nullptr);
+            // The other names, each scoring above the last, so the first
+            // typed one ends at the bottom.
+            CInstance* screen = test::FirstInstanceOf(asset::obj_score);
+            Context c(screen, screen);
+            double points = 10;
+            for (const std::string& name : names)
+                game::CallScript(c, game::routines::kvl_Script_save_highscore, name.c_str(), points++);
+            saved = test::Highscores();
+            return true;
+        }
+        return false;
+    });
+    ASSERT_EQ(saved.size(), 10u);
+    EXPECT_EQ(saved[9], (Place{"A\"B=[C]", 5}));
+    for (size_t i = 0; i < names.size(); i++)
+        EXPECT_EQ(saved[8 - i].first, names[i]);
+
+    // The next start reads the lists from the file.
+    onStartUp = [] {};
+    std::vector<Place> read;
+    PlayScreen({asset::rm_score}, asset::rm_score, asset::obj_score, [&](CInstance*, int) {
+        read = test::Highscores();
+        return true;
+    });
+    EXPECT_EQ(read, saved);
+    EXPECT_EQ(test::StoredHighscores(), saved);
+}
+
+} // namespace
