@@ -4,11 +4,13 @@
 // surviving punch, the side and height a pellet records, the player's line
 // for the demon that last hurt him, and the corpse that slides, holds its
 // last frame and vanishes.
+#include "tests/game/BuiltinSwapSupport.h"
 #include "tests/game/DemonRunSupport.h"
 #include "tests/game/EffectRunSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -20,6 +22,17 @@ using test::Global;
 using test::SetVar;
 using test::Slot;
 using test::Var;
+
+int g_linesStarted = 0;
+BuiltinRoutine g_playSound = nullptr;
+
+// audio_play_sound, counting the player's "you'll pay" line.
+void CountLines(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
+{
+    if (argc >= 1 && game::Context::RealOf(args[0]) == asset::snd_bm_youllpay)
+        g_linesStarted++;
+    g_playSound(result, self, other, argc, args);
+}
 
 bool Playing(CInstance* any, int32_t sound)
 {
@@ -181,8 +194,9 @@ TEST_P(Kill, BlowsTakeTheDemonsLife)
         EXPECT_EQ(Global(game::GLOBAL_kills), killed ? 1 : 0);
         EXPECT_EQ(Slot(player, game::SLOT_regionKills), killed ? 1 : 0);
         EXPECT_EQ(Slot(player, game::SLOT_regionKillsMore), killed ? 1 : 0);
-        if (!demons.empty())
+        if (!demons.empty()) {
             EXPECT_EQ(Slot(demons[0], game::SLOT_life), k.lifeLeft);
+        }
         checked = true;
         return false;
     });
@@ -346,8 +360,9 @@ TEST_P(Revenge, TheAttackersDeathSettlesTheScore)
         }
         EXPECT_EQ(Count(asset::obj_enemy_body), 1u);
         EXPECT_EQ(Slot(player, game::SLOT_lastAttacked) == 0, k.cleared);
-        if (!k.cleared)
+        if (!k.cleared) {
             EXPECT_FALSE(Playing(player, asset::snd_bm_youllpay));
+        }
         checked = true;
         return false;
     });
@@ -364,27 +379,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, Revenge,
 // Over many deaths of his attacker the line comes about half the time.
 TEST_F(DemonHit, TheAttackersDeathPlaysTheLineHalfTheTime)
 {
-    int played = 0;
+    // The lines started are counted as the game asks for them, not by what
+    // still sounds a step later, which depends on how fast the machine is.
+    g_linesStarted = 0;
+    std::optional<test::BuiltinSwap> watch; // the run's start fills the built-in table
     int deaths = 0;
     PlayStage(test::DemonStage(), [&](CInstance* player, int n) {
-        if (n > 0) {
-            deaths++;
-            if (Playing(player, asset::snd_bm_youllpay))
-                played++;
-            for (int32_t sound = asset::snd_bm_ugh; sound <= asset::snd_bm_youllpay; sound++)
-                game::Context(player, player).Call(game::BI_audio_stop_sound, sound);
+        if (n == 0) {
+            watch.emplace("audio_play_sound", CountLines);
+            g_playSound = watch->Original();
         }
-        if (n == 40)
+        if (n == 80)
             return false;
         game::Context::SetGlobal(game::GLOBAL_settings_audio_effects, 1);
+        // A step that stops his lines and a step in which a demon dies, so
+        // that at each death none of them is still sounding.
+        if (n % 2 == 0) {
+            for (int32_t sound = asset::snd_bm_ugh; sound <= asset::snd_bm_youllpay; sound++)
+                game::Context(player, player).Call(game::BI_audio_stop_sound, sound);
+            return true;
+        }
+        deaths++;
         CInstance* demon = test::PlacedDemon(2000, test::DEMON_Y, true);
         test::SetSlots(demon, {game::SLOT_isAttacked, game::SLOT_life}, {1, 0});
         test::SetSlot(player, game::SLOT_lastAttacked, demon->id);
         return true;
     });
     EXPECT_EQ(deaths, 40);
-    EXPECT_GT(played, 5);
-    EXPECT_LT(played, 35);
+    EXPECT_GT(g_linesStarted, 5);
+    EXPECT_LT(g_linesStarted, 35);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,15 +5,15 @@
 // frame drew: the badge and life bar, the kill counter, the clock, the
 // camping warning, the debug lines, the start hints, the cursor and the
 // arrows for demons below the view.
-#include "Files/Code/Code_Function.h"
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Graphics_Text.h"
+#include "tests/game/BuiltinSwapSupport.h"
 #include "tests/game/DemonRunSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -48,9 +48,9 @@ struct Sprite
 
 std::vector<Text> g_texts;
 std::vector<Sprite> g_sprites;
-BuiltinRoutine g_drawText = nullptr;
-BuiltinRoutine g_drawSprite = nullptr;
-BuiltinRoutine g_drawSpritePart = nullptr;
+std::optional<test::BuiltinSwap> g_drawText;
+std::optional<test::BuiltinSwap> g_drawSprite;
+std::optional<test::BuiltinSwap> g_drawSpritePart;
 
 double RealArg(const ScriptValue* args, int i)
 {
@@ -70,14 +70,14 @@ void WatchText(ScriptValue* result, CInstance* self, CInstance* other, int argc,
                            static_cast<double>(GR_Draw_GetColour() & 0xFFFFFFu), GR_Draw_GetAlpha(),
                            GR_Text_GetFont()});
     }
-    g_drawText(result, self, other, argc, args);
+    g_drawText->Original()(result, self, other, argc, args);
 }
 
 void WatchSprite(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
 {
     if (argc >= 4)
         g_sprites.push_back({RealArg(args, 0), RealArg(args, 2), RealArg(args, 3)});
-    g_drawSprite(result, self, other, argc, args);
+    g_drawSprite->Original()(result, self, other, argc, args);
 }
 
 void WatchSpritePart(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
@@ -85,17 +85,7 @@ void WatchSpritePart(ScriptValue* result, CInstance* self, CInstance* other, int
     if (argc >= 12)
         g_sprites.push_back(
             {RealArg(args, 0), RealArg(args, 6), RealArg(args, 7), RealArg(args, 4), RealArg(args, 10)});
-    g_drawSpritePart(result, self, other, argc, args);
-}
-
-BuiltinRoutine RoutineOf(const char* name)
-{
-    for (int32_t id = 0; id < Builtin_Count(); id++) {
-        const BuiltinFunction* entry = Builtin_Get(id);
-        if (entry != nullptr && std::strcmp(entry->name, name) == 0)
-            return entry->routine;
-    }
-    return nullptr;
+    g_drawSpritePart->Original()(result, self, other, argc, args);
 }
 
 class Hud : public test::PlayerRun
@@ -110,13 +100,10 @@ protected:
     /// Starts watching the drawing (once) and forgets what was drawn.
     static void Watch()
     {
-        if (g_drawText == nullptr) {
-            g_drawText = RoutineOf("draw_text");
-            g_drawSprite = RoutineOf("draw_sprite");
-            g_drawSpritePart = RoutineOf("draw_sprite_part_ext");
-            SetBuiltinRoutine("draw_text", WatchText);
-            SetBuiltinRoutine("draw_sprite", WatchSprite);
-            SetBuiltinRoutine("draw_sprite_part_ext", WatchSpritePart);
+        if (!g_drawText) {
+            g_drawText.emplace("draw_text", WatchText);
+            g_drawSprite.emplace("draw_sprite", WatchSprite);
+            g_drawSpritePart.emplace("draw_sprite_part_ext", WatchSpritePart);
         }
         g_texts.clear();
         g_sprites.clear();
@@ -124,12 +111,9 @@ protected:
 
     static void Unwatch()
     {
-        if (g_drawText != nullptr) {
-            SetBuiltinRoutine("draw_text", g_drawText);
-            SetBuiltinRoutine("draw_sprite", g_drawSprite);
-            SetBuiltinRoutine("draw_sprite_part_ext", g_drawSpritePart);
-        }
-        g_drawText = g_drawSprite = g_drawSpritePart = nullptr;
+        g_drawText.reset();
+        g_drawSprite.reset();
+        g_drawSpritePart.reset();
         g_texts.clear();
         g_sprites.clear();
     }

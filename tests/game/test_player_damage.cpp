@@ -312,8 +312,9 @@ TEST_P(CampingMove, OnlyAMoveBeyond320PixelsRestartsTheCount)
         }
         if (n == 10)
             SetVar(player, game::VAR_x, home + 40 + k.gap);
-        if (n == 11)
+        if (n == 11) {
             EXPECT_EQ(Slot(player, game::SLOT_campTimer), k.resets ? CAMP_STEPS : CAMP_STEPS - 11);
+        }
         if (n == 20)
             SetVar(player, game::VAR_x, home);
         if (n < 21)
@@ -444,8 +445,9 @@ TEST_F(PlayerDamage, TheScoreScreenIsPushed60StepsAfterTheDeath)
             EXPECT_TRUE(Truthy(game::Context(controller, controller)
                                    .Call(game::BI_background_exists, Global(game::GLOBAL_screen_background))));
         }
-        if (pushedAt < 0)
+        if (pushedAt < 0) {
             EXPECT_EQ(Count(asset::obj_player_body), n >= 1 ? 1u : 0u) << n;
+        }
         return n < 80;
     });
     // Dead in the End Step of step 0; the corpse's alarm of 60 fires in

@@ -10,6 +10,7 @@
 #include "game/Game_Routines.h"
 #include "game/Game_Slots.h"
 #include "game/generated/Game_Assets.h"
+#include "tests/game/BuiltinSwapSupport.h"
 #include "tests/game/FrameReadSupport.h"
 #include "tests/game/ScoreTestSupport.h"
 
@@ -66,13 +67,10 @@ protected:
         Context::SetGlobal(game::GLOBAL_aggression, r.aggression);
         Context::SetGlobal(game::GLOBAL_final, r.final);
         Context::SetGlobal(game::GLOBAL_screen_alpha, r.alpha);
-        const BuiltinFunction* drawText = Builtin_Get(game::BI_draw_text.id);
-        BuiltinRoutine original = drawText->routine;
         g_drawn.clear();
-        SetBuiltinRoutine("draw_text", DrawTextSpy);
+        test::BuiltinSwap spy("draw_text", DrawTextSpy);
         Value result;
         game::routines::kvl_Object_obj_score_info_Draw_0(info, info, result.Raw(), 0, nullptr);
-        SetBuiltinRoutine("draw_text", original);
         return g_drawn;
     }
 

@@ -64,8 +64,9 @@ TEST_P(TracerHitKind, EndsOnTheDemonItHits)
             return false;
         }
         EXPECT_EQ(Count(asset::obj_enemy_body), dies ? 1u : 0u);
-        if (!dies)
+        if (!dies) {
             EXPECT_EQ(Slot(demons[0], game::SLOT_life), k.lifeAfter);
+        }
         EXPECT_EQ(Count(k.tracer), k.ends ? 0u : 1u);
         EXPECT_EQ(Count(asset::obj_gun_richochet_smoke), k.hit ? 1u : 0u);
         std::vector<CInstance*> droplets = test::InstancesOf(asset::obj_gore_particle);
@@ -144,8 +145,9 @@ TEST_F(TracerHit, ASlugKillsOneDemonAStepUntilItsAllowanceRunsOut)
                 const bool killed = i < n && i < k.kills;
                 CInstance* demon = Instance_Find(ids[static_cast<size_t>(i)]);
                 EXPECT_EQ(demon == nullptr, killed) << n << " " << i;
-                if (demon != nullptr)
+                if (demon != nullptr) {
                     EXPECT_EQ(Slot(demon, game::SLOT_life), 100) << n << " " << i;
+                }
             }
             EXPECT_EQ(Count(asset::obj_enemy_body), static_cast<size_t>(std::min(n, k.kills))) << n;
             if (spent < 0 && Count(asset::obj_slug_tracer) == 0)
