@@ -27,13 +27,13 @@ class EndToEnd : public test::GameRun
 
 TEST_F(EndToEnd, AGameFromStartToClearedScores)
 {
-    test::ScriptGame game = test::PlayInputScript(
-        [&](std::function<void()> onStep, const std::vector<std::string>& arguments) { return Play(onStep, arguments); },
-        dir.File("game.rec"));
+    test::ScriptGame game =
+        test::PlayInputScript([&](std::function<void()> onStep,
+                                  const std::vector<std::string>& arguments) { return Play(onStep, arguments); },
+                              dir.File("game.rec"));
     EXPECT_EQ(game.code, 0);
-    const std::vector<double> rooms = {asset::rm_setup,      asset::rm_splash, asset::lvl_cement,
-                                       asset::rm_score,      asset::rm_highscores, asset::rm_clear,
-                                       asset::rm_highscores, asset::rm_score};
+    const std::vector<double> rooms = {asset::rm_setup,      asset::rm_splash, asset::lvl_cement,    asset::rm_score,
+                                       asset::rm_highscores, asset::rm_clear,  asset::rm_highscores, asset::rm_score};
     ASSERT_EQ(game.rooms, rooms);
     const std::vector<Place> empty = test::TenPlaces({});
     auto& points = game.points;

@@ -157,8 +157,7 @@ private:
     static int32_t KeyCode(const std::string& name, int line)
     {
         static const std::map<std::string, int32_t> names = {
-            {"backspace", 8}, {"enter", 13}, {"escape", 27}, {"left", 37},
-            {"up", 38},       {"right", 39}, {"down", 40}};
+            {"backspace", 8}, {"enter", 13}, {"escape", 27}, {"left", 37}, {"up", 38}, {"right", 39}, {"down", 40}};
         if (auto found = names.find(name); found != names.end())
             return found->second;
         if (!name.empty() && std::isdigit(static_cast<unsigned char>(name[0])))
@@ -199,9 +198,9 @@ struct ScriptPoint
     std::vector<double> stack;
     std::vector<Place> stored;
     std::vector<Place> lists;
-    std::string title;              // the table's title and texts, on the table
+    std::string title; // the table's title and texts, on the table
     std::vector<std::string> lines;
-    int32_t scoreScreen = -1;       // the score screen's id, in its room
+    int32_t scoreScreen = -1; // the score screen's id, in its room
     bool entry = false, buttons = false;
 };
 
@@ -221,9 +220,9 @@ constexpr int32_t SCRIPT_SEED = 20;
 /// Plays "end_to_end.keys" through `play` (a GameRun's Play or its windowed
 /// form) as the playback file `recordPath`, ending the game at the last
 /// mark. `atMark(name)` runs at each mark's step, after the look.
-inline ScriptGame PlayInputScript(
-    const std::function<int(std::function<void()>, const std::vector<std::string>&)>& play,
-    const std::string& recordPath, const std::function<void(const std::string&)>& atMark = {})
+inline ScriptGame
+PlayInputScript(const std::function<int(std::function<void()>, const std::vector<std::string>&)>& play,
+                const std::string& recordPath, const std::function<void(const std::string&)>& atMark = {})
 {
     InputScript script = InputScript::Load(std::string(GAME_REFERENCE_IMAGES) + "/end_to_end.keys");
     script.Write(recordPath);

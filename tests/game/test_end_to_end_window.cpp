@@ -4,11 +4,10 @@
 // windowed game saves a frame of the menu, of the level in play, of the
 // score screen and of the high-score table; with BRIMBOLT_DOCS_SHOTS set to
 // a folder the four are copied there (the pictures in docs/ are made so).
-#include "Files/Function/Function_GraphicsDisplay.h"
-#include "Files/Run/Run_Frame.h"
 #include "Host/Window/Window_Host.h"
 #include "TestSupport.h"
 #include "VirtualDisplay.h"
+#include "tests/game/ShotTestSupport.h"
 #include "tests/game/test_end_to_end_support.h"
 
 #include <gtest/gtest.h>
@@ -34,50 +33,20 @@ namespace {
 const std::map<std::string, std::string> SHOTS = {
     {"menu", "menu.png"}, {"play", "level.png"}, {"buttons", "score.png"}, {"table", "highscores.png"}};
 
-std::string g_shotName;
-bool (*g_endFrame)(bool) = nullptr;
-
-// The frame's end: the finished picture is saved before it is shown.
-bool ShotEndFrame(bool present)
-{
-    if (!g_shotName.empty()) {
-        ScriptValue name = MakeString(g_shotName.c_str());
-        ScriptValue result{};
-        F_ScreenSave(&result, nullptr, nullptr, 1, &name);
-        ReleaseValue(&name);
-        ReleaseValue(&result);
-        g_shotName.clear();
-    }
-    return g_endFrame != nullptr ? g_endFrame(present) : true;
-}
-
-// The file screen_save wrote, wherever the save folder is.
-std::string Find(const std::string& folder, const std::string& name)
-{
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.path().filename() == name)
-            return entry.path().string();
-    return "";
-}
-
 class EndToEndWindow : public test::GameRun
 {
 protected:
     void TearDown() override
     {
-        g_shotName.clear();
-        if (FrameServices.endFrame == ShotEndFrame)
-            FrameServices.endFrame = g_endFrame;
+        test::FrameShot::Remove();
         GameRun::TearDown();
     }
 
     test::ScriptGame PlayHere(const std::string& record, const std::function<void(const std::string&)>& atMark = {})
     {
-        return test::PlayInputScript(
-            [&](std::function<void()> onStep, const std::vector<std::string>& arguments) {
-                return Play(onStep, arguments);
-            },
-            dir.File(record), atMark);
+        return test::PlayInputScript([&](std::function<void()> onStep,
+                                         const std::vector<std::string>& arguments) { return Play(onStep, arguments); },
+                                     dir.File(record), atMark);
     }
 };
 
@@ -92,12 +61,9 @@ TEST_F(EndToEndWindow, TheScriptPlaysTheSameGameInAWindow)
     HostDisplay_UseSystem();
     headless = false;
     const test::ScriptGame shown = PlayHere("window.rec", [](const std::string& mark) {
-        if (FrameServices.endFrame != ShotEndFrame) {
-            g_endFrame = FrameServices.endFrame;
-            FrameServices.endFrame = ShotEndFrame;
-        }
+        test::FrameShot::Install();
         if (auto shot = SHOTS.find(mark); shot != SHOTS.end())
-            g_shotName = shot->second;
+            test::FrameShot::Request(shot->second);
     });
     EXPECT_EQ(shown.code, 0);
 
@@ -120,7 +86,7 @@ TEST_F(EndToEndWindow, TheScriptPlaysTheSameGameInAWindow)
     const char* docs = std::getenv("BRIMBOLT_DOCS_SHOTS");
     for (const auto& [mark, name] : SHOTS) {
         SCOPED_TRACE(name);
-        const std::string shot = Find(dir.File("data"), name);
+        const std::string shot = test::FindFile(dir.File("data"), name);
         ASSERT_FALSE(shot.empty()) << "screen_save wrote no " << name;
         int32_t width = 0, height = 0;
         const std::vector<uint32_t> pixels = test::DecodeImageFile(shot, &width, &height);
