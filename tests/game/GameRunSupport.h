@@ -68,7 +68,9 @@ protected:
     int Play(std::function<void()> onStep, const std::vector<std::string>& extraArguments = {})
     {
         s_onStep = std::move(onStep);
-        std::vector<std::string> arguments = {"brimbolt", "-headless"};
+        std::vector<std::string> arguments = {"brimbolt"};
+        if (headless)
+            arguments.emplace_back("-headless");
         arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
         int code = Runner_Main(arguments);
         s_onStep = nullptr;
@@ -76,6 +78,8 @@ protected:
     }
 
     TempDir dir;
+    /// False: the game opens its window (a test that starts an X server).
+    bool headless = true;
 
 private:
     static inline std::function<void()> s_onStep;

@@ -32,8 +32,11 @@ protected:
     /// The final score of the game that ended (the high scores before it
     /// are `table`).
     double final = 100;
+    /// The entry the test makes: the desktop one, or the on-screen
+    /// keyboard's.
+    int32_t entryObject = asset::obj_score_input;
 
-    /// Plays the score screen with a desktop name entry made by the test in
+    /// Plays the score screen with a name entry made by the test in
     /// its first step; calls `body(entry, n)` at the start of each step
     /// n = 1, 2, ... (entry null once it is gone) until it answers true.
     /// Every step starts in the final score's font, which the score display
@@ -48,10 +51,10 @@ protected:
                 Context::SetSlot(screen, game::SLOT_finish_alpha, 1);
                 Context::SetSlot(screen, game::SLOT_finish_done, 1);
                 Context::SetGlobal(game::GLOBAL_final, final);
-                InstanceCreate(0, 0, asset::obj_score_input);
+                InstanceCreate(0, 0, entryObject);
                 return false;
             }
-            return body(test::FirstInstanceOf(asset::obj_score_input), n);
+            return body(test::FirstInstanceOf(entryObject), n);
         });
     }
 
@@ -69,6 +72,14 @@ protected:
     static double Width(const std::string& text)
     {
         return Context(nullptr, nullptr).Call(game::BI_string_width, text.c_str()).Real();
+    }
+
+    /// Return goes down in this step, as the keyboard's Return key.
+    static void PressReturn()
+    {
+        LiveInput.keyPressed[KEY_ENTER] = 1;
+        LiveInput.keyHeld[KEY_ENTER] = 1;
+        LiveInput.lastKey = KEY_ENTER;
     }
 
     static int Count(int32_t object)
@@ -276,6 +287,158 @@ TEST_F(NameEntry, NamesWithQuotesAndIniMarksReadBackTheSameAtTheNextStart)
     });
     EXPECT_EQ(read, saved);
     EXPECT_EQ(test::StoredHighscores(), saved);
+}
+
+// The on-screen keyboard's entry (phones and tablets). Its keyboard is
+// shown after a second and counts as shown half a second later; only then
+// do Return or closing the keyboard store the name.
+class KeyboardEntry : public NameEntry
+{
+protected:
+    void SetUp() override
+    {
+        NameEntry::SetUp();
+        entryObject = asset::obj_score_keyboard;
+    }
+
+    /// Steps in `seconds` of the score room.
+    static int Steps(double seconds)
+    {
+        return static_cast<int>(Context(nullptr, nullptr).GetReal(game::VAR_room_speed) * seconds);
+    }
+
+    static void ExpectStored(const std::string& name, double final)
+    {
+        std::vector<Place> expected = {{"BBB", 120}, {name, final}, {"AAA", 74}};
+        expected.resize(10, {"", 0});
+        EXPECT_EQ(test::Highscores(), expected);
+        EXPECT_EQ(test::StoredHighscores(), expected);
+    }
+};
+
+TEST_F(KeyboardEntry, AReturnInTheFirstSecondOnlyBreaksTheLine)
+{
+    int shownAt = 0, second = 0;
+    PlayEntry([&](CInstance* entry, int n) {
+        second = Steps(1);
+        if (n == 2)
+            Type("Ann");
+        if (n == 5)
+            PressReturn();
+        if (n == 7) {
+            EXPECT_EQ(Input(), "Ann\n") << "Return adds a line break";
+        }
+        if (shownAt == 0 && Context::GlobalReal(game::GLOBAL_kvkb_keyboardIsVisible) == 1)
+            shownAt = n;
+        if (n == Steps(1.5) + 20) {
+            EXPECT_NE(entry, nullptr) << "the early Return stored nothing";
+            EXPECT_EQ(SlotOf(entry, game::SLOT_is_visible), 1);
+            EXPECT_EQ(Count(asset::obj_score_play), 0);
+            return true;
+        }
+        return false;
+    });
+    EXPECT_GT(shownAt, 0) << "the keyboard was shown";
+    EXPECT_LE(shownAt, second + 2);
+    EXPECT_EQ(test::Highscores()[1], (Place{"AAA", 74}));
+}
+
+// Return once the keyboard counts as shown, and the keyboard closed by the
+// player: either stores the name (without the Return's line break) and
+// brings up the buttons.
+TEST_F(KeyboardEntry, AReturnOrAClosedKeyboardAfterOneAndAHalfSecondsStoresTheName)
+{
+    for (bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "keyboard closed" : "Return");
+        int confirmAt = 0, visibleAfter = 0;
+        PlayEntry([&](CInstance* entry, int n) {
+            visibleAfter = Steps(1.5);
+            if (n == 2)
+                Type("Ann");
+            if (entry != nullptr && confirmAt == 0 && SlotOf(entry, game::SLOT_is_visible) == 1) {
+                confirmAt = n;
+                if (closed) {
+                    CInstance* any = CurrentRoom->active.first;
+                    game::CallScript(Context(any, any), game::routines::kvl_Script_kvkb_hide_keyboard);
+                } else {
+                    PressReturn();
+                }
+            }
+            if (confirmAt > 0 && n == confirmAt + 2) {
+                EXPECT_EQ(entry, nullptr) << "the entry removes itself";
+                for (int32_t button : {asset::obj_score_end, asset::obj_score_play, asset::obj_score_highscores})
+                    EXPECT_EQ(Count(button), 1) << "button object " << button;
+                return true;
+            }
+            return n > Steps(1.5) + 20;
+        });
+        EXPECT_GE(confirmAt, visibleAfter - 1);
+        EXPECT_LE(confirmAt, visibleAfter + 2);
+        ExpectStored("Ann", final);
+    }
+}
+
+TEST_F(KeyboardEntry, ATextWiderThanTheLimitIsSetBackWithTheWarning)
+{
+    std::string fits;
+    double width = 0;
+    PlayEntry([&](CInstance* entry, int n) {
+        if (n == 2) {
+            while (Width(fits + "W") <= 600)
+                fits += "W";
+            width = Width(fits);
+            Type(fits);
+        }
+        if (n == 4) {
+            EXPECT_EQ(Input(), fits);
+            EXPECT_EQ(SlotOf(entry, game::SLOT_full), 0);
+            Type("W");
+        }
+        if (n == 6) {
+            EXPECT_EQ(SlotOf(entry, game::SLOT_full), 1) << "the warning shows";
+            EXPECT_EQ(Input(), fits);
+            EXPECT_EQ(std::string(IO_GetKeyboardString()), fits) << "the keyboard's text is set back";
+            return true;
+        }
+        return false;
+    });
+    EXPECT_GT(width, WIDTH_LIMIT) << "the keyboard's limit is wider than the desktop's";
+}
+
+// The view's y is the keyboard's height (none covers the screen here) once
+// it counts as shown, on iOS too, and 0 after the name is stored.
+TEST_F(KeyboardEntry, TheViewFollowsTheKeyboardAndComesBack)
+{
+    for (bool ios : {false, true}) {
+        SCOPED_TRACE(ios ? "iOS" : "other");
+        int visibleAt = 0;
+        double viewAfter = -1;
+        std::vector<double> views;
+        PlayEntry([&](CInstance* entry, int n) {
+            CInstance* screen = test::FirstInstanceOf(asset::obj_score);
+            Context c(screen, screen);
+            if (n == 1) {
+                Context::SetGlobal(game::GLOBAL_ops_ios, ios ? 1 : 0);
+                c.Set(game::VAR_view_yview, 77, 0);
+            }
+            if (entry == nullptr) {
+                viewAfter = c.GetReal(game::VAR_view_yview, 0);
+                return true;
+            }
+            views.push_back(c.GetReal(game::VAR_view_yview, 0));
+            if (visibleAt == 0 && SlotOf(entry, game::SLOT_is_visible) == 1)
+                visibleAt = n;
+            if (visibleAt > 0 && n == visibleAt + 2) {
+                EXPECT_EQ(views.back(), 0) << "the keyboard's height";
+                c.Set(game::VAR_view_yview, 55, 0);
+                PressReturn();
+            }
+            return n > Steps(1.5) + 20;
+        });
+        ASSERT_GT(visibleAt, 1);
+        EXPECT_EQ(views[static_cast<size_t>(visibleAt) - 2], 77) << "untouched before the keyboard shows";
+        EXPECT_EQ(viewAfter, 0) << "back at the top once the name is stored";
+    }
 }
 
 } // namespace

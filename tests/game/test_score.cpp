@@ -402,4 +402,63 @@ TEST_F(ScoreScreen, ViewFitsTheWindow)
     });
 }
 
+// The table's own Back (Escape) returns to the same score screen with its
+// state kept; so does a visit that clears the scores on the way, which
+// empties the high scores but leaves the game's result as it was.
+TEST_F(ScoreScreen, BackFromTheTableKeepsTheScreenAndClearingKeepsTheResult)
+{
+    constexpr int32_t KEY_ESCAPE = 27;
+    for (bool clear : {false, true}) {
+        SCOPED_TRACE(clear ? "cleared on the way" : "straight back");
+        int32_t screenId = 0, playId = 0;
+        std::vector<double> rooms;
+        int inRoom = 0;
+        time = 100;
+        kills = 37;
+        onStartUp = [] { SetTenthScore(1000); };
+        WalkWithButtons([&](CInstance* screen, int n) {
+            if (rooms.empty() || rooms.back() != CurrentRoomIndex) {
+                rooms.push_back(CurrentRoomIndex);
+                inRoom = 0;
+            }
+            inRoom++;
+            if (n == 0) {
+                screenId = screen->id;
+                playId = ScoreButtons::Find().play->id;
+                test::PressKey(KEY_RIGHT);
+            }
+            if (n == 1)
+                test::PressKey(KEY_ENTER);
+            // On the table the first time with `clear`, and on the question:
+            // Down to Back, Down to Reset, Enter.
+            bool choose = (CurrentRoomIndex == asset::rm_highscores && clear && rooms.size() == 2) ||
+                          CurrentRoomIndex == asset::rm_clear;
+            if (choose && (inRoom == 5 || inRoom == 10))
+                test::PressKey(KEY_DOWN);
+            if (choose && inRoom == 20)
+                test::PressKey(KEY_ENTER);
+            if (!choose && CurrentRoomIndex == asset::rm_highscores && inRoom == 5)
+                test::PressKey(KEY_ESCAPE);
+            if (rooms.size() < 3 || screen == nullptr)
+                return false;
+            EXPECT_EQ(screen->id, screenId);
+            EXPECT_EQ(ScoreButtons::Find().play->id, playId);
+            EXPECT_EQ(test::InstancesOf(asset::obj_score).size(), 1u);
+            EXPECT_EQ(test::InstancesOf(asset::obj_score_info).size(), 1u);
+            EXPECT_EQ(SlotOf(screen, game::SLOT_finish_done), 1);
+            EXPECT_EQ(Global(game::GLOBAL_time), 100);
+            EXPECT_EQ(Global(game::GLOBAL_kills), 37);
+            EXPECT_EQ(Global(game::GLOBAL_aggression), 0.74);
+            EXPECT_EQ(Global(game::GLOBAL_final), 74);
+            EXPECT_EQ(test::MenuStack(), std::vector<double>{asset::rm_score});
+            EXPECT_EQ(std::stod(test::ListOfGlobal(game::GLOBAL_highscores_scores)[9]), clear ? 0 : 1000);
+            return true;
+        });
+        const std::vector<double> straight = {asset::rm_score, asset::rm_highscores, asset::rm_score};
+        const std::vector<double> cleared = {asset::rm_score, asset::rm_highscores, asset::rm_clear,
+                                             asset::rm_highscores, asset::rm_score};
+        EXPECT_EQ(rooms, clear ? cleared : straight);
+    }
+}
+
 } // namespace

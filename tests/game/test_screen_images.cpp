@@ -4,10 +4,9 @@
 // reference image kept beside this test (made once and checked by eye)
 // within a small tolerance. A frame that differs is left in the build
 // folder as <screen>_candidate.png.
-#include "Files/Function/Function_GraphicsDisplay.h"
-#include "Files/Run/Run_Frame.h"
 #include "TestSupport.h"
 #include "tests/game/MenuTestSupport.h"
+#include "tests/game/ShotTestSupport.h"
 #include "tests/game/test_highscores_support.h"
 
 #include <gtest/gtest.h>
@@ -29,32 +28,6 @@ constexpr int SHOT_STEP = 45;
 constexpr int CHANNEL_TOLERANCE = 6;
 constexpr int32_t OFF_SHARE = 200;
 
-const char* g_shotName = nullptr;
-bool (*g_endFrame)(bool) = nullptr;
-
-// The frame's end: the finished picture is saved before it is shown.
-bool ShotEndFrame(bool present)
-{
-    if (g_shotName != nullptr) {
-        ScriptValue name = MakeString(g_shotName);
-        ScriptValue result{};
-        F_ScreenSave(&result, nullptr, nullptr, 1, &name);
-        ReleaseValue(&name);
-        ReleaseValue(&result);
-        g_shotName = nullptr;
-    }
-    return g_endFrame != nullptr ? g_endFrame(present) : true;
-}
-
-// The file screen_save wrote, wherever the save folder is.
-std::string Find(const std::string& folder, const std::string& name)
-{
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.path().filename() == name)
-            return entry.path().string();
-    return "";
-}
-
 struct Screen
 {
     const char* name;
@@ -75,9 +48,7 @@ class ScreenImages : public test::ScreenRun, public testing::WithParamInterface<
 protected:
     void TearDown() override
     {
-        g_shotName = nullptr;
-        if (FrameServices.endFrame == ShotEndFrame)
-            FrameServices.endFrame = g_endFrame;
+        test::FrameShot::Remove();
         ScreenRun::TearDown();
     }
 };
@@ -96,18 +67,16 @@ TEST_P(ScreenImages, TheScreenMatchesItsReferenceImage)
         test::SetHighscores(test::TenPlaces({{"BBB", 120}, {"AAA", 74}, {"<Empty>", 2.5}}));
     };
     PlayScreen(screen.stack, screen.room, screen.object, [&](CInstance*, int n) {
-        if (n == 0 && FrameServices.endFrame != ShotEndFrame) {
-            g_endFrame = FrameServices.endFrame;
-            FrameServices.endFrame = ShotEndFrame;
-        }
+        if (n == 0)
+            test::FrameShot::Install();
         if (n >= 1 && n <= screen.wheelTurns)
             test::TurnWheel(true);
         if (n == SHOT_STEP)
-            g_shotName = shotName.c_str();
+            test::FrameShot::Request(shotName);
         return n == SHOT_STEP + 1;
     });
 
-    const std::string shot = Find(dir.File("data"), shotName);
+    const std::string shot = test::FindFile(dir.File("data"), shotName);
     ASSERT_FALSE(shot.empty()) << "screen_save wrote no " << shotName;
     int32_t width = 0, height = 0, referenceWidth = 0, referenceHeight = 0;
     const std::vector<uint32_t> pixels = test::DecodeImageFile(shot, &width, &height);
