@@ -4,7 +4,7 @@
 // back empty; Back, Escape, Backspace and Enter with nothing highlighted
 // return to the same table and change nothing.
 #include "Files/IO/IO_LoadSave.h"
-#include "tests/game/test_highscores_support.h"
+#include "tests/game/HighscoresTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // the high-score table and its clearing, with settings.ini [highscores]
 // checked at each point. The generator is seeded as the splash screen
 // opens, so every run of the script plays the same game.
-#include "tests/game/test_end_to_end_support.h"
+#include "tests/game/EndToEndTestSupport.h"
 
 #include <gtest/gtest.h>
 

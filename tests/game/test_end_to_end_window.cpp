@@ -7,8 +7,8 @@
 #include "Host/Window/Window_Host.h"
 #include "TestSupport.h"
 #include "VirtualDisplay.h"
+#include "tests/game/EndToEndTestSupport.h"
 #include "tests/game/ShotTestSupport.h"
-#include "tests/game/test_end_to_end_support.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // Escape, Backspace, or Enter with nothing highlighted) returns to the
 // pause screen when a game is paused underneath, else to the score screen;
 // the keyboard highlight passes over the lines to Reset, which asks first.
-#include "tests/game/test_highscores_support.h"
+#include "tests/game/HighscoresTestSupport.h"
 
 #include <gtest/gtest.h>
 

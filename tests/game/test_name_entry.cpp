@@ -7,7 +7,7 @@
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/IO/IO_Input.h"
 #include "game/Game_Call.h"
-#include "tests/game/test_highscores_support.h"
+#include "tests/game/HighscoresTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 // within a small tolerance. A frame that differs is left in the build
 // folder as <screen>_candidate.png.
 #include "TestSupport.h"
+#include "tests/game/HighscoresTestSupport.h"
 #include "tests/game/MenuTestSupport.h"
 #include "tests/game/ShotTestSupport.h"
-#include "tests/game/test_highscores_support.h"
 
 #include <gtest/gtest.h>
 

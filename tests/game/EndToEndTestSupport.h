@@ -22,8 +22,8 @@
 #include "Files/Code/Code_Random.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Record.h"
+#include "tests/game/HighscoresTestSupport.h"
 #include "tests/game/ScoreTestSupport.h"
-#include "tests/game/test_highscores_support.h"
 
 #include <cctype>
 #include <cstdint>
