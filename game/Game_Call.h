@@ -35,4 +35,18 @@ template <typename... Args> Value CallScript(const Context& c, ScriptRoutine scr
     return result;
 }
 
+/// A script's argument `index`; undefined when the caller gave fewer.
+inline Value ScriptArgument(int argc, ScriptValue** args, int index)
+{
+    return argc > index ? Value::CopyOf(*args[index]) : Value();
+}
+
+/// Gives `value` to the script's caller as its result.
+inline ScriptValue* ScriptResult(ScriptValue* result, const Value& value)
+{
+    ReleaseValue(result);
+    ShareValue(result, value.Raw());
+    return result;
+}
+
 } // namespace game

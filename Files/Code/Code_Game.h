@@ -227,6 +227,8 @@ public:
     /// Global variable slot `slot`.
     static ScriptValue& Global(int32_t slot);
     static double GlobalReal(int32_t slot) { return RealOf(Global(slot)); }
+    /// A copy of global variable slot `slot`.
+    static Value GlobalValue(int32_t slot) { return Value::CopyOf(Global(slot)); }
     static void SetGlobal(int32_t slot, const Value& value);
 
     /// Runs `body` once for each instance the target names, with self

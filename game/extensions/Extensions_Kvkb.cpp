@@ -24,26 +24,9 @@ constexpr double KEY_BACKSPACE = 8;
 constexpr double NO_KEY = -1;
 constexpr double NO_SPRITE = -1;
 
-Value Argument(int argc, ScriptValue** args, int index)
-{
-    return argc > index ? Value::CopyOf(*args[index]) : Value();
-}
-
 double RealArgument(int argc, ScriptValue** args, int index)
 {
-    return Argument(argc, args, index).Real();
-}
-
-ScriptValue* Answer(ScriptValue* result, const Value& value)
-{
-    ReleaseValue(result);
-    ShareValue(result, value.Raw());
-    return result;
-}
-
-Value GlobalValue(int32_t slot)
-{
-    return Value::CopyOf(Context::Global(slot));
+    return ScriptArgument(argc, args, index).Real();
 }
 
 // The flag query of Return and Backspace: the key counts as pressed when
@@ -53,10 +36,10 @@ ScriptValue* KeyQuery(CInstance* self, CInstance* other, ScriptValue* result, in
     Context c(self, other);
     bool pressed = TruthyTruncated(Context::GlobalReal(flag)) || Eq(c.GetReal(VAR_keyboard_lastkey), key);
     if (!pressed)
-        return Answer(result, 0);
+        return ScriptResult(result, 0);
     Context::SetGlobal(flag, 0);
     c.Set(VAR_keyboard_lastkey, NO_KEY);
-    return Answer(result, 1);
+    return ScriptResult(result, 1);
 }
 
 double Ord(const Value& character)
@@ -102,8 +85,8 @@ ScriptValue* kvl_Script_kvkb_show_keyboard(CInstance* self, CInstance* other, Sc
 ScriptValue* kvl_Script_kvkb_show_keyboard_type(CInstance* self, CInstance* other, ScriptValue* result, int argc,
                                                 ScriptValue** args)
 {
-    CallScript(Context(self, other), kvl_Script_kvkb_show_keyboard_ext, Argument(argc, args, 0),
-               Argument(argc, args, 1), 0, 0, 0, 1);
+    CallScript(Context(self, other), kvl_Script_kvkb_show_keyboard_ext, ScriptArgument(argc, args, 0),
+               ScriptArgument(argc, args, 1), 0, 0, 0, 1);
     return result;
 }
 
@@ -114,7 +97,7 @@ ScriptValue* kvl_Script_kvkb_show_keyboard_ext(CInstance* self, CInstance* other
                                                ScriptValue** args)
 {
     Context c(self, other);
-    Context::SetGlobal(GLOBAL_kvkb_returnKeyFunctionality, Argument(argc, args, 5));
+    Context::SetGlobal(GLOBAL_kvkb_returnKeyFunctionality, ScriptArgument(argc, args, 5));
     Context::SetGlobal(GLOBAL_kvkb_keyboardIsVisible, 1);
     for (int32_t flag :
          {GLOBAL_kvkb_keyboardDidHide, GLOBAL_kvkb_returnKeyWasPressed, GLOBAL_kvkb_backspaceKeyWasPressed})
@@ -132,39 +115,39 @@ ScriptValue* kvl_Script_kvkb_hide_keyboard(CInstance*, CInstance*, ScriptValue* 
 
 ScriptValue* kvl_Script_kvkb_keyboard_is_visible(CInstance*, CInstance*, ScriptValue* result, int, ScriptValue**)
 {
-    return Answer(result, GlobalValue(GLOBAL_kvkb_keyboardIsVisible));
+    return ScriptResult(result, Context::GlobalValue(GLOBAL_kvkb_keyboardIsVisible));
 }
 
 // kvkb_keyboard_did_hide(): 1 once after a hide, then 0.
 ScriptValue* kvl_Script_kvkb_keyboard_did_hide(CInstance*, CInstance*, ScriptValue* result, int, ScriptValue**)
 {
     if (!Truthy(Context::GlobalReal(GLOBAL_kvkb_keyboardDidHide)))
-        return Answer(result, 0);
+        return ScriptResult(result, 0);
     Context::SetGlobal(GLOBAL_kvkb_keyboardDidHide, 0);
-    return Answer(result, 1);
+    return ScriptResult(result, 1);
 }
 
 // kvkb_keyboard_get_height(): no keyboard covers the screen.
 ScriptValue* kvl_Script_kvkb_keyboard_get_height(CInstance*, CInstance*, ScriptValue* result, int, ScriptValue**)
 {
-    return Answer(result, 0);
+    return ScriptResult(result, 0);
 }
 
 ScriptValue* kvl_Script_kvkb_set_text(CInstance* self, CInstance* other, ScriptValue* result, int argc,
                                       ScriptValue** args)
 {
-    Context(self, other).Set(VAR_keyboard_string, Argument(argc, args, 0));
+    Context(self, other).Set(VAR_keyboard_string, ScriptArgument(argc, args, 0));
     return result;
 }
 
 ScriptValue* kvl_Script_kvkb_get_text(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**)
 {
-    return Answer(result, Context(self, other).Get(VAR_keyboard_string));
+    return ScriptResult(result, Context(self, other).Get(VAR_keyboard_string));
 }
 
 ScriptValue* kvl_Script_kvkb_get_last_char(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**)
 {
-    return Answer(result, Context(self, other).Get(VAR_keyboard_lastchar));
+    return ScriptResult(result, Context(self, other).Get(VAR_keyboard_lastchar));
 }
 
 // kvkb_text_did_change(): Return adds a line break to the text when it
@@ -176,10 +159,10 @@ ScriptValue* kvl_Script_kvkb_text_did_change(CInstance* self, CInstance* other, 
         Truthy(c.Call(BI_keyboard_check_pressed, KEY_RETURN)))
         c.Set(VAR_keyboard_string, c.Get(VAR_keyboard_string) + Value("\n"));
     Value text = c.Get(VAR_keyboard_string);
-    if (Eq(text, GlobalValue(GLOBAL_kvkb_lastKeyboardString)))
-        return Answer(result, 0);
+    if (Eq(text, Context::GlobalValue(GLOBAL_kvkb_lastKeyboardString)))
+        return ScriptResult(result, 0);
     Context::SetGlobal(GLOBAL_kvkb_lastKeyboardString, text);
-    return Answer(result, 1);
+    return ScriptResult(result, 1);
 }
 
 // kvkb_key_was_pressed(): 1 when a key was typed since the last look,
@@ -189,13 +172,13 @@ ScriptValue* kvl_Script_kvkb_key_was_pressed(CInstance* self, CInstance* other, 
     Context c(self, other);
     double key = c.GetReal(VAR_keyboard_lastkey);
     if (Eq(key, NO_KEY))
-        return Answer(result, 0);
+        return ScriptResult(result, 0);
     if (Eq(key, KEY_RETURN))
         Context::SetGlobal(GLOBAL_kvkb_returnKeyWasPressed, 1);
     if (Eq(key, KEY_BACKSPACE))
         Context::SetGlobal(GLOBAL_kvkb_backspaceKeyWasPressed, 1);
     c.Set(VAR_keyboard_lastkey, NO_KEY);
-    return Answer(result, 1);
+    return ScriptResult(result, 1);
 }
 
 ScriptValue* kvl_Script_kvkb_return_key_was_pressed(CInstance* self, CInstance* other, ScriptValue* result, int,
@@ -223,57 +206,58 @@ ScriptValue* kvl_Script_kvkb_language_enable(CInstance*, CInstance*, ScriptValue
 
 ScriptValue* kvl_Script_kvkb_language_did_change(CInstance*, CInstance*, ScriptValue* result, int, ScriptValue**)
 {
-    return Answer(result, 0);
+    return ScriptResult(result, 0);
 }
 
 ScriptValue* kvl_Script_kvkb_get_language(CInstance*, CInstance*, ScriptValue* result, int, ScriptValue**)
 {
-    return Answer(result, "");
+    return ScriptResult(result, "");
 }
 
 // The string scripts count positions from 0; the engine's from 1.
 ScriptValue* kvl_Script_kvkb_string_get_length(CInstance* self, CInstance* other, ScriptValue* result, int argc,
                                                ScriptValue** args)
 {
-    return Answer(result, Context(self, other).Call(BI_string_length, Argument(argc, args, 0)));
+    return ScriptResult(result, Context(self, other).Call(BI_string_length, ScriptArgument(argc, args, 0)));
 }
 
 ScriptValue* kvl_Script_kvkb_string_char_at(CInstance* self, CInstance* other, ScriptValue* result, int argc,
                                             ScriptValue** args)
 {
-    return Answer(
-        result, Context(self, other).Call(BI_string_char_at, Argument(argc, args, 0), RealArgument(argc, args, 1) + 1));
+    return ScriptResult(
+        result,
+        Context(self, other).Call(BI_string_char_at, ScriptArgument(argc, args, 0), RealArgument(argc, args, 1) + 1));
 }
 
 ScriptValue* kvl_Script_kvkb_string_copy(CInstance* self, CInstance* other, ScriptValue* result, int argc,
                                          ScriptValue** args)
 {
-    return Answer(result, Context(self, other)
-                              .Call(BI_string_copy, Argument(argc, args, 0), RealArgument(argc, args, 1) + 1,
-                                    Argument(argc, args, 2)));
+    return ScriptResult(result, Context(self, other)
+                                    .Call(BI_string_copy, ScriptArgument(argc, args, 0),
+                                          RealArgument(argc, args, 1) + 1, ScriptArgument(argc, args, 2)));
 }
 
 // No character is an emoji, and none has an image file.
 ScriptValue* kvl_Script_kvkb_char_is_emoji(CInstance*, CInstance*, ScriptValue* result, int, ScriptValue**)
 {
-    return Answer(result, 0);
+    return ScriptResult(result, 0);
 }
 
 ScriptValue* kvl_Script_kvkb_char_get_image(CInstance*, CInstance*, ScriptValue* result, int, ScriptValue**)
 {
-    return Answer(result, "");
+    return ScriptResult(result, "");
 }
 
 ScriptValue* kvl_Script_kvkb_clipboard_set(CInstance* self, CInstance* other, ScriptValue* result, int argc,
                                            ScriptValue** args)
 {
-    Context(self, other).Call(BI_clipboard_set_text, Argument(argc, args, 0));
+    Context(self, other).Call(BI_clipboard_set_text, ScriptArgument(argc, args, 0));
     return result;
 }
 
 ScriptValue* kvl_Script_kvkb_clipboard_get(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**)
 {
-    return Answer(result, Context(self, other).Call(BI_clipboard_get_text));
+    return ScriptResult(result, Context(self, other).Call(BI_clipboard_get_text));
 }
 
 // kvkb_init_common(): the cache of character sprites, for the whole run.
@@ -290,10 +274,10 @@ ScriptValue* kvl_Script_kvkb_char_get_sprite(CInstance* self, CInstance* other, 
                                              ScriptValue** args)
 {
     Context c(self, other);
-    Value character = Argument(argc, args, 0);
-    Value size = Argument(argc, args, 1);
+    Value character = ScriptArgument(argc, args, 0);
+    Value size = ScriptArgument(argc, args, 1);
     Value key = character + Value("_") + c.Call(BI_string, size);
-    Value cache = GlobalValue(GLOBAL_kvkb_char_sprites);
+    Value cache = Context::GlobalValue(GLOBAL_kvkb_char_sprites);
     Value sprite = NO_SPRITE;
     bool cached = Truthy(c.Call(BI_ds_map_exists, cache, key));
     if (cached)
@@ -305,7 +289,7 @@ ScriptValue* kvl_Script_kvkb_char_get_sprite(CInstance* self, CInstance* other, 
             c.Call(cached ? BI_ds_map_replace : BI_ds_map_add, cache, key, sprite);
         }
     }
-    return Answer(result, sprite);
+    return ScriptResult(result, sprite);
 }
 
 // kvkb_string_get_chars(text, font, size, maximum width, word wrap): the
@@ -321,10 +305,10 @@ ScriptValue* kvl_Script_kvkb_string_get_chars(CInstance* self, CInstance* other,
                                               ScriptValue** args)
 {
     Context c(self, other);
-    Value text = Argument(argc, args, 0);
-    Value size = Argument(argc, args, 2);
+    Value text = ScriptArgument(argc, args, 0);
+    Value size = ScriptArgument(argc, args, 2);
     double maxWidth = RealArgument(argc, args, 3);
-    bool wrap = Truthy(Argument(argc, args, 4));
+    bool wrap = Truthy(ScriptArgument(argc, args, 4));
     GR_Text_SetFont(static_cast<int32_t>(RealArgument(argc, args, 1)));
 
     Value lines = c.Call(BI_ds_list_create);
@@ -396,7 +380,7 @@ ScriptValue* kvl_Script_kvkb_string_get_chars(CInstance* self, CInstance* other,
         }
     }
     DS_List_Destroy(static_cast<int32_t>(word.Real()));
-    return Answer(result, lines);
+    return ScriptResult(result, lines);
 }
 
 } // namespace game::routines

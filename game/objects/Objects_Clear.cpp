@@ -30,11 +30,6 @@ Value Own(const Context& c, int32_t slot)
     return Value::CopyOf(c.Slot(slot));
 }
 
-Value GlobalValue(int32_t slot)
-{
-    return Value::CopyOf(Context::Global(slot));
-}
-
 std::string PlaceKey(Context& c, const char* prefix)
 {
     return std::string(prefix) + c.Call(BI_string, Own(c, SLOT_i)).Text();
@@ -117,8 +112,8 @@ ScriptValue* kvl_Object_obj_clear_confirm_Step_0(CInstance* self, CInstance* oth
 {
     Context c(self, other);
     Button_Act(c, [&] {
-        Value names = GlobalValue(GLOBAL_highscores_names);
-        Value scores = GlobalValue(GLOBAL_highscores_scores);
+        Value names = Context::GlobalValue(GLOBAL_highscores_names);
+        Value scores = Context::GlobalValue(GLOBAL_highscores_scores);
         Ini_Open(SETTINGS_FILE);
         c.Call(BI_ds_list_clear, names);
         c.Call(BI_ds_list_clear, scores);

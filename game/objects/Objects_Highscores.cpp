@@ -37,11 +37,6 @@ Value Own(const Context& c, int32_t slot)
     return Value::CopyOf(c.Slot(slot));
 }
 
-Value GlobalValue(int32_t slot)
-{
-    return Value::CopyOf(Context::Global(slot));
-}
-
 // The ending of a place number: 1st, 2nd, 3rd, 4th ... 10th.
 const char* PlaceEnding(double place)
 {
@@ -81,8 +76,8 @@ ScriptValue* kvl_Object_obj_highscores_Other_4(CInstance* self, CInstance* other
     c.SetSlot(SLOT_scroll, Own(c, SLOT_gap));
     Menu_Add(c, asset::obj_highscores_back);
 
-    Value scores = GlobalValue(GLOBAL_highscores_scores);
-    Value names = GlobalValue(GLOBAL_highscores_names);
+    Value scores = Context::GlobalValue(GLOBAL_highscores_scores);
+    Value names = Context::GlobalValue(GLOBAL_highscores_names);
     for (c.SetSlot(SLOT_i, 0); Lt(c.SlotReal(SLOT_i), c.Call(BI_ds_list_size, scores).Real());
          c.SetSlot(SLOT_i, c.SlotReal(SLOT_i) + 1)) {
         c.SetSlot(SLOT_name, c.Call(BI_ds_list_find_value, names, Own(c, SLOT_i)));

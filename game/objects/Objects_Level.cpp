@@ -14,6 +14,7 @@
 #include "game/Game_Routines.h"
 #include "game/Game_Slots.h"
 #include "game/generated/Game_Assets.h"
+#include "game/objects/Objects_Menu.h"
 
 #include <cmath>
 #include <vector>
@@ -133,11 +134,7 @@ ScriptValue* Pause(CInstance* self, CInstance* other, ScriptValue* result)
     Context c(self, other);
     if (!Eq(CallScript(c, kvl_Script_menu_top), c.Get(VAR_room)))
         return result;
-    Value surface = c.Get(VAR_application_surface);
-    Context::SetGlobal(GLOBAL_screen_background,
-                       c.Call(BI_background_create_from_surface, surface, 0, 0, c.Call(BI_surface_get_width, surface),
-                              c.Call(BI_surface_get_height, surface), 0, 0));
-    CallScript(c, kvl_Script_menu_push, asset::rm_pause);
+    Screen_PushOverSnapshot(c, asset::rm_pause);
     return result;
 }
 

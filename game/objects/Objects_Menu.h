@@ -69,4 +69,8 @@ CInstance* Menu_First(Context& c, int32_t object);
 /// in a port of that size. Answers whether the view changed.
 bool Screen_FitView(Context& c, bool handheld, double viewHeight);
 
+/// Keeps what the application surface shows as the backdrop of the menu
+/// screens (`screen_background`) and pushes `room` onto the menu stack.
+void Screen_PushOverSnapshot(Context& c, int32_t room);
+
 } // namespace game::routines

@@ -34,11 +34,6 @@ constexpr Toggle SPLASH{"Show Splash Screen", GLOBAL_settings_team_show, "team",
 constexpr Toggle AMBIENT{"Ambient Sound", GLOBAL_settings_audio_ambient, "audio", "ambient", false};
 constexpr Toggle EFFECTS{"Sound Effects", GLOBAL_settings_audio_effects, "audio", "effects", false};
 
-Value GlobalValue(int32_t slot)
-{
-    return Value::CopyOf(Context::Global(slot));
-}
-
 // Create of a toggle: green when on, white when off; its state is the
 // setting (full screen as it stands, the others as on or off).
 ScriptValue* CreateToggle(CInstance* self, CInstance* other, ScriptValue* result, const Toggle& toggle)
@@ -48,7 +43,7 @@ ScriptValue* CreateToggle(CInstance* self, CInstance* other, ScriptValue* result
     Button_Create(c, {asset::fnt_menu_btn, toggle.text, on, COLOUR_WHITE, COLOUR_HOVER});
     c.SetSlot(SLOT_toggle, 1);
     if (toggle.fullScreen)
-        c.SetSlot(SLOT_state, GlobalValue(toggle.global));
+        c.SetSlot(SLOT_state, Context::GlobalValue(toggle.global));
     else
         c.SetSlot(SLOT_state, Truthy(Context::GlobalReal(toggle.global)) ? 1 : 0);
     return result;
@@ -60,7 +55,7 @@ ScriptValue* StepToggle(CInstance* self, CInstance* other, ScriptValue* result, 
 {
     Context c(self, other);
     Value state = Value::CopyOf(c.Slot(SLOT_state));
-    if (Eq(GlobalValue(toggle.global), state))
+    if (Eq(Context::GlobalValue(toggle.global), state))
         return result;
     if (toggle.fullScreen)
         c.Call(BI_window_set_fullscreen, state);

@@ -13,6 +13,7 @@
 #include "game/Game_Slots.h"
 #include "game/generated/Game_Assets.h"
 #include "game/objects/Objects_Effects.h"
+#include "game/objects/Objects_Menu.h"
 #include "game/objects/Objects_Player.h"
 
 #include <algorithm>
@@ -224,11 +225,7 @@ ScriptValue* kvl_Object_obj_player_body_Alarm_0(CInstance* self, CInstance* othe
 {
     Context c(self, other);
     c.Set(VAR_room_persistent, 0);
-    Value surface = c.Get(VAR_application_surface);
-    Context::SetGlobal(GLOBAL_screen_background,
-                       c.Call(BI_background_create_from_surface, surface, 0, 0, c.Call(BI_surface_get_width, surface),
-                              c.Call(BI_surface_get_height, surface), 0, 0));
-    CallScript(c, kvl_Script_menu_push, asset::rm_score);
+    Screen_PushOverSnapshot(c, asset::rm_score);
     return result;
 }
 

@@ -44,11 +44,6 @@ constexpr double VIEW_HEIGHT = 768;
 
 constexpr double COLOUR_GREY = 8421504;
 
-Value GlobalValue(int32_t slot)
-{
-    return Value::CopyOf(Context::Global(slot));
-}
-
 bool Handheld()
 {
     return TruthyTruncated(Context::GlobalReal(GLOBAL_dev_tablet)) ||
@@ -78,7 +73,7 @@ void Highlight(CInstance* highscores, CInstance* play, CInstance* end, double on
 void Decide(Context& c)
 {
     c.SetSlot(SLOT_finish_done, 1);
-    c.SetSlot(SLOT_value, c.Call(BI_ds_list_find_value, GlobalValue(GLOBAL_highscores_scores), LOWEST_PLACE));
+    c.SetSlot(SLOT_value, c.Call(BI_ds_list_find_value, Context::GlobalValue(GLOBAL_highscores_scores), LOWEST_PLACE));
     double final = Context::GlobalReal(GLOBAL_final);
     Value lowest = c.Call(BI_real, Value::CopyOf(c.Slot(SLOT_value)));
     if (Ge(final, lowest.Real()) && Ne(final, 0)) {
@@ -139,7 +134,7 @@ ScriptValue* kvl_Object_obj_score_Create_0(CInstance* self, CInstance* other, Sc
         c.Call(BI_audio_play_sound, asset::snd_ending, 1, 0);
     for (auto [action, global] :
          {std::pair{"Time", GLOBAL_time}, std::pair{"Kills", GLOBAL_kills}, std::pair{"Final", GLOBAL_final}})
-        Analytics(c, action, c.Call(BI_string, GlobalValue(global)), GlobalValue(global));
+        Analytics(c, action, c.Call(BI_string, Context::GlobalValue(global)), Context::GlobalValue(global));
     return result;
 }
 

@@ -44,11 +44,6 @@ constexpr TimeUnit TIME_UNITS[] = {
     {SLOT_seconds, " second", " seconds"},
 };
 
-Value GlobalValue(int32_t slot)
-{
-    return Value::CopyOf(Context::Global(slot));
-}
-
 Value Own(const Context& c, int32_t slot)
 {
     return Value::CopyOf(c.Slot(slot));
@@ -105,8 +100,8 @@ ScriptValue* kvl_Object_obj_score_info_Draw_0(CInstance* self, CInstance* other,
     c.Call(BI_draw_text, MARGIN, AGGRESSION_ROW, "Aggression: ");
     c.Call(BI_draw_text, MARGIN, FINAL_ROW, "Final Score: ");
     GR_Text_SetFont(asset::fnt_score_value);
-    Value timeText = c.Call(BI_string, GlobalValue(GLOBAL_time));
-    Value aggressionText = c.Call(BI_string, GlobalValue(GLOBAL_aggression));
+    Value timeText = c.Call(BI_string, Context::GlobalValue(GLOBAL_time));
+    Value aggressionText = c.Call(BI_string, Context::GlobalValue(GLOBAL_aggression));
     c.Call(BI_draw_set_colour, purple);
     c.Call(BI_draw_text, VALUE_X, TIME_ROW + offset, timeText + Value(" seconds"));
     c.Call(BI_draw_set_colour, COLOUR_ORANGE);
@@ -134,7 +129,7 @@ ScriptValue* kvl_Object_obj_score_info_Draw_0(CInstance* self, CInstance* other,
     GR_Text_SetFont(asset::fnt_score_final);
     advance("=", FINAL_GAP);
     c.Call(BI_draw_text, VALUE_X + c.SlotReal(SLOT_final_offset), FINAL_ROW - offset,
-           c.Call(BI_string, GlobalValue(GLOBAL_final)));
+           c.Call(BI_string, Context::GlobalValue(GLOBAL_final)));
     GR_Draw_SetAlpha(1);
     return result;
 }

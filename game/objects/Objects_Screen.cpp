@@ -26,12 +26,16 @@ Value MenuTop(const Context& c)
     return CallScript(c, kvl_Script_menu_top);
 }
 
-Value GlobalValue(int32_t slot)
-{
-    return Value::CopyOf(Context::Global(slot));
-}
-
 } // namespace
+
+void Screen_PushOverSnapshot(Context& c, int32_t room)
+{
+    Value surface = c.Get(VAR_application_surface);
+    Context::SetGlobal(GLOBAL_screen_background,
+                       c.Call(BI_background_create_from_surface, surface, 0, 0, c.Call(BI_surface_get_width, surface),
+                              c.Call(BI_surface_get_height, surface), 0, 0));
+    CallScript(c, kvl_Script_menu_push, room);
+}
 
 bool Screen_FitView(Context& c, bool handheld, double viewHeight)
 {
@@ -58,8 +62,8 @@ ScriptValue* kvl_Object_obj_screen_Step_1(CInstance* self, CInstance* other, Scr
         if (Ne(Context::GlobalReal(GLOBAL_screen_alpha), 1)) {
             Context::SetGlobal(GLOBAL_screen_alpha, 1);
             GR_Draw_SetAlpha(1);
-            if (Truthy(c.Call(BI_background_exists, GlobalValue(GLOBAL_screen_background)))) {
-                c.Call(BI_background_delete, GlobalValue(GLOBAL_screen_background));
+            if (Truthy(c.Call(BI_background_exists, Context::GlobalValue(GLOBAL_screen_background)))) {
+                c.Call(BI_background_delete, Context::GlobalValue(GLOBAL_screen_background));
                 Context::SetGlobal(GLOBAL_screen_background, -1);
             }
         }
@@ -121,7 +125,7 @@ ScriptValue* kvl_Object_obj_overlay_Draw_72(CInstance* self, CInstance* other, S
     GR_Draw_SetAlpha(1);
     double viewWidth = c.GetReal(VAR_view_wview, 0);
     double viewHeight = c.GetReal(VAR_view_hview, 0);
-    Value background = GlobalValue(GLOBAL_screen_background);
+    Value background = Context::GlobalValue(GLOBAL_screen_background);
     if (Truthy(c.Call(BI_background_exists, background)))
         c.Call(BI_draw_background_stretched, background, 0, 0, viewWidth, viewHeight);
     else

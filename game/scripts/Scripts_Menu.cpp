@@ -3,6 +3,7 @@
 // to its top (Objects_Screen.cpp).
 #include "Files/Code/Code_Game.h"
 #include "Files/Support/Support_DsStack.h"
+#include "game/Game_Call.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"
 #include "game/Game_Slots.h"
@@ -16,20 +17,9 @@ Value MenuStack()
     return Value::CopyOf(Context::Global(GLOBAL_stack));
 }
 
-Value Argument(int argc, ScriptValue** args, int index)
-{
-    return argc > index ? Value::CopyOf(*args[index]) : Value();
-}
-
 int32_t StackId(const Value& stack)
 {
     return static_cast<int32_t>(stack.Real());
-}
-
-void SetResult(ScriptValue* result, const Value& value)
-{
-    ReleaseValue(result);
-    ShareValue(result, value.Raw());
 }
 
 } // namespace
@@ -38,7 +28,7 @@ void SetResult(ScriptValue* result, const Value& value)
 ScriptValue* kvl_Script_menu_push(CInstance*, CInstance*, ScriptValue* result, int argc, ScriptValue** args)
 {
     Value stack = MenuStack();
-    Value room = Argument(argc, args, 0);
+    Value room = ScriptArgument(argc, args, 0);
     ScriptValue* push[] = {stack.Raw(), room.Raw()};
     DS_Stack_PushArgs(2, push);
     return result;
@@ -55,7 +45,7 @@ ScriptValue* kvl_Script_menu_pop(CInstance*, CInstance*, ScriptValue* result, in
 ScriptValue* kvl_Script_menu_top(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**)
 {
     Context c(self, other);
-    SetResult(result, c.Call(BI_ds_stack_top, MenuStack()));
+    ScriptResult(result, c.Call(BI_ds_stack_top, MenuStack()));
     return result;
 }
 
@@ -66,19 +56,19 @@ ScriptValue* kvl_Script_menu_exists(CInstance* self, CInstance* other, ScriptVal
                                     ScriptValue** args)
 {
     Context c(self, other);
-    Value room = Argument(argc, args, 0);
+    Value room = ScriptArgument(argc, args, 0);
     c.SetSlot(SLOT_screens, DS_Stack_New());
     c.Call(BI_ds_stack_copy, Value::CopyOf(c.Slot(SLOT_screens)), MenuStack());
     for (;;) {
         Value screens = Value::CopyOf(c.Slot(SLOT_screens));
         if (Truthy(c.Call(BI_ds_stack_empty, screens))) {
             c.Call(BI_ds_stack_destroy, screens);
-            SetResult(result, 0);
+            ScriptResult(result, 0);
             return result;
         }
         if (Eq(c.Call(BI_ds_stack_top, screens), room)) {
             c.Call(BI_ds_stack_destroy, screens);
-            SetResult(result, 1);
+            ScriptResult(result, 1);
             return result;
         }
         DS_Stack_Pop(StackId(screens));
@@ -100,7 +90,7 @@ ScriptValue* kvl_Script_menu_pop_to(CInstance* self, CInstance* other, ScriptVal
                                     ScriptValue** args)
 {
     Context c(self, other);
-    Value room = Argument(argc, args, 0);
+    Value room = ScriptArgument(argc, args, 0);
     while (!Eq(c.Call(BI_ds_stack_top, MenuStack()), room)) {
         if (DS_Stack_Pop(StackId(MenuStack())) == nullptr)
             break;
@@ -115,7 +105,7 @@ ScriptValue* kvl_Script_menu_set_root(CInstance* self, CInstance* other, ScriptV
 {
     Context c(self, other);
     Value stack = MenuStack();
-    Value room = Argument(argc, args, 0);
+    Value room = ScriptArgument(argc, args, 0);
     c.Call(BI_ds_stack_clear, stack);
     ScriptValue* push[] = {stack.Raw(), room.Raw()};
     DS_Stack_PushArgs(2, push);

@@ -19,16 +19,6 @@ namespace {
 
 constexpr int HIGHSCORE_PLACES = 10;
 
-Value Argument(int argc, ScriptValue** args, int index)
-{
-    return argc > index ? Value::CopyOf(*args[index]) : Value();
-}
-
-Value GlobalValue(int32_t slot)
-{
-    return Value::CopyOf(Context::Global(slot));
-}
-
 std::string PlaceKey(Context& c, const char* prefix, double place)
 {
     return std::string(prefix) + c.Call(BI_string, place).Text();
@@ -46,7 +36,7 @@ ScriptValue* kvl_Script_save_interface(CInstance* self, CInstance* other, Script
                                           GLOBAL_settings_interface_pad_right_x, GLOBAL_settings_interface_pad_right_y};
     static constexpr const char* KEYS[] = {"pad_left_x", "pad_left_y", "pad_right_x", "pad_right_y"};
     for (int i = 0; i < 4; i++)
-        Context::SetGlobal(GLOBALS[i], c.Call(BI_real, Argument(argc, args, i)));
+        Context::SetGlobal(GLOBALS[i], c.Call(BI_real, ScriptArgument(argc, args, i)));
     Ini_Open(SETTINGS_FILE);
     for (int i = 0; i < 4; i++)
         Ini_WriteReal("interface", KEYS[i], Context::GlobalReal(GLOBALS[i]));
@@ -61,15 +51,15 @@ ScriptValue* kvl_Script_save_highscore(CInstance* self, CInstance* other, Script
                                        ScriptValue** args)
 {
     Context c(self, other);
-    c.SetSlot(SLOT_name, Argument(argc, args, 0));
-    c.SetSlot(SLOT_points, Argument(argc, args, 1));
+    c.SetSlot(SLOT_name, ScriptArgument(argc, args, 0));
+    c.SetSlot(SLOT_points, ScriptArgument(argc, args, 1));
     c.SetSlot(SLOT_name, c.Call(BI_string_replace_all, Value::CopyOf(c.Slot(SLOT_name)), "\n", ""));
     c.SetSlot(SLOT_name, c.Call(BI_string_replace_all, Value::CopyOf(c.Slot(SLOT_name)), "#", ""));
     if (Eq(Value::CopyOf(c.Slot(SLOT_name)), Value("")))
         c.SetSlot(SLOT_name, "<Empty>");
 
-    Value scores = GlobalValue(GLOBAL_highscores_scores);
-    Value names = GlobalValue(GLOBAL_highscores_names);
+    Value scores = Context::GlobalValue(GLOBAL_highscores_scores);
+    Value names = Context::GlobalValue(GLOBAL_highscores_names);
     for (c.SetSlot(SLOT_i, 0); Lt(c.SlotReal(SLOT_i), HIGHSCORE_PLACES); c.SetSlot(SLOT_i, c.SlotReal(SLOT_i) + 1)) {
         Value place = Value::CopyOf(c.Slot(SLOT_i));
         c.SetSlot(SLOT_value, c.Call(BI_ds_list_find_value, scores, place));
@@ -107,14 +97,14 @@ ScriptValue* kvl_Script_fullscreen_detect(CInstance* self, CInstance* other, Scr
     if (!Truthy(Context::GlobalReal(GLOBAL_dev_desktop)))
         return result;
     Value full = c.Call(BI_window_get_fullscreen);
-    if (Eq(GlobalValue(GLOBAL_settings_screen_full), full))
+    if (Eq(Context::GlobalValue(GLOBAL_settings_screen_full), full))
         return result;
     Context::SetGlobal(GLOBAL_settings_screen_full, full);
     Ini_Open(SETTINGS_FILE);
     Ini_WriteReal("screen", "full", Context::GlobalReal(GLOBAL_settings_screen_full));
     c.Call(BI_ini_close);
     c.With(asset::obj_options_fullscreen, [&] {
-        c.SetSlot(SLOT_state, GlobalValue(GLOBAL_settings_screen_full));
+        c.SetSlot(SLOT_state, Context::GlobalValue(GLOBAL_settings_screen_full));
         c.SetSlot(SLOT_update, 1);
     });
     return result;

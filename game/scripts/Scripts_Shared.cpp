@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Game.h"
 #include "Files/Function/Function_Math.h"
+#include "game/Game_Call.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"
 #include "game/Game_Slots.h"
@@ -16,17 +17,6 @@ namespace {
 
 constexpr double NOONE = -4;
 
-Value Argument(int argc, ScriptValue** args, int index)
-{
-    return argc > index ? Value::CopyOf(*args[index]) : Value();
-}
-
-void SetResult(ScriptValue* result, const Value& value)
-{
-    ReleaseValue(result);
-    ShareValue(result, value.Raw());
-}
-
 } // namespace
 
 // is_child(instance, object): whether the object is an ancestor of the
@@ -34,15 +24,15 @@ void SetResult(ScriptValue* result, const Value& value)
 ScriptValue* kvl_Script_is_child(CInstance* self, CInstance* other, ScriptValue* result, int argc, ScriptValue** args)
 {
     Context c(self, other);
-    Value instance = Argument(argc, args, 0);
-    Value object = Argument(argc, args, 1);
+    Value instance = ScriptArgument(argc, args, 0);
+    Value object = ScriptArgument(argc, args, 1);
     if (instance.IsReal() && Eq(instance.Real(), NOONE)) {
-        SetResult(result, 0);
+        ScriptResult(result, 0);
         return result;
     }
     Value objectIndex;
     c.With(static_cast<int32_t>(instance.Real()), [&] { objectIndex = c.Get(VAR_object_index); });
-    SetResult(result, c.Call(BI_object_is_ancestor, objectIndex, object));
+    ScriptResult(result, c.Call(BI_object_is_ancestor, objectIndex, object));
     return result;
 }
 
@@ -58,7 +48,7 @@ ScriptValue* kvl_Script_chance(CInstance* self, CInstance* other, ScriptValue* r
         int index = static_cast<int>(c.SlotReal(SLOT_i));
         c.SetSlot(SLOT_count, Value::CopyOf(c.Slot(SLOT_count)) + Value::CopyOf(*args[index]));
         if (Le(c.SlotReal(SLOT_rand), c.SlotReal(SLOT_count))) {
-            SetResult(result, Value::CopyOf(c.Slot(SLOT_i)));
+            ScriptResult(result, Value::CopyOf(c.Slot(SLOT_i)));
             return result;
         }
     }
@@ -70,11 +60,11 @@ ScriptValue* kvl_Script_chance(CInstance* self, CInstance* other, ScriptValue* r
 // brought into [0, 360) once when negative.
 ScriptValue* kvl_Script_mirror_angle(CInstance*, CInstance*, ScriptValue* result, int argc, ScriptValue** args)
 {
-    Value angle = Argument(argc, args, 0);
-    bool horizontal = Truthy(Argument(argc, args, 1));
-    bool vertical = Truthy(Argument(argc, args, 2));
+    Value angle = ScriptArgument(argc, args, 0);
+    bool horizontal = Truthy(ScriptArgument(argc, args, 1));
+    bool vertical = Truthy(ScriptArgument(argc, args, 2));
     if (!horizontal && !vertical) {
-        SetResult(result, angle);
+        ScriptResult(result, angle);
         return result;
     }
     Value a = angle;
@@ -84,7 +74,7 @@ ScriptValue* kvl_Script_mirror_angle(CInstance*, CInstance*, ScriptValue* result
         a = a * -1.0;
     if (a.IsReal() && a.Real() < 0)
         a = a + Value(360);
-    SetResult(result, a);
+    ScriptResult(result, a);
     return result;
 }
 
@@ -106,11 +96,11 @@ ScriptValue* kvl_Script_audio_bm_playing(CInstance* self, CInstance* other, Scri
         Value voice;
         ArrayGet(voice.Raw(), &c.Slot(SLOT_sound), static_cast<int32_t>(c.SlotReal(SLOT_i)));
         if (Truthy(c.Call(BI_audio_is_playing, voice))) {
-            SetResult(result, 1);
+            ScriptResult(result, 1);
             return result;
         }
     }
-    SetResult(result, 0);
+    ScriptResult(result, 0);
     return result;
 }
 
@@ -121,9 +111,9 @@ ScriptValue* kvl_Script_string_parse(CInstance* self, CInstance* other, ScriptVa
                                      ScriptValue** args)
 {
     Context c(self, other);
-    Value text = Argument(argc, args, 0);
-    Value separator = Argument(argc, args, 1);
-    bool skipEmpty = Truthy(Argument(argc, args, 2));
+    Value text = ScriptArgument(argc, args, 0);
+    Value separator = ScriptArgument(argc, args, 1);
+    bool skipEmpty = Truthy(ScriptArgument(argc, args, 2));
     Value list = c.Call(BI_ds_list_create);
     double n = c.Call(BI_string_length, separator).Real();
     while (!Eq(text, Value(""))) {
@@ -138,7 +128,7 @@ ScriptValue* kvl_Script_string_parse(CInstance* self, CInstance* other, ScriptVa
             text = c.Call(BI_string_copy, text, p + n, c.Call(BI_string_length, text));
         }
     }
-    SetResult(result, list);
+    ScriptResult(result, list);
     return result;
 }
 
@@ -148,9 +138,9 @@ ScriptValue* kvl_Script_string_wrap(CInstance* self, CInstance* other, ScriptVal
                                     ScriptValue** args)
 {
     Context c(self, other);
-    Value text = Argument(argc, args, 0);
-    double width = Argument(argc, args, 1).Real();
-    Value lineBreak = Argument(argc, args, 2);
+    Value text = ScriptArgument(argc, args, 0);
+    double width = ScriptArgument(argc, args, 1).Real();
+    Value lineBreak = ScriptArgument(argc, args, 2);
     double i = 1, space = 1, start = 1;
     while (Gt(c.Call(BI_string_width, text).Real(), width) && Le(i, c.Call(BI_string_length, text).Real())) {
         bool atSpace = Eq(c.Call(BI_string_char_at, text, i), Value(" "));
@@ -166,7 +156,7 @@ ScriptValue* kvl_Script_string_wrap(CInstance* self, CInstance* other, ScriptVal
         }
         i = i + 1;
     }
-    SetResult(result, text);
+    ScriptResult(result, text);
     return result;
 }
 
@@ -175,9 +165,9 @@ ScriptValue* kvl_Script_draw_text_center(CInstance* self, CInstance* other, Scri
                                          ScriptValue** args)
 {
     Context c(self, other);
-    c.SetSlot(SLOT_x_origin, Argument(argc, args, 0));
-    c.SetSlot(SLOT_y_origin, Argument(argc, args, 1));
-    c.SetSlot(SLOT_text, Argument(argc, args, 2));
+    c.SetSlot(SLOT_x_origin, ScriptArgument(argc, args, 0));
+    c.SetSlot(SLOT_y_origin, ScriptArgument(argc, args, 1));
+    c.SetSlot(SLOT_text, ScriptArgument(argc, args, 2));
     Value text = Value::CopyOf(c.Slot(SLOT_text));
     c.SetSlot(SLOT_x_center, Value::CopyOf(c.Slot(SLOT_x_origin)) - c.Call(BI_string_width, text) * 0.5);
     c.SetSlot(SLOT_y_center, Value::CopyOf(c.Slot(SLOT_y_origin)) - c.Call(BI_string_height, text) * 0.5);
