@@ -92,11 +92,7 @@ public:
     /// The marks: each name with the step (0-based) it stands before.
     const std::map<std::string, size_t>& Marks() const { return m_marks; }
 
-    void Write(const std::string& path) const
-    {
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(m_bytes.data()), static_cast<std::streamsize>(m_bytes.size()));
-    }
+    void Write(const std::string& path) const { WriteBytes(path, m_bytes); }
 
 private:
     void Idle(int steps)
