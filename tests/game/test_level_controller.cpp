@@ -125,14 +125,17 @@ TEST_F(LevelController, TheClockGainsOneSecondEveryThirtySteps)
 }
 
 // Three thousand steps of play: every demon request goes to a spawner out
-// of sight, every spawner out of sight is asked now and then, the next
-// request is 10 to 30 steps later, and nothing reports an error. Without
+// of sight as the step began (the view follows the player later in the
+// step, in the draw, and a pushed player takes it along), every spawner
+// out of sight is asked now and then, the next request is 10 to 30 steps
+// later, and nothing reports an error. Without
 // input the player stands where he was spawned; he is kept alive (the
 // life and his camping count renewed every step), so the level goes on.
 TEST_F(LevelController, ThreeThousandStepsAskOnlySpawnersOutOfSight)
 {
     std::map<int32_t, int> asked;
     std::set<int32_t> outOfSight;
+    std::set<int32_t> inSightBefore; // as the step began: the alarm sees that view
     int requests = 0;
     int lastAlarm = -1;
     int code = PlayLevel([&](int step) {
@@ -142,9 +145,13 @@ TEST_F(LevelController, ThreeThousandStepsAskOnlySpawnersOutOfSight)
             return false;
         }
         std::vector<CInstance*> spawners = test::InstancesOf(asset::obj_demon_spawn);
-        for (CInstance* spawner : spawners)
-            if (!SpawnerInView(controller, spawner))
+        std::set<int32_t> inSightNow;
+        for (CInstance* spawner : spawners) {
+            if (SpawnerInView(controller, spawner))
+                inSightNow.insert(spawner->id);
+            else
                 outOfSight.insert(spawner->id);
+        }
         if (lastAlarm == 1) {
             requests++;
             EXPECT_EQ(Slot(controller, game::SLOT_spawned), 1);
@@ -153,13 +160,14 @@ TEST_F(LevelController, ThreeThousandStepsAskOnlySpawnersOutOfSight)
             EXPECT_NE(spawner, nullptr);
             if (spawner != nullptr) {
                 EXPECT_EQ(spawner->objectIndex, asset::obj_demon_spawn);
-                EXPECT_FALSE(SpawnerInView(controller, spawner)) << "spawner " << id << " at step " << step;
+                EXPECT_EQ(inSightBefore.count(id), 0u) << "spawner " << id << " at step " << step;
             }
             asked[id]++;
             EXPECT_GE(controller->GetAlarm(1), 10);
             EXPECT_LE(controller->GetAlarm(1), 30);
         }
         lastAlarm = controller->GetAlarm(1);
+        inSightBefore = std::move(inSightNow);
         if (step > 0) {
             std::vector<CInstance*> players = test::InstancesOf(asset::obj_player);
             EXPECT_EQ(players.size(), 1u) << step;
