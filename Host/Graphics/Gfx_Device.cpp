@@ -117,6 +117,7 @@ GfxResult GfxDeviceState::CreateBackBuffer()
         glDeleteRenderbuffers(1, &presentBuffer);
         presentBuffer = 0;
     }
+    backSource.reset();
     backBuffer = std::move(colour);
     backDepth = std::move(depth);
     targets = {};
@@ -169,6 +170,75 @@ bool GfxDeviceState::BindDrawTargets()
     AttachSurface(GL_DEPTH_STENCIL_ATTACHMENT, 0, depthTarget.get());
     targetsDirty = false;
     return glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+// Whether the back buffer can stand for a copy of all of `source` over all
+// of it: a renderbuffer of the back buffer's size, format and samples, with
+// which it can trade storage.
+bool GfxDeviceState::CanStandFor(const GfxSurface* source) const
+{
+    const GfxSurface* back = backBuffer.get();
+    return back != nullptr && source != back && !back->texture && !source->texture && source->renderbuffer != 0 &&
+           source->samples == back->samples && source->width == back->width && source->height == back->height &&
+           source->format == back->format;
+}
+
+// Before `surface`'s pixels change (all of them with `whole`): if the back
+// buffer stands for a surface, the copy is made now, or need not be.
+void GfxDeviceState::BeforeWrite(const GfxSurface* surface, bool whole)
+{
+    if (!backSource || surface == nullptr)
+        return;
+    if (surface == backBuffer.get()) {
+        if (whole)
+            backSource.reset();
+        else
+            KeepBackBuffer();
+    } else if (surface == backSource.get()) {
+        if (whole)
+            TradeStorage();
+        else
+            KeepBackBuffer();
+    }
+}
+
+void GfxDeviceState::BeforeTargetsWritten()
+{
+    for (const GfxSurfaceRef& target : targets)
+        BeforeWrite(target.get(), false);
+}
+
+// Copies the surface the back buffer stands for into it.
+void GfxDeviceState::KeepBackBuffer()
+{
+    if (!backSource)
+        return;
+    const GfxSurfaceRef source = std::move(backSource);
+    backSource.reset();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
+    AttachSurface(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, source.get());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFramebuffer);
+    AttachSurface(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, backBuffer.get());
+    glBlitFramebuffer(0, 0, source->width, source->height, 0, 0, source->width, source->height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    AttachSurface(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr);
+    AttachSurface(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
+}
+
+// All of the surface the back buffer stands for is about to be written:
+// the back buffer takes the surface's storage, which holds its pixels, and
+// the surface takes the back buffer's. The objects stay; their renderbuffer
+// names change places.
+void GfxDeviceState::TradeStorage()
+{
+    std::swap(backBuffer->renderbuffer, backSource->renderbuffer);
+    backBuffer->solid = backSource->solid;
+    backBuffer->solidColour = backSource->solidColour;
+    backSource->solid = false;
+    backSource.reset();
+    targetsDirty = true;
 }
 
 bool GfxSurface::CoveredBy(const GfxViewport& v) const
@@ -454,7 +524,7 @@ GfxResult CGfxDevice::Present()
     if (width < 1 || height < 1)
         return GFX_OK;
 
-    if (s.backBuffer->solid) {
+    if (s.backBuffer->solid && !s.backSource) {
         // One colour everywhere, at any window size: the window is cleared
         // to it, which costs far less than copying every pixel.
         const uint32_t colour = s.backBuffer->solidColour;
@@ -472,7 +542,7 @@ GfxResult CGfxDevice::Present()
     const int sourceWidth = s.params.backBufferWidth;
     const int sourceHeight = s.params.backBufferHeight;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.readFramebuffer);
-    s.AttachSurface(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, s.backBuffer.get());
+    s.AttachSurface(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, s.backSource ? s.backSource.get() : s.backBuffer.get());
     if (s.backBuffer->samples > 1) {
         // A multisampled buffer is resolved at its own size first: GL
         // resolves only between rectangles of equal size and orientation.
@@ -604,6 +674,14 @@ GfxResult CGfxDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t s
     }
     if ((flags & 7) == 0)
         return GFX_OK;
+    if (flags & GFX_CLEAR_TARGET) {
+        for (const GfxSurfaceRef& target : s.targets) {
+            if (target)
+                s.BeforeWrite(target.get(), target->CoveredBy(s.viewport));
+        }
+        if (!s.BindDrawTargets())
+            return GFX_ERR_INVALID_CALL;
+    }
 
     // Only the viewport is cleared, and the write masks do not apply.
     GLenum drawBuffers[GFX_MAX_TARGETS];

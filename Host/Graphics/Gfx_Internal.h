@@ -56,7 +56,7 @@ struct GfxTexture
     std::weak_ptr<GfxSurface> surface;
 };
 
-struct GfxSurface
+struct GfxSurface : std::enable_shared_from_this<GfxSurface>
 {
     ~GfxSurface();
     std::shared_ptr<GfxOwner> owner;
@@ -175,6 +175,14 @@ struct GfxDeviceState
     // Back buffer and what is bound.
     GfxSurfaceRef backBuffer;
     GfxSurfaceRef backDepth;
+    // A copy of all of a target over all of a back buffer of its size,
+    // format and samples is not made at once: the back buffer stands for it
+    // until one of the two would change, a read of the back buffer reads
+    // it, and a present shows it. Such a copy ends most frames, and most
+    // frames then clear all of that target first: the two trade their
+    // storage, and no pixel is copied. (On a software renderer the copy
+    // waits for the surface's drawing to end, then copies every pixel.)
+    GfxSurfaceRef backSource;
     GLuint presentBuffer = 0; // single-sampled copy of a multisampled back buffer
     int presentWidth = 0, presentHeight = 0;
     std::array<GfxSurfaceRef, GFX_MAX_TARGETS> targets;
@@ -233,6 +241,11 @@ struct GfxDeviceState
     GfxResult CreateBackBuffer();
     bool BindDrawTargets();
     void MarkTargetsDrawn();
+    bool CanStandFor(const GfxSurface* source) const;
+    void BeforeWrite(const GfxSurface* surface, bool whole);
+    void BeforeTargetsWritten();
+    void KeepBackBuffer();
+    void TradeStorage();
     void AttachSurface(GLenum framebufferTarget, GLenum attachment, const GfxSurface* surface);
     void ApplyDefaultStates();
     // Implemented in Gfx_Program.cpp.

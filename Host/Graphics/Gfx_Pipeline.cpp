@@ -341,6 +341,7 @@ GfxResult GfxDeviceState::Draw(GfxPrimitive type, GLuint buffer, uint64_t serial
     const GfxVertexDeclaration* declaration = fvf == 0 ? vertexDeclaration.get() : nullptr;
     if ((declaration == nullptr && (fvf & GFX_FVF_XYZ) == 0) || stride == 0)
         return GFX_ERR_INVALID_CALL;
+    BeforeTargetsWritten();
     if (!BindDrawTargets())
         return GFX_ERR_INVALID_CALL;
     if (vertexShader && pixelShader) {

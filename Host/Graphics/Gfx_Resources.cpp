@@ -286,6 +286,8 @@ GfxResult CGfxDevice::ReadSurface(GfxSurface* surface, const GfxRect& rect, void
         pitch % 4 != 0) {
         return GFX_ERR_INVALID_CALL;
     }
+    if (surface == s.backBuffer.get() && s.backSource)
+        surface = s.backSource.get(); // what the back buffer holds
     while (glGetError() != GL_NO_ERROR) {
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.readFramebuffer);
@@ -340,6 +342,18 @@ GfxResult CGfxDevice::StretchRect(GfxSurface* source, const GfxRect* sourceRect,
         !source->info.depth && source->solid && wholeDest && dest->info.internalFormat == source->info.internalFormat;
     if (solidCopy && dest->solid && dest->solidColour == source->solidColour)
         return GFX_OK; // it already holds that colour everywhere
+    if (!source->info.depth) {
+        if (source == s.backBuffer.get())
+            s.KeepBackBuffer();
+        const bool wholeSource =
+            from.left == 0 && from.top == 0 && from.right == source->width && from.bottom == source->height;
+        if (dest == s.backBuffer.get() && wholeSource && wholeDest && !source->solid && s.CanStandFor(source)) {
+            s.backSource = source->shared_from_this();
+            dest->solid = false;
+            return GFX_OK;
+        }
+        s.BeforeWrite(dest, wholeDest);
+    }
 
     while (glGetError() != GL_NO_ERROR) {
     }

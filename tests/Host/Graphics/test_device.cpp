@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -590,6 +591,120 @@ TEST_F(DeviceTest, StateSetWhileOtherPixelStatesDrewReachesLaterDrawing)
 }
 
 //----------------------------------------------------------------------------
+// A whole copy into the back buffer
+//
+// A copy of all of a surface over all of the back buffer is made only when
+// one of the two is written or the back buffer is read; whatever happens
+// next, each must hold what it would have held had the copy been made.
+
+class BackBufferCopyTest : public DeviceTest
+{
+protected:
+    // A target of the back buffer's size holding a pattern (red with a green
+    // square), copied over all of the back buffer, which is bound again.
+    void CopyPattern()
+    {
+        ASSERT_EQ(device->CreateRenderTarget(width, height, GFX_FMT_A8R8G8B8, 0, source), GFX_OK);
+        ASSERT_EQ(device->SetRenderTarget(0, source), GFX_OK);
+        ASSERT_EQ(device->Clear(GFX_CLEAR_TARGET, RED, 1.0f, 0), GFX_OK);
+        FillRect(4, 4, 12, 12, GREEN);
+        ASSERT_EQ(device->SetRenderTarget(0, device->GetBackBuffer()), GFX_OK);
+        pattern = ReadAll(source.get());
+        ASSERT_EQ(CountOf(pattern, GREEN), 64);
+        ASSERT_EQ(device->StretchRect(source.get(), nullptr, device->GetBackBuffer().get(), nullptr, GFX_FILTER_POINT),
+                  GFX_OK);
+    }
+
+    // The pattern with the rectangle (x1, y1)-(x2, y2) in `colour`.
+    std::vector<uint32_t> PatternWith(int x1, int y1, int x2, int y2, uint32_t colour) const
+    {
+        std::vector<uint32_t> expected = pattern;
+        for (int y = y1; y < y2; ++y) {
+            for (int x = x1; x < x2; ++x)
+                expected[static_cast<size_t>(y * width + x)] = colour;
+        }
+        return expected;
+    }
+
+    GfxSurfaceRef source;
+    std::vector<uint32_t> pattern;
+};
+
+TEST_F(BackBufferCopyTest, EachHoldsItsOwnPixelsWhateverIsWrittenNext)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> write;
+        bool sourceChanged; // else the back buffer changed
+        std::function<std::vector<uint32_t>()> expected;
+    };
+    const Case cases[] = {
+        {"part of the source drawn over",
+         [this] {
+             ASSERT_EQ(device->SetRenderTarget(0, source), GFX_OK);
+             FillRect(0, 0, 8, 8, BLUE);
+         },
+         true, [this] { return PatternWith(0, 0, 8, 8, BLUE); }},
+        {"all of the source cleared",
+         [this] {
+             ASSERT_EQ(device->SetRenderTarget(0, source), GFX_OK);
+             ASSERT_EQ(device->Clear(GFX_CLEAR_TARGET, BLUE, 1.0f, 0), GFX_OK);
+         },
+         true, [this] { return PatternWith(0, 0, width, height, BLUE); }},
+        {"part of the source cleared",
+         [this] {
+             ASSERT_EQ(device->SetRenderTarget(0, source), GFX_OK);
+             ASSERT_EQ(device->SetViewport({0, 0, 8, 8, 0.0f, 1.0f}), GFX_OK);
+             ASSERT_EQ(device->Clear(GFX_CLEAR_TARGET, BLUE, 1.0f, 0), GFX_OK);
+         },
+         true, [this] { return PatternWith(0, 0, 8, 8, BLUE); }},
+        {"another surface copied over all of the source",
+         [this] {
+             GfxSurfaceRef blue;
+             ASSERT_EQ(device->CreateRenderTarget(width, height, GFX_FMT_A8R8G8B8, 0, blue), GFX_OK);
+             ASSERT_EQ(device->SetRenderTarget(0, blue), GFX_OK);
+             ASSERT_EQ(device->Clear(GFX_CLEAR_TARGET, BLUE, 1.0f, 0), GFX_OK);
+             FillRect(0, 0, 1, 1, BLUE); // no longer known to be of one colour
+             ASSERT_EQ(device->StretchRect(blue.get(), nullptr, source.get(), nullptr, GFX_FILTER_POINT), GFX_OK);
+         },
+         true, [this] { return PatternWith(0, 0, width, height, BLUE); }},
+        {"part of the back buffer drawn over", [this] { FillRect(8, 8, 16, 16, BLUE); }, false,
+         [this] { return PatternWith(8, 8, 16, 16, BLUE); }},
+        {"all of the back buffer cleared",
+         [this] { ASSERT_EQ(device->Clear(GFX_CLEAR_TARGET, BLUE, 1.0f, 0), GFX_OK); }, false,
+         [this] { return PatternWith(0, 0, width, height, BLUE); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeDevice(32, 24);
+        CopyPattern();
+        EXPECT_EQ(ReadAll(device->GetBackBuffer().get()), pattern);
+        c.write();
+        const std::vector<uint32_t> written = c.expected();
+        EXPECT_EQ(ReadAll(source.get()), c.sourceChanged ? written : pattern);
+        EXPECT_EQ(ReadAll(device->GetBackBuffer().get()), c.sourceChanged ? pattern : written);
+    }
+}
+
+TEST_F(BackBufferCopyTest, TheCopyOutlivesTheSourceAndIsCopiedOnward)
+{
+    CopyPattern();
+    GfxSurfaceRef onward;
+    ASSERT_EQ(device->CreateRenderTarget(width, height, GFX_FMT_A8R8G8B8, 0, onward), GFX_OK);
+    ASSERT_EQ(device->StretchRect(device->GetBackBuffer().get(), nullptr, onward.get(), nullptr, GFX_FILTER_POINT),
+              GFX_OK);
+    EXPECT_EQ(ReadAll(onward.get()), pattern);
+
+    ASSERT_EQ(device->StretchRect(source.get(), nullptr, device->GetBackBuffer().get(), nullptr, GFX_FILTER_POINT),
+              GFX_OK);
+    source.reset();
+    EXPECT_EQ(ReadAll(device->GetBackBuffer().get()), pattern);
+    FillRect(0, 0, 1, 1, BLUE);
+    EXPECT_EQ(ReadAll(device->GetBackBuffer().get()), PatternWith(0, 0, 1, 1, BLUE));
+}
+
+//----------------------------------------------------------------------------
 // Presenting to a window
 
 class PresentTest : public DeviceTest
@@ -696,6 +811,32 @@ TEST_F(PresentTest, ABackBufferOfOneColourIsShownInThatColour)
         EXPECT_EQ(CountOf(window->ReadWindow(), GREEN), windowWidth * windowHeight);
         EXPECT_EQ(window->swaps, 3);
     }
+}
+
+TEST_F(PresentTest, AWholeCopyIntoTheBackBufferIsShownBeforeAndAfterItsSourceChanges)
+{
+    MakeDeviceWithWindow(32, 24, 32, 24);
+    GfxSurfaceRef source;
+    ASSERT_EQ(device->CreateRenderTarget(32, 24, GFX_FMT_A8R8G8B8, 0, source), GFX_OK);
+    ASSERT_EQ(device->SetRenderTarget(0, source), GFX_OK);
+    DrawPattern(32, 24);
+    ASSERT_EQ(device->SetRenderTarget(0, device->GetBackBuffer()), GFX_OK);
+    const std::vector<uint32_t> pattern = ReadAll(source.get());
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_EQ(device->StretchRect(source.get(), nullptr, device->GetBackBuffer().get(), nullptr, GFX_FILTER_POINT),
+                  GFX_OK);
+        ASSERT_EQ(device->Present(), GFX_OK);
+        EXPECT_EQ(window->ReadWindow(), pattern) << "frame " << frame;
+    }
+    // The source cleared for the next frame: the back buffer is shown as copied.
+    ASSERT_EQ(device->SetRenderTarget(0, source), GFX_OK);
+    ASSERT_EQ(device->Clear(GFX_CLEAR_TARGET, BLUE, 1.0f, 0), GFX_OK);
+    ASSERT_EQ(device->Present(), GFX_OK);
+    EXPECT_EQ(window->ReadWindow(), pattern);
+    ASSERT_EQ(device->StretchRect(source.get(), nullptr, device->GetBackBuffer().get(), nullptr, GFX_FILTER_POINT),
+              GFX_OK);
+    ASSERT_EQ(device->Present(), GFX_OK);
+    EXPECT_EQ(CountOf(window->ReadWindow(), BLUE), 32 * 24);
 }
 
 TEST_F(PresentTest, AMultisampledBackBufferIsResolvedBeforeItIsShown)
