@@ -204,6 +204,8 @@ void GfxDeviceState::BeforeWrite(const GfxSurface* surface, bool whole)
 
 void GfxDeviceState::BeforeTargetsWritten()
 {
+    if (!backSource)
+        return;
     for (const GfxSurfaceRef& target : targets)
         BeforeWrite(target.get(), false);
 }
@@ -524,7 +526,7 @@ GfxResult CGfxDevice::Present()
     if (width < 1 || height < 1)
         return GFX_OK;
 
-    if (s.backBuffer->solid && !s.backSource) {
+    if (s.backBuffer->solid) {
         // One colour everywhere, at any window size: the window is cleared
         // to it, which costs far less than copying every pixel.
         const uint32_t colour = s.backBuffer->solidColour;
@@ -679,7 +681,7 @@ GfxResult CGfxDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t s
             if (target)
                 s.BeforeWrite(target.get(), target->CoveredBy(s.viewport));
         }
-        if (!s.BindDrawTargets())
+        if (s.targetsDirty && !s.BindDrawTargets()) // a target traded its storage
             return GFX_ERR_INVALID_CALL;
     }
 
