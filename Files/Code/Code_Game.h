@@ -32,6 +32,9 @@ class CInstance;
 
 namespace game {
 
+/// The instance id that names no instance.
+inline constexpr int32_t NOONE = -4;
+
 /// An owned script value.
 class Value
 {
@@ -227,6 +230,8 @@ public:
     /// Global variable slot `slot`.
     static ScriptValue& Global(int32_t slot);
     static double GlobalReal(int32_t slot) { return RealOf(Global(slot)); }
+    /// Whether global variable slot `slot` holds a true value.
+    static bool GlobalFlag(int32_t slot) { return Truthy(GlobalReal(slot)); }
     /// A copy of global variable slot `slot`.
     static Value GlobalValue(int32_t slot) { return Value::CopyOf(Global(slot)); }
     static void SetGlobal(int32_t slot, const Value& value);

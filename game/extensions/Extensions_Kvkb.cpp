@@ -121,7 +121,7 @@ ScriptValue* kvl_Script_kvkb_keyboard_is_visible(CInstance*, CInstance*, ScriptV
 // kvkb_keyboard_did_hide(): 1 once after a hide, then 0.
 ScriptValue* kvl_Script_kvkb_keyboard_did_hide(CInstance*, CInstance*, ScriptValue* result, int, ScriptValue**)
 {
-    if (!Truthy(Context::GlobalReal(GLOBAL_kvkb_keyboardDidHide)))
+    if (!Context::GlobalFlag(GLOBAL_kvkb_keyboardDidHide))
         return ScriptResult(result, 0);
     Context::SetGlobal(GLOBAL_kvkb_keyboardDidHide, 0);
     return ScriptResult(result, 1);

@@ -31,7 +31,7 @@ void NextDrop(Context& c)
 ScriptValue* kvl_Object_obj_ambient_Alarm_0(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**)
 {
     Context c(self, other);
-    if (Truthy(Context::GlobalReal(GLOBAL_settings_audio_ambient))) {
+    if (Context::GlobalFlag(GLOBAL_settings_audio_ambient)) {
         c.SetSlot(SLOT_volume, RandomReal(1));
         c.SetSlot(SLOT_index, c.Call(BI_round, RandomReal(2)));
         c.SetSlot(SLOT_sound, 0);

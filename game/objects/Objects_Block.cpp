@@ -150,7 +150,7 @@ ScriptValue* kvl_Object_obj_block_Other_4(CInstance* self, CInstance* other, Scr
     bool right = Set(c, SLOT_right);
     bool bottom = Set(c, SLOT_bottom);
     c.SetSlot(SLOT_block_index, Value::CopyOf(c.Slot(TileSlot(Set(c, SLOT_top), bottom, left, right))));
-    if (bottom || Truthy(Context::GlobalReal(GLOBAL_dev_phone)))
+    if (bottom || Context::GlobalFlag(GLOBAL_dev_phone))
         c.SetSlot(SLOT_shadow_index, NO_SHADOW);
     else
         c.SetSlot(SLOT_shadow_index, Value::CopyOf(c.Slot(ShadowSlot(left, right))));

@@ -52,7 +52,6 @@ using demon::PickSide;
 
 namespace {
 
-constexpr double NOONE = -4;
 // The feet lie 80 pixels below the centre.
 constexpr double HALF_HEIGHT = 80;
 // The side points: a block beside the demon, and a wall close ahead.
@@ -291,7 +290,7 @@ bool Notice(Context& c, CInstance* player)
             Truthy(Context::RealOf(Context::Slot(player, SLOT_isShooting))) ||
             (Le(distance, PUNCH_HEARD) && Truthy(Context::RealOf(Context::Slot(player, SLOT_isPunching))));
         if ((inSight || heard) && !On(c, SLOT_isAlerted)) {
-            if (Truthy(Context::GlobalReal(GLOBAL_settings_audio_effects))) {
+            if (Context::GlobalFlag(GLOBAL_settings_audio_effects)) {
                 c.SetSlot(SLOT_index, c.Call(BI_round, RandomReal(3)));
                 Growl(c, GROWL_FIRST + c.SlotReal(SLOT_index));
             }
@@ -318,7 +317,7 @@ bool Chase(Context& c, CInstance* player)
         c.SetSlot(SLOT_canAttack, 0);
         c.Set(VAR_vspeed, -c.SlotReal(SLOT_speed_attack));
         c.Set(VAR_alarm, Value::CopyOf(c.Slot(SLOT_reloadAttack)), demon::ALARM_ATTACK);
-        if (Truthy(Context::GlobalReal(GLOBAL_settings_audio_effects))) {
+        if (Context::GlobalFlag(GLOBAL_settings_audio_effects)) {
             c.SetSlot(SLOT_index, c.Call(BI_round, RandomReal(1)));
             Growl(c, Eq(c.SlotReal(SLOT_index), 1) ? GROWL_FIRST + 3 : GROWL_FIRST + 2);
         }

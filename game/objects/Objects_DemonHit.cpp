@@ -99,8 +99,7 @@ void CountKill(Context& c)
 // none of his lines plays; the score is settled either way.
 void Revenge(Context& c)
 {
-    if (!Truthy(Context::GlobalReal(GLOBAL_settings_audio_effects)) ||
-        Truthy(CallScript(c, kvl_Script_audio_bm_playing)))
+    if (!Context::GlobalFlag(GLOBAL_settings_audio_effects) || Truthy(CallScript(c, kvl_Script_audio_bm_playing)))
         return;
     CInstance* player = Instance_Find(static_cast<int32_t>(c.Call(BI_instance_find, asset::obj_player, 0).Real()));
     if (player == nullptr || Ne(player::SlotOf(player, SLOT_lastAttacked), c.GetReal(VAR_id)))

@@ -51,14 +51,14 @@ void DestroySelf(Context& c)
 
 bool GoreShown()
 {
-    return Truthy(Context::GlobalReal(GLOBAL_settings_gore_show));
+    return Context::GlobalFlag(GLOBAL_settings_gore_show);
 }
 
 double RemainsLifetime()
 {
-    if (Truthy(Context::GlobalReal(GLOBAL_dev_phone)))
+    if (Context::GlobalFlag(GLOBAL_dev_phone))
         return RandomRange(100, 200);
-    if (Truthy(Context::GlobalReal(GLOBAL_dev_tablet)))
+    if (Context::GlobalFlag(GLOBAL_dev_tablet))
         return RandomRange(200, 500);
     return RandomRange(300, 1000);
 }

@@ -95,7 +95,7 @@ ScriptValue* kvl_Object_obj_help_Other_4(CInstance* self, CInstance* other, Scri
     Menu_Add(c, EMPTY_LINE);
     Menu_Add(c, asset::obj_help_controls_title);
     Menu_Add(c, EMPTY_LINE);
-    if (Truthy(Context::GlobalReal(GLOBAL_dev_desktop))) {
+    if (Context::GlobalFlag(GLOBAL_dev_desktop)) {
         AddLines(c, {"W,A,S,D - Move Character", "Arrow Keys - Move Character", "Left Mouse - Fire Shotgun",
                      "Right Mouse - Punch", "Q/Scroll - Change Weapon", "E - 00 Shot Ammo", "R - Bird Shot Ammo",
                      "T - Slug Shot Ammo", "Double Tap Down - Slide Ladder"});

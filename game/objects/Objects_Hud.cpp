@@ -21,7 +21,6 @@ namespace game::routines {
 
 namespace {
 
-constexpr int32_t NOONE = -4;
 constexpr double C_GRAY = 8421504;
 constexpr double C_WHITE = 16777215;
 // Orange: red 255, green 160, blue 64.
@@ -49,11 +48,6 @@ constexpr double DEBUG_GAP = 4;
 // below the middle.
 constexpr double HINT_FADE_SECONDS = 0.5;
 constexpr double HINT_SPREAD = 35;
-
-bool Flag(int32_t global)
-{
-    return Truthy(Context::GlobalReal(global));
-}
 
 // `value` as text, padded with zeros in front to `digits` characters.
 Value Padded(Context& c, const Value& value, double digits)
@@ -140,7 +134,7 @@ void DrawHints(Context& c)
         GR_Draw_SetAlpha(static_cast<float>(c.SlotReal(SLOT_startTextTimer) / fade));
     c.Call(BI_draw_set_colour, C_ORANGE);
     GR_Text_SetFont(asset::fnt_hud_warning);
-    const bool touch = Flag(GLOBAL_dev_phone) || Flag(GLOBAL_dev_tablet);
+    const bool touch = Context::GlobalFlag(GLOBAL_dev_phone) || Context::GlobalFlag(GLOBAL_dev_tablet);
     const double x = c.Call(BI_display_get_gui_width).Real() * 0.5 + c.SlotReal(SLOT_x_offset);
     const double middle = c.Call(BI_display_get_gui_height).Real() * 0.5 + c.SlotReal(SLOT_y_offset);
     DrawCentred(c, x, middle - HINT_SPREAD, touch ? "Joysticks to Move" : "Arrow Keys to Move");
@@ -161,7 +155,7 @@ ScriptValue* kvl_Object_obj_controller_Draw_64(CInstance* self, CInstance* other
         DrawBadge(c, player);
 
     c.SetSlot(SLOT_x_offset, 0);
-    c.SetSlot(SLOT_y_offset, Flag(GLOBAL_dev_phone) ? PHONE_RAISE : 0);
+    c.SetSlot(SLOT_y_offset, Context::GlobalFlag(GLOBAL_dev_phone) ? PHONE_RAISE : 0);
 
     if (player != nullptr &&
         Le(Context::RealOf(Context::Slot(player, SLOT_campTimer)) - CAMP_WARNING_SECONDS * c.GetReal(VAR_room_speed),
@@ -172,7 +166,7 @@ ScriptValue* kvl_Object_obj_controller_Draw_64(CInstance* self, CInstance* other
                     c.Call(BI_display_get_gui_height).Real() * 0.5 + c.SlotReal(SLOT_y_offset), "Stop Camping!!!");
     }
 
-    if (Flag(GLOBAL_debug))
+    if (Context::GlobalFlag(GLOBAL_debug))
         DrawDebugLines(c);
 
     if (Gt(c.SlotReal(SLOT_startTextTimer), 0))
@@ -186,7 +180,7 @@ ScriptValue* kvl_Object_obj_controller_Draw_0(CInstance* self, CInstance* other,
                                               ScriptValue**)
 {
     Context c(self, other);
-    if (Flag(GLOBAL_dev_desktop))
+    if (Context::GlobalFlag(GLOBAL_dev_desktop))
         c.Call(BI_draw_sprite, asset::spr_cursor, 0, c.Get(VAR_mouse_x), c.Get(VAR_mouse_y));
     const double left = c.GetReal(VAR_view_xview, 0);
     const double top = c.GetReal(VAR_view_yview, 0);

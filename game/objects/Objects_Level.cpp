@@ -23,7 +23,6 @@ namespace game::routines {
 
 namespace {
 
-constexpr int32_t NOONE = -4;
 constexpr int32_t CURSOR_NONE = -1;
 constexpr int32_t EVENT_KEY_PRESS = 9;
 constexpr int32_t KEY_ESCAPE = 27;
@@ -36,14 +35,9 @@ constexpr double SPAWNER_SIZE = 160;
 constexpr double LEVEL_VIEW_HEIGHT = 1152;
 constexpr double LEVEL_GUI_HEIGHT = 704;
 
-bool Flag(int32_t global)
-{
-    return Truthy(Context::GlobalReal(global));
-}
-
 bool Handheld()
 {
-    return Flag(GLOBAL_dev_phone) || Flag(GLOBAL_dev_tablet);
+    return Context::GlobalFlag(GLOBAL_dev_phone) || Context::GlobalFlag(GLOBAL_dev_tablet);
 }
 
 // No control holds any touch device.
@@ -212,7 +206,8 @@ ScriptValue* kvl_Object_obj_controller_Step_0(CInstance* self, CInstance* other,
                                               ScriptValue**)
 {
     Context c(self, other);
-    if ((!Truthy(c.Call(BI_window_has_focus)) && Flag(GLOBAL_dev_desktop)) || Truthy(c.Call(BI_os_is_paused))) {
+    if ((!Truthy(c.Call(BI_window_has_focus)) && Context::GlobalFlag(GLOBAL_dev_desktop)) ||
+        Truthy(c.Call(BI_os_is_paused))) {
         c.Call(BI_event_perform, EVENT_KEY_PRESS, KEY_ESCAPE);
         return result;
     }
@@ -256,7 +251,7 @@ ScriptValue* kvl_Object_obj_controller_KeyRelease_57(CInstance* self, CInstance*
 // Key 0 released: the HUD's debug lines off and on.
 ScriptValue* kvl_Object_obj_controller_KeyRelease_48(CInstance*, CInstance*, ScriptValue* result, int, ScriptValue**)
 {
-    Context::SetGlobal(GLOBAL_debug, Truthy(Context::GlobalReal(GLOBAL_debug)) ? 0 : 1);
+    Context::SetGlobal(GLOBAL_debug, Context::GlobalFlag(GLOBAL_debug) ? 0 : 1);
     return result;
 }
 

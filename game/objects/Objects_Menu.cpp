@@ -124,7 +124,7 @@ void TakeFromState(const Context& c)
 
 bool Handheld()
 {
-    return Truthy(Context::GlobalReal(GLOBAL_dev_tablet)) || Truthy(Context::GlobalReal(GLOBAL_dev_phone));
+    return Context::GlobalFlag(GLOBAL_dev_tablet) || Context::GlobalFlag(GLOBAL_dev_phone);
 }
 
 } // namespace
@@ -452,7 +452,7 @@ ScriptValue* kvl_Object_obj_button_Step_1(CInstance* self, CInstance* other, Scr
         bool press = false;
         if (Handheld())
             press = Truthy(c.Call(BI_mouse_check_button_released, MOUSE_LEFT));
-        else if (Truthy(Context::GlobalReal(GLOBAL_dev_desktop)))
+        else if (Context::GlobalFlag(GLOBAL_dev_desktop))
             press = Truthy(c.Call(BI_mouse_check_button_pressed, MOUSE_LEFT));
         if (press) {
             bool on = Truthy(c.SlotReal(SLOT_toggle)) && Truthy(c.SlotReal(SLOT_state));

@@ -45,7 +45,7 @@ ScriptValue* CreateToggle(CInstance* self, CInstance* other, ScriptValue* result
     if (toggle.fullScreen)
         c.SetSlot(SLOT_state, Context::GlobalValue(toggle.global));
     else
-        c.SetSlot(SLOT_state, Truthy(Context::GlobalReal(toggle.global)) ? 1 : 0);
+        c.SetSlot(SLOT_state, Context::GlobalFlag(toggle.global) ? 1 : 0);
     return result;
 }
 
@@ -94,7 +94,7 @@ ScriptValue* kvl_Object_obj_options_Other_4(CInstance* self, CInstance* other, S
     c.Call(BI_ds_list_add, items, asset::obj_options_back);
     if (set(GLOBAL_dev_phone) || set(GLOBAL_dev_tablet))
         c.Call(BI_ds_list_add, items, asset::obj_options_controls);
-    if (set(GLOBAL_dev_desktop) && !Truthy(Context::GlobalReal(GLOBAL_dev_browser)))
+    if (set(GLOBAL_dev_desktop) && !Context::GlobalFlag(GLOBAL_dev_browser))
         c.Call(BI_ds_list_add, items, asset::obj_options_fullscreen);
     for (int32_t item :
          {asset::obj_options_gore, asset::obj_options_splash, asset::obj_options_ambient, asset::obj_options_effect})

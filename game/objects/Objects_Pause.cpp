@@ -64,7 +64,7 @@ ScriptValue* kvl_Object_obj_pause_Other_4(CInstance* self, CInstance* other, Scr
     for (int32_t item : {asset::obj_pause_back, asset::obj_pause_options, asset::obj_pause_suicide,
                          asset::obj_pause_highscores, asset::obj_pause_about, asset::obj_pause_help})
         c.Call(BI_ds_list_add, items, item);
-    if (!Truthy(Context::GlobalReal(GLOBAL_ops_ios)) && !Truthy(Context::GlobalReal(GLOBAL_dev_browser)))
+    if (!Context::GlobalFlag(GLOBAL_ops_ios) && !Context::GlobalFlag(GLOBAL_dev_browser))
         c.Call(BI_ds_list_add, items, asset::obj_pause_quit);
     c.Call(BI_event_inherited);
     return result;

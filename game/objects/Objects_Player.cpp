@@ -25,7 +25,7 @@ namespace game::player {
 
 void PlayEffect(Context& c, int32_t sound)
 {
-    if (Truthy(Context::GlobalReal(GLOBAL_settings_audio_effects)))
+    if (Context::GlobalFlag(GLOBAL_settings_audio_effects))
         c.Call(BI_audio_play_sound, sound, 10, 0);
 }
 
@@ -95,7 +95,7 @@ void SetFlags(Context& c, std::initializer_list<int32_t> slots, double value)
 
 bool Desktop()
 {
-    return Truthy(Context::GlobalReal(GLOBAL_dev_desktop));
+    return Context::GlobalFlag(GLOBAL_dev_desktop);
 }
 
 bool AnyKey(std::initializer_list<int32_t> keys)

@@ -96,7 +96,7 @@ void DrawLayer(CInstance* self, double sprite, double frame, double x, double y,
 
 void Aim(Context& c)
 {
-    if (!Truthy(Context::GlobalReal(GLOBAL_dev_desktop)))
+    if (!Context::GlobalFlag(GLOBAL_dev_desktop))
         return;
     c.SetSlot(SLOT_actual_angle,
               PointDirection(static_cast<float>(c.GetReal(VAR_x)), static_cast<float>(c.GetReal(VAR_y)),
@@ -332,7 +332,7 @@ ScriptValue* kvl_Object_obj_player_Collision_99(CInstance* self, CInstance* othe
         return result;
     const double recoil = c.SlotReal(SLOT_speed_attacked) * 0.5;
     c.Set(VAR_hspeed, On(c, SLOT_isFacingRight) ? -recoil : recoil);
-    if (Truthy(Context::GlobalReal(GLOBAL_settings_audio_effects))) {
+    if (Context::GlobalFlag(GLOBAL_settings_audio_effects)) {
         c.Call(BI_audio_stop_sound, asset::snd_bm_punch_miss);
         c.Call(BI_audio_play_sound, asset::snd_bm_punch, 10, 0);
     }

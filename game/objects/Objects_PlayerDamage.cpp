@@ -236,7 +236,7 @@ ScriptValue* kvl_Object_obj_player_body_Step_2(CInstance* self, CInstance* other
     Context c(self, other);
     c.SetSlot(SLOT_shake, c.SlotReal(SLOT_shake) * SHAKE_DECAY);
     c.SetSlot(SLOT_x_offset, c.Get(VAR_x));
-    c.SetSlot(SLOT_y_offset, c.GetReal(VAR_y) + (Truthy(Context::GlobalReal(GLOBAL_dev_phone)) ? PHONE_LOOK_DOWN : 0));
+    c.SetSlot(SLOT_y_offset, c.GetReal(VAR_y) + (Context::GlobalFlag(GLOBAL_dev_phone) ? PHONE_LOOK_DOWN : 0));
     const double shake = c.SlotReal(SLOT_shake);
     const double shakeAngle = c.SlotReal(SLOT_shake_angle) * std::numbers::pi / 180;
     c.Set(VAR_view_xview,

@@ -130,7 +130,7 @@ ScriptValue* kvl_Object_obj_score_Create_0(CInstance* self, CInstance* other, Sc
     c.SetSlot(SLOT_finish_alpha, REVEAL_START);
     c.SetSlot(SLOT_finish_done, 0);
     InstanceCreate(0, 0, asset::obj_score_info);
-    if (Truthy(Context::GlobalReal(GLOBAL_settings_audio_effects)))
+    if (Context::GlobalFlag(GLOBAL_settings_audio_effects))
         c.Call(BI_audio_play_sound, asset::snd_ending, 1, 0);
     for (auto [action, global] :
          {std::pair{"Time", GLOBAL_time}, std::pair{"Kills", GLOBAL_kills}, std::pair{"Final", GLOBAL_final}})
@@ -245,7 +245,7 @@ ScriptValue* kvl_Object_obj_score_end_Create_0(CInstance* self, CInstance* other
 {
     Context c(self, other);
     Button_Create(c, {asset::fnt_menu_subtitle, "Quit Game", COLOUR_GREY, COLOUR_GREY, COLOUR_HOVER});
-    bool shown = !Truthy(Context::GlobalReal(GLOBAL_ops_ios)) && !Truthy(Context::GlobalReal(GLOBAL_dev_browser));
+    bool shown = !Context::GlobalFlag(GLOBAL_ops_ios) && !Context::GlobalFlag(GLOBAL_dev_browser);
     c.Set(VAR_visible, shown ? 1 : 0);
     c.SetSlot(SLOT_selectable, shown ? 1 : 0);
     return result;

@@ -84,7 +84,7 @@ ScriptValue* kvl_Object_obj_score_keyboard_Step_0(CInstance* self, CInstance* ot
     Context c(self, other);
     if (Truthy(c.SlotReal(SLOT_is_visible))) {
         c.SetSlot(SLOT_height, CallScript(c, kvl_Script_kvkb_keyboard_get_height));
-        if (Truthy(Context::GlobalReal(GLOBAL_ops_ios)))
+        if (Context::GlobalFlag(GLOBAL_ops_ios))
             c.Set(VAR_view_yview,
                   Own(c, SLOT_height) * std::max(Context::GlobalReal(GLOBAL_scr_retina), 1.0) * IOS_HEIGHT_ROOM, 0);
         else

@@ -106,12 +106,12 @@ ScriptValue* kvl_Object_obj_overlay_Step_1(CInstance* self, CInstance* other, Sc
 ScriptValue* kvl_Object_obj_overlay_Step_2(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**)
 {
     Context c(self, other);
-    if (Truthy(Context::GlobalReal(GLOBAL_dev_desktop)) && !Truthy(c.Call(BI_window_has_focus)))
+    if (Context::GlobalFlag(GLOBAL_dev_desktop) && !Truthy(c.Call(BI_window_has_focus)))
         return result;
     if (Truthy(c.Call(BI_os_is_paused)))
         return result;
-    bool handheld = Truthy(Context::GlobalReal(GLOBAL_dev_tablet)) || Truthy(Context::GlobalReal(GLOBAL_dev_phone));
-    if (Screen_FitView(c, handheld, Truthy(Context::GlobalReal(GLOBAL_dev_phone)) ? 640 : 768))
+    bool handheld = Context::GlobalFlag(GLOBAL_dev_tablet) || Context::GlobalFlag(GLOBAL_dev_phone);
+    if (Screen_FitView(c, handheld, Context::GlobalFlag(GLOBAL_dev_phone) ? 640 : 768))
         c.Call(BI_event_user, 0);
     CallScript(c, kvl_Script_fullscreen_detect);
     return result;

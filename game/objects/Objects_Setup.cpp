@@ -86,7 +86,7 @@ bool KeyExists(Context& c, const char* section, const char* key)
 
 void SendSetting(Context& c, const char* action, int32_t global)
 {
-    bool on = Truthy(Context::GlobalReal(global));
+    bool on = Context::GlobalFlag(global);
     CallExtension(c, BI_GoogleAnalytics_SendEventExt, "Settings", action, on ? "True" : "False", on ? 1 : 0);
 }
 
@@ -168,7 +168,7 @@ ScriptValue* kvl_Object_obj_setup_Create_0(CInstance* self, CInstance* other, Sc
 
     c.Call(BI_device_mouse_dbclick_enable, 0);
     c.Call(BI_randomize);
-    if (Truthy(Context::GlobalReal(GLOBAL_dev_desktop))) {
+    if (Context::GlobalFlag(GLOBAL_dev_desktop)) {
         c.Call(BI_window_set_fullscreen, Value::CopyOf(Context::Global(GLOBAL_settings_screen_full)));
         c.Call(BI_window_set_min_height, 670);
         c.Call(BI_window_set_min_width, 1010);
@@ -176,12 +176,12 @@ ScriptValue* kvl_Object_obj_setup_Create_0(CInstance* self, CInstance* other, Sc
 
     CallExtension(c, BI_GoogleAnalytics_Init, ANALYTICS_PROPERTY, 0);
     SendSetting(c, "Gore", GLOBAL_settings_gore_show);
-    if (Truthy(Context::GlobalReal(GLOBAL_dev_desktop)))
+    if (Context::GlobalFlag(GLOBAL_dev_desktop))
         SendSetting(c, "Full Screen", GLOBAL_settings_screen_full);
     SendSetting(c, "Sound Ambient", GLOBAL_settings_audio_ambient);
     SendSetting(c, "Sound Effects", GLOBAL_settings_audio_effects);
 
-    int32_t first = Truthy(Context::GlobalReal(GLOBAL_settings_team_show)) ? asset::rm_splash : asset::lvl_cement;
+    int32_t first = Context::GlobalFlag(GLOBAL_settings_team_show) ? asset::rm_splash : asset::lvl_cement;
     CallScript(c, kvl_Script_menu_push, first);
     return result;
 }

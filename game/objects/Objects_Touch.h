@@ -13,8 +13,7 @@
 
 namespace game::touch {
 
-/// The owner of a free device, and a control that holds none.
-constexpr int32_t NOONE = -4;
+/// A control that holds no device (a free device's owner is `NOONE`).
 constexpr int32_t NO_DEVICE = -1;
 /// A finger down is the device's left button.
 constexpr int32_t MOUSE_LEFT = 1;
@@ -36,10 +35,10 @@ constexpr double PHONE_SCALE = 1.2;
 /// drawing scale and its drawn size.
 inline void SizeStick(Context& c, const Value& pad)
 {
-    c.SetSlot(SLOT_radius, Truthy(Context::GlobalReal(GLOBAL_dev_tablet)) ? TABLET_RADIUS : RADIUS);
+    c.SetSlot(SLOT_radius, Context::GlobalFlag(GLOBAL_dev_tablet) ? TABLET_RADIUS : RADIUS);
     c.SetSlot(SLOT_sprite, c.Call(BI_sprite_get_width, pad));
     c.SetSlot(SLOT_scale, c.SlotReal(SLOT_radius) * SCALE_PER_RADIUS / c.SlotReal(SLOT_sprite));
-    if (Truthy(Context::GlobalReal(GLOBAL_dev_phone)))
+    if (Context::GlobalFlag(GLOBAL_dev_phone))
         c.SetSlot(SLOT_scale, c.SlotReal(SLOT_scale) * PHONE_SCALE);
     c.SetSlot(SLOT_width, c.Call(BI_sprite_get_width, pad).Real() * c.SlotReal(SLOT_scale));
     c.SetSlot(SLOT_height, c.Call(BI_sprite_get_height, pad).Real() * c.SlotReal(SLOT_scale));
@@ -50,12 +49,12 @@ inline void SizeStick(Context& c, const Value& pad)
 /// neither a phone nor a tablet (it has no standard corners).
 inline bool CornerMargins(double* side, double* bottom)
 {
-    if (Truthy(Context::GlobalReal(GLOBAL_dev_phone))) {
+    if (Context::GlobalFlag(GLOBAL_dev_phone)) {
         *side = 60;
         *bottom = 40;
         return true;
     }
-    if (Truthy(Context::GlobalReal(GLOBAL_dev_tablet))) {
+    if (Context::GlobalFlag(GLOBAL_dev_tablet)) {
         *side = 20;
         *bottom = 20;
         return true;

@@ -53,7 +53,7 @@ bool Inside(Context& c, int32_t device)
 // The button lets go of its device.
 void Release(Context& c)
 {
-    touch::SetOwner(static_cast<int32_t>(c.SlotReal(SLOT_touch)), touch::NOONE);
+    touch::SetOwner(static_cast<int32_t>(c.SlotReal(SLOT_touch)), NOONE);
     c.SetSlot(SLOT_touch, NO_DEVICE);
     c.SetSlot(SLOT_pressed, 0);
 }
@@ -299,7 +299,7 @@ ScriptValue* kvl_Object_obj_joybutton_weapon_Other_10(CInstance* self, CInstance
     }
     c.SetSlot(SLOT_player, c.Call(BI_instance_find, asset::obj_player, 0));
     const double player = c.SlotReal(SLOT_player);
-    if (Eq(player, touch::NOONE) || !Eq(c.SlotReal(SLOT_active), 0))
+    if (Eq(player, NOONE) || !Eq(c.SlotReal(SLOT_active), 0))
         return result;
     c.With(static_cast<int32_t>(player), [&] { c.Call(BI_event_perform, EVENT_MOUSE, WHEEL_DOWN); });
     c.SetSlot(SLOT_active, 1);

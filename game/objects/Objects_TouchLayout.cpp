@@ -275,7 +275,7 @@ ScriptValue* kvl_Object_obj_touchscreen_joystick_Step_0(CInstance* self, CInstan
         c.SetSlot(SLOT_touch_y, c.Call(BI_device_mouse_y_to_gui, device));
         c.SetSlot(SLOT_pressed, 1);
         if (touch::FingerLifted(c, static_cast<int32_t>(device.Real()))) {
-            touch::SetOwner(static_cast<int32_t>(device.Real()), touch::NOONE);
+            touch::SetOwner(static_cast<int32_t>(device.Real()), NOONE);
             c.SetSlot(SLOT_touch, NO_DEVICE);
             c.SetSlot(SLOT_pressed, 0);
         }

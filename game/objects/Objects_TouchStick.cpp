@@ -141,7 +141,7 @@ ScriptValue* kvl_Object_obj_joystick_Step_0(CInstance* self, CInstance* other, S
     c.SetSlot(SLOT_touch_x, x + LengthDirX(distance, angle));
     c.SetSlot(SLOT_touch_y, y + LengthDirY(distance, angle));
     if (touch::FingerLifted(c, device)) {
-        touch::SetOwner(device, touch::NOONE);
+        touch::SetOwner(device, NOONE);
         c.SetSlot(SLOT_distance, 0);
         c.SetSlot(SLOT_angle, 0);
         c.SetSlot(SLOT_touch, NO_DEVICE);

@@ -30,7 +30,6 @@ constexpr int HIT_DROPLETS = 4;
 constexpr double DROPLET_SPREAD = 60;
 // The game writes pi to 15 decimals.
 constexpr double PI = 3.14159265358979;
-constexpr double NOONE = -4;
 
 double SlotOf(CInstance* instance, int32_t slot)
 {

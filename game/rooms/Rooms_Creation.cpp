@@ -35,11 +35,11 @@ void SetUpLevel(Context& c, int32_t playerSpawner, int32_t demonSpawner)
     Context::SetGlobal(GLOBAL_demon_spawned, 0);
     Context::SetGlobal(GLOBAL_demon_time_min, 10);
     Context::SetGlobal(GLOBAL_demon_time_max, 30);
-    if (Truthy(Context::GlobalReal(GLOBAL_dev_phone))) {
+    if (Context::GlobalFlag(GLOBAL_dev_phone)) {
         Context::SetGlobal(GLOBAL_demons_max, 10);
         Context::SetGlobal(GLOBAL_demon_time_min, 5);
         Context::SetGlobal(GLOBAL_demon_time_max, 10);
-    } else if (Truthy(Context::GlobalReal(GLOBAL_dev_tablet))) {
+    } else if (Context::GlobalFlag(GLOBAL_dev_tablet)) {
         Context::SetGlobal(GLOBAL_demons_max, 40);
     } else {
         Context::SetGlobal(GLOBAL_demons_max, 80);

@@ -94,7 +94,7 @@ ScriptValue* kvl_Script_save_highscore(CInstance* self, CInstance* other, Script
 ScriptValue* kvl_Script_fullscreen_detect(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**)
 {
     Context c(self, other);
-    if (!Truthy(Context::GlobalReal(GLOBAL_dev_desktop)))
+    if (!Context::GlobalFlag(GLOBAL_dev_desktop))
         return result;
     Value full = c.Call(BI_window_get_fullscreen);
     if (Eq(Context::GlobalValue(GLOBAL_settings_screen_full), full))

@@ -13,12 +13,6 @@
 
 namespace game::routines {
 
-namespace {
-
-constexpr double NOONE = -4;
-
-} // namespace
-
 // is_child(instance, object): whether the object is an ancestor of the
 // instance's object; 0 for noone, without reading any instance.
 ScriptValue* kvl_Script_is_child(CInstance* self, CInstance* other, ScriptValue* result, int argc, ScriptValue** args)
