@@ -17,12 +17,6 @@
 
 namespace test {
 
-/// The keys the high-score screens answer.
-constexpr int32_t KEY_BACKSPACE = 8;
-constexpr int32_t KEY_ENTER = 13;
-constexpr int32_t KEY_ESCAPE = 27;
-constexpr int32_t KEY_DOWN = 40;
-
 /// One place of the high scores: the name and the score.
 using Place = std::pair<std::string, double>;
 

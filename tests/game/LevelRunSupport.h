@@ -86,11 +86,6 @@ inline double Slot(CInstance* instance, int32_t slot)
     return game::Context::RealOf(game::Context::Slot(instance, slot));
 }
 
-inline double Global(int32_t slot)
-{
-    return game::Context::GlobalReal(slot);
-}
-
 /// Element `index` of the array a global holds (-1000 when it is none).
 inline double GlobalElement(int32_t slot, int32_t index)
 {

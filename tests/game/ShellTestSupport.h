@@ -22,6 +22,20 @@
 
 namespace test {
 
+/// The keys the menus and the score screens answer.
+constexpr int32_t KEY_BACKSPACE = 8;
+constexpr int32_t KEY_ENTER = 13;
+constexpr int32_t KEY_ESCAPE = 27;
+constexpr int32_t KEY_LEFT = 37;
+constexpr int32_t KEY_UP = 38;
+constexpr int32_t KEY_RIGHT = 39;
+constexpr int32_t KEY_DOWN = 40;
+
+inline double Global(int32_t slot)
+{
+    return game::Context::GlobalReal(slot);
+}
+
 inline CDS_Stack* MenuStackObject()
 {
     return DsStackTable().Get(static_cast<int32_t>(game::Context::GlobalReal(game::GLOBAL_stack)));

@@ -27,6 +27,7 @@ namespace {
 using game::CallScript;
 using game::Context;
 using game::Value;
+using test::Global;
 namespace asset = game::asset;
 namespace routines = game::routines;
 
@@ -34,7 +35,6 @@ class Kvkb : public test::StartUpRun
 {
 protected:
     static double Real(const Value& value) { return value.Real(); }
-    static double Global(int32_t slot) { return Context::GlobalReal(slot); }
 };
 
 // One character of a laid-out line.

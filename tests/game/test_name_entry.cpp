@@ -74,6 +74,16 @@ protected:
         return Context(nullptr, nullptr).Call(game::BI_string_width, text.c_str()).Real();
     }
 
+    /// The longest run of W no wider than `limit`, measured as the step
+    /// measures.
+    static std::string LongestRunOfW(double limit)
+    {
+        std::string run;
+        while (Width(run + "W") <= limit)
+            run += "W";
+        return run;
+    }
+
     /// Return goes down in this step, as the keyboard's Return key.
     static void PressReturn()
     {
@@ -203,9 +213,7 @@ TEST_F(NameEntry, ACharacterTooWideIsRefusedUntilTheCaretFlips)
         blinks.push_back(SlotOf(entry, game::SLOT_blink));
         fulls.push_back(SlotOf(entry, game::SLOT_full));
         if (n == 2) {
-            // The longest run of W that fits, measured as the step measures.
-            while (Width(fits + "W") <= WIDTH_LIMIT)
-                fits += "W";
+            fits = LongestRunOfW(WIDTH_LIMIT);
             Type(fits);
         }
         if (n == 4) {
@@ -384,8 +392,7 @@ TEST_F(KeyboardEntry, ATextWiderThanTheLimitIsSetBackWithTheWarning)
     double width = 0;
     PlayEntry([&](CInstance* entry, int n) {
         if (n == 2) {
-            while (Width(fits + "W") <= 600)
-                fits += "W";
+            fits = LongestRunOfW(600);
             width = Width(fits);
             Type(fits);
         }

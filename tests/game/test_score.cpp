@@ -26,21 +26,20 @@ namespace {
 
 using game::Context;
 using game::Value;
+using test::Global;
+using test::KEY_DOWN;
+using test::KEY_ENTER;
+using test::KEY_ESCAPE;
+using test::KEY_LEFT;
+using test::KEY_RIGHT;
+using test::KEY_UP;
 using test::ScoreButtons;
 using test::SlotOf;
 namespace asset = game::asset;
 
-constexpr int32_t KEY_ENTER = 13;
-constexpr int32_t KEY_LEFT = 37;
-constexpr int32_t KEY_UP = 38;
-constexpr int32_t KEY_RIGHT = 39;
-constexpr int32_t KEY_DOWN = 40;
-
 class ScoreScreen : public test::ScoreRun
 {
 protected:
-    static double Global(int32_t slot) { return Context::GlobalReal(slot); }
-
     /// The keyboard highlights of High Scores, Play Again and Quit Game.
     static std::vector<double> Highlights()
     {
@@ -407,7 +406,6 @@ TEST_F(ScoreScreen, ViewFitsTheWindow)
 // empties the high scores but leaves the game's result as it was.
 TEST_F(ScoreScreen, BackFromTheTableKeepsTheScreenAndClearingKeepsTheResult)
 {
-    constexpr int32_t KEY_ESCAPE = 27;
     for (bool clear : {false, true}) {
         SCOPED_TRACE(clear ? "cleared on the way" : "straight back");
         int32_t screenId = 0, playId = 0;
