@@ -103,6 +103,16 @@ inline CInstance* Create(int32_t object, double x, double y)
     return Instance_Find(InstanceCreate(static_cast<float>(x), static_cast<float>(y), object));
 }
 
+/// Keeps the level's player alive and off the camping count (his life and
+/// the count renewed), so the level goes on whatever the demons do; a test
+/// that plays for long calls it every step.
+inline void KeepPlayerAlive()
+{
+    for (CInstance* player : InstancesOf(game::asset::obj_player))
+        game::Context::SetSlot(player, game::SLOT_campTimer, 900);
+    game::Context::SetGlobal(game::GLOBAL_life, 100);
+}
+
 /// A key pressed now is seen by the next step.
 inline void PressKey(int32_t key)
 {

@@ -72,7 +72,14 @@ TEST_F(Ambient, TheMiddleDropComesAboutHalfTheTime)
     constexpr int DROPS = 600;
     int code = PlayLevel([&](int step) {
         CInstance* ambient = test::FirstInstanceOf(asset::obj_ambient);
+        if (ambient == nullptr) {
+            ADD_FAILURE() << "no ambient sound at step " << step;
+            return false;
+        }
         if (step > 0) {
+            // Demons come while it plays: the player is kept alive, so the
+            // level and its ambient sound go on.
+            test::KeepPlayerAlive();
             auto sound = static_cast<int>(Slot(ambient, game::SLOT_sound));
             EXPECT_TRUE(sound >= 0 && sound <= 2) << sound;
             if (sound >= 0 && sound <= 2)

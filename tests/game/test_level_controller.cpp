@@ -169,11 +169,8 @@ TEST_F(LevelController, ThreeThousandStepsAskOnlySpawnersOutOfSight)
         lastAlarm = controller->GetAlarm(1);
         inSightBefore = std::move(inSightNow);
         if (step > 0) {
-            std::vector<CInstance*> players = test::InstancesOf(asset::obj_player);
-            EXPECT_EQ(players.size(), 1u) << step;
-            for (CInstance* player : players)
-                game::Context::SetSlot(player, game::SLOT_campTimer, 900);
-            game::Context::SetGlobal(game::GLOBAL_life, 100);
+            EXPECT_EQ(test::InstancesOf(asset::obj_player).size(), 1u) << step;
+            test::KeepPlayerAlive();
         }
         return step < 3000;
     });

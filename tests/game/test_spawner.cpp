@@ -99,6 +99,8 @@ TEST_F(Spawner, TheLevelBringsDemonsIn)
     int run = PlayLevel([&](int step) {
         if (step == 1)
             game::Context::SetGlobal(game::GLOBAL_demons_max, 4);
+        if (step > 0)
+            test::KeepPlayerAlive(); // the demons must not end the level
         const size_t alive = InstancesOf(asset::obj_demon).size();
         most = std::max(most, alive);
         EXPECT_LE(alive, 4u);
