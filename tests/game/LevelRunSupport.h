@@ -114,12 +114,12 @@ inline void KeepPlayerAlive()
 }
 
 /// A key pressed now is seen by the next step.
-inline void PressKey(int32_t key)
+inline void KeyDown(int32_t key)
 {
     IO_OnKeyDown(key, 0, false);
 }
 
-inline void ReleaseKey(int32_t key)
+inline void KeyUp(int32_t key)
 {
     IO_OnKeyUp(key, 0);
 }

@@ -22,10 +22,11 @@
 
 namespace test {
 
-/// The keys the menus and the score screens answer.
+/// The keys the game answers.
 constexpr int32_t KEY_BACKSPACE = 8;
 constexpr int32_t KEY_ENTER = 13;
 constexpr int32_t KEY_ESCAPE = 27;
+constexpr int32_t KEY_SPACE = 32;
 constexpr int32_t KEY_LEFT = 37;
 constexpr int32_t KEY_UP = 38;
 constexpr int32_t KEY_RIGHT = 39;

@@ -15,13 +15,13 @@
 namespace {
 
 namespace asset = game::asset;
+using test::KEY_RIGHT;
+using test::KEY_SPACE;
 using test::Slot;
 using test::Var;
 
 constexpr double FLOOR_TOP = 2000;
 constexpr double REST_Y = test::StandingY(FLOOR_TOP);
-constexpr int32_t KEY_RIGHT = 39;
-constexpr int32_t KEY_SPACE = 32;
 
 test::Stage Legacy(bool desktop)
 {
@@ -80,13 +80,13 @@ TEST_F(LegacyPlayer, OnlyStandingStillShowsTheStandingPose)
     PlayStage(Legacy(true), [&](CInstance* player, int n) {
         poses.push_back(Var(player, game::VAR_sprite_index));
         if (n == 3)
-            test::PressKey(KEY_RIGHT);
+            test::KeyDown(KEY_RIGHT);
         if (n == 6)
-            test::ReleaseKey(KEY_RIGHT);
+            test::KeyUp(KEY_RIGHT);
         if (n == 12)
-            test::PressKey(KEY_SPACE);
+            test::KeyDown(KEY_SPACE);
         if (n == 14) {
-            test::ReleaseKey(KEY_SPACE);
+            test::KeyUp(KEY_SPACE);
             EXPECT_EQ(Slot(player, game::SLOT_isJumping), 1);
             EXPECT_EQ(Var(player, game::VAR_image_index), 2);
         }

@@ -235,12 +235,12 @@ TEST_F(LevelController, KeyNineSwitchesTheViewsAndKeyZeroTheDebugLines)
         switch (phase++) {
         case 0:
             EXPECT_EQ(Var(controller, game::VAR_view_enabled), 1);
-            test::PressKey('9');
-            test::PressKey('0');
+            test::KeyDown('9');
+            test::KeyDown('0');
             return true;
         case 1:
-            test::ReleaseKey('9');
-            test::ReleaseKey('0');
+            test::KeyUp('9');
+            test::KeyUp('0');
             return true;
         case 2:
             return true;
@@ -253,12 +253,12 @@ TEST_F(LevelController, KeyNineSwitchesTheViewsAndKeyZeroTheDebugLines)
         case 4:
             EXPECT_EQ(Slot(controller, game::SLOT_spawned), 1);
             EXPECT_NE(Slot(controller, game::SLOT_spawner), NOONE);
-            test::PressKey('9');
-            test::PressKey('0');
+            test::KeyDown('9');
+            test::KeyDown('0');
             return true;
         case 5:
-            test::ReleaseKey('9');
-            test::ReleaseKey('0');
+            test::KeyUp('9');
+            test::KeyUp('0');
             return true;
         case 6:
             return true;
@@ -295,7 +295,7 @@ TEST_F(LevelController, PauseKeyLeavesTheLevelWaitingAndItGoesOnAfterwards)
                 return true;
             controllerId = Controller()->id;
             game::Context::SetGlobal(game::GLOBAL_kills, 4);
-            test::PressKey('M');
+            test::KeyDown('M');
             phase = PAUSING;
             return true;
         case PAUSING:
@@ -349,8 +349,8 @@ TEST_F(LevelController, BothPauseKeysAtOnceShowOnePauseMenu)
     bool checked = false;
     int code = PlayLevel([&](int step) {
         if (step == 3) {
-            test::PressKey('M');
-            test::PressKey(27);
+            test::KeyDown('M');
+            test::KeyDown(27);
             return true;
         }
         if (step == 5) {

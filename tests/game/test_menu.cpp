@@ -17,8 +17,8 @@ using test::ItemsOf;
 using test::SlotOf;
 using test::VariableOf;
 
-constexpr int32_t KEY_ENTER = 13;
-constexpr int32_t KEY_DOWN = 40;
+using test::KEY_DOWN;
+using test::KEY_ENTER;
 constexpr double WHITE = 16777215;
 constexpr double YELLOW = 65535;
 constexpr double GREEN = 517928;

@@ -16,10 +16,10 @@ using game::Context;
 namespace asset = game::asset;
 using test::SlotOf;
 
-constexpr int32_t KEY_BACKSPACE = 8;
-constexpr int32_t KEY_ENTER = 13;
-constexpr int32_t KEY_ESCAPE = 27;
-constexpr int32_t KEY_DOWN = 40;
+using test::KEY_BACKSPACE;
+using test::KEY_DOWN;
+using test::KEY_ENTER;
+using test::KEY_ESCAPE;
 
 const std::vector<double> PAUSED = {asset::lvl_cement, asset::rm_pause};
 

@@ -17,11 +17,11 @@ namespace asset = game::asset;
 using test::Slot;
 using test::Var;
 
-constexpr int32_t KEY_SPACE = 32;
-constexpr int32_t KEY_LEFT = 37;
-constexpr int32_t KEY_UP = 38;
-constexpr int32_t KEY_RIGHT = 39;
-constexpr int32_t KEY_DOWN = 40;
+using test::KEY_DOWN;
+using test::KEY_LEFT;
+using test::KEY_RIGHT;
+using test::KEY_SPACE;
+using test::KEY_UP;
 
 // A floor with its top at 2000 from x 1600 to 4000, the player standing on
 // it at x 2000.
@@ -50,7 +50,7 @@ TEST_F(PlayerMove, WalkingAcceleratesToSixteenAndBrakesByFive)
     double walkingSpeed = 0;
     PlayStage(OnTheFloor(), [&](CInstance* player, int n) {
         if (n == 0) {
-            test::PressKey(KEY_RIGHT);
+            test::KeyDown(KEY_RIGHT);
             // The mouse in the window's corner: he aims up and to the left.
             IO_SetPendingMousePosition(5, 5);
         }
@@ -61,7 +61,7 @@ TEST_F(PlayerMove, WalkingAcceleratesToSixteenAndBrakesByFive)
             walkingSpeed = Var(player, game::VAR_image_speed);
         }
         if (n == 6)
-            test::ReleaseKey(KEY_RIGHT);
+            test::KeyUp(KEY_RIGHT);
         if (n < 12)
             return true;
         EXPECT_EQ(Slot(player, game::SLOT_isWalkingRight), 0);
@@ -104,14 +104,14 @@ TEST_F(PlayerMove, EachKeySetsItsFlags)
         const KeyCase& k = keys[index];
         switch (n % 3) {
         case 0:
-            test::PressKey(k.key);
+            test::KeyDown(k.key);
             break;
         case 2:
             for (int32_t flag : flags) {
                 const bool want = flag == k.flag || flag == k.alsoFlag;
                 EXPECT_EQ(Slot(player, flag), want ? 1 : 0) << "key " << k.key << " flag slot " << flag;
             }
-            test::ReleaseKey(k.key);
+            test::KeyUp(k.key);
             index++;
             break;
         default:
@@ -131,9 +131,9 @@ TEST_F(PlayerMove, DownTwiceWithinTenStepsIsADoubleTap)
         double downtap = -1;
         PlayStage(OnTheFloor(), [&](CInstance* player, int n) {
             if (n == 0 || n == gap)
-                test::PressKey(KEY_DOWN);
+                test::KeyDown(KEY_DOWN);
             if (n == 1 || n == gap + 1)
-                test::ReleaseKey(KEY_DOWN);
+                test::KeyUp(KEY_DOWN);
             if (n < gap + 2)
                 return true;
             downtap = Slot(player, game::SLOT_downtap);
@@ -150,9 +150,9 @@ TEST_F(PlayerMove, AJumpRisesForEighteenStepsAndLands)
     std::vector<double> rising;
     PlayStage(OnTheFloor(), [&](CInstance* player, int n) {
         if (n == 0)
-            test::PressKey(KEY_SPACE);
+            test::KeyDown(KEY_SPACE);
         if (n == 1)
-            test::ReleaseKey(KEY_SPACE);
+            test::KeyUp(KEY_SPACE);
         if (n >= 2 && n <= 20) {
             rising.push_back(Var(player, game::VAR_vspeed));
             EXPECT_EQ(Slot(player, game::SLOT_isJumping), 1);
@@ -186,12 +186,12 @@ TEST_F(PlayerMove, ReleasingInTheAirKeepsTheSpeedUntilLanding)
     double landedAt = -1;
     PlayStage(OnTheFloor(), [&](CInstance* player, int n) {
         if (n == 0)
-            test::PressKey(KEY_RIGHT);
+            test::KeyDown(KEY_RIGHT);
         if (n == 5)
-            test::PressKey(KEY_SPACE);
+            test::KeyDown(KEY_SPACE);
         if (n == 7) {
-            test::ReleaseKey(KEY_RIGHT);
-            test::ReleaseKey(KEY_SPACE);
+            test::KeyUp(KEY_RIGHT);
+            test::KeyUp(KEY_SPACE);
         }
         if (n >= 9 && Slot(player, game::SLOT_isJumping) == 1)
             inTheAir.push_back(Var(player, game::VAR_hspeed));
@@ -214,7 +214,7 @@ TEST_F(PlayerMove, WalkingOffAnEdgeFalls)
     bool fell = false;
     PlayStage(stage, [&](CInstance* player, int n) {
         if (n == 0)
-            test::PressKey(KEY_RIGHT);
+            test::KeyDown(KEY_RIGHT);
         if (Var(player, game::VAR_x) < 2080 && !fell) {
             EXPECT_EQ(Slot(player, game::SLOT_isJumping), 0) << n;
             return n < 40;
@@ -255,7 +255,7 @@ TEST_F(PlayerMove, HoldingUpClimbsAtTenTowardsTheCentre)
     bool climbedOff = false;
     PlayStage(ByTheLadder(startX, REST_Y), [&](CInstance* player, int n) {
         if (n == 0)
-            test::PressKey(KEY_UP);
+            test::KeyDown(KEY_UP);
         const double y = Var(player, game::VAR_y);
         if (n >= 3 && y >= LADDER_TOP) {
             EXPECT_EQ(Slot(player, game::SLOT_isClimbing), 1) << n;
@@ -270,7 +270,7 @@ TEST_F(PlayerMove, HoldingUpClimbsAtTenTowardsTheCentre)
             EXPECT_EQ(Slot(player, game::SLOT_isClimbingUp), 0);
             EXPECT_EQ(Var(player, game::VAR_gravity), 2.5);
             climbedOff = true;
-            test::ReleaseKey(KEY_UP);
+            test::KeyUp(KEY_UP);
             return false;
         }
         return n < 120;
@@ -289,7 +289,7 @@ TEST_F(PlayerMove, DownOnALadderStandingOnABlockDoesNotClimb)
 {
     PlayStage(ByTheLadder(LADDER_CENTRE, REST_Y), [&](CInstance* player, int n) {
         if (n == 0)
-            test::PressKey(KEY_DOWN);
+            test::KeyDown(KEY_DOWN);
         if (n < 6)
             return true;
         EXPECT_EQ(Slot(player, game::SLOT_down), 1);
@@ -308,7 +308,7 @@ TEST_F(PlayerMove, ClimbingDownEndsAtTheFootOfTheLadder)
     bool climbed = false;
     PlayStage(ByTheLadder(LADDER_CENTRE, 1600), [&](CInstance* player, int n) {
         if (n == 0)
-            test::PressKey(KEY_DOWN);
+            test::KeyDown(KEY_DOWN);
         if (n >= 3 && Slot(player, game::SLOT_isClimbingDown) == 1) {
             climbed = true;
             fastest = std::max(fastest, Var(player, game::VAR_vspeed));
@@ -321,7 +321,7 @@ TEST_F(PlayerMove, ClimbingDownEndsAtTheFootOfTheLadder)
         EXPECT_EQ(Slot(player, game::SLOT_isJumping), 0);
         EXPECT_NEAR(Var(player, game::VAR_y), REST_Y, 1);
         EXPECT_EQ(Var(player, game::VAR_sprite_index), asset::spr_player_body);
-        test::ReleaseKey(KEY_DOWN);
+        test::KeyUp(KEY_DOWN);
         return false;
     });
     EXPECT_TRUE(climbed);
@@ -336,9 +336,9 @@ TEST_F(PlayerMove, ADoubleTapSlidesDownTheLadderAtUpToThirty)
     bool ended = false;
     PlayStage(ByTheLadder(LADDER_CENTRE, LADDER_TOP + 60), [&](CInstance* player, int n) {
         if (n == 0 || n == 3)
-            test::PressKey(KEY_DOWN);
+            test::KeyDown(KEY_DOWN);
         if (n == 1 || n == 4)
-            test::ReleaseKey(KEY_DOWN);
+            test::KeyUp(KEY_DOWN);
         if (Slot(player, game::SLOT_isClimbingSliding) == 1) {
             EXPECT_EQ(Slot(player, game::SLOT_isClimbing), 1);
             EXPECT_EQ(Slot(player, game::SLOT_downtap), 0);

@@ -234,11 +234,11 @@ TEST_F(PlayerAttack, TheWheelAndKeysChangeTheAmmunition)
             else if (change.input == WHEEL_DOWN)
                 IO_OnWheelDown();
             else
-                test::PressKey(change.key);
+                test::KeyDown(change.key);
             break;
         case 1:
             if (change.input == KEY)
-                test::ReleaseKey(change.key);
+                test::KeyUp(change.key);
             break;
         default:
             EXPECT_EQ(Slot(player, game::SLOT_weapon), change.want) << "change " << index;

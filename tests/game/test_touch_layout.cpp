@@ -15,12 +15,12 @@ namespace {
 
 using game::Context;
 namespace asset = game::asset;
+using test::KEY_BACKSPACE;
+using test::KEY_ESCAPE;
 using test::SlotOf;
 
 constexpr double NOONE = -4;
 constexpr int32_t DEVICES = 6;
-constexpr int32_t KEY_BACKSPACE = 8;
-constexpr int32_t KEY_ESCAPE = 27;
 constexpr int32_t OWNERS = game::GLOBAL_version;
 
 const std::vector<double> LAYOUT = {asset::lvl_cement, asset::rm_pause, asset::rm_options, asset::rm_touchscreen};
