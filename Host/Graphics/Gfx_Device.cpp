@@ -215,8 +215,7 @@ void GfxDeviceState::KeepBackBuffer()
 {
     if (!backSource)
         return;
-    const GfxSurfaceRef source = std::move(backSource);
-    backSource.reset();
+    const GfxSurfaceRef source = std::move(backSource); // leaves it empty
     glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
     AttachSurface(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, source.get());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFramebuffer);
