@@ -17,11 +17,10 @@
 namespace {
 
 namespace asset = game::asset;
+using game::NOONE;
 using test::Global;
 using test::Slot;
 using test::Var;
-
-constexpr int32_t NOONE = -4;
 
 CInstance* Controller()
 {
@@ -350,7 +349,7 @@ TEST_F(LevelController, BothPauseKeysAtOnceShowOnePauseMenu)
     int code = PlayLevel([&](int step) {
         if (step == 3) {
             test::KeyDown('M');
-            test::KeyDown(27);
+            test::KeyDown(test::KEY_ESCAPE);
             return true;
         }
         if (step == 5) {

@@ -18,12 +18,12 @@
 namespace {
 
 using game::Context;
+using game::NOONE;
 namespace asset = game::asset;
 using test::Global;
 using test::Slot;
 using test::Var;
 
-constexpr double NOONE = -4;
 constexpr int32_t DEVICES = 6;
 
 // The layout the tests store before the level: the move stick at

@@ -14,12 +14,12 @@
 namespace {
 
 using game::Context;
+using game::NOONE;
 namespace asset = game::asset;
 using test::KEY_BACKSPACE;
 using test::KEY_ESCAPE;
 using test::SlotOf;
 
-constexpr double NOONE = -4;
 constexpr int32_t DEVICES = 6;
 constexpr int32_t OWNERS = game::GLOBAL_version;
 
