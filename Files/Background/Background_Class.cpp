@@ -11,6 +11,7 @@
 #include "Files/Runner/Runner_Reader.h"
 #include "Files/Runner/Runner_Texture.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/TextEscape.h"
 
 #include <algorithm>
 #include <vector>
@@ -152,7 +153,7 @@ bool CBackground::LoadFromData(const char* name, const uint8_t* data, uint32_t s
 {
     if (Decode(data, size, isTransparent, isSmooth, isPreloaded, keepAlpha))
         return true;
-    DebugConsole->Output("Failed to decode background data in %s\n", name != nullptr ? name : "");
+    DebugConsole->Output("Failed to decode background data in %s\n", Text_Escape(name != nullptr ? name : "").c_str());
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Runner/Runner_Chunks.h"
 #include "Files/Runner/Runner_Reader.h"
+#include "Platform/TextEscape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,7 +123,8 @@ bool CompileStage(const CShader& shader, GfxShaderStage stage, const char* sourc
         return false;
     }
     if (!compiled) {
-        DebugConsole->Output("Shader \"%s\" cannot run here: %s\n", shader.name != nullptr ? shader.name : "",
+        DebugConsole->Output("Shader \"%s\" cannot run here: %s\n",
+                             Text_Escape(shader.name != nullptr ? shader.name : "").c_str(),
                              output.unsupported.c_str());
         return false;
     }
@@ -228,7 +230,7 @@ bool Shader_Load(const GameDataView& data, uint32_t offset, uint32_t length)
         CShader* shader = Shader_Add(std::move(record));
         if (!CompileShader(shader) && !shader->errorText) {
             DebugConsole->Output("Invalid shader (is it marked as incompatible type for this target?) \"%s\":\n",
-                                 shader->name != nullptr ? shader->name : "");
+                                 Text_Escape(shader->name != nullptr ? shader->name : "").c_str());
             shader->errorText = INVALID_SHADER;
         }
     }
@@ -298,7 +300,8 @@ bool CompileShader(CShader* shader)
             shader->errorText = COMPILE_FAILED;
             return false;
         }
-        DebugConsole->Output("Error in vertex shader \"%s\":\n\n %s\n", name, messages.c_str());
+        DebugConsole->Output("Error in vertex shader \"%s\":\n\n %s\n", Text_Escape(name).c_str(),
+                             Text_Escape(messages, TEXT_MULTI_LINE).c_str());
         shader->errorText = messages;
         return false;
     }
@@ -317,7 +320,8 @@ bool CompileShader(CShader* shader)
             shader->errorText = COMPILE_FAILED;
             return false;
         }
-        DebugConsole->Output("Error in fragment shader \"%s\"\n\n %s\n", name, messages.c_str());
+        DebugConsole->Output("Error in fragment shader \"%s\"\n\n %s\n", Text_Escape(name).c_str(),
+                             Text_Escape(messages, TEXT_MULTI_LINE).c_str());
         ReportShaderError(*shader, true, messages.c_str());
         shader->errorText = messages;
         return false;

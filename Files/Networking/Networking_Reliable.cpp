@@ -8,6 +8,7 @@
 #include "Files/Networking/Winsock/Networking_Socket.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Support/Support_Digest.h"
+#include "Platform/TextEscape.h"
 
 #include <algorithm>
 #include <cstring>
@@ -90,7 +91,7 @@ void MakeRoom(int64_t size)
                                 g_queuedBytes + size > ReliableSettings.maxQueuedBytes)) {
         const QueuedPacket& oldest = g_queue.front();
         DebugConsole->Output("RELY: resend queue full, dropping packet %u to %s:%d\n", oldest.sequence,
-                             oldest.host.c_str(), oldest.port);
+                             Text_Escape(oldest.host).c_str(), oldest.port);
         Unqueue(g_queue.begin());
     }
 }
@@ -199,7 +200,7 @@ void GiveUp(PacketList::iterator given)
         packet = next;
     }
     DebugConsole->Output("RELY: no acknowledgement from %s:%d after %d resends, dropping %d queued packets\n",
-                         host.c_str(), port, ReliableSettings.maxResends, dropped);
+                         Text_Escape(host).c_str(), port, ReliableSettings.maxResends, dropped);
 }
 
 int32_t IncomingHook(qrSocket* socket, const uint8_t* bytes, int32_t size)

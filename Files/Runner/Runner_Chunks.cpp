@@ -10,6 +10,7 @@
 #include "Files/Runner/Runner_Header.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Variable/Variable_Names.h"
+#include "Platform/TextEscape.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -76,8 +77,11 @@ bool GameData_Fail(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    DebugConsole->Output("Cannot load the game data: %s\n", text);
-    RecordError(text);
+    // The formats hold no control characters: any there came from the
+    // data, and none reaches the terminal.
+    const std::string reason = Text_Escape(text);
+    DebugConsole->Output("Cannot load the game data: %s\n", reason.c_str());
+    RecordError(reason);
     return false;
 }
 
@@ -193,15 +197,16 @@ bool ProcessChunks(const GameDataView& data)
     bool ok = true;
     std::set<std::string> passedOver;
     for (const GameDataChunk& chunk : chunks) {
-        DebugConsole->Output("Process Chunk: %s   %d\n", chunk.tag, static_cast<int32_t>(chunk.length));
+        const std::string tag = Text_Escape(chunk.tag);
+        DebugConsole->Output("Process Chunk: %s   %d\n", tag.c_str(), static_cast<int32_t>(chunk.length));
         if (chunk.length == 0)
             continue;
         const ChunkDispatchRow* row = ChunkDispatch_Find(chunk.tag);
         if (row == nullptr) {
             int32_t tagValue = 0;
             std::memcpy(&tagValue, chunk.tag, 4);
-            DebugConsole->Output("unknown Chunk %s:%d\n", chunk.tag, tagValue);
-            RecordError(std::string("it holds a chunk the engine does not know: ") + chunk.tag);
+            DebugConsole->Output("unknown Chunk %s:%d\n", tag.c_str(), tagValue);
+            RecordError("it holds a chunk the engine does not know: " + tag);
             ok = false;
             continue;
         }
@@ -210,7 +215,7 @@ bool ProcessChunks(const GameDataView& data)
             // NOTE: the module that owns this chunk puts its reader into the
             // dispatch table; until then its data is not used.
             if (passedOver.insert(chunk.tag).second)
-                DebugConsole->Output("Chunk %s not read: no reader for it yet\n", chunk.tag);
+                DebugConsole->Output("Chunk %s not read: no reader for it yet\n", tag.c_str());
             continue;
         }
         int32_t failuresBefore = g_failures;

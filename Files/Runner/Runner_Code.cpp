@@ -9,6 +9,7 @@
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Runner/Runner_Reader.h"
 #include "Files/Variable/Variable_Names.h"
+#include "Platform/TextEscape.h"
 
 #include <cstdio>
 #include <cstring>
@@ -45,7 +46,7 @@ void FreeCodeTable()
 void ReportUnresolved(const char* kind, const char* name)
 {
     char message[MESSAGE_MAX + 1];
-    std::snprintf(message, sizeof message, "Error on load\nUnable to find %s %s", kind, name);
+    std::snprintf(message, sizeof message, "Error on load\nUnable to find %s %s", kind, Text_Escape(name).c_str());
     DebugConsole->Output("%s\n", message);
     if (RunSettings.HeadlessNoDialogs)
         Runner_ShowStartError(message);

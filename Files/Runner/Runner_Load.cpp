@@ -18,6 +18,7 @@
 #include "Files/Variable/Variable_Builtin.h"
 #include "Host/Dialogs/Dialogs_File.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/TextEscape.h"
 
 #include <cstdio>
 #include <cstring>
@@ -96,14 +97,15 @@ void ReadOptionsFile(const std::string& gamePath)
     if (separator == std::string::npos)
         return;
     std::string path = gamePath.substr(0, separator) + "/options.ini";
-    DebugConsole->Output("Checking if INIFile %s Exists\n", path.c_str());
+    const std::string shownPath = Text_Escape(path);
+    DebugConsole->Output("Checking if INIFile %s Exists\n", shownPath.c_str());
     std::optional<std::vector<uint8_t>> text = FileExists(path) ? ReadWholeFile(path) : std::nullopt;
     if (!text) {
-        DebugConsole->Output("!!!!No INI File %s\n", path.c_str());
+        DebugConsole->Output("!!!!No INI File %s\n", shownPath.c_str());
         return;
     }
     std::string contents(text->begin(), text->end());
-    DebugConsole->Output("%s file contents: %s\n", path.c_str(), contents.c_str());
+    DebugConsole->Output("%s file contents: %s\n", shownPath.c_str(), Text_Escape(contents, TEXT_MULTI_LINE).c_str());
     OptionsIni = OptionsIni_FromText(contents);
     OptionsIni.present = true;
     OptionsIni.path = path;
@@ -177,7 +179,7 @@ void Runner_ForgetFirstGamePath()
 bool RunnerLoadGame()
 {
     DebugConsole->Output("RunnerLoadGame: %s\n",
-                         RunSettings.GameFilePath.empty() ? "(null)" : RunSettings.GameFilePath.c_str());
+                         RunSettings.GameFilePath.empty() ? "(null)" : Text_Escape(RunSettings.GameFilePath).c_str());
     GameData_ClearLoadError();
     UnloadGameData(); // what a previous load left behind
 
@@ -214,7 +216,7 @@ bool RunnerLoadGame()
             }
             source = *chosen;
         }
-        DebugConsole->Output("RunnerLoadGame() - %s\n", source.c_str());
+        DebugConsole->Output("RunnerLoadGame() - %s\n", Text_Escape(source).c_str());
     }
     RunSettings.GameFilePath = source;
     InitWorkingDirectory();
@@ -222,16 +224,17 @@ bool RunnerLoadGame()
     ReadOptionsFile(source);
     ReadDebugFile(source);
 
-    DebugConsole->Output("Reading File %s\n", source.c_str());
+    const std::string shownSource = Text_Escape(source);
+    DebugConsole->Output("Reading File %s\n", shownSource.c_str());
     if (embedded) {
         // Every load patches its own copy, so a restart starts again from
         // the data as the program carries it.
         UseData(Descriptor.gameData, Descriptor.gameDataSize);
     } else if (std::optional<std::vector<uint8_t>> bytes = FileExists(source) ? ReadWholeFile(source) : std::nullopt) {
-        DebugConsole->Output("Loaded File %s(%d)\n", source.c_str(), static_cast<int32_t>(bytes->size()));
+        DebugConsole->Output("Loaded File %s(%d)\n", shownSource.c_str(), static_cast<int32_t>(bytes->size()));
         UseData(bytes->data(), bytes->size());
     } else {
-        DebugConsole->Output("FAILED to load File %s\n", source.c_str());
+        DebugConsole->Output("FAILED to load File %s\n", shownSource.c_str());
     }
 
     if (GameData.Size() >= 4 &&
@@ -239,7 +242,8 @@ bool RunnerLoadGame()
         DebugConsole->Output("IFF wad found\n");
     if (GameData.Size() == 0) {
         char message[MESSAGE_MAX + 1];
-        std::snprintf(message, sizeof message, "Unable to find game!!: %s", RunSettings.GameFilePath.c_str());
+        std::snprintf(message, sizeof message, "Unable to find game!!: %s",
+                      Text_Escape(RunSettings.GameFilePath).c_str());
         Runner_ShowStartError(message);
         EndWithoutGame();
         return false;
@@ -286,7 +290,7 @@ bool ScanDebugFile(std::vector<uint8_t> data)
         view.ReadU32(at + 4, &length);
         if (length > view.Size() - at - 8)
             return false;
-        DebugConsole->Output("Process Chunk: %s   %d\n", tag, static_cast<int32_t>(length));
+        DebugConsole->Output("Process Chunk: %s   %d\n", Text_Escape(tag).c_str(), static_cast<int32_t>(length));
         auto body = static_cast<uint32_t>(at + 8);
         if (length >= 4) {
             if (std::strcmp(tag, "DBGI") == 0) {

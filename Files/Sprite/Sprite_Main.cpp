@@ -13,6 +13,7 @@
 #include "Files/Sprite/Sprite_SkeletonInstance.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Files/Variable/Variable_Builtin.h"
+#include "Platform/TextEscape.h"
 
 #include <algorithm>
 #include <cctype>
@@ -449,7 +450,8 @@ int32_t Sprite_HttpCallback(HTTP_REQ_CONTEXT* request, void* record, int32_t* as
     std::vector<uint32_t> pixels;
     int32_t w = 0, h = 0;
     if (!Image_Decode(request->data, size, pixels, &w, &h)) {
-        DebugConsole->Output("Failed to decode data in Sprite_Add %s\n", request->url != nullptr ? request->url : "");
+        DebugConsole->Output("Failed to decode data in Sprite_Add %s\n",
+                             Text_Escape(request->url != nullptr ? request->url : "").c_str());
         return ASYNC_EVENT_IMAGE_LOADED;
     }
     const bool transparent = (wanted->flags & SPRITE_REQUEST_TRANSPARENT) != 0;

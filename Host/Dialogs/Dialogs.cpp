@@ -1,4 +1,5 @@
 #include "Host/Dialogs/Dialogs_Internal.h"
+#include "Platform/TextEscape.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,13 @@ IDialogHost* g_host = nullptr;
 bool NonEmpty(const char* value)
 {
     return value != nullptr && value[0] != '\0';
+}
+
+// A dialog's text as the terminal gets it: its lines kept, the control
+// characters it holds (from the game or a script) escaped.
+std::string TerminalText(const char* text)
+{
+    return Text_Escape(Dialogs_UnixLineBreaks(text), TEXT_MULTI_LINE);
 }
 
 } // namespace
@@ -56,7 +64,7 @@ class HeadlessDialogHost final : public IDialogHost
 public:
     int ShowCodeErrorDialog(const CodeErrorDialogRecord& record) override
     {
-        std::string text = Dialogs_UnixLineBreaks(record.text);
+        std::string text = TerminalText(record.text);
         std::fprintf(stderr, "Code Error:\n%s\n", text.c_str());
         std::fflush(stderr);
         return record.ignoreAllowed ? CODE_ERROR_IGNORE : CODE_ERROR_ABORT;
@@ -64,9 +72,9 @@ public:
 
     void ShowMessageBox(const char* caption, const char* text) override
     {
-        std::string body = Dialogs_UnixLineBreaks(text);
+        std::string body = TerminalText(text);
         if (NonEmpty(caption))
-            std::fprintf(stderr, "%s: %s\n", caption, body.c_str());
+            std::fprintf(stderr, "%s: %s\n", Text_Escape(caption).c_str(), body.c_str());
         else
             std::fprintf(stderr, "%s\n", body.c_str());
         std::fflush(stderr);
@@ -105,8 +113,8 @@ private:
 
 void LogDialog(const char* what, const std::string& caption, const std::string& text)
 {
-    std::string body = Dialogs_UnixLineBreaks(text.c_str());
-    std::fprintf(stderr, "%s (%s): %s\n", what, caption.c_str(), body.c_str());
+    std::string body = TerminalText(text.c_str());
+    std::fprintf(stderr, "%s (%s): %s\n", what, Text_Escape(caption).c_str(), body.c_str());
     std::fflush(stderr);
 }
 

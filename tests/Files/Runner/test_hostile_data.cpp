@@ -210,4 +210,29 @@ TEST(HostileData, ARoomOrderEntryOfAnEmptyRoomSlotIsRefused)
     Room_Free();
 }
 
+// Bytes of a game file quoted in the refusal (a chunk tag) and in the
+// message box's caption (the display name) reach neither the terminal nor
+// the debug output as control characters.
+TEST(HostileData, BytesOfTheGameFileReachTheTerminalEscaped)
+{
+    writer::GameBuilder builder;
+    builder.header.displayName = "Game\033c"; // ESC c resets a terminal
+    builder.extraChunks.push_back([](writer::Container& c) { c.Chunk("\x1B[2J").U32(7); });
+    test::TempDir dir;
+    test::WriteBytes(dir.File("game.win"), builder.Build());
+    const int status = test::RunProgram(
+        RUNNER_PROGRAM, {"-headless", "-game", dir.File("game.win"), "-debugoutput", dir.File("debug.txt")}, {},
+        dir.File("stderr.txt"));
+    EXPECT_EQ(status, 1);
+    const std::string shown = test::ReadFile(dir.File("stderr.txt"));
+    const std::string logged = test::ReadFile(dir.File("debug.txt"));
+    EXPECT_EQ(shown.find('\x1B'), std::string::npos) << shown;
+    EXPECT_EQ(logged.find('\x1B'), std::string::npos);
+    EXPECT_NE(shown.find("Game\\x1Bc: Cannot load the game data: it holds a chunk the engine does not know: "
+                         "\\x1B[2J\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(logged.find("unknown Chunk \\x1B[2J:"), std::string::npos);
+}
+
 } // namespace
