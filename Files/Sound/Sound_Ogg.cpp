@@ -663,6 +663,31 @@ size_t OggMemoryDecoder::Read(uint8_t* destination, size_t room, int32_t* readEr
     return have;
 }
 
+bool Ogg_FileOpens(const std::string& path)
+{
+    FILE* handle = std::fopen(path.c_str(), "rb");
+    if (handle == nullptr)
+        return false;
+    // The file stays ours whatever the decoder makes of it: no close call.
+    const ov_callbacks callbacks = {
+        [](void* bytes, size_t size, size_t count, void* source) {
+            return std::fread(bytes, size, count, static_cast<FILE*>(source));
+        },
+        [](void* source, int64_t offset, int whence) {
+            return fseeko(static_cast<FILE*>(source), static_cast<off_t>(offset), whence);
+        },
+        nullptr,
+        [](void* source) { return std::ftell(static_cast<FILE*>(source)); },
+    };
+    OggVorbis_File file{};
+    bool opens = ov_test_callbacks(handle, &file, nullptr, 0, callbacks) == 0;
+    if (opens)
+        opens = ov_test_open(&file) == 0;
+    ov_clear(&file);
+    std::fclose(handle);
+    return opens;
+}
+
 uint32_t DecompressOgg(CAudioSound* sound)
 {
     if (sound == nullptr || sound->compressedData == nullptr || sound->compressedSize <= 0)

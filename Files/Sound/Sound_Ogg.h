@@ -276,6 +276,10 @@ private:
     int32_t m_rate = 0;
 };
 
+/// True when the file at `path` opens as an Ogg Vorbis stream whose
+/// headers decode (what a streamed voice of it needs before it can play).
+bool Ogg_FileOpens(const std::string& path);
+
 /// Takes every buffer off the queue of a stopped source (all of them count
 /// as played then).
 void Ogg_UnqueueAll(uint32_t source);

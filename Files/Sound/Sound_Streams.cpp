@@ -6,6 +6,7 @@
 #include "Files/Sound/Sound_Internal.h"
 #include "Files/Sound/Sound_Ogg.h"
 #include "Files/Sound/Sound_Stream.h"
+#include "Platform/TextEscape.h"
 
 #include <memory>
 
@@ -25,7 +26,13 @@ int32_t Audio_CreateStream(const char* name)
     } else if (ExistsInBundle(name)) {
         path = MapBundlePath(name, STREAM_PATH_ROOM);
     } else {
-        DebugConsole->Output("audio_create_stream : could not file file '%s'\n", name);
+        DebugConsole->Output("audio_create_stream : could not file file '%s'\n", Text_Escape(name).c_str());
+        return -1;
+    }
+    // A file that is no Ogg Vorbis stream is refused now, not by a voice
+    // that would report itself playing while it plays nothing.
+    if (!Ogg_FileOpens(path)) {
+        DebugConsole->Output("audio_create_stream : could not decode file '%s'\n", Text_Escape(name).c_str());
         return -1;
     }
     auto sound = std::make_unique<CAudioSound>();

@@ -9,6 +9,8 @@
 #include "OggTestSupport.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 
 using test::DecodeOgg;
 using test::MismatchWith;
@@ -171,6 +173,46 @@ TEST_F(OggStream, ScriptStreamsNameTheirFileAndLearnTheirLengthWhenProbed)
         Audio_Tick();
         return !Audio_IsPlaying(voice);
     }));
+}
+
+// A file that is no Ogg Vorbis stream makes no stream: a voice of it would
+// report itself playing while it plays nothing.
+TEST_F(OggStream, AStreamThatCannotBeOpenedAndDecodedIsRefusedWhenCreated)
+{
+    test::FileRoots roots;
+    std::filesystem::create_directory(roots.save + "music");
+    const std::vector<uint8_t> garbage(5000, 0x5A);
+    const std::vector<uint8_t> headerOnly(loopBytes.begin(), loopBytes.begin() + 60);
+    std::vector<uint8_t> damagedHeaders = loopBytes;
+    for (size_t i = 28; i < 200; i++)
+        damagedHeaders[i] ^= 0xA5;
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        std::optional<std::vector<uint8_t>> bytes; // none: nothing is written
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"garbage", "garbage.ogg", garbage, "could not decode file 'garbage.ogg'"},
+        {"an empty file", "empty.ogg", std::vector<uint8_t>{}, "could not decode file 'empty.ogg'"},
+        {"the first page only", "cut.ogg", headerOnly, "could not decode file 'cut.ogg'"},
+        {"damaged headers", "damaged.ogg", damagedHeaders, "could not decode file 'damaged.ogg'"},
+        {"a folder", "music", std::nullopt, "audio_create_stream : could not"},
+        {"a missing file", "no_such_file.ogg", std::nullopt, "could not file file 'no_such_file.ogg'"},
+        {"no name", "", std::nullopt, "audio_create_stream : could not"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.bytes)
+            test::WriteBytes(roots.save + c.file, *c.bytes);
+        consoles.debug.text.clear();
+        EXPECT_EQ(Audio_CreateStream(c.file), -1);
+        EXPECT_NE(consoles.debug.text.find(c.logged), std::string::npos) << consoles.debug.text;
+        EXPECT_EQ(consoles.debug.text.find("create stream"), std::string::npos);
+    }
+    test::WriteBytes(roots.save + "good.ogg", loopBytes);
+    EXPECT_EQ(Audio_CreateStream("good.ogg"), AUDIO_STREAM_BASE) << "the refusals took no slot";
 }
 
 TEST(OggMemory, ReadsStopAtTheEndAndSeeksOutsideTheDataAreClamped)
