@@ -16,7 +16,6 @@ namespace {
 // the step.
 constexpr int32_t UDP_DATAGRAMS_PER_PASS = 1024;
 constexpr int32_t UDP_BUFFER_GROWTH = 32768;
-constexpr int32_t LISTEN_BACKLOG = 5;
 
 IBuffer* NewReplyBuffer()
 {
@@ -108,7 +107,10 @@ int32_t ServerRecord::Start(int32_t type, int32_t port, int32_t maxClients, bool
         return result;
     }
     if (type == SOCKET_TYPE_TCP) {
-        result = listening->Listen(LISTEN_BACKLOG);
+        // The system's longest queue: peers that connect together wait
+        // in it for the next pass instead of having their connections
+        // dropped and sent again a second later.
+        result = listening->Listen(NetHost_SystemBacklog());
         if (result < 0) {
             DebugConsole->Output("cannot listen on selected port\n");
             delete listening;
@@ -212,7 +214,7 @@ void ServerRecord::ProcessTcp()
         if (m_master.At(m_readyPlaces[i]) != socket || socket->handle != m_ready[i].handle)
             continue;
         if (socket == m_listening)
-            AcceptClient();
+            AcceptClients();
         else
             ServeClient(socket);
     }
@@ -226,11 +228,30 @@ void ServerRecord::Refuse(qrSocket* socket)
     delete socket;
 }
 
-void ServerRecord::AcceptClient()
+void ServerRecord::AcceptClients()
+{
+    for (int32_t taken = 0; taken < SERVER_ACCEPTS_PER_PASS; taken++) {
+        if (m_listening == nullptr || m_listening->closing)
+            return; // a script destroyed the server during an event
+        // The pass's question found the first connection; each further one
+        // is asked for, so that an empty queue is not logged as a failure.
+        if (taken > 0) {
+            NetPollEntry entry;
+            entry.handle = m_listening->handle;
+            entry.wantRead = true;
+            if (NetHost_Poll(&entry, 1, 0) <= 0 || !entry.readable)
+                return;
+        }
+        if (!AcceptClient())
+            return;
+    }
+}
+
+bool ServerRecord::AcceptClient()
 {
     const NetHandle accepted = m_listening->Accept();
     if (accepted == NET_NO_HANDLE)
-        return;
+        return false;
     // Accepted handles behave as the listening one does: non-blocking.
     NetHost_SetNonBlocking(accepted, true);
     auto* client = new qrSocket(m_type);
@@ -239,7 +260,7 @@ void ServerRecord::AcceptClient()
     Network_FormatAddress(m_listening->peerAddress, client->addressText);
     if (m_clients >= m_maxClients) {
         Refuse(client);
-        return;
+        return true;
     }
     int32_t slotId = -1;
     if (m_listening->debugger) {
@@ -248,7 +269,7 @@ void ServerRecord::AcceptClient()
         slotId = SocketTable_Allocate();
         if (slotId < 0) {
             Refuse(client);
-            return;
+            return true;
         }
         SocketTableSlot* slot = SocketTable_Slot(slotId);
         slot->clientOfServer = true;
@@ -275,6 +296,7 @@ void ServerRecord::AcceptClient()
         client->loginState = SOCKET_LOGIN_LOGGED_IN;
         NetworkEvent_Connection(m_id, client->id, client->port, client->addressText, true);
     }
+    return true;
 }
 
 void ServerRecord::ServeClient(qrSocket* client)

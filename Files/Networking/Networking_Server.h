@@ -27,6 +27,10 @@ constexpr int32_t SERVER_RECEIVE_CAPACITY = 65536;
 constexpr int32_t SERVER_DEBUGGER_BUFFER_SIZE = 131072;
 /// The longest a server's pass waits for readiness, in microseconds.
 constexpr int64_t SERVER_POLL_WAIT_MICROSECONDS = 100;
+/// Connections one pass of a TCP server takes from its queue at most,
+/// refused ones included: a burst of peers is served within a step, and a
+/// flood cannot hold the step.
+constexpr int32_t SERVER_ACCEPTS_PER_PASS = 128;
 
 /// What the remote-debugger link does with a debugger server's client;
 /// null entries do nothing.
@@ -93,7 +97,11 @@ public:
 private:
     void ProcessTcp();
     void ProcessUdp();
-    void AcceptClient();
+    // Takes the waiting connections, up to SERVER_ACCEPTS_PER_PASS.
+    void AcceptClients();
+    // Takes one waiting connection: a client, or a refusal past the
+    // limit. False when none could be taken.
+    bool AcceptClient();
     void ServeClient(qrSocket* client);
     // Logs "Client Refused", sends "KV:BYE", shuts and deletes `socket`.
     void Refuse(qrSocket* socket);

@@ -95,6 +95,9 @@ int32_t NetHost_PendingError(NetHandle handle);
 /// Binds to the address (0.0.0.0 for any) and port; 0 or -1.
 int32_t NetHost_Bind(NetHandle handle, const NetAddress& address);
 int32_t NetHost_Listen(NetHandle handle, int32_t backlog);
+/// The longest queue of waiting connections the system lets a listening
+/// handle ask for (SOMAXCONN).
+int32_t NetHost_SystemBacklog();
 /// A connection waiting on a listening handle, its peer in `peer`; the new
 /// handle is blocking. NET_NO_HANDLE when none (or on failure).
 NetHandle NetHost_Accept(NetHandle handle, NetAddress* peer);

@@ -204,6 +204,11 @@ int32_t NetHost_Listen(NetHandle handle, int32_t backlog)
     return Result(listen(handle, backlog));
 }
 
+int32_t NetHost_SystemBacklog()
+{
+    return SOMAXCONN;
+}
+
 NetHandle NetHost_Accept(NetHandle handle, NetAddress* peer)
 {
     sockaddr_in from{};

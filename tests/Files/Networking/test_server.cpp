@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace {
 
 using test::Bytes;
@@ -105,6 +109,59 @@ TEST_F(NetworkServerTest, AClientBeyondTheMaximumReceivesByeAndANewOneIsAccepted
     ASSERT_TRUE(game.PollUntil([&] { return Record(server)->Clients() == 1; }));
     Join(fourth, server);
     EXPECT_EQ(fourth.Receive(18), test::HandshakeGreeting());
+}
+
+// Peers that connect together all wait in the listening queue, and one
+// pass takes every waiting connection (refusing those past the limit) up
+// to its bound; the rest wait for the next pass.
+TEST_F(NetworkServerTest, OnePassTakesEveryWaitingConnectionUpToItsBound)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t maxClients;
+        int32_t peers;
+        int32_t clientsAfterOnePass;
+        int32_t refusedAfterOnePass;
+    };
+    const Case cases[] = {
+        {"a burst within the limit", SERVER_MAX_CLIENTS, 100, 100, 0},
+        {"a burst past the limit", 3, 8, 3, 5},
+        {"more than one pass takes", SERVER_MAX_CLIENTS, SERVER_ACCEPTS_PER_PASS + 20, SERVER_ACCEPTS_PER_PASS, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.debug.text.clear();
+        const int32_t server = Server("network_create_server", 0, c.maxClients);
+        std::vector<std::unique_ptr<TcpTestClient>> peers;
+        for (int32_t i = 0; i < c.peers; i++) {
+            peers.push_back(std::make_unique<TcpTestClient>());
+            // A full listening queue drops the connection, and the peer's
+            // system tries again only a second later.
+            ASSERT_TRUE(peers.back()->Connect(port, 250)) << "peer " << i << " found the queue full";
+        }
+        game.Poll();
+        auto refused = [&] {
+            int32_t count = 0;
+            for (size_t at = log.debug.text.find("Client Refused"); at != std::string::npos;
+                 at = log.debug.text.find("Client Refused", at + 1))
+                count++;
+            return count;
+        };
+        EXPECT_EQ(Record(server)->Clients(), c.clientsAfterOnePass);
+        EXPECT_EQ(refused(), c.refusedAfterOnePass);
+        game.Poll();
+        EXPECT_EQ(Record(server)->Clients(), std::min(c.peers, c.maxClients)) << "the rest in the next pass";
+        EXPECT_EQ(refused(), std::max(c.peers - c.maxClients, 0));
+        int32_t byes = 0;
+        for (const auto& peer : peers)
+            byes += peer->Receive(6, 0) == TextBytes("KV:BYE") ? 1 : 0;
+        EXPECT_EQ(byes, std::max(c.peers - c.maxClients, 0));
+        CallReal("network_destroy", {R(server)});
+        for (int32_t id = 0; id < SOCKET_TABLE_SIZE; id++)
+            if (SocketTable_Slot(id)->inUse)
+                CallReal("network_destroy", {R(id)});
+    }
 }
 
 TEST_F(NetworkServerTest, AClientThatNeverAnswersRaisesNothing)

@@ -7,6 +7,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -167,10 +168,15 @@ bool TcpTestPeer::Accept(int32_t milliseconds)
     return true;
 }
 
-bool TcpTestClient::Connect(int32_t port)
+bool TcpTestClient::Connect(int32_t port, int32_t milliseconds)
 {
     CloseConnection();
     m_connection = socket(AF_INET, SOCK_STREAM, 0);
+    if (milliseconds > 0) {
+        // A blocking connect gives up after the send time-out.
+        timeval limit{milliseconds / 1000, static_cast<suseconds_t>(milliseconds % 1000) * 1000};
+        setsockopt(m_connection, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    }
     sockaddr_in address = Loopback(port);
     if (connect(m_connection, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         CloseConnection();

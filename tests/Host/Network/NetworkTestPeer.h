@@ -87,8 +87,10 @@ class TcpTestClient : public TcpTestConnection
 {
 public:
     /// Connects to 127.0.0.1:`port` (the connection is made once the
-    /// listening side's system accepts it, before its program does).
-    bool Connect(int32_t port);
+    /// listening side's system accepts it, before its program does). With
+    /// `milliseconds` above 0 a connection that the system has not made
+    /// within that time (its listening queue is full) fails.
+    bool Connect(int32_t port, int32_t milliseconds = 0);
     /// The client's own port (0 when not connected).
     int32_t LocalPort() const;
 };
