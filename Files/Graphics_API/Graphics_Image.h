@@ -1,8 +1,9 @@
 // Image decoding and PNG output. The decoders turn PNG, JPEG and GIF data
 // held in memory into width x height 0xAARRGGBB pixels, rows top first
 // without padding, whatever the source format; Image_Decode picks one by
-// the data's first bytes. Main thread only: the PNG reader holds one
-// image at a time.
+// the data's first bytes. Each image
+// is decoded straight into the one array that keeps it. Main thread only:
+// the PNG reader holds one image at a time.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,33 @@
 
 /// The largest width or height a decoder accepts (larger images fail).
 constexpr int32_t IMAGE_SIDE_LIMIT = 16384;
+
+/// True when a decoder takes an image of `width` x `height`: both sides 1
+/// to IMAGE_SIDE_LIMIT, and no more pixels than the largest texture the
+/// device takes holds (GR_D3D_MaxTextureSize squared). The decoders ask it
+/// of the size in the image's header, before they allocate anything; a
+/// strip of frames wider than one texture still loads.
+bool Image_SizeAccepted(int64_t width, int64_t height);
+
+/// Where a decoder puts an image it accepted: asked once, with the image's
+/// size, for a zero-filled array of width x height pixels that stays the
+/// caller's (also when the decoding fails afterwards). Null fails the
+/// decoding.
+class IImagePixels
+{
+public:
+    virtual uint32_t* Make(int32_t width, int32_t height) = 0;
+
+protected:
+    ~IImagePixels() = default;
+};
+
+/// The decoders themselves, into `out`; false (width and height untouched)
+/// when the data cannot be decoded or its size is refused. ReadPNG,
+/// ReadJPEG, ReadGIF and Image_Decode are built on them.
+bool Image_DecodePng(const uint8_t* data, uint32_t size, IImagePixels& out, int32_t* width, int32_t* height);
+bool Image_DecodeJpeg(const uint8_t* data, uint32_t size, IImagePixels& out, int32_t* width, int32_t* height);
+bool Image_DecodeGif(const uint8_t* data, uint32_t size, IImagePixels& out, int32_t* width, int32_t* height);
 
 /// Decodes a PNG into the held image and answers its pixels (they belong to
 /// the reader until FreePNG). While an image is held it is answered again,
@@ -22,7 +50,8 @@ void FreePNG();
 /// library cannot read gives null (it never ends the process).
 uint32_t* ReadJPEG(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height);
 /// Decodes the first image of a GIF over the file's logical screen; the
-/// caller frees the pixels with FreeMemory. Reads never pass `size`.
+/// caller frees the pixels with FreeMemory. Reads never pass `size`; the
+/// later images are checked but not decoded.
 uint32_t* ReadGIF(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height);
 
 /// The decoder the data's first bytes name (PNG, JPEG or GIF); false when

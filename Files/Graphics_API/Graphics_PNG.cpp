@@ -16,26 +16,31 @@ namespace {
 // The reader's one held image.
 struct PngImage
 {
-    const uint8_t* data = nullptr;
-    uint32_t size = 0;
-    uint32_t read = 0; // bytes served
     int32_t width = 0, height = 0;
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    png_infop endInfo = nullptr;
     std::vector<uint32_t> pixels;
-    std::vector<png_bytep> rows;
-
-    ~PngImage()
-    {
-        if (png != nullptr)
-            png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, endInfo != nullptr ? &endInfo : nullptr);
-    }
 };
 
 std::unique_ptr<PngImage> g_held;
 
 constexpr size_t PNG_SIGNATURE = 8;
+
+// A decoding's libpng structures and its read position.
+struct PngDecoder
+{
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+    uint32_t read = 0; // bytes served
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_infop endInfo = nullptr;
+    std::vector<png_bytep> rows;
+
+    ~PngDecoder()
+    {
+        if (png != nullptr)
+            png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, endInfo != nullptr ? &endInfo : nullptr);
+    }
+};
 
 void PngError(png_structp png, png_const_charp)
 {
@@ -47,75 +52,95 @@ void PngWarning(png_structp, png_const_charp) {}
 // Serves the bytes in order; reading past the data is an error.
 void ReadData(png_structp png, png_bytep out, png_size_t length)
 {
-    auto* image = static_cast<PngImage*>(png_get_io_ptr(png));
-    if (image == nullptr || length > image->size - image->read) {
+    auto* decoder = static_cast<PngDecoder*>(png_get_io_ptr(png));
+    if (decoder == nullptr || length > decoder->size - decoder->read) {
         png_error(png, "read past the data");
         return;
     }
-    std::memcpy(out, image->data + image->read, length);
-    image->read += static_cast<uint32_t>(length);
+    std::memcpy(out, decoder->data + decoder->read, length);
+    decoder->read += static_cast<uint32_t>(length);
 }
 
-// Decodes into the record; false on any failure.
-bool Decode(PngImage& image)
+// Decodes into `out`; false on any failure. Nothing in this frame needs a
+// destructor run past libpng's error jump: what it holds is the decoder's.
+bool Decode(PngDecoder& decoder, IImagePixels& out, int32_t* width, int32_t* height)
 {
-    image.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-    if (image.png == nullptr)
+    decoder.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    if (decoder.png == nullptr)
         return false;
-    image.info = png_create_info_struct(image.png);
-    image.endInfo = png_create_info_struct(image.png);
-    if (image.info == nullptr || image.endInfo == nullptr)
+    decoder.info = png_create_info_struct(decoder.png);
+    decoder.endInfo = png_create_info_struct(decoder.png);
+    if (decoder.info == nullptr || decoder.endInfo == nullptr)
         return false;
-    if (setjmp(png_jmpbuf(image.png)) != 0)
+    png_structp png = decoder.png;
+    png_infop info = decoder.info;
+    if (setjmp(png_jmpbuf(png)) != 0)
         return false;
-    png_set_user_limits(image.png, IMAGE_SIDE_LIMIT, IMAGE_SIDE_LIMIT);
-    png_set_read_fn(image.png, &image, ReadData);
-    image.read = PNG_SIGNATURE;
-    png_set_sig_bytes(image.png, PNG_SIGNATURE);
-    png_read_info(image.png, image.info);
+    png_set_user_limits(png, IMAGE_SIDE_LIMIT, IMAGE_SIDE_LIMIT);
+    png_set_read_fn(png, &decoder, ReadData);
+    decoder.read = PNG_SIGNATURE;
+    png_set_sig_bytes(png, PNG_SIGNATURE);
+    png_read_info(png, info);
+    if (!Image_SizeAccepted(png_get_image_width(png, info), png_get_image_height(png, info)))
+        return false;
 
-    const int depth = png_get_bit_depth(image.png, image.info);
-    const int type = png_get_color_type(image.png, image.info);
+    const int depth = png_get_bit_depth(png, info);
+    const int type = png_get_color_type(png, info);
     png_bytep alphas = nullptr;
     int alphaCount = 0;
     png_color_16p transparent = nullptr;
     const bool paletteAlpha = type == PNG_COLOR_TYPE_PALETTE &&
-                              png_get_tRNS(image.png, image.info, &alphas, &alphaCount, &transparent) != 0 &&
-                              alphaCount > 0;
+                              png_get_tRNS(png, info, &alphas, &alphaCount, &transparent) != 0 && alphaCount > 0;
     // NOTE: 16-bit channels and grey of fewer than 8 bits are brought to 8
     // bits, so that every image arrives as 32-bit pixels.
     if (depth == 16)
-        png_set_strip_16(image.png);
+        png_set_strip_16(png);
     if ((type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) && depth < 8)
-        png_set_expand_gray_1_2_4_to_8(image.png);
+        png_set_expand_gray_1_2_4_to_8(png);
     if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA)
-        png_set_gray_to_rgb(image.png);
-    if ((type == PNG_COLOR_TYPE_PALETTE && !paletteAlpha) || type == PNG_COLOR_TYPE_GRAY ||
-        type == PNG_COLOR_TYPE_RGB) {
-        png_set_filler(image.png, 0xFF, PNG_FILLER_AFTER);
-    }
+        png_set_gray_to_rgb(png);
+    if ((type == PNG_COLOR_TYPE_PALETTE && !paletteAlpha) || type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_RGB)
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     if (type == PNG_COLOR_TYPE_PALETTE) {
-        png_set_palette_to_rgb(image.png);
+        png_set_palette_to_rgb(png);
         if (paletteAlpha)
-            png_set_tRNS_to_alpha(image.png);
+            png_set_tRNS_to_alpha(png);
     }
-    png_set_bgr(image.png);
-    png_set_interlace_handling(image.png);
-    png_read_update_info(image.png, image.info);
+    png_set_bgr(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
 
-    image.width = static_cast<int32_t>(png_get_image_width(image.png, image.info));
-    image.height = static_cast<int32_t>(png_get_image_height(image.png, image.info));
-    const size_t rowBytes = png_get_rowbytes(image.png, image.info);
-    if (image.width < 1 || image.height < 1 || rowBytes != static_cast<size_t>(image.width) * 4)
+    const auto w = static_cast<int32_t>(png_get_image_width(png, info));
+    const auto h = static_cast<int32_t>(png_get_image_height(png, info));
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4)
         return false;
-    image.pixels.assign(static_cast<size_t>(image.width) * static_cast<size_t>(image.height), 0);
-    image.rows.resize(static_cast<size_t>(image.height));
-    for (int32_t y = 0; y < image.height; ++y)
-        image.rows[y] = reinterpret_cast<png_bytep>(image.pixels.data() + static_cast<size_t>(y) * image.width);
-    png_read_image(image.png, image.rows.data());
-    png_read_end(image.png, image.endInfo);
+    uint32_t* pixels = out.Make(w, h);
+    if (pixels == nullptr)
+        return false;
+    decoder.rows.resize(static_cast<size_t>(h));
+    for (int32_t y = 0; y < h; ++y)
+        decoder.rows[y] = reinterpret_cast<png_bytep>(pixels + static_cast<size_t>(y) * w);
+    png_read_image(png, decoder.rows.data());
+    png_read_end(png, decoder.endInfo);
+    *width = w;
+    *height = h;
     return true;
 }
+
+// A vector's array (the held image's, or a caller's).
+class VectorPixels final : public IImagePixels
+{
+public:
+    explicit VectorPixels(std::vector<uint32_t>& pixels) : m_pixels(pixels) {}
+    uint32_t* Make(int32_t width, int32_t height) override
+    {
+        m_pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        return m_pixels.data();
+    }
+
+private:
+    std::vector<uint32_t>& m_pixels;
+};
 
 bool Starts(const uint8_t* data, uint32_t size, std::initializer_list<uint8_t> bytes)
 {
@@ -173,19 +198,36 @@ template <typename Stage> bool RunStage(png_structp png, const char* message, St
 
 } // namespace
 
+bool Image_SizeAccepted(int64_t width, int64_t height)
+{
+    if (width < 1 || height < 1 || width > IMAGE_SIDE_LIMIT || height > IMAGE_SIDE_LIMIT)
+        return false;
+    const int64_t side = GR_D3D_MaxTextureSize();
+    return width * height <= side * side;
+}
+
+bool Image_DecodePng(const uint8_t* data, uint32_t size, IImagePixels& out, int32_t* width, int32_t* height)
+{
+    bool decoded = false;
+    if (data == nullptr || size < PNG_SIGNATURE || png_sig_cmp(data, 0, PNG_SIGNATURE) != 0) {
+        DebugConsole->Output("Not a PNG\n");
+    } else {
+        PngDecoder decoder;
+        decoder.data = data;
+        decoder.size = size;
+        decoded = Decode(decoder, out, width, height);
+    }
+    if (!decoded)
+        DebugConsole->Output("ReadPNG :: a PNG error occured\n");
+    return decoded;
+}
+
 uint32_t* ReadPNG(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height, bool)
 {
     if (g_held == nullptr) {
         auto image = std::make_unique<PngImage>();
-        image->data = data;
-        image->size = size;
-        bool decoded = false;
-        if (data == nullptr || size < PNG_SIGNATURE || png_sig_cmp(data, 0, PNG_SIGNATURE) != 0)
-            DebugConsole->Output("Not a PNG\n");
-        else
-            decoded = Decode(*image);
-        if (!decoded) {
-            DebugConsole->Output("ReadPNG :: a PNG error occured\n");
+        VectorPixels out(image->pixels);
+        if (!Image_DecodePng(data, size, out, &image->width, &image->height)) {
             if (width != nullptr)
                 *width = -1;
             if (height != nullptr)
@@ -208,28 +250,17 @@ void FreePNG()
 
 bool Image_Decode(const uint8_t* data, uint32_t size, std::vector<uint32_t>& pixels, int32_t* width, int32_t* height)
 {
-    int32_t w = 0, h = 0;
-    uint32_t* decoded = nullptr;
-    bool fromPng = false;
-    if (Starts(data, size, {0x89, 'P', 'N', 'G'})) {
-        FreePNG(); // never an image held by someone else
-        decoded = ReadPNG(data, size, &w, &h, false);
-        fromPng = true;
-    } else if (Starts(data, size, {0xFF, 0xD8, 0xFF})) {
-        decoded = ReadJPEG(data, size, &w, &h);
-    } else if (Starts(data, size, {'G', 'I', 'F', '8'})) {
-        decoded = ReadGIF(data, size, &w, &h);
-    }
-    if (decoded == nullptr)
-        return false;
-    pixels.assign(decoded, decoded + static_cast<size_t>(w) * static_cast<size_t>(h));
-    if (fromPng)
-        FreePNG();
-    else
-        FreeMemory(decoded);
-    *width = w;
-    *height = h;
-    return true;
+    VectorPixels out(pixels);
+    bool decoded = false;
+    if (Starts(data, size, {0x89, 'P', 'N', 'G'}))
+        decoded = Image_DecodePng(data, size, out, width, height);
+    else if (Starts(data, size, {0xFF, 0xD8, 0xFF}))
+        decoded = Image_DecodeJpeg(data, size, out, width, height);
+    else if (Starts(data, size, {'G', 'I', 'F', '8'}))
+        decoded = Image_DecodeGif(data, size, out, width, height);
+    if (!decoded)
+        std::vector<uint32_t>().swap(pixels);
+    return decoded;
 }
 
 void Image_InstallDecoder()

@@ -13,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
+
+#include <zlib.h>
 
 namespace {
 
@@ -229,6 +232,123 @@ TEST(ImageDecode, TheFirstBytesPickTheDecoder)
     const uint8_t other[] = "BM......";
     EXPECT_FALSE(Image_Decode(other, sizeof other, pixels, &width, &height));
     EXPECT_FALSE(Image_Decode(nullptr, 0, pixels, &width, &height));
+}
+
+//----------------------------------------------------------------------------
+// Sizes refused before anything is made
+
+// Counts the arrays a decoder asks for.
+class CountingPixels final : public IImagePixels
+{
+public:
+    uint32_t* Make(int32_t width, int32_t height) override
+    {
+        made++;
+        pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        return pixels.data();
+    }
+    int made = 0;
+    std::vector<uint32_t> pixels;
+};
+
+void PutBigEndian(std::vector<uint8_t>& bytes, size_t at, uint32_t value, int count)
+{
+    for (int i = 0; i < count; ++i)
+        bytes[at + i] = static_cast<uint8_t>(value >> (8 * (count - 1 - i)));
+}
+
+// A small PNG whose header claims `width` x `height` (its data stays small).
+std::vector<uint8_t> PngClaiming(uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> file = imagemaker::Png(imagemaker::Spec(1, 1, 0, 8, {0}));
+    PutBigEndian(file, 16, width, 4);
+    PutBigEndian(file, 20, height, 4);
+    PutBigEndian(file, 29, static_cast<uint32_t>(crc32(0, file.data() + 12, 17)), 4);
+    return file;
+}
+
+// A small JPEG whose frame header claims `width` x `height`.
+std::vector<uint8_t> JpegClaiming(uint16_t width, uint16_t height)
+{
+    std::vector<uint8_t> file = imagemaker::Jpeg(16, 16, 1, std::vector<uint8_t>(256, 0x40));
+    for (size_t at = 2; at + 9 < file.size(); ++at) {
+        if (file[at] == 0xFF && file[at + 1] == 0xC0) {
+            PutBigEndian(file, at + 5, height, 2);
+            PutBigEndian(file, at + 7, width, 2);
+            break;
+        }
+    }
+    return file;
+}
+
+// A GIF of one pixel whose screen, or whose image, claims `width` x `height`.
+std::vector<uint8_t> GifClaiming(uint16_t width, uint16_t height, bool screen)
+{
+    imagemaker::GifSpec spec;
+    spec.globalMap = {1, 2, 3, 4, 5, 6};
+    spec.indexes = {1};
+    std::vector<uint8_t> file = imagemaker::Gif(spec);
+    // The screen's size follows the signature; the image's descriptor the
+    // screen's two-colour map.
+    const size_t at = screen ? 6 : 13 + 6 + 5;
+    EXPECT_EQ(file[13 + 6], 0x2C) << "an image descriptor";
+    file[at] = static_cast<uint8_t>(width);
+    file[at + 1] = static_cast<uint8_t>(width >> 8);
+    file[at + 2] = static_cast<uint8_t>(height);
+    file[at + 3] = static_cast<uint8_t>(height >> 8);
+    return file;
+}
+
+TEST(ImageSize, AnImageWithMorePixelsThanTheLargestTextureIsRefusedBeforeItsPixelsAreMade)
+{
+    const int32_t largest = GR_D3D_MaxTextureSize();
+    ASSERT_EQ(largest, 8192);
+    using Reader = uint32_t* (*)(const uint8_t*, uint32_t, int32_t*, int32_t*);
+    using Decoder = bool (*)(const uint8_t*, uint32_t, IImagePixels&, int32_t*, int32_t*);
+    const Reader readPng = [](const uint8_t* data, uint32_t size, int32_t* w, int32_t* h) {
+        FreePNG();
+        uint32_t* pixels = ReadPNG(data, size, w, h, false);
+        return pixels != nullptr ? static_cast<uint32_t*>(MEM_ALLOC(4)) : nullptr;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> file;
+        Reader reader;
+        Decoder decoder;
+    };
+    const Case cases[] = {
+        {"a PNG claiming 16384 x 16384", PngClaiming(16384, 16384), readPng, Image_DecodePng},
+        {"a JPEG claiming 16384 x 4200", JpegClaiming(16384, 4200), ReadJPEG, Image_DecodeJpeg},
+        {"a JPEG claiming 16384 x 16384", JpegClaiming(16384, 16384), ReadJPEG, Image_DecodeJpeg},
+        {"a GIF screen of 16384 x 4200", GifClaiming(16384, 4200, true), ReadGIF, Image_DecodeGif},
+        {"a GIF image of 16384 x 16384", GifClaiming(16384, 16384, false), ReadGIF, Image_DecodeGif},
+    };
+    test::ConsoleCapture consoles;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto size = static_cast<uint32_t>(c.file.size());
+        int32_t width = 0, height = 0;
+        uint32_t* pixels = c.reader(c.file.data(), size, &width, &height);
+        EXPECT_EQ(pixels, nullptr);
+        FreeMemory(pixels);
+        CountingPixels out;
+        EXPECT_FALSE(c.decoder(c.file.data(), size, out, &width, &height));
+        EXPECT_EQ(out.made, 0);
+    }
+    FreePNG();
+}
+
+TEST(ImageSize, AStripWiderThanATextureButNoLargerLoads)
+{
+    CountingPixels out;
+    const std::vector<uint8_t> strip = imagemaker::Png(imagemaker::Spec(9000, 2, 0, 8, std::vector<uint8_t>(18000, 7)));
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(Image_DecodePng(strip.data(), static_cast<uint32_t>(strip.size()), out, &width, &height));
+    EXPECT_EQ(width, 9000);
+    EXPECT_EQ(height, 2);
+    EXPECT_EQ(out.made, 1);
+    EXPECT_EQ(out.pixels[8999 + 9000], 0xFF070707u);
 }
 
 //----------------------------------------------------------------------------
