@@ -1,7 +1,8 @@
 // Image decoding and PNG output. The decoders turn PNG, JPEG and GIF data
 // held in memory into width x height 0xAARRGGBB pixels, rows top first
-// without padding, whatever the source format; Image_Decode picks one by
-// the data's first bytes. Each image
+// without padding, whatever the source format, as other image viewers
+// show them (a PNG's colour key is transparent, a CMYK JPEG's colours are
+// converted); Image_Decode picks one by the data's first bytes. Each image
 // is decoded straight into the one array that keeps it. Main thread only:
 // the PNG reader holds one image at a time.
 #pragma once
@@ -47,7 +48,9 @@ uint32_t* ReadPNG(const uint8_t* data, uint32_t size, int32_t* width, int32_t* h
 /// Releases the held image (nothing when none is held).
 void FreePNG();
 /// Decodes a JPEG; the caller frees the pixels with FreeMemory. A JPEG the
-/// library cannot read gives null (it never ends the process).
+/// library cannot read gives null (it never ends the process). Grey and
+/// colour JPEGs are opaque; CMYK ones (inverted, as Adobe writes them, when
+/// the file carries Adobe's marker) are converted to opaque RGB.
 uint32_t* ReadJPEG(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height);
 /// Decodes the first image of a GIF over the file's logical screen; the
 /// caller frees the pixels with FreeMemory. Reads never pass `size`; the

@@ -89,8 +89,11 @@ bool Decode(PngDecoder& decoder, IImagePixels& out, int32_t* width, int32_t* hei
     png_bytep alphas = nullptr;
     int alphaCount = 0;
     png_color_16p transparent = nullptr;
-    const bool paletteAlpha = type == PNG_COLOR_TYPE_PALETTE &&
-                              png_get_tRNS(png, info, &alphas, &alphaCount, &transparent) != 0 && alphaCount > 0;
+    const bool keyed = png_get_tRNS(png, info, &alphas, &alphaCount, &transparent) != 0;
+    // A palette's transparency entries become its alpha; an RGB or grey
+    // image's colour key makes its pixels of that colour transparent.
+    const bool paletteAlpha = type == PNG_COLOR_TYPE_PALETTE && keyed && alphaCount > 0;
+    const bool colourKey = (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_RGB) && keyed;
     // NOTE: 16-bit channels and grey of fewer than 8 bits are brought to 8
     // bits, so that every image arrives as 32-bit pixels.
     if (depth == 16)
@@ -99,7 +102,10 @@ bool Decode(PngDecoder& decoder, IImagePixels& out, int32_t* width, int32_t* hei
         png_set_expand_gray_1_2_4_to_8(png);
     if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
-    if ((type == PNG_COLOR_TYPE_PALETTE && !paletteAlpha) || type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_RGB)
+    if (colourKey)
+        png_set_tRNS_to_alpha(png);
+    else if ((type == PNG_COLOR_TYPE_PALETTE && !paletteAlpha) || type == PNG_COLOR_TYPE_GRAY ||
+             type == PNG_COLOR_TYPE_RGB)
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     if (type == PNG_COLOR_TYPE_PALETTE) {
         png_set_palette_to_rgb(png);

@@ -46,8 +46,19 @@ public:
     uint32_t* block = nullptr;
 };
 
+// One colour of ink taken off white: `ink` and `black` as the decoder
+// gives them, inverted (Adobe's way) or not.
+uint32_t InkedChannel(uint32_t ink, uint32_t black, bool inverted)
+{
+    if (!inverted) {
+        ink = 255 - ink;
+        black = 255 - black;
+    }
+    return (ink * black + 127) / 255;
+}
+
 // One row of libjpeg's output as 0xAARRGGBB pixels.
-void ConvertRow(const JSAMPLE* row, int components, uint32_t* out, int32_t width)
+void ConvertRow(const JSAMPLE* row, int components, bool invertedInk, uint32_t* out, int32_t width)
 {
     for (int32_t x = 0; x < width; ++x) {
         const JSAMPLE* p = row + static_cast<size_t>(x) * components;
@@ -59,7 +70,10 @@ void ConvertRow(const JSAMPLE* row, int components, uint32_t* out, int32_t width
             out[x] = 0xFF000000u | (p[0] << 16) | (p[1] << 8) | p[2];
             break;
         case 4:
-            out[x] = (static_cast<uint32_t>(p[3]) << 24) | (p[0] << 16) | (p[1] << 8) | p[2];
+            // Cyan, magenta, yellow and black: each colour is its ink's
+            // complement, darkened by the black.
+            out[x] = 0xFF000000u | (InkedChannel(p[0], p[3], invertedInk) << 16) |
+                     (InkedChannel(p[1], p[3], invertedInk) << 8) | InkedChannel(p[2], p[3], invertedInk);
             break;
         default:
             break;
@@ -242,6 +256,10 @@ bool Image_DecodeJpeg(const uint8_t* data, uint32_t size, IImagePixels& out, int
         jpeg_destroy_decompress(&info);
         return false;
     }
+    // YCCK arrives as CMYK; Adobe's files store the inks inverted.
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
+        info.out_color_space = JCS_CMYK;
+    const bool invertedInk = info.saw_Adobe_marker != 0;
     jpeg_start_decompress(&info);
     const auto w = static_cast<int32_t>(info.output_width), h = static_cast<int32_t>(info.output_height);
     const int components = info.output_components;
@@ -257,7 +275,7 @@ bool Image_DecodeJpeg(const uint8_t* data, uint32_t size, IImagePixels& out, int
         JSAMPROW rows[1] = {row};
         if (jpeg_read_scanlines(&info, rows, 1) != 1)
             break;
-        ConvertRow(row, components, pixels + static_cast<size_t>(y) * w, w);
+        ConvertRow(row, components, invertedInk, pixels + static_cast<size_t>(y) * w, w);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);

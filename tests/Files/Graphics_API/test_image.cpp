@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -232,6 +233,70 @@ TEST(ImageDecode, TheFirstBytesPickTheDecoder)
     const uint8_t other[] = "BM......";
     EXPECT_FALSE(Image_Decode(other, sizeof other, pixels, &width, &height));
     EXPECT_FALSE(Image_Decode(nullptr, 0, pixels, &width, &height));
+}
+
+//----------------------------------------------------------------------------
+// Files made by ImageMagick, decoded as other viewers show them
+
+std::vector<uint8_t> DataFile(const std::string& name)
+{
+    const std::string bytes = test::ReadFile(std::string(IMAGE_TEST_DATA) + "/" + name);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// An RGB or grey PNG's colour key is transparent, the other colours opaque.
+TEST(ImageFiles, AColourKeyedPngIsTransparentWhereItsKeyIs)
+{
+    struct Case
+    {
+        const char* file;
+        uint32_t keyed;  // the first three pixels
+        uint32_t opaque; // the last three
+    };
+    const Case cases[] = {
+        {"rgb_colour_key.png", 0x00FF00FF, 0xFF0AC81E},
+        {"rgb16_colour_key.png", 0x00FF00FF, 0xFF0AC81E},
+        {"grey_colour_key.png", 0x00505050, 0xFFC8C8C8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::vector<uint8_t> file = DataFile(c.file);
+        ASSERT_FALSE(file.empty());
+        int32_t width = 0, height = 0;
+        const std::vector<uint32_t> expected = {c.keyed, c.keyed, c.keyed, c.opaque, c.opaque, c.opaque};
+        EXPECT_EQ(DecodePng(file, &width, &height), expected);
+        std::vector<uint32_t> pixels;
+        ASSERT_TRUE(Image_Decode(file.data(), static_cast<uint32_t>(file.size()), pixels, &width, &height));
+        EXPECT_EQ(pixels, expected);
+    }
+}
+
+// Six 8 x 8 blocks of colour made CMYK (with Adobe's marker, inks inverted)
+// come back as the colours they were, opaque.
+TEST(ImageFiles, ACmykJpegIsConvertedToOpaqueColour)
+{
+    const std::vector<uint8_t> file = DataFile("cmyk_adobe.jpg");
+    ASSERT_FALSE(file.empty());
+    int32_t width = 0, height = 0;
+    uint32_t* pixels = ReadJPEG(file.data(), static_cast<uint32_t>(file.size()), &width, &height);
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(width, 24);
+    ASSERT_EQ(height, 16);
+    const uint32_t blocks[2][3] = {{0xC8285A, 0xFFFFFF, 0x000000}, {0x1E90FF, 0xFFA500, 0x787878}};
+    int wrong = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t p = pixels[y * width + x];
+            const uint32_t want = blocks[y / 8][x / 8];
+            bool near = p >> 24 == 0xFF;
+            for (int shift : {0, 8, 16})
+                near = near &&
+                       std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) <= 3;
+            wrong += near ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    FreeMemory(pixels);
 }
 
 //----------------------------------------------------------------------------
