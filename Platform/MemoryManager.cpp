@@ -4,10 +4,14 @@
 #include "Platform/Assert.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,13 +63,53 @@ MemoryBlockHeader* HeaderOf(const void* block)
                                                 sizeof(MemoryBlockHeader));
 }
 
-// Reads the markers in front of a pointer. The words may lie in another
-// allocator's bookkeeping (a system block), which the address sanitizer
-// would report although the memory is mapped; the read is deliberate.
-__attribute__((no_sanitize("address"))) bool HasMarkers(const void* block)
+// The smallest page size of the system: words that lie this far into an
+// aligned piece of memory share the page of the pointer.
+constexpr uintptr_t SMALLEST_PAGE = 4096;
+
+enum class OwnRead
 {
-    const auto* words = static_cast<const uint32_t*>(block);
-    return words[-2] == MEMORY_MARKER_2 && words[-3] == MEMORY_MARKER_1;
+    Done,
+    Unreadable, // not mapped, or not readable
+    Direct,     // the system would not do it (a sandbox): read directly
+};
+
+// Copies bytes of this process through the system, which answers instead
+// of faulting when they cannot be read.
+OwnRead ReadOwnMemory(const void* from, void* to, size_t size)
+{
+    iovec local{to, size};
+    iovec remote{const_cast<void*>(from), size};
+    const ssize_t got = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+    if (got == static_cast<ssize_t>(size))
+        return OwnRead::Done;
+    return got >= 0 || errno == EFAULT ? OwnRead::Unreadable : OwnRead::Direct;
+}
+
+// Reads the markers in front of a pointer. For a block that is not the
+// engine's, the words lie in another allocator's bookkeeping or in a
+// neighbouring block, perhaps a freed one, which the sanitizers would
+// report although the memory is readable: the read is deliberate. Words on
+// the page before the pointer's own are read through the system, since an
+// allocator may place a block at the very start of its mapping (the
+// thread sanitizer's does), after memory that cannot be read.
+__attribute__((no_sanitize("address", "thread"))) bool HasMarkers(const void* block)
+{
+    constexpr uintptr_t back = sizeof(MemoryBlockHeader) - offsetof(MemoryBlockHeader, marker1);
+    const auto address = reinterpret_cast<uintptr_t>(block);
+    const auto* front = reinterpret_cast<const uint32_t*>(address - back);
+    uint32_t markers[2] = {0, 0};
+    // Words on the pointer's own page are read directly.
+    OwnRead read = OwnRead::Direct;
+    if (address % SMALLEST_PAGE < back)
+        read = ReadOwnMemory(front, markers, sizeof markers);
+    if (read == OwnRead::Unreadable)
+        return false;
+    if (read == OwnRead::Direct) {
+        markers[0] = front[0];
+        markers[1] = front[1];
+    }
+    return markers[0] == MEMORY_MARKER_1 && markers[1] == MEMORY_MARKER_2;
 }
 
 } // namespace

@@ -55,7 +55,8 @@ public:
 
     /// True when the two words before the pointer are the block markers.
     /// Meant for pointers that came from an allocator (engine or system):
-    /// it reads the 8 bytes in front of the pointer.
+    /// it reads the 8 bytes in front of the pointer, and answers false when
+    /// they lie on a page that cannot be read.
     static bool IsEngineBlock(const void* block);
 
     /// Logs the bytes in use on the DebugConsole.

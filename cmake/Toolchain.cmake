@@ -25,3 +25,14 @@ if(BRIMBOLT_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
     add_compile_definitions(BRIMBOLT_SANITIZED=1)
 endif()
+
+if(BRIMBOLT_SANITIZE_THREAD)
+    if(BRIMBOLT_SANITIZE)
+        message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer: build it in a tree of its own")
+    endif()
+    # The same light line tables as the other sanitizer tree. Only the tests
+    # of the subsystems that run threads are built in this tree
+    # (tools/ci-tsan builds and runs the test programs labelled "threads").
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1 -g1)
+    add_link_options(-fsanitize=thread)
+endif()

@@ -24,10 +24,11 @@ SocketTableSlot g_slots[SOCKET_TABLE_SIZE];
 int32_t g_pollDepth = 0;
 // Ids destroyed during a poll, closed once the outermost poll ends.
 std::vector<int32_t> g_deferred;
-// The Networking map, and the map object it was when made: a script that
-// destroyed it may since own a map under the same id.
+// The Networking map, and the serial of the map it was when made: a script
+// that destroyed it may since own a map under the same id, which may also
+// have been given the same memory.
 int32_t g_eventMap = -1;
-const CDS_Map* g_eventMapObject = nullptr;
+uint64_t g_eventMapSerial = 0;
 
 // Readiness of the standalone sockets, asked once per poll.
 std::vector<NetPollEntry> g_readiness;
@@ -38,9 +39,10 @@ std::vector<int32_t> g_readinessSlot;
 int32_t EventMap()
 {
     CDS_Map* map = g_eventMap >= 0 ? DS_Map_Get(g_eventMap) : nullptr;
-    if (map == nullptr || map != g_eventMapObject) {
-        g_eventMap = DsMapTable().Add(std::make_unique<CDS_Map>(8));
-        g_eventMapObject = DS_Map_Get(g_eventMap);
+    if (map == nullptr || map->Serial() != g_eventMapSerial) {
+        auto made = std::make_unique<CDS_Map>(8);
+        g_eventMapSerial = made->Serial();
+        g_eventMap = DsMapTable().Add(std::move(made));
     } else {
         DS_Map_ClearId(g_eventMap);
     }
@@ -189,7 +191,7 @@ void NetworkManager_Init()
     g_deferred.clear();
     g_pollDepth = 0;
     g_eventMap = -1;
-    g_eventMapObject = nullptr;
+    g_eventMapSerial = 0;
     StepServices.pollNetwork = NetworkManager_Poll;
     Network_InstallConnectStep();
     ReliableUdp_Install();

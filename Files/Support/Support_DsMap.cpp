@@ -5,6 +5,7 @@
 #include "Files/Support/Support_DsValue.h"
 #include "Platform/MemoryManager.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <mutex>
 #include <type_traits>
@@ -78,6 +79,9 @@ uint32_t DS_MapKeyHash(const ScriptValue& key)
 CDS_Map::CDS_Map(int32_t buckets)
 {
     static_assert(std::is_standard_layout_v<Node>, "entries convert back to their nodes");
+    // Maps may be made on more than one thread.
+    static std::atomic<uint64_t> s_lastSerial{0};
+    m_serial = s_lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
     if (buckets < 1)
         buckets = 1;
     m_buckets = static_cast<Bucket*>(MEM_ALLOC(static_cast<size_t>(buckets) * sizeof(Bucket)));

@@ -122,6 +122,11 @@ public:
 
     int32_t BucketCount() const;
 
+    /// A number no other map of the run has had, so that an owner can tell
+    /// its map from one made later under the same id (and perhaps at the
+    /// same address).
+    uint64_t Serial() const { return m_serial; }
+
     /// The entry after `entry` in bucket order, or null after the last: a
     /// walk from FindFirst visits every entry once (text forms, JSON, views).
     /// The caller holds a DsMapGuard when another thread may use the map.
@@ -144,6 +149,7 @@ private:
     Bucket* m_buckets = nullptr;
     int32_t m_mask = 0;
     int32_t m_count = 0;
+    uint64_t m_serial = 0;
 };
 
 /// The map id table (its operations hold the map lock).

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -130,6 +133,37 @@ TEST(MemoryManager, ForeignPointersAreRefusedNotFreed)
     EXPECT_EQ(MemoryManager::BytesInUse(), bytes);
     for (unsigned char byte : storage)
         ASSERT_EQ(byte, 0x5a);
+}
+
+TEST(MemoryManager, APointerAtThePageAfterUnreadableMemoryIsNoEngineBlock)
+{
+    // An allocator may hand out a block at the very start of its mapping:
+    // the markers would then lie on a page that is not there, or that may
+    // not be read. Such a block is told apart without touching that page.
+    const long page = sysconf(_SC_PAGESIZE);
+    for (bool unmapped : {true, false}) {
+        SCOPED_TRACE(unmapped ? "unmapped page before" : "unreadable page before");
+        void* pages =
+            mmap(nullptr, 2 * static_cast<size_t>(page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(pages, MAP_FAILED);
+        auto* foreign = static_cast<unsigned char*>(pages) + page;
+        if (unmapped)
+            ASSERT_EQ(munmap(pages, static_cast<size_t>(page)), 0);
+        else
+            ASSERT_EQ(mprotect(pages, static_cast<size_t>(page), PROT_NONE), 0);
+        std::memset(foreign, 0x5a, 64);
+
+        EXPECT_FALSE(MemoryManager::IsEngineBlock(foreign));
+        g_assertions = 0;
+        AssertHandler old = Engine_SetAssertHandler(CountAssertion);
+        FreeMemory(foreign);
+        EXPECT_EQ(MemoryManager::GetSize(foreign), 0u);
+        Engine_SetAssertHandler(old);
+        EXPECT_EQ(g_assertions, 2);
+        EXPECT_EQ(foreign[0], 0x5a);
+
+        munmap(unmapped ? foreign : pages, unmapped ? static_cast<size_t>(page) : 2 * static_cast<size_t>(page));
+    }
 }
 
 TEST(MemoryManager, TotalsStayExactUnderConcurrentUse)
