@@ -25,3 +25,11 @@ if(BRIMBOLT_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
     add_compile_definitions(BRIMBOLT_SANITIZED=1)
 endif()
+
+if(BRIMBOLT_FUZZ)
+    # libFuzzer's coverage hooks (clang only). The sanitizer tree is also
+    # the fuzzing tree, so the engine is compiled once for both: the tests
+    # link the hooks' empty defaults from the sanitizer runtime, the fuzz
+    # targets libFuzzer's.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
