@@ -36,3 +36,11 @@ if(BRIMBOLT_SANITIZE_THREAD)
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1 -g1)
     add_link_options(-fsanitize=thread)
 endif()
+
+if(BRIMBOLT_FUZZ)
+    # libFuzzer's coverage hooks (clang only). The sanitizer tree is also
+    # the fuzzing tree, so the engine is compiled once for both: the tests
+    # link the hooks' empty defaults from the sanitizer runtime, the fuzz
+    # targets libFuzzer's.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -28,7 +28,7 @@ namespace {
 // address space it may map; without the bounds on reads the shared
 // records asked for many gigabytes.
 constexpr long RESIDENT_LIMIT_KB = 512 * 1024;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(BRIMBOLT_SANITIZED)
 constexpr rlim_t ADDRESS_SPACE_LIMIT = RLIM_INFINITY;
 #else
 constexpr rlim_t ADDRESS_SPACE_LIMIT = rlim_t{4} << 30;
