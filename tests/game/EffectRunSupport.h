@@ -30,12 +30,6 @@ inline Stage OpenStage(std::vector<Piece> blocks = {})
     return stage;
 }
 
-/// How many live instances of exactly `object` the room has.
-inline size_t Count(int32_t object)
-{
-    return InstancesOf(object).size();
-}
-
 /// A demon standing at (x, y) with `life`, its mask the walking sprite's
 /// (80 pixels wide from x − 40, 158 high from y − 80); its own events do
 /// not move it.

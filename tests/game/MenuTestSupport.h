@@ -30,6 +30,9 @@
 
 namespace test {
 
+/// The menu stack of a paused level: the level, then the pause room.
+inline const std::vector<double> PAUSED = {game::asset::lvl_cement, game::asset::rm_pause};
+
 /// A number a variable slot of the instance holds (0 for other kinds).
 inline double SlotOf(CInstance* instance, int32_t slot)
 {

@@ -64,6 +64,23 @@ constexpr double StandingY(double top)
     return top - 79;
 }
 
+/// The floor of the player's own tests: blocks with their top at
+/// PLAYER_FLOOR_TOP, the player resting on them at PLAYER_REST_Y.
+constexpr double PLAYER_FLOOR_TOP = 2000;
+constexpr double PLAYER_REST_Y = StandingY(PLAYER_FLOOR_TOP);
+
+/// That floor from x 1600 to 4000 with the player standing on it at x 2000,
+/// on a desktop or a phone.
+inline Stage OnTheFloor(bool desktop = true)
+{
+    Stage stage;
+    stage.blocks = Floor(1600, 4000, PLAYER_FLOOR_TOP);
+    stage.playerX = 2000;
+    stage.playerY = PLAYER_REST_Y;
+    stage.desktop = desktop;
+    return stage;
+}
+
 class PlayerRun : public LevelRun
 {
 protected:
@@ -128,6 +145,19 @@ private:
 inline void SetSlot(CInstance* instance, int32_t slot, double value)
 {
     game::Context::SetSlot(instance, slot, value);
+}
+
+/// How many live instances of exactly `object` the room has.
+inline size_t Count(int32_t object)
+{
+    return InstancesOf(object).size();
+}
+
+/// True while `sound` plays, as the game's audio_is_playing answers it
+/// (called as `any`).
+inline bool Playing(CInstance* any, int32_t sound)
+{
+    return Truthy(game::Context(any, any).Call(game::BI_audio_is_playing, sound));
 }
 
 } // namespace test

@@ -32,6 +32,12 @@ constexpr int32_t KEY_UP = 38;
 constexpr int32_t KEY_RIGHT = 39;
 constexpr int32_t KEY_DOWN = 40;
 
+/// White as the game's colour values hold it.
+constexpr double WHITE = 16777215;
+
+/// The pointer devices the touch controls read.
+constexpr int32_t DEVICES = 6;
+
 inline double Global(int32_t slot)
 {
     return game::Context::GlobalReal(slot);

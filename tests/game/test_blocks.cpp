@@ -51,7 +51,7 @@ void ClearLevelPieces()
 }
 
 /// Creates the pieces at the origin and runs their Room Start.
-std::vector<CInstance*> Place(int32_t object, const std::vector<std::pair<double, double>>& offsets)
+std::vector<CInstance*> PlaceInstances(int32_t object, const std::vector<std::pair<double, double>>& offsets)
 {
     std::vector<CInstance*> placed;
     for (auto [dx, dy] : offsets)
@@ -77,7 +77,7 @@ TEST_P(BlockTiles, FramesFollowTheNeighbours)
         std::vector<std::pair<double, double>> offsets;
         for (const Piece& piece : layout.blocks)
             offsets.emplace_back(piece.dx, piece.dy);
-        std::vector<CInstance*> blocks = Place(layout.object, offsets);
+        std::vector<CInstance*> blocks = PlaceInstances(layout.object, offsets);
         for (size_t i = 0; i < blocks.size(); i++) {
             SCOPED_TRACE("block " + std::to_string(i));
             EXPECT_EQ(Slot(blocks[i], game::SLOT_block_index), layout.blocks[i].frame);
@@ -127,8 +127,8 @@ TEST_F(Ladders, PiecesKnowWhetherTheLadderGoesOn)
         if (step < 2)
             return true;
         ClearLevelPieces();
-        std::vector<CInstance*> ladder = Place(asset::obj_ladder_cement, {{0, 0}, {0, 160}, {0, 320}});
-        std::vector<CInstance*> single = Place(asset::obj_ladder_legacy, {{800, 0}});
+        std::vector<CInstance*> ladder = PlaceInstances(asset::obj_ladder_cement, {{0, 0}, {0, 160}, {0, 320}});
+        std::vector<CInstance*> single = PlaceInstances(asset::obj_ladder_legacy, {{800, 0}});
         const double wantTop[] = {0, 1, 1};
         const double wantBottom[] = {1, 1, 0};
         for (size_t i = 0; i < ladder.size(); i++) {

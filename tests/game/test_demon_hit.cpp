@@ -19,6 +19,7 @@ namespace {
 namespace asset = game::asset;
 using test::Count;
 using test::Global;
+using test::Playing;
 using test::SetVar;
 using test::Slot;
 using test::Var;
@@ -32,11 +33,6 @@ void CountLines(ScriptValue* result, CInstance* self, CInstance* other, int argc
     if (argc >= 1 && game::Context::RealOf(args[0]) == asset::snd_bm_youllpay)
         g_linesStarted++;
     g_playSound(result, self, other, argc, args);
-}
-
-bool Playing(CInstance* any, int32_t sound)
-{
-    return Truthy(game::Context(any, any).Call(game::BI_audio_is_playing, sound));
 }
 
 // The player's punch: the demon's user event 1 with the player as other.

@@ -26,7 +26,7 @@ using test::SetVar;
 using test::Slot;
 using test::Var;
 
-constexpr double WHITE = 16777215;
+using test::WHITE;
 constexpr double GREY = 8421504;
 constexpr double ORANGE = 4235519;
 
@@ -166,7 +166,7 @@ test::Stage Floor(bool desktop = true)
 // Counter and clock
 // ---------------------------------------------------------------------------
 
-struct ScoreCase
+struct CounterCase
 {
     double kills, time;
     const char* counter;
@@ -178,7 +178,7 @@ struct ScoreCase
 // 79) in their fonts, in white.
 TEST_F(Hud, TheCounterAndTheClockReadTheGlobals)
 {
-    const std::vector<ScoreCase> cases = {
+    const std::vector<CounterCase> cases = {
         {0, 0, "000", "00:00:00"},       {7, 3725, "007", "01:02:05"},      {1234, 90061, "1234", "25:01:01"},
         {56, 359999, "056", "99:59:59"}, {999, 360000, "999", "100:00:00"},
     };
@@ -191,7 +191,7 @@ TEST_F(Hud, TheCounterAndTheClockReadTheGlobals)
             Watch();
         } else if (n % 2 == 0) {
             // What the frame of the last step drew.
-            const ScoreCase& k = cases[next++];
+            const CounterCase& k = cases[next++];
             SCOPED_TRACE(k.clock);
             const Text* counter = Find(k.counter);
             const Text* clock = Find(k.clock);

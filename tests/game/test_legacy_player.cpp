@@ -20,15 +20,14 @@ using test::KEY_SPACE;
 using test::Slot;
 using test::Var;
 
-constexpr double FLOOR_TOP = 2000;
-constexpr double REST_Y = test::StandingY(FLOOR_TOP);
+using test::PLAYER_FLOOR_TOP, test::PLAYER_REST_Y;
 
 test::Stage Legacy(bool desktop)
 {
     test::Stage stage;
-    stage.blocks = test::Floor(1600, 4000, FLOOR_TOP);
+    stage.blocks = test::Floor(1600, 4000, PLAYER_FLOOR_TOP);
     stage.playerX = 2000;
-    stage.playerY = REST_Y;
+    stage.playerY = PLAYER_REST_Y;
     stage.desktop = desktop;
     stage.level = asset::lvl_legacy;
     stage.player = asset::obj_legacy_player;

@@ -12,6 +12,7 @@
 #include "game/Game_Slots.h"
 #include "game/generated/Game_Assets.h"
 #include "tests/game/GameRunSupport.h"
+#include "tests/game/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ namespace {
 
 using game::Context;
 namespace asset = game::asset;
+using test::InstancesOf;
 
 /// What start-up leaves for the level (its own code stands in here): the
 /// menu stack holding the start-up room, and the device flags.
@@ -46,15 +48,6 @@ std::vector<double> MenuStack()
     for (int32_t i = 0; stack != nullptr && i < stack->Size(); i++)
         entries.push_back(Context::RealOf(stack->Items()[i]));
     return entries;
-}
-
-std::vector<CInstance*> InstancesOf(int32_t object)
-{
-    std::vector<CInstance*> found;
-    for (CInstance* instance = CurrentRoom->active.first; instance != nullptr; instance = instance->next)
-        if (instance->objectIndex == object && !instance->markedForDeletion)
-            found.push_back(instance);
-    return found;
 }
 
 /// The level globals the creation code sets.

@@ -19,11 +19,11 @@ using test::VariableOf;
 
 using test::KEY_DOWN;
 using test::KEY_ENTER;
-constexpr double WHITE = 16777215;
+using test::WHITE;
 constexpr double YELLOW = 65535;
 constexpr double GREEN = 517928;
 
-const std::vector<double> PAUSED = {asset::lvl_cement, asset::rm_pause};
+using test::PAUSED;
 
 class MenuFramework : public test::ScreenRun
 {

@@ -21,7 +21,7 @@ using test::KEY_DOWN;
 using test::KEY_ENTER;
 using test::KEY_ESCAPE;
 
-const std::vector<double> PAUSED = {asset::lvl_cement, asset::rm_pause};
+using test::PAUSED;
 
 class PauseAndOptions : public test::ScreenRun
 {

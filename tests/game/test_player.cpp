@@ -25,17 +25,8 @@ using test::KEY_UP;
 
 // A floor with its top at 2000 from x 1600 to 4000, the player standing on
 // it at x 2000.
-constexpr double FLOOR_TOP = 2000;
-constexpr double REST_Y = test::StandingY(FLOOR_TOP);
-
-test::Stage OnTheFloor()
-{
-    test::Stage stage;
-    stage.blocks = test::Floor(1600, 4000, FLOOR_TOP);
-    stage.playerX = 2000;
-    stage.playerY = REST_Y;
-    return stage;
-}
+using test::OnTheFloor;
+using test::PLAYER_FLOOR_TOP, test::PLAYER_REST_Y;
 
 class PlayerMove : public test::PlayerRun
 {
@@ -68,7 +59,7 @@ TEST_F(PlayerMove, WalkingAcceleratesToSixteenAndBrakesByFive)
         EXPECT_EQ(Var(player, game::VAR_image_speed), 0);
         EXPECT_EQ(Var(player, game::VAR_image_index), 0);
         EXPECT_NEAR(Var(player, game::VAR_x), 2000 + 5 + 10 + 15 + 16 * 3 + 11 + 6 + 1, 0.01);
-        EXPECT_EQ(Var(player, game::VAR_y), REST_Y);
+        EXPECT_EQ(Var(player, game::VAR_y), PLAYER_REST_Y);
         return false;
     });
     const double want[] = {5, 10, 15, 16, 16, 16, 11, 6, 1, 0, 0};
@@ -163,12 +154,12 @@ TEST_F(PlayerMove, AJumpRisesForEighteenStepsAndLands)
             double rise = 0;
             for (int step = 1; step <= 19; step++)
                 rise += -45 + 2.5 * step;
-            EXPECT_NEAR(Var(player, game::VAR_y), REST_Y + rise, 0.01);
+            EXPECT_NEAR(Var(player, game::VAR_y), PLAYER_REST_Y + rise, 0.01);
         }
         if (n < 60)
             return true;
         EXPECT_EQ(Slot(player, game::SLOT_isJumping), 0);
-        EXPECT_NEAR(Var(player, game::VAR_y), REST_Y, 1);
+        EXPECT_NEAR(Var(player, game::VAR_y), PLAYER_REST_Y, 1);
         EXPECT_EQ(Var(player, game::VAR_image_index), 0);
         return false;
     });
@@ -210,7 +201,7 @@ TEST_F(PlayerMove, ReleasingInTheAirKeepsTheSpeedUntilLanding)
 TEST_F(PlayerMove, WalkingOffAnEdgeFalls)
 {
     test::Stage stage = OnTheFloor();
-    stage.blocks = test::Floor(1600, 2080, FLOOR_TOP);
+    stage.blocks = test::Floor(1600, 2080, PLAYER_FLOOR_TOP);
     bool fell = false;
     PlayStage(stage, [&](CInstance* player, int n) {
         if (n == 0)
@@ -219,7 +210,7 @@ TEST_F(PlayerMove, WalkingOffAnEdgeFalls)
             EXPECT_EQ(Slot(player, game::SLOT_isJumping), 0) << n;
             return n < 40;
         }
-        if (Var(player, game::VAR_y) > REST_Y + 10) {
+        if (Var(player, game::VAR_y) > PLAYER_REST_Y + 10) {
             fell = true;
             EXPECT_EQ(Slot(player, game::SLOT_isJumping), 1);
             EXPECT_EQ(Var(player, game::VAR_image_index), 2);
@@ -239,7 +230,7 @@ constexpr double LADDER_TOP = 1360;
 test::Stage ByTheLadder(double x, double y)
 {
     test::Stage stage = OnTheFloor();
-    stage.ladders = test::Ladder(LADDER_LEFT, LADDER_TOP, FLOOR_TOP);
+    stage.ladders = test::Ladder(LADDER_LEFT, LADDER_TOP, PLAYER_FLOOR_TOP);
     stage.playerX = x;
     stage.playerY = y;
     return stage;
@@ -253,7 +244,7 @@ TEST_F(PlayerMove, HoldingUpClimbsAtTenTowardsTheCentre)
     const double startX = LADDER_CENTRE + 40;
     std::vector<double> distances;
     bool climbedOff = false;
-    PlayStage(ByTheLadder(startX, REST_Y), [&](CInstance* player, int n) {
+    PlayStage(ByTheLadder(startX, PLAYER_REST_Y), [&](CInstance* player, int n) {
         if (n == 0)
             test::KeyDown(KEY_UP);
         const double y = Var(player, game::VAR_y);
@@ -287,7 +278,7 @@ TEST_F(PlayerMove, HoldingUpClimbsAtTenTowardsTheCentre)
 // Down held on a ladder standing on the floor: no climbing down.
 TEST_F(PlayerMove, DownOnALadderStandingOnABlockDoesNotClimb)
 {
-    PlayStage(ByTheLadder(LADDER_CENTRE, REST_Y), [&](CInstance* player, int n) {
+    PlayStage(ByTheLadder(LADDER_CENTRE, PLAYER_REST_Y), [&](CInstance* player, int n) {
         if (n == 0)
             test::KeyDown(KEY_DOWN);
         if (n < 6)
@@ -295,7 +286,7 @@ TEST_F(PlayerMove, DownOnALadderStandingOnABlockDoesNotClimb)
         EXPECT_EQ(Slot(player, game::SLOT_down), 1);
         EXPECT_EQ(Slot(player, game::SLOT_isClimbing), 0);
         EXPECT_EQ(Slot(player, game::SLOT_isClimbingDown), 0);
-        EXPECT_EQ(Var(player, game::VAR_y), REST_Y);
+        EXPECT_EQ(Var(player, game::VAR_y), PLAYER_REST_Y);
         return false;
     });
 }
@@ -319,7 +310,7 @@ TEST_F(PlayerMove, ClimbingDownEndsAtTheFootOfTheLadder)
         EXPECT_EQ(Slot(player, game::SLOT_isClimbing), 0);
         EXPECT_EQ(Slot(player, game::SLOT_isClimbingDown), 0);
         EXPECT_EQ(Slot(player, game::SLOT_isJumping), 0);
-        EXPECT_NEAR(Var(player, game::VAR_y), REST_Y, 1);
+        EXPECT_NEAR(Var(player, game::VAR_y), PLAYER_REST_Y, 1);
         EXPECT_EQ(Var(player, game::VAR_sprite_index), asset::spr_player_body);
         test::KeyUp(KEY_DOWN);
         return false;
@@ -352,7 +343,7 @@ TEST_F(PlayerMove, ADoubleTapSlidesDownTheLadderAtUpToThirty)
         }
         if (n < 60)
             return true;
-        EXPECT_NEAR(Var(player, game::VAR_y), REST_Y, 1);
+        EXPECT_NEAR(Var(player, game::VAR_y), PLAYER_REST_Y, 1);
         EXPECT_EQ(Slot(player, game::SLOT_isJumping), 0);
         return false;
     });
@@ -469,7 +460,8 @@ TEST_F(PlayerMove, TheCameraEasesTowardsThePlayerInsideTheRoom)
             width = Var(player, game::VAR_view_wview, 0);
             height = Var(player, game::VAR_view_hview, 0);
             const double wantX = std::max(0.0, std::min((k.viewX * 9 + k.playerX - width * 0.5) / 10, 5120 - width));
-            const double wantY = std::max(0.0, std::min((k.viewY * 9 + REST_Y - height * 0.5) / 10, 3200 - height));
+            const double wantY =
+                std::max(0.0, std::min((k.viewY * 9 + PLAYER_REST_Y - height * 0.5) / 10, 3200 - height));
             EXPECT_NEAR(Var(player, game::VAR_view_xview, 0), wantX, 0.5);
             EXPECT_NEAR(Var(player, game::VAR_view_yview, 0), wantY, 0.5);
             return false;

@@ -20,21 +20,13 @@
 namespace {
 
 namespace asset = game::asset;
+using test::Count;
+using test::Playing;
 using test::Slot;
 using test::Var;
 
-constexpr double FLOOR_TOP = 2000;
-constexpr double REST_Y = test::StandingY(FLOOR_TOP);
-
-test::Stage OnTheFloor(bool desktop)
-{
-    test::Stage stage;
-    stage.blocks = test::Floor(1600, 4000, FLOOR_TOP);
-    stage.playerX = 2000;
-    stage.playerY = REST_Y;
-    stage.desktop = desktop;
-    return stage;
-}
+using test::OnTheFloor;
+using test::PLAYER_REST_Y;
 
 // High above the ground, nothing near.
 test::Stage InTheAir()
@@ -51,16 +43,6 @@ double OffTheAim(double direction, double aim)
 {
     double off = std::fmod(direction - aim + 540, 360) - 180;
     return off;
-}
-
-size_t Count(int32_t object)
-{
-    return test::InstancesOf(object).size();
-}
-
-bool Playing(CInstance* instance, int32_t sound)
-{
-    return Truthy(game::Context(instance, instance).Call(game::BI_audio_is_playing, sound));
 }
 
 class PlayerAttack : public test::FigureRun
@@ -138,7 +120,7 @@ TEST_P(PlayerAmmunition, AShotFiresItsTracersFromTheMuzzle)
 
         const double a = want.aim * std::numbers::pi / 180;
         const double muzzleX = 2000 + std::cos(a) * 52;
-        const double muzzleY = REST_Y - std::sin(a) * 52;
+        const double muzzleY = PLAYER_REST_Y - std::sin(a) * 52;
         for (CInstance* tracer : test::InstancesOf(want.tracer)) {
             EXPECT_NEAR(Var(tracer, game::VAR_x), muzzleX, 0.01);
             EXPECT_NEAR(Var(tracer, game::VAR_y), muzzleY, 0.01);
@@ -330,7 +312,7 @@ TEST_F(PlayerAttack, APunchLandsOnADemonOnce)
         PlayStage(OnTheFloor(false), [&](CInstance* player, int n) {
             if (n == 0) {
                 SetEffects(true);
-                CInstance* demon = test::Create(asset::obj_demon, 2060, REST_Y);
+                CInstance* demon = test::Create(asset::obj_demon, 2060, PLAYER_REST_Y);
                 test::SetVar(demon, game::VAR_sprite_index, asset::spr_demon_walk_left);
                 test::SetSlot(demon, game::SLOT_isAttacked, reacting ? 1 : 0);
                 return true;
@@ -356,7 +338,7 @@ TEST_F(PlayerAttack, WithEffectsOffNothingPlays)
     PlayStage(OnTheFloor(false), [&](CInstance* player, int n) {
         if (n == 0) {
             SetEffects(false);
-            CInstance* demon = test::Create(asset::obj_demon, 2060, REST_Y);
+            CInstance* demon = test::Create(asset::obj_demon, 2060, PLAYER_REST_Y);
             test::SetVar(demon, game::VAR_sprite_index, asset::spr_demon_walk_left);
             return true;
         }

@@ -15,36 +15,27 @@
 namespace {
 
 namespace asset = game::asset;
+using test::Count;
 using test::Global;
+using test::Playing;
 using test::SetVar;
 using test::Slot;
 using test::Var;
 
-constexpr double FLOOR_TOP = 2000;
-constexpr double REST_Y = test::StandingY(FLOOR_TOP);
+using test::PLAYER_FLOOR_TOP, test::PLAYER_REST_Y;
 constexpr double CAMP_STEPS = 900;
 
 // A long floor with the player on it at x 2000; no demon ever comes.
-test::Stage OnTheFloor(int32_t player = asset::obj_player, int32_t level = asset::lvl_cement)
+test::Stage OnTheLongFloor(int32_t player = asset::obj_player, int32_t level = asset::lvl_cement)
 {
     test::Stage stage;
-    stage.blocks = test::Floor(800, 4000, FLOOR_TOP);
+    stage.blocks = test::Floor(800, 4000, PLAYER_FLOOR_TOP);
     stage.playerX = 2000;
-    stage.playerY = REST_Y;
+    stage.playerY = PLAYER_REST_Y;
     stage.desktop = false;
     stage.player = player;
     stage.level = level;
     return stage;
-}
-
-size_t Count(int32_t object)
-{
-    return test::InstancesOf(object).size();
-}
-
-bool Playing(CInstance* any, int32_t sound)
-{
-    return Truthy(game::Context(any, any).Call(game::BI_audio_is_playing, sound));
 }
 
 // None of the player's voice lines plays any more.
@@ -99,7 +90,7 @@ TEST_F(PlayerDamage, SevenHitsKillThePlayer)
     double deathX = 0;
     int hits = 0;
     bool checked = false;
-    PlayStage(OnTheFloor(), [&](CInstance* player, int n) {
+    PlayStage(OnTheLongFloor(), [&](CInstance* player, int n) {
         if (n == 0) {
             Quiet(player);
             demon = Bystander(false);
@@ -171,7 +162,7 @@ TEST_P(PlayerPush, TheHitPushesTheWayTheDemonWalks)
     const PushCase& k = GetParam();
     bool checked = false;
     int hitAt = -1;
-    PlayStage(OnTheFloor(), [&](CInstance* player, int n) {
+    PlayStage(OnTheLongFloor(), [&](CInstance* player, int n) {
         if (n == 0) {
             Quiet(player);
             return true;
@@ -211,7 +202,7 @@ TEST_F(PlayerDamage, AHitOnALadderPushesDownOrThrowsOff)
 {
     int thrownOff = 0;
     int held = 0;
-    PlayStage(OnTheFloor(), [&](CInstance* player, int n) {
+    PlayStage(OnTheLongFloor(), [&](CInstance* player, int n) {
         Quiet(player);
         CInstance* demon = Bystander(true);
         for (int i = 0; i < 60; i++) {
@@ -247,7 +238,7 @@ TEST_F(PlayerDamage, CampingFor900StepsKills)
 {
     double x = 0, y = 0;
     bool checked = false;
-    PlayStage(OnTheFloor(), [&](CInstance* player, int n) {
+    PlayStage(OnTheLongFloor(), [&](CInstance* player, int n) {
         if (n == 0) {
             Quiet(player);
             // Far from the region: the count starts afresh in this step.
@@ -305,7 +296,7 @@ TEST_P(CampingMove, OnlyAMoveBeyond320PixelsRestartsTheCount)
     const MoveCase& k = GetParam();
     const double home = 2000;
     bool checked = false;
-    PlayStage(OnTheFloor(), [&](CInstance* player, int n) {
+    PlayStage(OnTheLongFloor(), [&](CInstance* player, int n) {
         if (n == 0) {
             Quiet(player);
             return true;
@@ -341,11 +332,11 @@ TEST_F(PlayerDamage, ANewPlayerStartsHisCampingCountWhereHeStands)
     {
         double x, y;
     };
-    for (Place place : {Place{150, 150}, Place{2000, REST_Y}}) {
+    for (Place place : {Place{150, 150}, Place{2000, PLAYER_REST_Y}}) {
         SCOPED_TRACE(place.x);
         int32_t fresh = -1;
         bool checked = false;
-        PlayStage(OnTheFloor(), [&](CInstance* player, int n) {
+        PlayStage(OnTheLongFloor(), [&](CInstance* player, int n) {
             if (n == 0) {
                 Quiet(player);
                 InstanceDestroy(player);
@@ -378,7 +369,7 @@ TEST_F(PlayerDamage, SixKillsInAStreakBringAVoiceLine)
 {
     std::vector<CInstance*> demons;
     bool checked = false;
-    PlayStage(OnTheFloor(), [&](CInstance* player, int n) {
+    PlayStage(OnTheLongFloor(), [&](CInstance* player, int n) {
         if (n == 0) {
             Quiet(player);
             for (int i = 0; i < 11; i++) {
@@ -426,7 +417,7 @@ TEST_F(PlayerDamage, TheScoreScreenIsPushed60StepsAfterTheDeath)
 {
     int pushedAt = -1;
     int leftAt = -1;
-    PlayStage(OnTheFloor(), [&](CInstance* player, int n) {
+    PlayStage(OnTheLongFloor(), [&](CInstance* player, int n) {
         if (n == 0) {
             Quiet(player);
             game::Context::SetGlobal(game::GLOBAL_life, 0);
@@ -462,7 +453,7 @@ TEST_F(PlayerDamage, TheScoreScreenIsPushed60StepsAfterTheDeath)
 TEST_F(PlayerDamage, TheLegacyPlayerDiesIntoHisOwnDeathSprite)
 {
     bool checked = false;
-    PlayStage(OnTheFloor(asset::obj_legacy_player, asset::lvl_legacy), [&](CInstance* player, int n) {
+    PlayStage(OnTheLongFloor(asset::obj_legacy_player, asset::lvl_legacy), [&](CInstance* player, int n) {
         if (n == 0) {
             Quiet(player);
             game::Context::SetGlobal(game::GLOBAL_life, 0);

@@ -24,7 +24,7 @@ using test::Global;
 using test::Slot;
 using test::Var;
 
-constexpr int32_t DEVICES = 6;
+using test::DEVICES;
 
 // The layout the tests store before the level: the move stick at
 // (300, 400), the shoot stick at (900, 400).
@@ -37,7 +37,7 @@ enum class Device
     Tablet,
 };
 
-struct Layout
+struct StickLayout
 {
     double leftX = MOVE_X, leftY = MOVE_Y, rightX = SHOOT_X, rightY = SHOOT_Y;
 };
@@ -149,7 +149,7 @@ protected:
     /// `onStep(step)` runs at the start of every step from the level's
     /// first, then the fingers are written into the input state; the run
     /// ends when it answers false. The player is in the level from step 2.
-    void PlayTouch(const std::function<bool(int)>& onStep, Device device = Device::Phone, Layout layout = {},
+    void PlayTouch(const std::function<bool(int)>& onStep, Device device = Device::Phone, StickLayout layout = {},
                    int32_t room = asset::lvl_cement)
     {
         fingers = {};
@@ -306,7 +306,7 @@ TEST_F(TouchControls, SticksTakeTheStandardCornersUntilALayoutIsStored)
                 EXPECT_NEAR(std::stod(test::SettingsKey("interface", "pad_right_y")), y, 1e-3);
                 return false;
             },
-            kind.device, Layout{0, 0, 0, 0});
+            kind.device, StickLayout{0, 0, 0, 0});
     }
 
     PlayTouch(
@@ -321,7 +321,7 @@ TEST_F(TouchControls, SticksTakeTheStandardCornersUntilALayoutIsStored)
             EXPECT_EQ(Global(game::GLOBAL_settings_interface_pad_right_y), 9000);
             return false;
         },
-        Device::Phone, Layout{5000, 50, -20, 9000});
+        Device::Phone, StickLayout{5000, 50, -20, 9000});
 }
 
 // A finger exactly 2.4 times the travel (144 pixels) from the centre takes
@@ -671,7 +671,7 @@ TEST_F(TouchControls, TheLegacyPlayerIsDrivenToo)
             }
             return false;
         },
-        Device::Phone, Layout{}, asset::lvl_legacy);
+        Device::Phone, StickLayout{}, asset::lvl_legacy);
 }
 
 } // namespace

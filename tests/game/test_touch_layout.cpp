@@ -20,7 +20,7 @@ using test::KEY_BACKSPACE;
 using test::KEY_ESCAPE;
 using test::SlotOf;
 
-constexpr int32_t DEVICES = 6;
+using test::DEVICES;
 constexpr int32_t OWNERS = game::GLOBAL_version;
 
 const std::vector<double> LAYOUT = {asset::lvl_cement, asset::rm_pause, asset::rm_options, asset::rm_touchscreen};
@@ -28,7 +28,7 @@ const std::vector<double> OPTIONS = {asset::lvl_cement, asset::rm_pause, asset::
 
 /// Pointer device `device` at window (x, y), its button held or not, and
 /// released in this step or not.
-void Device(int32_t device, int32_t x, int32_t y, bool held, bool released = false)
+void Pointer(int32_t device, int32_t x, int32_t y, bool held, bool released = false)
 {
     LiveInput.mouseX[device] = x;
     LiveInput.mouseY[device] = y;
@@ -151,25 +151,25 @@ TEST_F(TouchLayout, ADraggedPadStaysInsideTheAllowedBand)
     Saved(150, 500, 1100, 500);
     PlayScreen(LAYOUT, asset::rm_touchscreen, asset::obj_touchscreen, [&](CInstance*, int n) {
         if (n == 1)
-            Device(0, 160, 520, true);
+            Pointer(0, 160, 520, true);
         if (n == 2) {
             EXPECT_EQ(SlotOf(Move(), game::SLOT_touch), 0);
             EXPECT_EQ(Owners()[0], test::VariableOf(Move(), game::VAR_id));
             // It jumped so that its centre is under the device.
             EXPECT_EQ(X(Move()), 160);
             EXPECT_EQ(Y(Move()), 520);
-            Device(0, 300, 40, true);
+            Pointer(0, 300, 40, true);
         }
         if (n == 3) {
             EXPECT_EQ(X(Move()), 300);
             EXPECT_EQ(Y(Move()), 200);
-            Device(0, 1500, 900, true);
+            Pointer(0, 1500, 900, true);
         }
         if (n == 4) {
             EXPECT_EQ(X(Move()), 1280);
             EXPECT_EQ(Y(Move()), 768);
             EXPECT_EQ(SlotOf(Move(), game::SLOT_pressed), 1);
-            Device(0, 600, 600, false, true);
+            Pointer(0, 600, 600, false, true);
         }
         if (n == 5) {
             EXPECT_EQ(SlotOf(Move(), game::SLOT_touch), -1);
@@ -191,8 +191,8 @@ TEST_F(TouchLayout, ADeviceHoldsOnePadAndOutsideDevicesNone)
     Saved(400, 400, 450, 400);
     PlayScreen(LAYOUT, asset::rm_touchscreen, asset::obj_touchscreen, [&](CInstance*, int n) {
         if (n >= 1 && n <= 3) {
-            Device(0, 425, 400, true);
-            Device(1, 900, 600, true);
+            Pointer(0, 425, 400, true);
+            Pointer(1, 900, 600, true);
         }
         if (n == 3) {
             double held = SlotOf(Move(), game::SLOT_touch), otherHeld = SlotOf(Shoot(), game::SLOT_touch);
@@ -217,8 +217,8 @@ TEST_F(TouchLayout, TwoDevicesOverOnePadLeaveNoStaleOwner)
     Saved(300, 400, 1000, 400);
     PlayScreen(LAYOUT, asset::rm_touchscreen, asset::obj_touchscreen, [&](CInstance*, int n) {
         if (n == 1 || n == 2) {
-            Device(0, 290, 410, true);
-            Device(1, 310, 390, true);
+            Pointer(0, 290, 410, true);
+            Pointer(1, 310, 390, true);
         }
         if (n == 2) {
             EXPECT_EQ(SlotOf(Move(), game::SLOT_touch), 0);
@@ -227,8 +227,8 @@ TEST_F(TouchLayout, TwoDevicesOverOnePadLeaveNoStaleOwner)
             EXPECT_EQ(Owners(), owners);
         }
         if (n == 3) {
-            Device(0, 290, 410, false, true);
-            Device(1, 310, 390, false, true);
+            Pointer(0, 290, 410, false, true);
+            Pointer(1, 310, 390, false, true);
         }
         if (n == 4) {
             EXPECT_EQ(SlotOf(Move(), game::SLOT_touch), -1);

@@ -16,6 +16,10 @@
 
 namespace skeletonfixture {
 
+// How near a position, angle or colour read back must lie to the value
+// worked out by hand.
+inline constexpr float NEAR = 1e-4f;
+
 inline const char* const ATLAS = "\n"
                                  "hero.png\n"
                                  "size: 64, 32\n"

@@ -223,6 +223,12 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
     EXPECT_TRUE(file.good()) << "cannot write " << path;
 }
 
+void WriteFile(const std::string& path, const std::string& content)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                const std::vector<std::string>& environment, const std::string& errorFile)
 {

@@ -139,6 +139,8 @@ std::string ReadFile(const std::string& path);
 std::vector<uint32_t> DecodeImageFile(const std::string& path, int32_t* width, int32_t* height);
 /// Writes bytes into a file (replacing it).
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+/// Writes text into a file (replacing it), making the folders it lies in.
+void WriteFile(const std::string& path, const std::string& content);
 
 /// Runs a program with arguments and this process's environment plus
 /// `environment` (entries "NAME=value"; DISPLAY is emptied, so no window

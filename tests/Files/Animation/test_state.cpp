@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr float NEAR = 1e-4f;
+using skeletonfixture::NEAR;
 
 class AnimationTest : public ::testing::Test
 {

@@ -14,6 +14,12 @@
 
 namespace test {
 
+/// The bytes of `text`.
+inline std::vector<uint8_t> Bytes(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
 /// `count` bytes of the buffer from `from`.
 inline std::vector<uint8_t> BytesOf(const IBuffer& buffer, int32_t from, int32_t count)
 {

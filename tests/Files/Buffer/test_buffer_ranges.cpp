@@ -14,13 +14,9 @@
 
 namespace {
 
+using test::Bytes;
 using test::BytesOf;
 using test::ReferenceFill;
-
-std::vector<uint8_t> Bytes(const std::string& text)
-{
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
 
 // A buffer holding `text`.
 void FillWith(IBuffer* buffer, const std::string& text)

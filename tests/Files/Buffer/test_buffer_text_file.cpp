@@ -6,23 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
+using test::Bytes;
 using test::BytesOf;
-
-std::vector<uint8_t> Bytes(const std::string& text)
-{
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
-
-void WriteFile(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
+using test::WriteFile;
 
 Buffer_Standard* Holding(Buffer_Standard* buffer, const std::string& text)
 {

@@ -20,16 +20,17 @@
 
 namespace {
 
-struct Answer
+// What an operation answered: a code and the bytes of what it read.
+struct ByteAnswer
 {
     int32_t code = 0;
     bool isText = false;
     std::vector<uint8_t> bits; // a Real's 8 bytes, or a text's bytes
 
-    bool operator==(const Answer&) const = default;
+    bool operator==(const ByteAnswer&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Answer& a)
+std::ostream& operator<<(std::ostream& out, const ByteAnswer& a)
 {
     out << "{code " << a.code << (a.isText ? ", text" : ", real bytes");
     for (uint8_t byte : a.bits)
@@ -37,25 +38,25 @@ std::ostream& operator<<(std::ostream& out, const Answer& a)
     return out << '}';
 }
 
-Answer RealAnswer(double real, int32_t code = 0)
+ByteAnswer RealByteAnswer(double real, int32_t code = 0)
 {
-    Answer answer;
+    ByteAnswer answer;
     answer.code = code;
     answer.bits.resize(8);
     std::memcpy(answer.bits.data(), &real, 8);
     return answer;
 }
 
-Answer AnswerOf(int32_t code, ScriptValue* value)
+ByteAnswer ByteAnswerOf(int32_t code, ScriptValue* value)
 {
-    Answer answer;
+    ByteAnswer answer;
     if (value->Kind() == VALUE_STRING) {
         answer.code = code;
         answer.isText = true;
         if (value->str != nullptr)
             answer.bits.assign(value->str, value->str + std::strlen(value->str));
     } else {
-        answer = RealAnswer(value->real, code);
+        answer = RealByteAnswer(value->real, code);
     }
     ReleaseValue(value);
     return answer;
@@ -97,26 +98,26 @@ struct WrapModel
         }
     }
 
-    Answer Write(int32_t type, const ScriptValue& value)
+    ByteAnswer Write(int32_t type, const ScriptValue& value)
     {
         Align();
         BufferElementBytes element;
         if (!Buffer_EncodeElement(type, value, &element))
-            return RealAnswer(0, BUFFER_BAD_TYPE);
+            return RealByteAnswer(0, BUFFER_BAD_TYPE);
         int64_t start = position;
         for (int64_t i = 0; i < element.length; i++) {
             Round(&position);
             bytes[static_cast<size_t>(position++)] = element.data[i];
         }
         Cover(start + element.length);
-        return RealAnswer(0);
+        return RealByteAnswer(0);
     }
 
-    Answer Read(int32_t type)
+    ByteAnswer Read(int32_t type)
     {
         Align();
         if (IsText(type)) {
-            Answer answer;
+            ByteAnswer answer;
             answer.isText = true;
             for (int64_t at = position; at < used && bytes[static_cast<size_t>(at)] != 0; at++)
                 answer.bits.push_back(bytes[static_cast<size_t>(at)]);
@@ -125,26 +126,26 @@ struct WrapModel
         }
         int32_t size = Buffer_TypeSize(type);
         if (size == 0)
-            return RealAnswer(0, BUFFER_BAD_TYPE);
+            return RealByteAnswer(0, BUFFER_BAD_TYPE);
         uint8_t raw[8] = {};
         for (int32_t i = 0; i < size; i++) {
             Round(&position);
             raw[i] = bytes[static_cast<size_t>(position++)];
         }
         if (type == BUFFER_F16)
-            return RealAnswer(0, BUFFER_BAD_TYPE);
+            return RealByteAnswer(0, BUFFER_BAD_TYPE);
         ScriptValue value = Buffer_DecodeNumber(type, raw);
-        return RealAnswer(value.real);
+        return RealByteAnswer(value.real);
     }
 
-    Answer Peek(int64_t offset, int32_t type)
+    ByteAnswer Peek(int64_t offset, int32_t type)
     {
         if (offset < 0 || type < BUFFER_U8 || type > BUFFER_BOOL || type == BUFFER_F16)
-            return RealAnswer(0);
+            return RealByteAnswer(0);
         uint8_t raw[8] = {};
         for (int32_t i = 0; i < Buffer_TypeSize(type); i++)
             raw[i] = bytes[static_cast<size_t>((offset + i) % Size())];
-        return RealAnswer(Buffer_DecodeNumber(type, raw).real);
+        return RealByteAnswer(Buffer_DecodeNumber(type, raw).real);
     }
 
     void Poke(int64_t offset, int32_t type, const ScriptValue& value)
@@ -264,7 +265,7 @@ public:
         ScriptValue value =
             IsText(type) ? MakeString(text.c_str()) : MakeReal(static_cast<double>(Between(-300, 70000)));
         int64_t offset = Between(-20, 3 * m_model.Size() + 20);
-        Answer expected, actual;
+        ByteAnswer expected, actual;
         const char* what = "";
 
         switch (Between(0, 9)) {
@@ -272,7 +273,7 @@ public:
         case 1:
             what = "Write";
             expected = m_model.Write(type, value);
-            actual = RealAnswer(0, m_buffer->Write(type, value));
+            actual = RealByteAnswer(0, m_buffer->Write(type, value));
             break;
         case 2:
         case 3: {
@@ -280,15 +281,15 @@ public:
             expected = m_model.Read(type);
             ScriptValue result;
             int32_t code = m_buffer->Read(type, &result);
-            actual = AnswerOf(code, &result);
+            actual = ByteAnswerOf(code, &result);
             break;
         }
         case 4: {
             what = "Seek";
             int32_t base = Pick({BUFFER_SEEK_START, BUFFER_SEEK_RELATIVE, BUFFER_SEEK_RELATIVE, BUFFER_SEEK_END});
             int64_t distance = Between(-4 * m_model.Size() - 9, 4 * m_model.Size() + 9);
-            expected = RealAnswer(static_cast<double>(m_model.Seek(base, distance)));
-            actual = RealAnswer(m_buffer->Seek(base, static_cast<int32_t>(distance)));
+            expected = RealByteAnswer(static_cast<double>(m_model.Seek(base, distance)));
+            actual = RealByteAnswer(m_buffer->Seek(base, static_cast<int32_t>(distance)));
             break;
         }
         case 5: {
@@ -298,7 +299,7 @@ public:
             expected = m_model.Peek(offset, type);
             ScriptValue result;
             m_buffer->Peek(static_cast<int32_t>(offset), type, &result);
-            actual = AnswerOf(0, &result);
+            actual = ByteAnswerOf(0, &result);
             break;
         }
         case 6: {
@@ -307,8 +308,8 @@ public:
             for (uint8_t& byte : data)
                 byte = static_cast<uint8_t>(Between(0, 255));
             if (Between(0, 1) == 0) {
-                expected = RealAnswer(static_cast<double>(m_model.WriteRaw(data)));
-                actual = RealAnswer(m_buffer->WriteRaw(data.data(), 1, static_cast<int32_t>(data.size())));
+                expected = RealByteAnswer(static_cast<double>(m_model.WriteRaw(data)));
+                actual = RealByteAnswer(m_buffer->WriteRaw(data.data(), 1, static_cast<int32_t>(data.size())));
             } else {
                 std::vector<uint8_t> read(data.size());
                 int32_t count = m_buffer->ReadRaw(read.data(), 1, static_cast<int32_t>(read.size()));

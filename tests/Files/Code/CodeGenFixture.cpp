@@ -17,8 +17,6 @@ int32_t CodeGenFixture::fCalls = 0;
 
 namespace {
 
-constexpr double NOTHING_LEFT = -12345;
-
 void F_Count(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue*)
 {
     CodeGenFixture::fCalls++;

@@ -241,6 +241,13 @@ inline std::string Sexp(const ParseNode& node)
     }
 }
 
+/// A row of the tree-shape tables: a text and the tree it compiles to.
+struct Shape
+{
+    const char* text;
+    const char* tree;
+};
+
 /// What a compilation left: the tree (when it got that far) and the first
 /// error with its line and column.
 struct Outcome

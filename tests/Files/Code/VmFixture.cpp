@@ -20,8 +20,6 @@ std::vector<std::string> VmFixture::frameNames;
 
 namespace {
 
-constexpr double NOTHING_LEFT = -12345;
-
 void F_VmRecord(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
 {
     VmRecord record{self != nullptr ? self->id : -1, other != nullptr ? other->id : -1, ScriptValue{}};

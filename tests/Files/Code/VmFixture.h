@@ -63,6 +63,9 @@ inline VmCase Error(const char* source, const char* text)
 
 } // namespace cases
 
+/// The Real a run's result holds when the code leaves nothing.
+inline constexpr double NOTHING_LEFT = -12345;
+
 class VmFixture : public ::testing::Test
 {
 public:

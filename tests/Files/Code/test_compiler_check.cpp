@@ -10,12 +10,7 @@ namespace {
 
 using compiler_test::CompilerTest;
 using compiler_test::Outcome;
-
-struct Shape
-{
-    const char* text;
-    const char* tree;
-};
+using compiler_test::Shape;
 
 TEST_F(CompilerTest, ChecksCompleteTheTree)
 {

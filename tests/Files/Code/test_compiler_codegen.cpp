@@ -24,7 +24,7 @@ namespace {
 
 using test::CodeGenFixture;
 
-std::string Listing(const std::vector<uint32_t>& words)
+std::string HexWords(const std::vector<uint32_t>& words)
 {
     std::string text;
     char word[16];
@@ -77,8 +77,8 @@ TEST_F(CodeGenFixture, ExpressionsWriteTheWordsOfTheirAssemblerForm)
         std::vector<uint32_t> expected = test::AssembleWords(c.assembly, &error);
         ASSERT_TRUE(error.empty()) << c.assembly << ": " << error;
         std::vector<uint32_t> words = Words(c.text);
-        EXPECT_EQ(words, expected) << c.text << "\n  wrote    " << Listing(words) << "\n  expected "
-                                   << Listing(expected);
+        EXPECT_EQ(words, expected) << c.text << "\n  wrote    " << HexWords(words) << "\n  expected "
+                                   << HexWords(expected);
     }
 }
 
@@ -153,8 +153,8 @@ TEST_F(CodeGenFixture, StatementLayouts)
         std::vector<uint32_t> expected = test::AssembleWords(c.assembly, &error);
         ASSERT_TRUE(error.empty()) << c.assembly << ": " << error;
         std::vector<uint32_t> words = Words(c.text);
-        EXPECT_EQ(words, expected) << c.text << "\n  wrote    " << Listing(words) << "\n  expected "
-                                   << Listing(expected);
+        EXPECT_EQ(words, expected) << c.text << "\n  wrote    " << HexWords(words) << "\n  expected "
+                                   << HexWords(expected);
     }
 }
 

@@ -219,20 +219,20 @@ TEST(PlatformQueries, VertexDataNeedsNoConversion)
     EXPECT_FALSE(NeedsVertexConversion());
 }
 
-int g_pumps = 0;
+int g_waitPumps = 0;
 
 // The wait is the frame loop's: window messages are pumped while it waits,
 // so a quit that arrives meanwhile ends the run.
 TEST(CommonWait, PumpsMessagesAsTheFrameLoopWaits)
 {
-    g_pumps = 0;
+    g_waitPumps = 0;
     Run_SetMessagePump([] {
-        g_pumps++;
+        g_waitPumps++;
         return false;
     });
     RunFlag = true;
     Common_Wait(3000);
-    EXPECT_GE(g_pumps, 1);
+    EXPECT_GE(g_waitPumps, 1);
     EXPECT_FALSE(RunFlag) << "the quit seen while waiting";
     Run_SetMessagePump(nullptr);
 }

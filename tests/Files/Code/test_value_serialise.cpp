@@ -237,7 +237,7 @@ TEST(ValueForm, AnArrayHoldingItselfIsWrittenOnce)
 // reads and the leaks.
 // ---------------------------------------------------------------------------
 
-std::vector<uint8_t> Words(std::initializer_list<int32_t> words)
+std::vector<uint8_t> WordBytes(std::initializer_list<int32_t> words)
 {
     std::vector<uint8_t> bytes;
     for (int32_t word : words)
@@ -278,7 +278,7 @@ TEST(ValueFormDamaged, EveryTruncationOfAFormReadsSafely)
 TEST(ValueFormDamaged, WordsThatNameNoKindGiveUndefined)
 {
     for (int32_t word : {7, 100, 0x00ffffff, -1, 0x40000009}) {
-        ScriptValue read = ReadFrom(Words({word, 1, 2, 3}));
+        ScriptValue read = ReadFrom(WordBytes({word, 1, 2, 3}));
         EXPECT_EQ(read.kind, VALUE_UNDEFINED) << word;
     }
 }
@@ -286,21 +286,21 @@ TEST(ValueFormDamaged, WordsThatNameNoKindGiveUndefined)
 TEST(ValueFormDamaged, CountsBeyondTheBufferAreNotBelieved)
 {
     // A row count of 2^31 - 1 in a 16-byte buffer: no table of that size.
-    ScriptValue read = ReadFrom(Words({2, 0x7fffffff, 1, 0}));
+    ScriptValue read = ReadFrom(WordBytes({2, 0x7fffffff, 1, 0}));
     ASSERT_EQ(read.kind, VALUE_ARRAY);
     EXPECT_EQ(read.arr->rowCount, 0);
     ReleaseValue(&read);
 
-    read = ReadFrom(Words({2, 1, 0x7fffffff, 0, 0}));
+    read = ReadFrom(WordBytes({2, 1, 0x7fffffff, 0, 0}));
     ASSERT_EQ(read.arr->rowCount, 1);
     EXPECT_EQ(read.arr->rows[0].length, 0);
     ReleaseValue(&read);
 
-    read = ReadFrom(Words({2, -5}));
+    read = ReadFrom(WordBytes({2, -5}));
     EXPECT_EQ(read.arr->rowCount, 0);
     ReleaseValue(&read);
 
-    read = ReadFrom(Words({2, 1, -1}));
+    read = ReadFrom(WordBytes({2, 1, -1}));
     EXPECT_EQ(read.arr->rows[0].length, 0);
     ReleaseValue(&read);
 }
@@ -313,7 +313,7 @@ TEST(ValueFormDamaged, NestedClaimsTogetherStayWithinWhatTheBytesDescribe)
 {
     std::vector<uint8_t> bytes;
     for (int level = 0; level < 200; level++) {
-        std::vector<uint8_t> words = Words({2, 2000, 2000});
+        std::vector<uint8_t> words = WordBytes({2, 2000, 2000});
         bytes.insert(bytes.end(), words.begin(), words.end());
     }
     bytes.resize(bytes.size() + 8000, 0); // room that makes each claim look possible
@@ -331,7 +331,7 @@ TEST(ValueFormDamaged, DeepNestingStopsAtTheDepthBound)
     // 200,000 arrays each holding the next: one row of one element.
     std::vector<uint8_t> bytes;
     for (int i = 0; i < 200000; i++) {
-        std::vector<uint8_t> level = Words({2, 1, 1});
+        std::vector<uint8_t> level = WordBytes({2, 1, 1});
         bytes.insert(bytes.end(), level.begin(), level.end());
     }
     ScriptValue read = ReadFrom(bytes);
@@ -360,7 +360,7 @@ TEST(ValueFormDamaged, RandomBytesReadSafely)
 TEST(ValueFormDamaged, AWrapBufferIsReadRoundAtMostOnce)
 {
     // Row counts that would only fit by reading round the buffer many times.
-    std::vector<uint8_t> bytes = Words({2, 3, 3, 2});
+    std::vector<uint8_t> bytes = WordBytes({2, 3, 3, 2});
     Buffer_Standard buffer(static_cast<int32_t>(bytes.size()), BUFFER_WRAP, 1);
     Holding(&buffer, bytes);
     ScriptValue read;

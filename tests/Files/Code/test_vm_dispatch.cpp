@@ -29,7 +29,6 @@ std::string LessThanTwo(const std::string& target)
 using test::VmFixture;
 
 using test::VmCase;
-using namespace test::cases;
 
 // A poll that does nothing: while it is installed every instruction goes
 // through its handler.
@@ -51,6 +50,8 @@ protected:
 
 TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
 {
+    using namespace test::cases;
+
     test::VmTestGame game;
     // 100000: fib(argument0).
     game.AddScript("fib", game.AddCode("gml_Script_fib", test::VM_FIB_SCRIPT));
@@ -200,6 +201,8 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
 // instance code, then the index).
 TEST_F(DispatchFixture, TheCompilersFormsGiveWhatTheHandlersGive)
 {
+    using namespace test::cases;
+
     test::VmTestGame game;
     // 100000: answers its argument.
     game.AddScript("echo", game.AddCode("gml_Script_echo", "push.v -6.argument0\nret.v\n"));
@@ -265,6 +268,8 @@ TEST_F(DispatchFixture, TheCompilersFormsGiveWhatTheHandlersGive)
 
 TEST_F(DispatchFixture, AStoreThroughAValueSharingAnArrayItDoesNotOwnWritesACopy)
 {
+    using namespace test::cases;
+
     // b = a; b[0] = 7 leaves a[0] as it was.
     const VmCase c =
         Real("push.e 1\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.v local.a\npop.v.v local.b\npush.e 7\nconv.i.v\n"
@@ -275,6 +280,8 @@ TEST_F(DispatchFixture, AStoreThroughAValueSharingAnArrayItDoesNotOwnWritesACopy
 
 TEST_F(DispatchFixture, ArgumentRegistersWithoutSelfTakeTheHandlersWay)
 {
+    using namespace test::cases;
+
     // Without an instance the register is not read: the read reports.
     self = nullptr;
     const VmCase c = Error("push.v self.argument0", "Push :: Execution Error - Variable Get");

@@ -16,10 +16,11 @@ namespace {
 
 using test::VmCase;
 using test::VmFixture;
-using namespace test::cases;
 
 TEST_F(VmFixture, OperatorsOverTypedPairs)
 {
+    using namespace test::cases;
+
     int32_t nullText = VmStrings_Add(nullptr);
     std::string nullPush = "push.s #" + std::to_string(nullText) + "\n";
     std::string emptyAndNull = "push.s \"\"\n" + nullPush + "add.s.s\n";

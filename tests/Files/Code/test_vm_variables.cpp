@@ -235,7 +235,7 @@ TEST_F(VmFixture, ConversionsFollowTheirTable)
 }
 
 // with (target) { vm_record() } and what self and other are after it.
-std::string WithLoop(const std::string& target)
+std::string WithLoopSource(const std::string& target)
 {
     return "push.i " + target +
            "\npushenv next\nstart:\ncall vm_record, 0\npopz.v\nnext:\npopenv start\n"
@@ -253,31 +253,31 @@ TEST_F(VmFixture, WithLoopsRunTheirInstancesInTheirOrder)
     world.AddInstance(200005, 2);
     CInstance* caller = world.AddInstance(100009, 0);
 
-    Run(WithLoop("1"), caller, self);
+    Run(WithLoopSource("1"), caller, self);
     EXPECT_EQ(RecordedSelves(), (std::vector<int32_t>{200001, 200002, 100009})) << "two: first, then second";
     EXPECT_EQ(records[0].other, 100009) << "other is the caller";
     EXPECT_EQ(records[2].other, 100001) << "other is back after the loop";
 
     records.clear();
-    Run(WithLoop("2"), caller, self);
+    Run(WithLoopSource("2"), caller, self);
     EXPECT_EQ(RecordedSelves(), (std::vector<int32_t>{200005, 200004, 200003, 100009})) << "three: last first";
 
     records.clear();
-    Run(WithLoop("-4"), caller, self);
+    Run(WithLoopSource("-4"), caller, self);
     EXPECT_EQ(RecordedSelves(), (std::vector<int32_t>{100009})) << "noone: the body never runs";
     EXPECT_EQ(records[0].other, 100001);
 
     records.clear();
-    Run(WithLoop("-2"), caller, self);
+    Run(WithLoopSource("-2"), caller, self);
     EXPECT_EQ(RecordedSelves(), (std::vector<int32_t>{100001, 100009})) << "with (other) swaps self and other";
     EXPECT_EQ(records[0].other, 100009);
     EXPECT_EQ(records[1].other, 100001);
 
     records.clear();
-    Run(WithLoop("200004"), caller, self);
+    Run(WithLoopSource("200004"), caller, self);
     EXPECT_EQ(RecordedSelves(), (std::vector<int32_t>{200004, 100009}));
     records.clear();
-    Run(WithLoop("-3"), caller, self);
+    Run(WithLoopSource("-3"), caller, self);
     EXPECT_EQ(RecordedSelves().size(), 8u) << "all: every active instance, then the caller";
 }
 

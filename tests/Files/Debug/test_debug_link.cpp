@@ -46,11 +46,6 @@ using test::DebugClient;
 
 constexpr uint32_t MAGIC = 0xBE11C0DEu;
 
-void Tick()
-{
-    Debug_Tick();
-}
-
 class DebugLinkTest : public ::testing::Test
 {
 protected:
@@ -80,7 +75,7 @@ protected:
         return answer.value_or(std::vector<uint8_t>{});
     }
 
-    DebugClient client{Tick};
+    DebugClient client{Debug_Tick};
 };
 
 // --- the link ------------------------------------------------------------
@@ -103,10 +98,10 @@ TEST(DebugLinkSettings, TheServerIsReachedOnLoopbackOnly)
     ASSERT_GT(port, 0);
     // 127.0.0.2 is this machine too: a server bound to any address would
     // accept it.
-    DebugClient other(Tick);
+    DebugClient other(Debug_Tick);
     const uint8_t otherAddress[4] = {127, 0, 0, 2};
     EXPECT_FALSE(other.Connect(otherAddress, port));
-    DebugClient local(Tick);
+    DebugClient local(Debug_Tick);
     EXPECT_TRUE(local.ConnectAndLogIn(port));
     test::EndDebugSession(local);
 }
@@ -181,7 +176,7 @@ TEST(DebugLinkPing, ThePingGoesToLoopbackEveryHalfSecondUntilADebuggerConnects)
     EXPECT_TRUE(receiver.Next(&from).has_value());
 
     // A debugger connecting ends the ping and frees its socket.
-    DebugClient client(Tick);
+    DebugClient client(Debug_Tick);
     ASSERT_TRUE(client.ConnectAndLogIn(Debug_ServerPort()));
     EXPECT_NE(consoles.output.text.find("DebuggerDestroyIPSocket " + std::to_string(pingSocket) + "\n"),
               std::string::npos);
@@ -782,7 +777,7 @@ TEST_F(BreakpointTest, ABreakpointHitHoldsTheMachineOnItsLine)
     ScriptValue result;
     Script_Run(0, nullptr, nullptr, 0, &result, nullptr);
     debugger.join();
-    client.SetPump(Tick);
+    client.SetPump(Debug_Tick);
     EXPECT_TRUE(sawPause);
     EXPECT_EQ(Debug_LastStopLine(), 2) << "b = 1.5; is line 2";
     EXPECT_FALSE(Debug_IsPaused());
@@ -824,7 +819,7 @@ TEST_F(DebugLinkTest, TheKeepAliveThreadAnswersWhileAModalDialogBlocks)
     ShowMessageDialog("held");
     done = true;
     debugger.join();
-    client.SetPump(Tick);
+    client.SetPump(Debug_Tick);
     RunSettings.HeadlessNoDialogs = headless;
     Dialogs_SetHost(previous);
     // 400 ms at one pass about every 16 ms.
@@ -948,7 +943,7 @@ TEST_F(BreakpointTest, AStepIntoStopsOnTheNextLine)
     ScriptValue result;
     Script_Run(0, nullptr, nullptr, 0, &result, nullptr);
     debugger.join();
-    client.SetPump(Tick);
+    client.SetPump(Debug_Tick);
     EXPECT_EQ(firstLine.load(), 1);
     EXPECT_EQ(steppedLine.load(), 2);
     EXPECT_EQ(Debug_StepKind(), -1);
@@ -1018,7 +1013,7 @@ TEST_F(CallStackTest, ThePausedStateListsTheCallersFrame)
     ScriptValue result;
     Script_Run(1, nullptr, nullptr, 0, &result, nullptr);
     debugger.join();
-    client.SetPump(Tick);
+    client.SetPump(Debug_Tick);
     VM_UnpatchBreakpoints();
     client.SendPacket(8, DebugBytes().U32(1).U64(innerAddress + 8).U32(0).bytes);
     Ask(14);

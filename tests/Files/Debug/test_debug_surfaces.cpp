@@ -25,11 +25,6 @@ using test::AnswerReader;
 using test::DebugBytes;
 using test::DebugClient;
 
-void Tick()
-{
-    Debug_Tick();
-}
-
 class DebugSurfaceTest : public gfxtest::HeadlessRun
 {
 protected:
@@ -79,7 +74,7 @@ protected:
             Debug_Tick();
     }
 
-    DebugClient client{Tick};
+    DebugClient client{Debug_Tick};
 };
 
 TEST_F(DebugSurfaceTest, SurfacesAndTexturesAreReadBackWithTheirPixels)

@@ -40,7 +40,7 @@ const FontGlyph* Glyph(const CFontKV& font, uint16_t character)
     return nullptr;
 }
 
-const uint16_t* Wide(const char16_t* text)
+const uint16_t* Utf16Units(const char16_t* text)
 {
     return reinterpret_cast<const uint16_t*>(text);
 }
@@ -132,7 +132,7 @@ TEST_F(FreeTypeFonts, TheFaceMapsEveryCharacterAndRendersOnFirstUse)
             inked += PageAlpha(*cache, x, y) > 128 ? 1 : 0;
     EXPECT_GT(inked, 10) << "the glyph's pixels are in its cell";
     EXPECT_EQ(PageAlpha(*cache, a->x - 1, a->y), 0) << "the gap stays clear";
-    EXPECT_EQ(font.TextWidth(Wide(u"AA")), 2 * a->shift);
+    EXPECT_EQ(font.TextWidth(Utf16Units(u"AA")), 2 * a->shift);
 }
 
 TEST_F(FreeTypeFonts, AFullPageEvictsItsOldestCellsAndFlushesWhenTheyWereUsedThisFrame)
@@ -189,7 +189,7 @@ TEST_F(FreeTypeFonts, TheGlyphCachePageOutlivesGraphicsStartAndIsNotUsedOnceFree
     EXPECT_EQ(font.CharWidth('B'), Glyph(font, 'B')->shift);
     std::vector<BatchReservation> captured;
     GR_Batch_Capture(&captured);
-    font.DrawText(0.0f, 0.0f, Wide(u"AB"), 0xFFFFFF, 1.0f);
+    font.DrawText(0.0f, 0.0f, Utf16Units(u"AB"), 0xFFFFFF, 1.0f);
     GR_Batch_Capture(nullptr);
     EXPECT_TRUE(captured.empty()) << "no page to draw from";
 }
@@ -201,10 +201,10 @@ TEST_F(FreeTypeFonts, AMissingFileIsLoggedAndTheFontDrawsNothing)
     EXPECT_NE(consoles.debug.text.find("FreeType :: unable to find font file nowhere.ttf\n"), std::string::npos);
     CFontKV& font = *Font_Get(id);
     EXPECT_EQ(font.GetGlyphCount(), 0);
-    EXPECT_EQ(font.TextWidth(Wide(u"Hello")), 0);
+    EXPECT_EQ(font.TextWidth(Utf16Units(u"Hello")), 0);
     std::vector<BatchReservation> captured;
     GR_Batch_Capture(&captured);
-    font.DrawText(0.0f, 0.0f, Wide(u"Hello"), 0xFFFFFF, 1.0f);
+    font.DrawText(0.0f, 0.0f, Utf16Units(u"Hello"), 0xFFFFFF, 1.0f);
     GR_Batch_Capture(nullptr);
     EXPECT_TRUE(captured.empty());
 
@@ -218,7 +218,7 @@ TEST_F(FreeTypeFonts, ALineIsDrawnWhereItsGlyphsSay)
     CFontKV& font = *Font_Get(Font_Add("dejavu.ttf", 24, false, false, 32, 127));
     ASSERT_TRUE(Start_Frame());
     GR_Draw_Clear(0xFF000000);
-    font.DrawText(4.0f, 2.0f, Wide(u"l"), 0xFFFFFF, 1.0f);
+    font.DrawText(4.0f, 2.0f, Utf16Units(u"l"), 0xFFFFFF, 1.0f);
     GraphicsFlush();
     // DejaVu's l is a plain stem: lit in its middle, dark beside it.
     const FontGlyph& l = *font.FindGlyph('l');

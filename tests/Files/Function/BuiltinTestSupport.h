@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +61,12 @@ inline Result CallRoutine(BuiltinRoutine routine, std::vector<ScriptValue> args,
         ReleaseValue(&arg);
     return Result(result);
 }
+
+/// A quiet NaN, for arguments and expected results.
+inline constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+/// "a", e acute (2 bytes), the euro sign (3 bytes).
+inline constexpr const char* MIXED = "a\xc3\xa9\xe2\x82\xac";
 
 /// Short makers for argument lists.
 inline ScriptValue R(double value)

@@ -36,7 +36,7 @@ using test::R;
 using test::S;
 using Reg = std::array<float, 4>;
 
-const char* const VERTEX = R"(
+const char* const LIGHTS_VERTEX = R"(
 float4x4 kv_Matrices[5];
 float4 main(float4 p : POSITION) : POSITION
 {
@@ -197,7 +197,7 @@ TEST_F(Builtins3D, ShadersMadeCurrentReceiveTheDefinedLights)
 {
     test::ChunkFile chunk;
     chunk.Write("SHDR", [&](writer::Container& c) {
-        writer::WriteShaders(c, {writer::ShaderRecord::Compiled("sh_lights", VERTEX, LIGHTS)});
+        writer::WriteShaders(c, {writer::ShaderRecord::Compiled("sh_lights", LIGHTS_VERTEX, LIGHTS)});
     });
     ASSERT_TRUE(Shader_Load(chunk.View(), chunk.offset, chunk.length));
     CShader* shader = Shader_Get(0);

@@ -78,7 +78,7 @@ private:
     double m_health = 100.0;
 };
 
-constexpr uint32_t YELLOW = 0xFFFFFF00, GREEN = 0xFF00FF00, BLACK = 0xFF000000;
+using gfxtest::YELLOW, gfxtest::GREEN, gfxtest::BLACK;
 
 TEST_F(ActionDrawing, HealthBarRampsFromRedThroughYellowToGreen)
 {

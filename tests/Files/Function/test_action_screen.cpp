@@ -156,7 +156,7 @@ protected:
     }
 };
 
-constexpr uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00;
+using gfxtest::RED, gfxtest::GREEN;
 
 TEST_F(ActionReplace, SpriteKeepsItsOwnSettingsAndTakesTheImageCount)
 {

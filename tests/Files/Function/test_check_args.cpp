@@ -20,8 +20,8 @@ ScriptValue Marked(double value, uint32_t mark)
 enum Expect
 {
     PASSES,
-    COUNT, // "Illegal argument count"
-    TYPE,  // "Illegal argument type"
+    BAD_COUNT, // "Illegal argument count"
+    BAD_TYPE,  // "Illegal argument type"
 };
 
 struct Case
@@ -55,24 +55,24 @@ TEST_F(CheckArgs, CountThenEveryWholeKindWord)
         {"real and string", {MakeReal(1), MakeString("a")}, {VALUE_REAL, VALUE_STRING}, PASSES},
         {"int64 expected", {MakeInt64(5)}, {VALUE_INT64}, PASSES},
         {"string without text", {MakeString(nullptr)}, {VALUE_STRING}, PASSES},
-        {"too few", {}, {VALUE_REAL}, COUNT},
-        {"too many", {MakeReal(1), MakeReal(2)}, {VALUE_REAL}, COUNT},
-        {"any argument where none is taken", {MakeReal(1)}, {}, COUNT},
-        {"count is checked before kinds", {MakeString("a")}, {VALUE_REAL, VALUE_REAL}, COUNT},
-        {"string for a real", {MakeString("1")}, {VALUE_REAL}, TYPE},
-        {"real for a string", {MakeReal(1)}, {VALUE_STRING}, TYPE},
-        {"int32 is not a real", {MakeInt32(1)}, {VALUE_REAL}, TYPE},
-        {"int64 is not a real", {MakeInt64(1)}, {VALUE_REAL}, TYPE},
-        {"real is not an int64", {MakeReal(1)}, {VALUE_INT64}, TYPE},
-        {"undefined", {MakeUndefined()}, {VALUE_REAL}, TYPE},
-        {"pointer", {MakePointer(HANDLE_NULL)}, {VALUE_REAL}, TYPE},
-        {"a real with a list mark", {Marked(3, VALUE_MARK_LIST)}, {VALUE_REAL}, TYPE},
-        {"a real with a map mark", {Marked(3, VALUE_MARK_MAP)}, {VALUE_REAL}, TYPE},
+        {"too few", {}, {VALUE_REAL}, BAD_COUNT},
+        {"too many", {MakeReal(1), MakeReal(2)}, {VALUE_REAL}, BAD_COUNT},
+        {"any argument where none is taken", {MakeReal(1)}, {}, BAD_COUNT},
+        {"count is checked before kinds", {MakeString("a")}, {VALUE_REAL, VALUE_REAL}, BAD_COUNT},
+        {"string for a real", {MakeString("1")}, {VALUE_REAL}, BAD_TYPE},
+        {"real for a string", {MakeReal(1)}, {VALUE_STRING}, BAD_TYPE},
+        {"int32 is not a real", {MakeInt32(1)}, {VALUE_REAL}, BAD_TYPE},
+        {"int64 is not a real", {MakeInt64(1)}, {VALUE_REAL}, BAD_TYPE},
+        {"real is not an int64", {MakeReal(1)}, {VALUE_INT64}, BAD_TYPE},
+        {"undefined", {MakeUndefined()}, {VALUE_REAL}, BAD_TYPE},
+        {"pointer", {MakePointer(HANDLE_NULL)}, {VALUE_REAL}, BAD_TYPE},
+        {"a real with a list mark", {Marked(3, VALUE_MARK_LIST)}, {VALUE_REAL}, BAD_TYPE},
+        {"a real with a map mark", {Marked(3, VALUE_MARK_MAP)}, {VALUE_REAL}, BAD_TYPE},
         {"the last argument is wrong",
          {MakeReal(1), MakeReal(2), MakeReal(3)},
          {VALUE_REAL, VALUE_REAL, VALUE_STRING},
-         TYPE},
-        {"swapped", {MakeString("a"), MakeReal(1)}, {VALUE_REAL, VALUE_STRING}, TYPE},
+         BAD_TYPE},
+        {"swapped", {MakeString("a"), MakeReal(1)}, {VALUE_REAL, VALUE_STRING}, BAD_TYPE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,8 +80,8 @@ TEST_F(CheckArgs, CountThenEveryWholeKindWord)
         std::vector<ScriptValue> args = c.args;
         bool passed = Function_CheckArgs(static_cast<int>(args.size()), args.data(), c.kinds);
         EXPECT_EQ(passed, c.expect == PASSES);
-        EXPECT_EQ(errors.Saw("Illegal argument count"), c.expect == COUNT) << errors.Reported();
-        EXPECT_EQ(errors.Saw("Illegal argument type"), c.expect == TYPE) << errors.Reported();
+        EXPECT_EQ(errors.Saw("Illegal argument count"), c.expect == BAD_COUNT) << errors.Reported();
+        EXPECT_EQ(errors.Saw("Illegal argument type"), c.expect == BAD_TYPE) << errors.Reported();
         EXPECT_EQ(ErrorOccurred, c.expect != PASSES);
         EXPECT_FALSE(FatalErrorSeen) << "the check is never fatal";
         EXPECT_FALSE(errors.Saw("FATAL"));

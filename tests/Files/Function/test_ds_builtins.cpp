@@ -6,6 +6,7 @@
 #include "Files/Function/Function_Registry.h"
 
 #include "../Support/DsTestSupport.h"
+#include "BuiltinTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,10 @@ namespace {
 
 using dstest::Hex;
 using dstest::MISSING;
+using test::R;
+using test::S;
 
 constexpr const char* NO_REPORT = "";
-
-ScriptValue R(double value)
-{
-    return MakeReal(value);
-}
-
-ScriptValue S(const char* text)
-{
-    return MakeString(text);
-}
 
 // A result for assertions: Reals as %g (marked ones with L or M before),
 // Strings quoted, Undefined as u.

@@ -9,6 +9,7 @@
 #include "Files/Support/Support_DsMap.h"
 #include "Files/Support/Support_DsValue.h"
 
+#include "../Support/DsTestSupport.h"
 #include "BuiltinTestSupport.h"
 #include "TestSupport.h"
 
@@ -19,6 +20,7 @@
 
 namespace {
 
+using dstest::EmptyTable;
 using test::CallRoutine;
 using test::R;
 using test::S;
@@ -28,12 +30,6 @@ std::string g_machine;
 std::string InjectedMachine()
 {
     return g_machine;
-}
-
-template <typename T> void EmptyTable(DsIdTable<T>& table)
-{
-    for (int32_t id = 0; id < table.Count(); id++)
-        table.Detach(id);
 }
 
 class SecureMaps : public testing::Test

@@ -32,7 +32,8 @@ namespace {
 using test::R;
 using test::S;
 
-constexpr uint32_t WHITE = 0xFFFFFF, RED = 0x0000FF, GREEN = 0x00FF00, BLUE = 0xFF0000, BLACK = 0x000000;
+// Colours as scripts give them (0xBBGGRR).
+constexpr uint32_t C_WHITE = 0xFFFFFF, C_RED = 0x0000FF, C_GREEN = 0x00FF00, C_BLUE = 0xFF0000, C_BLACK = 0x000000;
 
 class GraphicsDrawing : public gfxtest::HeadlessRun
 {
@@ -76,9 +77,9 @@ protected:
     // The script colour of a pixel, read back through the built-in.
     static uint32_t Pixel(int x, int y) { return static_cast<uint32_t>(Real("draw_getpixel", {R(x), R(y)})); }
     // Clears to black and sets the draw colour and alpha.
-    static void Fresh(uint32_t colour = WHITE)
+    static void Fresh(uint32_t colour = C_WHITE)
     {
-        Call("draw_clear", {R(BLACK)});
+        Call("draw_clear", {R(C_BLACK)});
         Call("draw_set_colour", {R(colour)});
         Call("draw_set_alpha", {R(1)});
     }
@@ -170,10 +171,10 @@ TEST_F(GraphicsDrawing, ColourValues)
     cases.push_back({"make_colour_rgb", {R(4294967295.0), R(0), R(0)}, -1});     // low 32 bits of the 64
     cases.push_back({"make_color", {MakeInt32(7), MakeInt64(1), R(0)}, 263});    // integers by their kind
     cases.push_back({"make_colour", {S("255"), R(0), R(0)}, 0});                 // a text is no number
-    cases.push_back({"make_colour_hsv", {R(0), R(255), R(255)}, RED});
-    cases.push_back({"make_colour_hsv", {R(170), R(255), R(255)}, BLUE});
-    cases.push_back({"make_colour_hsv", {R(426), R(255), R(255)}, BLUE});     // the low byte: 170
-    cases.push_back({"make_colour_hsv", {R(84.5), R(255.5), R(255)}, WHITE}); // saturation 256: low byte 0
+    cases.push_back({"make_colour_hsv", {R(0), R(255), R(255)}, C_RED});
+    cases.push_back({"make_colour_hsv", {R(170), R(255), R(255)}, C_BLUE});
+    cases.push_back({"make_colour_hsv", {R(426), R(255), R(255)}, C_BLUE});     // the low byte: 170
+    cases.push_back({"make_colour_hsv", {R(84.5), R(255.5), R(255)}, C_WHITE}); // saturation 256: low byte 0
     cases.push_back({"colour_get_red", {R(0x123456)}, 0x56});
     cases.push_back({"colour_get_green", {R(0x123456)}, 0x34});
     cases.push_back({"colour_get_blue", {R(0x123456)}, 0x12});
@@ -182,13 +183,13 @@ TEST_F(GraphicsDrawing, ColourValues)
     cases.push_back({"colour_get_blue", {R(-65536)}, -1});
     cases.push_back({"colour_get_red", {R(2.5)}, 2}); // halves to even
     cases.push_back({"colour_get_red", {R(3.5)}, 4});
-    cases.push_back({"colour_get_hue", {R(BLUE)}, 170});
+    cases.push_back({"colour_get_hue", {R(C_BLUE)}, 170});
     cases.push_back({"colour_get_saturation", {R(0x808080)}, 0});
     cases.push_back({"colour_get_value", {R(0x808080)}, 128});
     cases.push_back({"colour_get_hue", {R(0xFF00FF)}, 213});
-    cases.push_back({"merge_colour", {R(RED), R(BLUE), R(0.5)}, 0x800080}); // 127.5 to even: 128
-    cases.push_back({"merge_colour", {R(RED), R(BLUE), R(0)}, RED});
-    cases.push_back({"merge_colour", {R(254.6), R(BLUE), R(1)}, BLUE});
+    cases.push_back({"merge_colour", {R(C_RED), R(C_BLUE), R(0.5)}, 0x800080}); // 127.5 to even: 128
+    cases.push_back({"merge_colour", {R(C_RED), R(C_BLUE), R(0)}, C_RED});
+    cases.push_back({"merge_colour", {R(254.6), R(C_BLUE), R(1)}, C_BLUE});
     for (Case& c : cases) {
         const std::string label = c.name + std::string(" case ") + std::to_string(&c - cases.data());
         EXPECT_EQ(Real(c.name, std::move(c.args)), c.answer) << label;
@@ -261,8 +262,8 @@ TEST_F(GraphicsDrawing, ColourWriteAndBlendModesReachThePixels)
     Call("draw_set_blend_mode", {R(0)});
 
     // Factors of their own: one (2) and one add red to green.
-    Call("draw_clear", {R(GREEN)});
-    Call("draw_set_colour", {R(RED)});
+    Call("draw_clear", {R(C_GREEN)});
+    Call("draw_set_colour", {R(C_RED)});
     Call("draw_set_blend_mode_ext", {R(2), R(2.4)});
     Call("draw_rectangle", {R(4), R(4), R(20), R(20), R(0)});
     EXPECT_EQ(Pixel(10, 10), 0x00FFFFu);
@@ -279,9 +280,9 @@ TEST_F(GraphicsDrawing, ClearsAndPixelsReadBack)
     EXPECT_EQ(Real("draw_getpixel", {R(3), R(3)}), 255);
     EXPECT_EQ(Real("draw_getpixel_ext", {R(3), R(3)}), 4278190335.0) << "0xFF0000FF, unsigned";
 
-    Call("draw_clear_alpha", {R(GREEN), R(0.5)});
+    Call("draw_clear_alpha", {R(C_GREEN), R(0.5)});
     EXPECT_EQ(Real("draw_getpixel_ext", {R(3.4), R(2.6)}), static_cast<double>(0x7F00FF00u));
-    EXPECT_EQ(Real("draw_getpixel", {R(31), R(31)}), GREEN);
+    EXPECT_EQ(Real("draw_getpixel", {R(31), R(31)}), C_GREEN);
     EXPECT_EQ(Real("draw_getpixel_ext", {R(40), R(3)}), 0) << "outside the screen";
 }
 
@@ -305,52 +306,55 @@ TEST_F(GraphicsDrawing, ShapesDrawWhereTheirArgumentsSay)
         Probe a, b;
     };
     std::vector<Case> cases;
-    cases.push_back({"draw_rectangle", {R(4), R(4), R(20), R(20), R(0)}, {12, 12, WHITE}, {22, 12, BLACK}});
-    cases.push_back({"draw_rectangle", {R(4), R(4), R(20), R(20), R(0.5)}, {12, 12, BLACK}, {4, 12, WHITE}});
-    cases.push_back({"draw_rectangle", {R(4), R(4), R(20), R(20), R(0.49)}, {12, 12, WHITE}, {4, 12, WHITE}});
+    cases.push_back({"draw_rectangle", {R(4), R(4), R(20), R(20), R(0)}, {12, 12, C_WHITE}, {22, 12, C_BLACK}});
+    cases.push_back({"draw_rectangle", {R(4), R(4), R(20), R(20), R(0.5)}, {12, 12, C_BLACK}, {4, 12, C_WHITE}});
+    cases.push_back({"draw_rectangle", {R(4), R(4), R(20), R(20), R(0.49)}, {12, 12, C_WHITE}, {4, 12, C_WHITE}});
     // 0.4999999999 is 0.5 in single precision: an outline.
-    cases.push_back({"draw_rectangle", {R(4), R(4), R(20), R(20), R(0.4999999999)}, {12, 12, BLACK}, {4, 12, WHITE}});
+    cases.push_back(
+        {"draw_rectangle", {R(4), R(4), R(20), R(20), R(0.4999999999)}, {12, 12, C_BLACK}, {4, 12, C_WHITE}});
     cases.push_back({"draw_rectangle_colour",
                      {R(4), R(4), R(20), R(20), red, red, red, red, R(0)},
-                     {12, 12, RED},
-                     {22, 12, BLACK}});
-    cases.push_back({"draw_roundrect", {R(4), R(4), R(28), R(28), R(0)}, {16, 16, WHITE}, {4, 4, BLACK}});
+                     {12, 12, C_RED},
+                     {22, 12, C_BLACK}});
+    cases.push_back({"draw_roundrect", {R(4), R(4), R(28), R(28), R(0)}, {16, 16, C_WHITE}, {4, 4, C_BLACK}});
     cases.push_back(
-        {"draw_roundrect_ext", {R(4), R(4), R(28), R(28), R(2), R(2), R(0)}, {16, 16, WHITE}, {6, 6, WHITE}});
+        {"draw_roundrect_ext", {R(4), R(4), R(28), R(28), R(2), R(2), R(0)}, {16, 16, C_WHITE}, {6, 6, C_WHITE}});
     cases.push_back(
-        {"draw_roundrect_colour", {R(4), R(4), R(28), R(28), red, red, R(0)}, {16, 16, RED}, {4, 4, BLACK}});
+        {"draw_roundrect_colour", {R(4), R(4), R(28), R(28), red, red, R(0)}, {16, 16, C_RED}, {4, 4, C_BLACK}});
     cases.push_back({"draw_roundrect_colour_ext",
                      {R(4), R(4), R(28), R(28), R(2), R(2), red, red, R(0)},
-                     {6, 6, RED},
-                     {30, 16, BLACK}});
-    cases.push_back({"draw_triangle", {R(2), R(2), R(30), R(2), R(2), R(30), R(0)}, {6, 6, WHITE}, {26, 26, BLACK}});
+                     {6, 6, C_RED},
+                     {30, 16, C_BLACK}});
+    cases.push_back(
+        {"draw_triangle", {R(2), R(2), R(30), R(2), R(2), R(30), R(0)}, {6, 6, C_WHITE}, {26, 26, C_BLACK}});
     cases.push_back({"draw_triangle_colour",
                      {R(2), R(2), R(30), R(2), R(2), R(30), red, red, red, R(0)},
-                     {6, 6, RED},
-                     {26, 26, BLACK}});
-    cases.push_back({"draw_circle", {R(16), R(16), R(8), R(0)}, {16, 16, WHITE}, {16, 27, BLACK}});
-    cases.push_back({"draw_circle", {R(16), R(16), R(8), R(1)}, {16, 16, BLACK}, {16, 27, BLACK}}); // an outline
-    cases.push_back({"draw_circle_colour", {R(16), R(16), R(8), red, red, R(0)}, {16, 16, RED}, {16, 27, BLACK}});
-    cases.push_back({"draw_ellipse", {R(4), R(8), R(28), R(24), R(0)}, {16, 16, WHITE}, {16, 4, BLACK}});
-    cases.push_back({"draw_ellipse_colour", {R(4), R(8), R(28), R(24), red, red, R(0)}, {16, 16, RED}, {16, 4, BLACK}});
-    cases.push_back({"draw_line_width", {R(2), R(16), R(30), R(16), R(6)}, {16, 16, WHITE}, {16, 24, BLACK}});
+                     {6, 6, C_RED},
+                     {26, 26, C_BLACK}});
+    cases.push_back({"draw_circle", {R(16), R(16), R(8), R(0)}, {16, 16, C_WHITE}, {16, 27, C_BLACK}});
+    cases.push_back({"draw_circle", {R(16), R(16), R(8), R(1)}, {16, 16, C_BLACK}, {16, 27, C_BLACK}}); // an outline
+    cases.push_back({"draw_circle_colour", {R(16), R(16), R(8), red, red, R(0)}, {16, 16, C_RED}, {16, 27, C_BLACK}});
+    cases.push_back({"draw_ellipse", {R(4), R(8), R(28), R(24), R(0)}, {16, 16, C_WHITE}, {16, 4, C_BLACK}});
     cases.push_back(
-        {"draw_line_width_colour", {R(2), R(16), R(30), R(16), R(6), red, red}, {16, 16, RED}, {16, 24, BLACK}});
-    cases.push_back({"draw_arrow", {R(2), R(16), R(30), R(16), R(8)}, {26, 16, WHITE}, {26, 6, BLACK}});
-    cases.push_back({"draw_button", {R(2), R(2), R(30), R(30), R(0.5)}, {2, 2, WHITE}, {29, 29, 0x808080}});
-    cases.push_back({"draw_button", {R(2), R(2), R(30), R(30), R(0.49)}, {2, 2, 0x808080}, {16, 16, WHITE}});
+        {"draw_ellipse_colour", {R(4), R(8), R(28), R(24), red, red, R(0)}, {16, 16, C_RED}, {16, 4, C_BLACK}});
+    cases.push_back({"draw_line_width", {R(2), R(16), R(30), R(16), R(6)}, {16, 16, C_WHITE}, {16, 24, C_BLACK}});
+    cases.push_back(
+        {"draw_line_width_colour", {R(2), R(16), R(30), R(16), R(6), red, red}, {16, 16, C_RED}, {16, 24, C_BLACK}});
+    cases.push_back({"draw_arrow", {R(2), R(16), R(30), R(16), R(8)}, {26, 16, C_WHITE}, {26, 6, C_BLACK}});
+    cases.push_back({"draw_button", {R(2), R(2), R(30), R(30), R(0.5)}, {2, 2, C_WHITE}, {29, 29, 0x808080}});
+    cases.push_back({"draw_button", {R(2), R(2), R(30), R(30), R(0.49)}, {2, 2, 0x808080}, {16, 16, C_WHITE}});
     // Health bars: amount 50 of low red and high green is their even mix
     // (127.5 to even: 0x80), filled from the left (0) or the right (0.6
     // rounds to 1) over a blue back.
-    const std::vector<ScriptValue> bar = {R(2), R(2), R(30), R(12), R(50), R(BLUE), R(RED), R(GREEN)};
+    const std::vector<ScriptValue> bar = {R(2), R(2), R(30), R(12), R(50), R(C_BLUE), R(C_RED), R(C_GREEN)};
     const auto healthbar = [&](double direction, double back) {
         std::vector<ScriptValue> args = bar;
         args.insert(args.end(), {R(direction), R(back), R(0)});
         return args;
     };
-    cases.push_back({"draw_healthbar", healthbar(0, 1), {5, 7, 0x008080}, {26, 7, BLUE}});
-    cases.push_back({"draw_healthbar", healthbar(0.6, 1), {5, 7, BLUE}, {26, 7, 0x008080}});
-    cases.push_back({"draw_healthbar", healthbar(0, 0), {5, 7, 0x008080}, {26, 7, BLACK}});
+    cases.push_back({"draw_healthbar", healthbar(0, 1), {5, 7, 0x008080}, {26, 7, C_BLUE}});
+    cases.push_back({"draw_healthbar", healthbar(0.6, 1), {5, 7, C_BLUE}, {26, 7, 0x008080}});
+    cases.push_back({"draw_healthbar", healthbar(0, 0), {5, 7, 0x008080}, {26, 7, C_BLACK}});
 
     for (Case& c : cases) {
         const std::string label = c.name + std::string(" case ") + std::to_string(&c - cases.data());
@@ -366,8 +370,8 @@ TEST_F(GraphicsDrawing, RoundedRectanglesTakeRadiiTenUnlessGiven)
     GR_Batch_Capture(&captured);
     Call("draw_roundrect", {R(0), R(0), R(30), R(20), R(0)});
     Call("draw_roundrect_ext", {R(0), R(0), R(30), R(20), R(10), R(10), R(0)});
-    Call("draw_roundrect_colour", {R(0), R(0), R(30), R(20), R(RED), R(RED), R(0)});
-    Call("draw_roundrect_colour_ext", {R(0), R(0), R(30), R(20), R(10), R(10), R(RED), R(RED), R(0)});
+    Call("draw_roundrect_colour", {R(0), R(0), R(30), R(20), R(C_RED), R(C_RED), R(0)});
+    Call("draw_roundrect_colour_ext", {R(0), R(0), R(30), R(20), R(10), R(10), R(C_RED), R(C_RED), R(0)});
     Call("draw_roundrect_ext", {R(0), R(0), R(30), R(20), R(4), R(4), R(0)});
     ASSERT_EQ(captured.size(), 5u);
     EXPECT_EQ(captured[0].bytes, captured[1].bytes);
@@ -405,8 +409,8 @@ TEST_F(GraphicsDrawing, UserPrimitivesDrawInTheirKindColourAndTexture)
     for (const auto& [x, y] : {std::pair{2, 2}, std::pair{20, 2}, std::pair{2, 20}, std::pair{20, 20}})
         Call("draw_vertex_colour", {R(x), R(y), R(254.6), R(1)});
     Call("draw_primitive_end", {});
-    EXPECT_EQ(Pixel(18, 18), RED) << "both triangles of the strip";
-    EXPECT_EQ(Pixel(24, 10), BLACK);
+    EXPECT_EQ(Pixel(18, 18), C_RED) << "both triangles of the strip";
+    EXPECT_EQ(Pixel(24, 10), C_BLACK);
 
     // A blue texture, drawn in the white draw colour.
     std::vector<uint32_t> texels(16 * 16, 0xFF0000FF);
@@ -417,19 +421,19 @@ TEST_F(GraphicsDrawing, UserPrimitivesDrawInTheirKindColourAndTexture)
     Call("draw_primitive_begin_texture", {R(4), R(texture)});
     Call("draw_vertex_texture", {R(2), R(2), R(0), R(0)});
     Call("draw_vertex_texture", {R(30), R(2), R(1), R(0)});
-    Call("draw_vertex_texture_colour", {R(2), R(30), R(0), R(1), R(WHITE), R(1)});
+    Call("draw_vertex_texture_colour", {R(2), R(30), R(0), R(1), R(C_WHITE), R(1)});
     Call("draw_primitive_end", {});
-    EXPECT_EQ(Pixel(4, 4), BLUE);
-    EXPECT_EQ(Pixel(26, 26), BLACK);
+    EXPECT_EQ(Pixel(4, 4), C_BLUE);
+    EXPECT_EQ(Pixel(26, 26), C_BLACK);
 
     // Plain vertices take the draw colour.
-    Fresh(GREEN);
+    Fresh(C_GREEN);
     Call("draw_primitive_begin", {R(4)});
     Call("draw_vertex", {R(2), R(2)});
     Call("draw_vertex", {R(30), R(2)});
     Call("draw_vertex", {R(2), R(30)});
     Call("draw_primitive_end", {});
-    EXPECT_EQ(Pixel(4, 4), GREEN);
+    EXPECT_EQ(Pixel(4, 4), C_GREEN);
 }
 
 TEST_F(GraphicsDrawing, CirclePrecisionRounds)

@@ -37,13 +37,8 @@
 namespace {
 
 // Colours as the back buffer holds them (0xAARRGGBB).
-constexpr uint32_t BLACK = 0xFF000000;
-constexpr uint32_t RED = 0xFFFF0000;
-constexpr uint32_t GREEN = 0xFF00FF00;
-constexpr uint32_t BLUE = 0xFF0000FF;
-constexpr uint32_t WHITE = 0xFFFFFFFF;
+using gfxtest::BLACK, gfxtest::RED, gfxtest::GREEN, gfxtest::BLUE, gfxtest::WHITE, gfxtest::YELLOW;
 constexpr uint32_t CYAN = 0xFF00FFFF;
-constexpr uint32_t YELLOW = 0xFFFFFF00;
 constexpr uint32_t GREY = 0xFF808080;
 
 // Sprites of the fixture.

@@ -28,8 +28,7 @@
 
 namespace {
 
-constexpr uint32_t BLACK = 0xFF000000;
-constexpr uint32_t WHITE = 0xFFFFFFFF;
+using gfxtest::BLACK, gfxtest::WHITE;
 constexpr int WIDTH = 128, HEIGHT = 40;
 
 // Fonts 0-2 alike: every printable character 3 pixels high, (c % 4) + 2

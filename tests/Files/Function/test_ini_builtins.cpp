@@ -22,7 +22,7 @@ using test::S;
 
 constexpr double NO_RESULT = NAN; // the result stays Undefined
 
-struct Case
+struct IniCase
 {
     const char* name;
     BuiltinRoutine routine;
@@ -49,7 +49,7 @@ protected:
     }
 
     /// Makes the call; it must report (never fatally) and give its result.
-    void Expect(const Case& c)
+    void Expect(const IniCase& c)
     {
         SCOPED_TRACE(c.name);
         errors.Clear();
@@ -71,7 +71,7 @@ protected:
 
 TEST_F(IniBuiltins, WithoutAnOpenIniEachCallReports)
 {
-    const Case cases[] = {
+    const IniCase cases[] = {
         {"read string", F_IniReadString, {S("s"), S("k"), S("d")}, "Trying to read from undefined INI file", NO_RESULT},
         {"read real", F_IniReadReal, {S("s"), S("k"), R(4)}, "Trying to read from undefined INI file", 4},
         {"write string",
@@ -86,14 +86,14 @@ TEST_F(IniBuiltins, WithoutAnOpenIniEachCallReports)
         {"section delete", F_IniSectionDelete, {S("s")}, "Trying to change undefined INI file", NO_RESULT},
         {"close", F_IniClose, {}, "", NO_RESULT, ""},
     };
-    for (const Case& c : cases)
+    for (const IniCase& c : cases)
         Expect(c);
 }
 
 TEST_F(IniBuiltins, WrongArgumentsReportAndLeaveTheFile)
 {
     CallRoutine(F_IniOpen, {S("wrong.ini")});
-    const Case cases[] = {
+    const IniCase cases[] = {
         {"read string: real key",
          F_IniReadString,
          {S("s"), R(1), S("d")},
@@ -122,7 +122,7 @@ TEST_F(IniBuiltins, WrongArgumentsReportAndLeaveTheFile)
          "Wrong argument types for ini_write_real",
          NO_RESULT},
     };
-    for (const Case& c : cases)
+    for (const IniCase& c : cases)
         Expect(c);
     EXPECT_EQ(CallRoutine(F_IniClose, {}).Text(), "");
     EXPECT_EQ(test::ReadFile(roots.save + "wrong.ini"), "") << "nothing was set";

@@ -62,7 +62,7 @@ enum class Result
     EMPTY_TEXT,
 };
 
-struct Case
+struct MessageCase
 {
     const char* name;
     BuiltinRoutine routine;
@@ -74,7 +74,7 @@ struct Case
 
 TEST_F(MessageBuiltins, EachAnswersLogsAndClearsAsItsTableSays)
 {
-    const Case cases[] = {
+    const MessageCase cases[] = {
         {"splash_show_video", F_SplashShowVideo, 2, nullptr, Result::UNTOUCHED, true},
         {"splash_show_image", F_SplashShowImage, 2, nullptr, Result::UNTOUCHED, true},
         {"splash_show_text", F_SplashShowText, 2, nullptr, Result::UNTOUCHED, true},
@@ -111,7 +111,7 @@ TEST_F(MessageBuiltins, EachAnswersLogsAndClearsAsItsTableSays)
          Result::EMPTY_TEXT, true},
         {"browser_input_capture", F_BrowserInputCapture, 1, nullptr, Result::UNTOUCHED, false},
     };
-    for (const Case& c : cases) {
+    for (const MessageCase& c : cases) {
         SCOPED_TRACE(c.name);
         SomeInput();
         test::ConsoleCapture consoles;

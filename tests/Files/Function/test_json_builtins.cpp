@@ -8,6 +8,7 @@
 #include "Files/Support/Support_DsMap.h"
 #include "Files/Support/Support_DsValue.h"
 
+#include "../Support/DsTestSupport.h"
 #include "BuiltinTestSupport.h"
 #include "TestSupport.h"
 
@@ -17,15 +18,10 @@
 
 namespace {
 
+using dstest::EmptyTable;
 using test::CallRoutine;
 using test::R;
 using test::S;
-
-template <typename T> void EmptyTable(DsIdTable<T>& table)
-{
-    for (int32_t id = 0; id < table.Count(); id++)
-        table.Detach(id);
-}
 
 /// Containers alive in a table (ids are never retired, so Count only grows).
 template <typename T> int32_t Live(const DsIdTable<T>& table)

@@ -21,7 +21,7 @@ using test::CallRoutine;
 using test::R;
 using test::S;
 
-const double NaN = std::numeric_limits<double>::quiet_NaN();
+using test::NaN;
 
 struct UnaryCase
 {

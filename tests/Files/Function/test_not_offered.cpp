@@ -50,11 +50,11 @@ enum Answer
     ZERO,
     MINUS_ONE,
     EMPTY,
-    NO_TEXT,
+    NULL_TEXT,
     IDLE
 };
 
-struct Case
+struct OfferCase
 {
     const char* name;
     std::vector<ScriptValue> args;
@@ -68,7 +68,7 @@ const char* const TYPE = "Illegal argument type";
 const char* const SLOT = "Illegal advertising slot number";
 const char* const PHONE = "Windows Phone functionality not supported on this platform\n";
 
-std::vector<ScriptValue> Reals(int count)
+std::vector<ScriptValue> AnyReals(int count)
 {
     std::vector<ScriptValue> args;
     for (int i = 0; i < count; ++i)
@@ -86,7 +86,7 @@ std::vector<ScriptValue> Strings(int count)
 
 TEST_F(NotOffered, AnswersLinesAndReports)
 {
-    const Case cases[] = {
+    const OfferCase cases[] = {
         {"ads_move", {R(0), R(0), R(5)}, ZERO, "", SLOT},
         {"ads_move", {R(0), R(0), R(4.9)}, ZERO, "", ""},
         {"ads_move", {R(0), R(0), R(-1)}, ZERO, "", SLOT},
@@ -95,7 +95,7 @@ TEST_F(NotOffered, AnswersLinesAndReports)
         {"ads_enable", {R(0), R(0)}, ZERO, "", COUNT},
         {"ads_disable", {R(7)}, ZERO, "", SLOT},
         {"Quor_DisableAds", {}, ZERO, "", COUNT},
-        {"Quor_EnableAds", Reals(5), ZERO, "", ""},
+        {"Quor_EnableAds", AnyReals(5), ZERO, "", ""},
         {"ads_get_display_width", {R(2)}, ZERO, "", ""},
         {"ads_event", {}, ZERO, "", COUNT},
         {"ads_setup", {}, ZERO, "", ""},
@@ -110,22 +110,22 @@ TEST_F(NotOffered, AnswersLinesAndReports)
         {"facebook_accesstoken", {R(1)}, EMPTY, "", COUNT},
         {"facebook_request_read_permissions", {S("email")}, MINUS_ONE, "", ""},
         {"facebook_login", {R(1)}, ZERO, "", COUNT},
-        {"gravemakerLogin", {}, NO_TEXT, "", ""},
+        {"gravemakerLogin", {}, NULL_TEXT, "", ""},
         {"os_powersave_enable", {S("yes")}, ZERO, "", ""},
         {"os_lock_orientation", {R(0)}, ZERO, "", ""},
         {"os_lock_orientation", {R(3)}, ZERO, "", ""},
         {"immersion_play_effect", {}, ZERO, "", "Too few arguments to immersion_play()"},
         {"immersion_play_effect", {R(1)}, ZERO, "", ""},
-        {"analytics_event", {S("level")}, NO_TEXT, "", ""},
-        {"analytics_event_ext", {S("level"), S("score"), R(10)}, NO_TEXT, "", ""},
-        {"analytics_event_ext", {S("level"), S("score"), R(10), S("odd")}, NO_TEXT, "", ""},
+        {"analytics_event", {S("level")}, NULL_TEXT, "", ""},
+        {"analytics_event_ext", {S("level"), S("score"), R(10)}, NULL_TEXT, "", ""},
+        {"analytics_event_ext", {S("level"), S("score"), R(10), S("odd")}, NULL_TEXT, "", ""},
         {"analytics_event_ext",
          {S("level"), R(1), R(2)},
-         NO_TEXT,
+         NULL_TEXT,
          "",
          "malformed analytics parameter must be string, number pair"},
-        {"analytics_event_ext", {R(1), R(1), R(2)}, NO_TEXT, "", ""},
-        {"extension_stubfunc_string", {}, NO_TEXT, "", ""},
+        {"analytics_event_ext", {R(1), R(1), R(2)}, NULL_TEXT, "", ""},
+        {"extension_stubfunc_string", {}, NULL_TEXT, "", ""},
         {"winphone_tile_title", {S("Brimbolt")}, ZERO, PHONE, ""},
         {"winphone_tile_title", {R(1)}, ZERO, "incorrect arguments to winphone_tile_title( title )\n", ""},
         {"winphone_tile_count", {S("1")}, ZERO, "incorrect arguments to winphone_tile_count( count )\n", ""},
@@ -156,13 +156,13 @@ TEST_F(NotOffered, AnswersLinesAndReports)
          "filename6, filename7, filename8, filename9 )\n",
          COUNT},
         {"ps4_share_video_enable", {R(1)}, MINUS_ONE, "", ""},
-        {"push_local_notification", Reals(4), ZERO, "Push notification functionality not supported on this platform\n",
-         ""},
+        {"push_local_notification", AnyReals(4), ZERO,
+         "Push notification functionality not supported on this platform\n", ""},
         {"push_get_first_local_notification", {R(1)}, MINUS_ONE, "", ""},
         {"win8_share_url", {}, ZERO, "Windows8 functionality not supported\n", ""},
         {"win8_livetile_notification_end", {R(1)}, ZERO, "Windows8 functionality not supported\n", ""},
     };
-    for (const Case& c : cases) {
+    for (const OfferCase& c : cases) {
         SCOPED_TRACE(c.name);
         test::RunErrorCapture errors;
         test::ConsoleCapture consoles; // inside the error capture: sees both consoles
@@ -179,7 +179,7 @@ TEST_F(NotOffered, AnswersLinesAndReports)
             ASSERT_NE(result.str, nullptr);
             EXPECT_STREQ(result.str, c.answer == IDLE ? "IDLE" : "");
             break;
-        case NO_TEXT:
+        case NULL_TEXT:
             ASSERT_EQ(result.Kind(), VALUE_STRING);
             EXPECT_EQ(result.str, nullptr);
             break;
@@ -200,7 +200,7 @@ TEST_F(NotOffered, EveryConsoleBuiltinAnswersMinusOneWhateverItsArguments)
         if (std::string(row.name).rfind("xboxone_", 0) != 0)
             continue;
         ++seen;
-        for (std::vector<ScriptValue> args : {std::vector<ScriptValue>{}, Reals(3), Strings(2)}) {
+        for (std::vector<ScriptValue> args : {std::vector<ScriptValue>{}, AnyReals(3), Strings(2)}) {
             SCOPED_TRACE(row.name);
             test::RunErrorCapture errors;
             ScriptValue result = test::CallBuiltinNamed(row.name, std::move(args));

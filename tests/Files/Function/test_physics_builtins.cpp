@@ -13,6 +13,7 @@
 #include "Files/Physics/Physics_World.h"
 #include "Files/Room/Room_Class.h"
 
+#include "BuiltinTestSupport.h"
 #include "PhysicsTestGame.h"
 #include "TestSupport.h"
 
@@ -30,7 +31,9 @@
 
 namespace {
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+using test::NaN;
+using test::R;
+
 constexpr double INF = std::numeric_limits<double>::infinity();
 
 constexpr char W1[] = "No room is available to create a physics world for";
@@ -38,11 +41,6 @@ constexpr char W2[] = "The current room does not have a physics world representa
 constexpr char I1[] = "The instance does not have an associated physics representation";
 constexpr char F1[] = "The physics fixture does not exist";
 constexpr char J1[] = "A joint does not exist";
-
-ScriptValue R(double value)
-{
-    return MakeReal(value);
-}
 
 class PhysicsBuiltins : public testing::Test
 {

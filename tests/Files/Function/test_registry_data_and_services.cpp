@@ -21,7 +21,7 @@ namespace {
 
 using RegisterRoutine = void (*)();
 
-struct Family
+struct ServiceFamily
 {
     const char* name; // as in the listing file
     RegisterRoutine registerRows;
@@ -29,7 +29,7 @@ struct Family
 };
 
 // In the order InitKVLFunctions calls them.
-const Family FAMILIES[] = {
+const ServiceFamily SERVICE_FAMILIES[] = {
     {"Math", RegisterMathBuiltins, 106},
     {"File", RegisterFileBuiltins, 83},
     {"Interaction", RegisterInteractionBuiltins, 103},
@@ -55,7 +55,7 @@ struct ListedRow
 
 // The listing: one "family<TAB>position<TAB>name<TAB>argc" line per row;
 // lines starting with '#' are comments.
-std::map<std::string, std::vector<ListedRow>> ReadListing()
+std::map<std::string, std::vector<ListedRow>> ReadServiceListing()
 {
     std::map<std::string, std::vector<ListedRow>> listing;
     std::ifstream file(REGISTRY_LISTING_DATA_AND_SERVICES);
@@ -122,9 +122,9 @@ protected:
 
 TEST_F(ServiceRegistryTest, EveryFamilyRegistersTheListedRowsInOrder)
 {
-    std::map<std::string, std::vector<ListedRow>> listing = ReadListing();
+    std::map<std::string, std::vector<ListedRow>> listing = ReadServiceListing();
     size_t families = 0;
-    for (const Family& family : FAMILIES) {
+    for (const ServiceFamily& family : SERVICE_FAMILIES) {
         SCOPED_TRACE(family.name);
         const std::vector<ListedRow>& rows = listing[family.name];
         RegisterAlone(family.registerRows);
@@ -144,7 +144,7 @@ TEST_F(ServiceRegistryTest, EveryFamilyRegistersTheListedRowsInOrder)
 
 TEST_F(ServiceRegistryTest, FamiliesHaveTheirStatedCounts)
 {
-    for (const Family& family : FAMILIES) {
+    for (const ServiceFamily& family : SERVICE_FAMILIES) {
         RegisterAlone(family.registerRows);
         EXPECT_EQ(Builtin_Count(), family.count) << family.name;
     }
@@ -271,7 +271,7 @@ TEST_F(ServiceRegistryTest, ArgumentCountsOfASample)
         {"ads_disable", 1},
         {"win8_secondarytile_pin", 8},
     };
-    for (const Family& family : FAMILIES)
+    for (const ServiceFamily& family : SERVICE_FAMILIES)
         family.registerRows();
     for (const Case& c : cases) {
         int32_t id = IdOf(c.name);
@@ -383,7 +383,7 @@ TEST_F(ServiceRegistryTest, GroupsRegisteredInSequenceTakeConsecutiveIds)
 
 TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
 {
-    for (const Family& family : FAMILIES)
+    for (const ServiceFamily& family : SERVICE_FAMILIES)
         family.registerRows();
 
     // No row of these families stands on a placeholder any more (a row
@@ -431,7 +431,7 @@ TEST_F(ServiceRegistryTest, WrittenRoutinesCalledWithoutArgumentsAnswerNeutrally
     // Rows whose real routine is written: called with none of their
     // arguments (as a game bound to a shorter row would), each reads the
     // missing ones as nothing and answers its neutral result.
-    for (const Family& family : FAMILIES)
+    for (const ServiceFamily& family : SERVICE_FAMILIES)
         family.registerRows();
     const BuiltinRoutine placeholders[] = {
         F_Placeholder_Zero,  F_Placeholder_MinusOne,   F_Placeholder_EmptyString, F_Placeholder_None,

@@ -56,10 +56,10 @@ ScriptValue* Quiet(CInstance*, CInstance*, ScriptValue* result, int, ScriptValue
     return result;
 }
 
-CompiledScriptEntry g_routines[] = {
+CompiledScriptEntry g_miscRoutines[] = {
     {"kvl_Script_scr_probe", Probe}, {"kvl_Script_scr_two", Quiet}, {"kvl_Script_shared", Quiet}};
 
-std::vector<uint8_t> Game()
+std::vector<uint8_t> MiscGame()
 {
     writer::GameBuilder builder;
     builder.scripts = {writer::ScriptRecord{.name = "scr_probe", .codeIndex = 0, .source = std::nullopt}, std::nullopt,
@@ -78,11 +78,11 @@ std::vector<uint8_t> Game()
 class MiscResources : public testing::Test
 {
 protected:
-    MiscResources() : game(Game()) {}
+    MiscResources() : game(MiscGame()) {}
 
     void SetUp() override
     {
-        test::TestDescriptor.compiledRoutines = g_routines;
+        test::TestDescriptor.compiledRoutines = g_miscRoutines;
         test::TestDescriptor.compiledEntryCount = 3;
         test::TestDescriptor.instanceSlotCount = 4;
         ASSERT_TRUE(game.LoadAll()) << GameData_LoadError();

@@ -17,7 +17,7 @@ namespace {
 using test::R;
 using test::S;
 
-constexpr uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, WHITE = 0xFFFFFFFF;
+using gfxtest::RED, gfxtest::GREEN, gfxtest::BLUE, gfxtest::WHITE;
 
 class SpriteResources : public gfxtest::ResourceBuiltins
 {

@@ -7,6 +7,7 @@
 #include "Files/Sound/Sound_Internal.h"
 #include "Files/Support/Support_DsMap.h"
 
+#include "BuiltinTestSupport.h"
 #include "SoundTestSupport.h"
 
 #include <vector>
@@ -14,12 +15,8 @@
 namespace {
 
 using test::AudioFixture;
+using test::R;
 using writer::SoundRecord;
-
-ScriptValue R(double value)
-{
-    return MakeReal(value);
-}
 
 class SoundBuiltinTest : public AudioFixture
 {

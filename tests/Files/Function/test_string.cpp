@@ -18,8 +18,7 @@ using test::CallRoutine;
 using test::R;
 using test::S;
 
-// "a", e acute (2 bytes), the euro sign (3 bytes).
-const char* const MIXED = "a\xc3\xa9\xe2\x82\xac";
+using test::MIXED;
 const char* const E_ACUTE = "\xc3\xa9";
 const char* const EURO = "\xe2\x82\xac";
 

@@ -17,8 +17,7 @@
 
 namespace {
 
-// "a", e acute (2 bytes), the euro sign (3 bytes).
-const char* const MIXED = "a\xc3\xa9\xe2\x82\xac";
+using test::MIXED;
 
 std::string Take(char* text)
 {

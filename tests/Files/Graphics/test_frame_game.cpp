@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int32_t WIDTH = 128, HEIGHT = 96;
+constexpr int32_t WINDOW_WIDTH = 128, WINDOW_HEIGHT = 96;
 constexpr const char* SHOT = "frame.png";
 
 int g_guiFrames = 0;
@@ -92,8 +92,8 @@ std::vector<uint8_t> BuildGame()
 {
     writer::GameBuilder game;
     game.header.gameName = "FrameTest";
-    game.header.windowWidth = WIDTH;
-    game.header.windowHeight = HEIGHT;
+    game.header.windowWidth = WINDOW_WIDTH;
+    game.header.windowHeight = WINDOW_HEIGHT;
     const auto region = [](int16_t x) {
         return writer::TexturePageEntryRecord{.sourceX = x,
                                               .sourceWidth = 16,
@@ -129,7 +129,7 @@ std::vector<uint8_t> BuildGame()
     writer::RoomRecord& room = game.rooms[0];
     room.name = "room_frame";
     room.width = 192;
-    room.height = HEIGHT;
+    room.height = WINDOW_HEIGHT;
     room.colour = 0x402020; // dark blue
     room.backgrounds[0] = {.visible = true, .background = 0, .x = 4, .y = 0};
     room.viewsEnabled = true;
@@ -235,16 +235,16 @@ TEST_F(FrameGame, TheSecondFrameMatchesTheReferenceImage)
     int32_t width = 0, height = 0, referenceWidth = 0, referenceHeight = 0;
     const std::vector<uint32_t> pixels = test::DecodeImageFile(shot, &width, &height);
     ASSERT_FALSE(pixels.empty()) << "screen_save wrote no image at " << shot;
-    ASSERT_EQ(width, WIDTH);
-    ASSERT_EQ(height, HEIGHT);
+    ASSERT_EQ(width, WINDOW_WIDTH);
+    ASSERT_EQ(height, WINDOW_HEIGHT);
     const std::vector<uint32_t> reference =
         test::DecodeImageFile(FRAME_REFERENCE_PNG, &referenceWidth, &referenceHeight);
     if (reference.empty()) {
         std::filesystem::copy_file(shot, "frame_candidate.png", std::filesystem::copy_options::overwrite_existing);
         FAIL() << "no reference image at " << FRAME_REFERENCE_PNG << "; this frame is frame_candidate.png";
     }
-    ASSERT_EQ(referenceWidth, WIDTH);
-    ASSERT_EQ(referenceHeight, HEIGHT);
+    ASSERT_EQ(referenceWidth, WINDOW_WIDTH);
+    ASSERT_EQ(referenceHeight, WINDOW_HEIGHT);
     // Each channel within 6 of the reference; a few edge pixels of the
     // turned sprite may round either way.
     int32_t off = 0;
@@ -258,9 +258,10 @@ TEST_F(FrameGame, TheSecondFrameMatchesTheReferenceImage)
             }
         }
     }
-    if (off > WIDTH * HEIGHT / 200)
+    if (off > WINDOW_WIDTH * WINDOW_HEIGHT / 200)
         std::filesystem::copy_file(shot, "frame_candidate.png", std::filesystem::copy_options::overwrite_existing);
-    EXPECT_LE(off, WIDTH * HEIGHT / 200) << "pixels differ from the reference; this frame is frame_candidate.png";
+    EXPECT_LE(off, WINDOW_WIDTH * WINDOW_HEIGHT / 200)
+        << "pixels differ from the reference; this frame is frame_candidate.png";
 }
 
 } // namespace

@@ -16,6 +16,11 @@
 
 namespace gfxtest {
 
+/// Opaque colours as the back buffer and images read back hold them
+/// (0xAARRGGBB).
+inline constexpr uint32_t BLACK = 0xFF000000, RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF,
+                          WHITE = 0xFFFFFFFF, YELLOW = 0xFFFFFF00;
+
 /// Names of the device services called, in order (see RecordServices).
 extern std::vector<std::string> ServiceCalls;
 

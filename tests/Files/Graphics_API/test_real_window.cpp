@@ -114,7 +114,7 @@ TEST_F(RealWindow, PresentedFrameAppearsInTheWindow)
 
 // The frame loop on the real window: a resize and a switch to full screen
 // and back each reset the device once.
-int g_resets = 0;
+int g_windowResets = 0;
 
 class RealFrameLoop : public RealWindow
 {
@@ -133,11 +133,11 @@ protected:
         ASSERT_TRUE(GR_D3D_Init(MainWindow.window, 64, 48, 0));
         Graphics_InstallServices();
         FrameServices.resetDevice = [] {
-            ++g_resets;
+            ++g_windowResets;
             return GR_ResetDevice();
         };
         Run_SetMessagePump(Display_ProcessMessages);
-        g_resets = 0;
+        g_windowResets = 0;
         RunFlag = true;
     }
     void TearDown() override
@@ -161,26 +161,26 @@ protected:
 TEST_F(RealFrameLoop, AResizeAndAFullScreenSwitchEachResetTheDeviceOnce)
 {
     Frames(20); // shown; the window's first size is skipped
-    EXPECT_EQ(g_resets, 0);
+    EXPECT_EQ(g_windowResets, 0);
     ASSERT_TRUE(MainWindow.window->IsShown());
 
     // What a drag of the window's frame leaves behind.
     MainWindow.window->SetClientSize(80, 60);
     Frames(40);
-    EXPECT_EQ(g_resets, 1);
+    EXPECT_EQ(g_windowResets, 1);
     EXPECT_EQ(BackBufferWidth(), 80);
     EXPECT_EQ(DeviceSettings.screenWidth, 80);
 
     Window_SetFullscreen(true);
     Frames(40);
-    EXPECT_EQ(g_resets, 2);
+    EXPECT_EQ(g_windowResets, 2);
     EXPECT_TRUE(MainWindow.window->IsFullscreen());
     EXPECT_EQ(BackBufferWidth(), 640);
     EXPECT_EQ(SharedWindowState.fullscreen, 1);
 
     Window_SetFullscreen(false);
     Frames(40);
-    EXPECT_EQ(g_resets, 3);
+    EXPECT_EQ(g_windowResets, 3);
     EXPECT_FALSE(MainWindow.window->IsFullscreen());
     EXPECT_EQ(BackBufferWidth(), 80);
     EXPECT_EQ(Window_GetWidth(), 80);

@@ -16,6 +16,7 @@
 
 namespace {
 
+using gfxtest::BackBufferPixel;
 using gfxtest::HeadlessRun;
 
 std::vector<std::string> g_sent;
@@ -323,14 +324,6 @@ void FillQuad(uint32_t argb)
     v[3] = {x2, y2, 0.0f, argb};
     v[4] = {x1, y2, 0.0f, argb};
     v[5] = {x1, y1, 0.0f, argb};
-}
-
-uint32_t BackBufferPixel(int x, int y)
-{
-    uint32_t pixel = 0;
-    CGfxDevice* device = GR_Device();
-    EXPECT_EQ(device->ReadSurface(device->GetBackBuffer().get(), {x, y, x + 1, y + 1}, &pixel, 4), GFX_OK);
-    return pixel;
 }
 
 constexpr uint32_t BACKGROUND = 0xFF204080; // device colour

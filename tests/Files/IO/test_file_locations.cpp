@@ -17,11 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteFile(const std::string& path, const std::string& content)
-{
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
+using test::WriteFile;
 
 const char REFUSAL[] = "Error! not allowing save with filename";
 const char REDIRECT[] = "Warning! Save location - redirected to:";

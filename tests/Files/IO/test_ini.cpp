@@ -24,6 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::WriteFile;
+
 // The text ToText gives, taken out of its engine block.
 std::string TextOf(IniFile* ini)
 {
@@ -37,12 +39,6 @@ std::optional<std::string> Lookup(const IniFile& ini, const char* section, const
 {
     const char* value = ini.ReadString(section, key, nullptr);
     return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-}
-
-void WriteFile(const std::string& path, const std::string& content)
-{
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << content;
 }
 
 TEST(IniRead, TextsAndWhatTheyHold)

@@ -6,6 +6,7 @@
 #include "Files/Runner/Writer/Writer_Object.h"
 #include "Files/Runner/Writer/Writer_Room.h"
 #include "Files/Sprite/Sprite_Services.h"
+#include "Platform/Maths.h"
 
 #include "RoomTestGame.h"
 
@@ -17,6 +18,9 @@ class CInstance;
 class CPhysicsWorld;
 
 namespace test {
+
+/// Pi as the physics world's single-precision angles hold it.
+inline constexpr float PI_F = static_cast<float>(PI_SINGLE);
 
 /// Every sprite index below 64 is a 16x16 sprite with its origin in the middle.
 class SquareSprites final : public ISpriteTable

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr float PI_F = static_cast<float>(PI_SINGLE);
+using test::PI_F;
 
 class PhysicsBodies : public testing::Test
 {

@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr float PI_F = static_cast<float>(PI_SINGLE);
+using test::PI_F;
 
 // A world of one metre a pixel (so pixels and metres agree) at 60 steps a
 // second, with bodies made of 1 m circles.

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr float PI_F = static_cast<float>(PI_SINGLE);
+using test::PI_F;
 
 void Record(void* context, float timeStep)
 {

@@ -20,12 +20,12 @@ ScriptValue* CountCall(CInstance* self, CInstance*, ScriptValue* result, int, Sc
     return result;
 }
 
-CompiledScriptEntry g_entries[] = {{"kvl_Object_obj_test_Step_0", CountCall}};
+CompiledScriptEntry g_objectEntries[] = {{"kvl_Object_obj_test_Step_0", CountCall}};
 
 TEST(CodeObjects, IndexedCodeBindsItsCompiledRoutine)
 {
     CompiledCodeMode = true;
-    Descriptor.compiledRoutines = g_entries;
+    Descriptor.compiledRoutines = g_objectEntries;
     Descriptor.compiledEntryCount = 1;
     int32_t chain = Code_ChainCount();
     {

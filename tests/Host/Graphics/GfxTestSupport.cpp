@@ -4,6 +4,7 @@
 #include <EGL/eglext.h>
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
+#undef GL_GLEXT_PROTOTYPES
 
 #include <cstring>
 #include <string>

@@ -18,6 +18,12 @@ using ::VertexPosColour;
 using ::VertexPosColourUV;
 using ::VertexPosNormalColourUV;
 
+/// Opaque colours as the device reads them back (0xAARRGGBB).
+inline constexpr uint32_t RED = 0xFFFF0000;
+inline constexpr uint32_t GREEN = 0xFF00FF00;
+inline constexpr uint32_t BLUE = 0xFF0000FF;
+inline constexpr uint32_t BLACK = 0xFF000000;
+
 /// The engine's 2D projection of the rectangle (0, 0, width, height) onto a
 /// target of that size, with its half-pixel correction: room x grows to the
 /// right, y downwards, z passes through.

@@ -12,10 +12,7 @@ using gfxtest::VertexPosColour;
 using gfxtest::VertexPosColourUV;
 using gfxtest::VertexPosNormalColourUV;
 
-constexpr uint32_t RED = 0xFFFF0000;
-constexpr uint32_t GREEN = 0xFF00FF00;
-constexpr uint32_t BLUE = 0xFF0000FF;
-constexpr uint32_t BLACK = 0xFF000000;
+using gfxtest::RED, gfxtest::GREEN, gfxtest::BLUE, gfxtest::BLACK;
 
 // Which pixels of an image hold `colour`, as the rectangle they span
 // (left, top, right, bottom inclusive); -1s when none.

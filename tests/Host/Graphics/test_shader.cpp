@@ -12,10 +12,7 @@ using gfxtest::DeviceTest;
 using gfxtest::VertexPosColour;
 using gfxtest::VertexPosColourUV;
 
-constexpr uint32_t RED = 0xFFFF0000;
-constexpr uint32_t GREEN = 0xFF00FF00;
-constexpr uint32_t BLUE = 0xFF0000FF;
-constexpr uint32_t BLACK = 0xFF000000;
+using gfxtest::RED, gfxtest::GREEN, gfxtest::BLUE, gfxtest::BLACK;
 
 // The room projection of a 32 x 32 target as the engine stores it (row
 // vectors, half-pixel correction in the fourth row).

@@ -15,6 +15,9 @@ class CInstance;
 
 namespace test {
 
+/// The instance ids that name self, other, all instances and none.
+inline constexpr int32_t SELF = -1, OTHER = -2, ALL = -3, NOONE = -4;
+
 /// Sprites with rectangular masks: no precise test is ever asked.
 class RectSprites final : public ISpriteTable
 {

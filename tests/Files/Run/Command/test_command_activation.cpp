@@ -20,7 +20,7 @@ namespace {
 using test::Call;
 using test::CommandGame;
 
-constexpr int32_t SELF = -1, OTHER = -2, ALL = -3;
+using test::SELF, test::OTHER, test::ALL;
 
 class Activation : public testing::Test
 {

@@ -23,7 +23,7 @@ using test::Call;
 using test::CommandGame;
 using test::LoggedCall;
 
-constexpr int32_t SELF = -1, OTHER = -2, ALL = -3, NOONE = -4;
+using test::SELF, test::OTHER, test::ALL, test::NOONE;
 
 class Instances : public testing::Test
 {

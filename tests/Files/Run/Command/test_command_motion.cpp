@@ -18,7 +18,7 @@ namespace {
 using test::Call;
 using test::CommandGame;
 
-constexpr int32_t SELF = -1, OTHER = -2, ALL = -3, NOONE = -4;
+using test::SELF, test::OTHER, test::ALL, test::NOONE;
 
 class Motion : public testing::Test
 {

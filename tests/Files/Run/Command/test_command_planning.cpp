@@ -26,7 +26,7 @@ using test::Call;
 using test::CallLeavesUndefined;
 using test::CommandGame;
 
-constexpr int32_t ALL = -3;
+using test::ALL;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 using Points = std::vector<std::pair<float, float>>;
