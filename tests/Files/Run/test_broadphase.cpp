@@ -28,6 +28,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -134,6 +135,20 @@ int32_t Draw(int32_t below)
     return static_cast<int32_t>((*g_random)() % static_cast<uint32_t>(below));
 }
 
+// Whether `self`, moved to (x, y), meets an active instance of the active
+// chain that `counts` by the instance test: what place_free, place_empty
+// and place_meeting (all) answer, though they never move the instance.
+template <typename Counts> bool MeetsThere(CInstance* self, float x, float y, Counts counts)
+{
+    const float oldX = self->x, oldY = self->y;
+    self->SetPosition(x, y);
+    bool met = false;
+    for (CInstance* other = CurrentRoom->active.first; other != nullptr && !met; other = other->next)
+        met = !other->deactivated && counts(other) && self->CollisionInstance(other, true);
+    self->SetPosition(oldX, oldY);
+    return met;
+}
+
 // The scenario's routines: collision events that move, destroy and create,
 // a destroy event that creates where it stood, and a controller's step that
 // destroys and changes what lies under two points.
@@ -164,6 +179,12 @@ ScriptValue* MoverMeetsMover(CInstance* self, CInstance* other, ScriptValue* res
         Command_Destroy(other);
     else if (Draw(4) == 0)
         other->SetPosition(other->x + 24.0f, other->y);
+    // Asked in the middle of the collision pass, where the other one stands
+    // now (moved across the grid's cells or marked for deletion a moment
+    // ago): the place query answers as the instance moved there would.
+    bool met = Command_PlaceMeeting(self, TARGET_ALL, other->x, other->y);
+    EXPECT_EQ(met, MeetsThere(self, other->x, other->y, [](CInstance*) { return true; })) << g_log.back();
+    g_log.push_back(met ? "place taken" : "place free");
     return result;
 }
 
@@ -493,6 +514,16 @@ TEST(Broadphase, QueriesAnswerAsThePlainWalkOnRandomRooms)
             case 1:
                 ExpectSameAnswer([&] { return Command_PlaceFree(self, x, y); }, what + " free", &found);
                 ExpectSameAnswer([&] { return Command_PlaceEmpty(self, x, y); }, what + " empty", &found);
+                if (!self->deactivated) {
+                    EXPECT_EQ(Command_PlaceFree(self, x, y),
+                              !MeetsThere(self, x, y, [](CInstance* other) { return other->solid; }))
+                        << what << " free there";
+                    EXPECT_EQ(Command_PlaceEmpty(self, x, y), !MeetsThere(self, x, y, [](CInstance*) { return true; }))
+                        << what << " empty there";
+                    EXPECT_EQ(Command_PlaceMeeting(self, TARGET_ALL, x, y),
+                              MeetsThere(self, x, y, [](CInstance*) { return true; }))
+                        << what << " meeting there";
+                }
                 break;
             case 2:
                 ExpectSameAnswer([&] { return Id(Command_InstancePosition(x, y, target)); }, what + " position",
@@ -585,10 +616,58 @@ TEST(Broadphase, CollisionEventsAndPositionDestroyRunInThePlainWalksOrder)
         ASSERT_EQ(withGrids.size(), walked.size()) << "seed " << seed;
         for (size_t i = 0; i < walked.size(); i++)
             ASSERT_EQ(withGrids[i], walked[i]) << "seed " << seed << ", line " << i;
-        size_t collisions = 0;
-        for (const std::string& line : walked)
+        size_t collisions = 0, taken = 0, free = 0;
+        for (const std::string& line : walked) {
             collisions += line.rfind("wall", 0) == 0 || line.rfind("mover", 0) == 0 ? 1 : 0;
+            taken += line == "place taken" ? 1 : 0;
+            free += line == "place free" ? 1 : 0;
+        }
         EXPECT_GT(collisions, 20u) << "seed " << seed << ": the scenario met too little to mean something";
+        EXPECT_GT(taken, 0u) << "seed " << seed;
+        EXPECT_GT(free, 0u) << "seed " << seed;
+    }
+}
+
+TEST(Broadphase, PlaceQueriesAnswerAsTheInstanceMovedThereAtEveryEdge)
+{
+    BroadphaseGame world(true, false);
+    Command_Create(WALL, 100.0f, 100.0f);
+    CInstance* precise = Command_Create(MOVER, 300.0f, 100.0f);
+    precise->SetImageXScale(0.5f);
+    struct Case
+    {
+        const char* what;
+        int32_t object;
+        float xScale, yScale, angle;
+    };
+    const Case cases[] = {
+        {"box", WALL, 1.0f, 1.0f, 0.0f},          {"box mirrored", WALL, -1.0f, 1.0f, 0.0f},
+        {"box turned", WALL, 1.0f, 2.0f, 30.0f},  {"precise stretched", MOVER, 2.5f, -1.0f, 0.0f},
+        {"strip", CHILD, 1.0f, 1.0f, 90.0f},      {"no sprite", GHOST, 1.0f, 1.0f, 0.0f},
+        {"dot, masked", GRAND, 1.0f, 1.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        CInstance* self = Command_Create(c.object, 200.0f, 400.0f);
+        self->SetImageXScale(c.xScale);
+        self->SetImageYScale(c.yScale);
+        self->SetImageAngle(c.angle);
+        // Across the edges of the wall and of the precise mover, in half
+        // pixels, along each axis.
+        for (float d = -40.0f; d <= 40.0f; d += 0.5f) {
+            for (auto [x, y] : {std::pair{100.0f + d, 104.0f}, std::pair{104.0f, 100.0f + d},
+                                std::pair{300.0f + d, 100.0f}, std::pair{300.0f, 100.0f + d}}) {
+                std::string what = std::string(c.what) + " at " + std::to_string(x) + "," + std::to_string(y);
+                bool solidThere = MeetsThere(self, x, y, [](CInstance* other) { return other->solid; });
+                bool anyThere = MeetsThere(self, x, y, [](CInstance*) { return true; });
+                EXPECT_EQ(Command_PlaceFree(self, x, y), !solidThere) << what;
+                EXPECT_EQ(Command_PlaceEmpty(self, x, y), !anyThere) << what;
+                EXPECT_EQ(Command_PlaceMeeting(self, TARGET_ALL, x, y), anyThere) << what;
+                EXPECT_EQ(Id(Command_InstancePlace(self, x, y, TARGET_ALL)) != -1, anyThere) << what;
+                ASSERT_EQ(self->x, 200.0f) << what << ": the instance stays where it is";
+                ASSERT_EQ(self->y, 400.0f) << what;
+            }
+        }
+        Command_Destroy(self);
     }
 }
 
