@@ -177,7 +177,6 @@ const std::string& GetSaveDirectory()
         return g_saveDirectory;
     std::error_code ignored;
     std::filesystem::create_directories(g_saveDirectory, ignored);
-    DebugLog_SetFolder(g_saveDirectory);
     DebugConsole->Output("SavePrePend = %s\n", g_saveDirectory.c_str());
     return g_saveDirectory;
 }
@@ -185,7 +184,6 @@ const std::string& GetSaveDirectory()
 void SetSaveDirectory(const std::string& folder)
 {
     g_saveDirectory = folder;
-    DebugLog_SetFolder(folder);
 }
 
 bool InitRunner()
@@ -234,7 +232,9 @@ bool StartupSequence()
         Runner_ShowStartError(message.c_str());
         return false;
     }
-    GetSaveDirectory();
+    // The log of a run goes into the folder its game saves in; a folder
+    // set only for the files (a tool, a test) gets none.
+    DebugLog_SetFolder(GetSaveDirectory());
     DebugConsole->Output("Create Window\n");
     // A window nobody can see would play on until it is killed.
     std::string problem;
