@@ -181,7 +181,8 @@ private:
 };
 
 // The folders of one user of the programs: the save folders land under
-// data/, and no window opens unless a display is named. (Of two entries of
+// data/, the graphics driver's caches under cache/, and no window opens
+// unless a display is named. (Of two entries of
 // one name the program sees the first.)
 struct User
 {
@@ -191,8 +192,12 @@ struct User
     }
     std::vector<std::string> Environment() const
     {
-        return {"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string(),
-                "XDG_CONFIG_HOME=" + (home / "config").string(), "DISPLAY=" + display, "SDL_VIDEODRIVER="};
+        return {"HOME=" + home.string(),
+                "XDG_DATA_HOME=" + (home / "data").string(),
+                "XDG_CONFIG_HOME=" + (home / "config").string(),
+                "XDG_CACHE_HOME=" + (home / "cache").string(),
+                "DISPLAY=" + display,
+                "SDL_VIDEODRIVER="};
     }
     fs::path SaveFolder(const std::string& game = "Brimbolt") const { return home / "data" / game; }
     std::string Saved(const std::string& file, const std::string& game = "Brimbolt") const
