@@ -53,8 +53,9 @@ bool ParseCommandLine(const std::vector<std::string>& tokens, std::string* probl
     ParameterStrings = tokens;
 
     // An option's arguments are the tokens after it, whatever they are.
-    bool gameEmpty = false; // the last "-game" named no file
-    bool gameGiven = false; // ... though a token followed it
+    bool gameEmpty = false;  // the last "-game" named no file
+    bool gameGiven = false;  // ... though a token followed it
+    std::string inputOption; // "-record" or "-playback" without a file
     size_t at = 0;
     auto next = [&]() -> std::string { return at < tokens.size() ? tokens[at++] : std::string(); };
     while (at < tokens.size()) {
@@ -87,6 +88,7 @@ bool ParseCommandLine(const std::vector<std::string>& tokens, std::string* probl
         } else if (token == "-record") {
             s.RecordInput = true;
             s.InputFileName = next();
+            inputOption = s.InputFileName.empty() ? token : std::string();
         } else if (token == "-steam") {
             s.NoExternalDlls = true;
         } else if (token == "-software") {
@@ -103,6 +105,7 @@ bool ParseCommandLine(const std::vector<std::string>& tokens, std::string* probl
         } else if (token == "-playback") {
             s.PlaybackInput = true;
             s.InputFileName = next();
+            inputOption = s.InputFileName.empty() ? token : std::string();
         } else if (token == "-output") {
             s.OutputToFile = true;
             s.OutputFileName = next();
@@ -125,5 +128,63 @@ bool ParseCommandLine(const std::vector<std::string>& tokens, std::string* probl
     if (gameEmpty && problem != nullptr)
         *problem = gameGiven ? "The option -game was given an empty file name"
                              : "The option -game needs the path of a game file after it";
-    return !gameEmpty;
+    if (!gameEmpty && !inputOption.empty() && problem != nullptr)
+        *problem = "The option " + inputOption + " needs the path of an input file after it";
+    return !gameEmpty && inputOption.empty();
+}
+
+bool HelpAsked(const std::vector<std::string>& tokens)
+{
+    // The options that take arguments, and how many: their arguments are
+    // never options (a file may be called -h).
+    static const std::pair<const char*, size_t> TAKING[] = {
+        {"-game", 1},     {"-exit", 1},   {"-dir", 1},         {"-record", 1},
+        {"-playback", 1}, {"-output", 1}, {"-debugoutput", 1}, {"-profiledump", 2},
+    };
+    for (size_t at = 1; at < tokens.size(); at++) {
+        const std::string& token = tokens[at];
+        if (token == "-h" || token == "--help")
+            return true;
+        for (const auto& [option, count] : TAKING) {
+            if (token == option) {
+                at += count;
+                break;
+            }
+        }
+    }
+    return false;
+}
+
+std::string CommandLineUsage(const std::string& program, const std::string& saveFolder)
+{
+    std::string name = program.substr(program.find_last_of('/') + 1);
+    return "Usage: " + name +
+           " [options]\n"
+           "\n"
+           "  -game FILE          play the game data in FILE (else data.win beside the program)\n"
+           "  -headless           play without a window, sound or dialogs\n"
+           "  -noaudio            play without the audio engine\n"
+           "  -inawindow          never start full screen\n"
+           "  -record FILE        write the keyboard and mouse input of every step into FILE\n"
+           "  -playback FILE      play the input of FILE back in place of the keyboard and mouse\n"
+           "  -debugoutput FILE   write the debug log into FILE (else debug.log in the save folder)\n"
+           "  -output FILE        write the game's messages into FILE too\n"
+           "  -noerrors           show no error dialog before the game data is read\n"
+           "  -oldexec            run scripts with the tree interpreter\n"
+           "  -debug, -trace      debug mode; trace the byte-code machine\n"
+           "  -audiodebug         show the audio overlay\n"
+           "  -networkdebug       log every network packet\n"
+           "  -ext, -steam        no external calls; no external libraries\n"
+           "  -software, -intel, -vanillaGFX\n"
+           "                      graphics device choices\n"
+           "  -profiledump FILE SECONDS\n"
+           "                      write the profile into FILE every SECONDS\n"
+           "  -exit FILE          play FILE when this game ends\n"
+           "  -dir PATH           kept for the game\n"
+           "  -h, --help          this text\n"
+           "\n"
+           "Other arguments are kept for the game (parameter_string).\n"
+           "Ctrl-C, SIGTERM or SIGHUP end the game as closing its window does.\n"
+           "Save folder: " +
+           saveFolder + "\n";
 }

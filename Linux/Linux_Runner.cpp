@@ -12,6 +12,7 @@
 #include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_Util.h"
 #include "Files/Debug/Debug_Link.h"
+#include "Files/Debug/Debug_Log.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Font/Font_Main.h"
@@ -34,6 +35,7 @@
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Joystick.h"
 #include "Files/IO/IO_Program.h"
+#include "Files/IO/IO_Record.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Motion/Motion_Grid.h"
 #include "Files/Networking/Networking_Manager.h"
@@ -65,10 +67,14 @@
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_Names.h"
 #include "Host/System/System.h"
+#include "Host/System/System_Process.h"
+#include "Host/Window/Window_Host.h"
 #include "Linux/Linux_CommandLine.h"
+#include "Linux/Linux_Signals.h"
 #include "Linux/Linux_Unpack.h"
 #include "Platform/RuntimeHooks.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -96,12 +102,33 @@ std::string FolderName(const std::string& gameName)
 // Set by PostWindowQuit; the next pump of the messages ends the run.
 bool g_quitPosted = false;
 
+// The pump also ends the run once SIGINT, SIGTERM or SIGHUP arrived (a
+// window's closing does the same), and reaps the programs the game started
+// and let go of (xdg-open) as they end.
 bool WindowPump()
 {
+    System_ReapPrograms();
     bool open = Display_ProcessMessages();
     bool quit = g_quitPosted;
     g_quitPosted = false;
-    return open && !quit;
+    return open && !quit && !Signals_EndRequested();
+}
+
+// A start-up failure said on standard error alone: there is no display for
+// a box.
+void SayStartError(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    Runner_NoteStartError(text.c_str());
+}
+
+// The save folder of a game named `gameName` with that option word.
+std::string SaveFolderOf(const std::string& gameName, uint32_t optionWord)
+{
+    bool roaming = (optionWord & SAVE_ROAMING_BIT) != 0;
+    std::string base = roaming ? System_ConfigHome() : System_DataHome();
+    return base.empty() ? std::string() : base + "/" + FolderName(gameName) + "/";
 }
 
 // The device layer shows why it failed in a box, but only logs it when no
@@ -145,11 +172,9 @@ const std::string& GetSaveDirectory()
 {
     if (!g_saveDirectory.empty() || GameHeader.gameName.empty())
         return g_saveDirectory;
-    bool roaming = (GameHeader.optionWord & SAVE_ROAMING_BIT) != 0;
-    std::string base = roaming ? System_ConfigHome() : System_DataHome();
-    if (base.empty())
+    g_saveDirectory = SaveFolderOf(GameHeader.gameName, static_cast<uint32_t>(GameHeader.optionWord));
+    if (g_saveDirectory.empty())
         return g_saveDirectory;
-    g_saveDirectory = base + "/" + FolderName(GameHeader.gameName) + "/";
     std::error_code ignored;
     std::filesystem::create_directories(g_saveDirectory, ignored);
     DebugConsole->Output("SavePrePend = %s\n", g_saveDirectory.c_str());
@@ -207,8 +232,17 @@ bool StartupSequence()
         Runner_ShowStartError(message.c_str());
         return false;
     }
-    GetSaveDirectory();
+    // The log of a run goes into the folder its game saves in; a folder
+    // set only for the files (a tool, a test) gets none.
+    DebugLog_SetFolder(GetSaveDirectory());
     DebugConsole->Output("Create Window\n");
+    // A window nobody can see would play on until it is killed.
+    std::string problem;
+    if (!RunSettings.Headless && !HostDisplay_Reachable(&problem)) {
+        SayStartError("Cannot open a window: no display is reachable (" + problem +
+                      "). Run with -headless to play without one.");
+        return false;
+    }
     Display_CreateWindow(GameHeader.windowWidth, GameHeader.windowHeight);
     DebugConsole->Output("Init Graphics\n");
     if (!StartGraphics()) {
@@ -217,6 +251,10 @@ bool StartupSequence()
     }
     DebugConsole->Output("IO Init\n");
     IO_Init();
+    if (!IO_RecordFileProblem().empty()) {
+        Runner_ShowStartError(IO_RecordFileProblem().c_str());
+        return false;
+    }
     DebugConsole->Output("Process Messages\n");
     ProcessMessages();
     DebugConsole->Output("Splash!\n");
@@ -348,6 +386,7 @@ bool PrepareRestart(std::vector<std::string>* nextArguments)
         ReturnOnExit = false;
         RunSettings.ExitGamePath.clear();
         g_saveDirectory.clear();
+        DebugLog_SetFolder(""); // the next game's lines go to its own log
         return true;
     }
     return false;
@@ -355,6 +394,15 @@ bool PrepareRestart(std::vector<std::string>* nextArguments)
 
 int Runner_Main(const std::vector<std::string>& arguments)
 {
+    if (HelpAsked(arguments)) {
+        std::string folder = System_DataHome() + "/<game name>/";
+        std::string name;
+        uint32_t optionWord = 0;
+        if (Runner_EmbeddedGameHeader(&name, &optionWord))
+            folder = SaveFolderOf(name, optionWord);
+        std::fputs(CommandLineUsage(arguments.empty() ? "runner" : arguments.front(), folder).c_str(), stdout);
+        return 0;
+    }
     OutOfMemory_Install();
     g_arguments = arguments;
     UnpackAtPaths(System_ProgramFolder());
@@ -392,8 +440,9 @@ int Runner_Main(const std::vector<std::string>& arguments)
         EndGame();
         EndRun();
         ShutdownRunner();
+        // A signal ends the process, not only this game.
         std::vector<std::string> next;
-        bool restart = PrepareRestart(&next);
+        bool restart = !Signals_EndRequested() && PrepareRestart(&next);
         RunSettings.GameFilePath.clear();
         FirstRunFlag = false;
         if (!restart)

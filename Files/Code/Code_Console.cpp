@@ -1,5 +1,6 @@
 #include "Files/Code/Code_Console.h"
 
+#include "Files/Debug/Debug_Log.h"
 #include "Files/Debug/Debug_State.h"
 #include "Files/Run/Run_State.h"
 #include "Platform/MemoryManager.h"
@@ -13,6 +14,15 @@ namespace {
 // Constant-initialised, so they work from the first static constructor on.
 constinit TConsole g_debugConsole(true);
 constinit TConsole g_outputConsole(false);
+
+// A file that cannot be opened loses this line only.
+void AppendToFile(const std::string& fileName, const char* line)
+{
+    if (FILE* file = std::fopen(fileName.c_str(), "a+")) {
+        std::fputs(line, file);
+        std::fclose(file);
+    }
+}
 
 } // namespace
 
@@ -32,18 +42,21 @@ void TConsole::Output(const char* format, ...)
 
     if (Debug_OutputForward != nullptr)
         Debug_OutputForward(line);
+
+    if (m_debug) {
+        // The runner's trace stays off standard output: it goes to the
+        // "-debugoutput" file when one was named, else to the debug log in
+        // the save folder.
+        if (RunSettings.DebugOutputToFile && !RunSettings.DebugOutputFileName.empty())
+            AppendToFile(RunSettings.DebugOutputFileName, line);
+        else
+            DebugLog_Write(line);
+        return;
+    }
     if (!RunSettings.HeadlessNoEcho)
         std::fputs(line, stdout);
-
-    bool toFile = m_debug ? RunSettings.DebugOutputToFile : RunSettings.OutputToFile;
-    const std::string& fileName = m_debug ? RunSettings.DebugOutputFileName : RunSettings.OutputFileName;
-    if (toFile && !fileName.empty()) {
-        // A file that cannot be opened loses this line only.
-        if (FILE* file = std::fopen(fileName.c_str(), "a+")) {
-            std::fputs(line, file);
-            std::fclose(file);
-        }
-    }
+    if (RunSettings.OutputToFile && !RunSettings.OutputFileName.empty())
+        AppendToFile(RunSettings.OutputFileName, line);
     std::fflush(stdout);
 }
 

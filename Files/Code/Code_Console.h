@@ -21,10 +21,13 @@ public:
     virtual void Output(const char* format, ...) CONSOLE_PRINTF_FORMAT = 0;
 };
 
-/// A console that echoes each text to standard output (unless the run is
-/// headless) and appends it to its log file when one was named on the
-/// command line ("-debugoutput" for the debug console, "-output" for the
-/// output console). The file is opened and closed again for every text.
+/// A console that writes each text where its kind goes. The output console
+/// echoes it to standard output (unless the run is headless) and appends
+/// it to the "-output" file when one was named. The debug console never
+/// writes to standard output: it appends to the "-debugoutput" file when
+/// one was named, else to the debug log in the save folder
+/// (Files/Debug/Debug_Log.h). A named file is opened and closed again for
+/// every text.
 class TConsole final : public tagIConsole
 {
 public:

@@ -3,6 +3,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Random.h"
 #include "Files/Function/Function_Internal.h"
+#include "Files/IO/IO_Record.h"
 #include "Platform/MemoryManager.h"
 
 #include <chrono>
@@ -400,7 +401,11 @@ void F_RandomGetSeed(ScriptValue* result, CInstance*, CInstance*, int, ScriptVal
 
 void F_Randomize(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
 {
-    auto seed = static_cast<int32_t>(ClockSeed());
+    // A run that records or plays back its input takes a known seed: the
+    // clock's would make every run of the same input another game.
+    int32_t seed = 0;
+    if (!IO_ReplaySeed(&seed))
+        seed = static_cast<int32_t>(ClockSeed());
     Random_SetSeed(seed);
     *result = MakeReal(seed);
 }

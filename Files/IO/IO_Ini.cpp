@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 IniFile* CurrentIniFile = nullptr;
 
@@ -223,12 +224,12 @@ bool IniFile::Parse()
     // Everything before the first section is passed over, keys included.
     Section first;
     if (ReadSection(&first)) {
-        m_sections.push_front(std::move(first));
-        Section* current = &m_sections.front();
+        m_sections.push_back(std::move(first));
+        Section* current = &m_sections.back();
         while (m_cursor < m_text.size()) {
             Key key;
             if (ReadKey(&key)) {
-                current->keys.push_front(std::move(key));
+                current->keys.push_back(std::move(key));
                 continue;
             }
             if (At(m_cursor) != '[' || m_cursor >= m_text.size())
@@ -236,8 +237,8 @@ bool IniFile::Parse()
             Section next;
             if (!ReadSection(&next))
                 break; // a '[' without its ']' ends the text
-            m_sections.push_front(std::move(next));
-            current = &m_sections.front();
+            m_sections.push_back(std::move(next));
+            current = &m_sections.back();
         }
     }
     m_text.clear();
@@ -250,11 +251,12 @@ bool IniFile::Parse()
 // Lookups
 // ---------------------------------------------------------------------------
 
+// Lookups search from the end: the section or key read or made last wins.
 IniFile::Section* IniFile::FindSection(const char* section)
 {
-    for (Section& candidate : m_sections)
-        if (SameName(candidate.name, section))
-            return &candidate;
+    for (auto it = m_sections.rbegin(); it != m_sections.rend(); ++it)
+        if (SameName(it->name, section))
+            return &*it;
     return nullptr;
 }
 
@@ -268,9 +270,9 @@ const IniFile::Key* IniFile::GetKey(const char* section, const char* key) const
     const Section* found = FindSection(section);
     if (found == nullptr)
         return nullptr;
-    for (const Key& candidate : found->keys)
-        if (SameName(candidate.name, key))
-            return &candidate;
+    for (auto it = found->keys.rbegin(); it != found->keys.rend(); ++it)
+        if (SameName(it->name, key))
+            return &*it;
     return nullptr;
 }
 
@@ -318,10 +320,10 @@ bool IniFile::Set(const char* section, const char* key, const char* value)
     }
     Section* target = FindSection(section);
     if (target == nullptr) {
-        m_sections.push_front(Section{section, {}});
-        target = &m_sections.front();
+        m_sections.push_back(Section{section, {}});
+        target = &m_sections.back();
     }
-    target->keys.push_front(Key{key, text});
+    target->keys.push_back(Key{key, text});
     return true;
 }
 
@@ -331,9 +333,9 @@ bool IniFile::DeleteKey(const char* section, const char* key)
     Section* found = FindSection(section);
     if (found == nullptr)
         return false;
-    for (auto it = found->keys.begin(); it != found->keys.end(); ++it) {
+    for (auto it = found->keys.rbegin(); it != found->keys.rend(); ++it) {
         if (SameName(it->name, key)) {
-            found->keys.erase(it);
+            found->keys.erase(std::next(it).base());
             return true;
         }
     }
@@ -343,9 +345,9 @@ bool IniFile::DeleteKey(const char* section, const char* key)
 bool IniFile::DeleteSection(const char* section)
 {
     m_dirty = true;
-    for (auto it = m_sections.begin(); it != m_sections.end(); ++it) {
+    for (auto it = m_sections.rbegin(); it != m_sections.rend(); ++it) {
         if (SameName(it->name, section)) {
-            m_sections.erase(it);
+            m_sections.erase(std::next(it).base());
             return true;
         }
     }

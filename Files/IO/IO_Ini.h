@@ -1,11 +1,11 @@
 // Ini files: a text of "[section]" headers and "key=value" lines read into
 // memory, looked up, changed, and written back whole into the save folder.
 //
-// Sections and keys are kept newest first, as reading pushes each one in
-// front of those read before it: of two sections (or two keys of one
-// section) with the same name, the one read or made last is found, and a
-// file read and written back lists its sections, and the keys in each, in
-// the reverse order of the file. Names compare byte for byte.
+// Sections and keys are kept in the order of the file, and what a write
+// makes goes after them: a file read and written back keeps the order of
+// its sections and of the keys in each. Of two sections (or two keys of
+// one section) with the same name, the one read or made last is found.
+// Names compare byte for byte.
 //
 // The written text is "[name]" CR LF for each section, then key="value"
 // CR LF for each of its keys, and nothing else; a value holding a double
@@ -62,9 +62,9 @@ public:
     /// section or key.
     bool Set(const char* section, const char* key, const char* value);
 
-    /// Removes the first key of that name from the first section of that
-    /// name / the first section of that name with its keys. Marks the ini
-    /// changed; false when there was nothing to remove.
+    /// Removes the key of that name that lookups find (the last one) from
+    /// the section that lookups find / that section with its keys. Marks
+    /// the ini changed; false when there was nothing to remove.
     bool DeleteKey(const char* section, const char* key);
     bool DeleteSection(const char* section);
 
@@ -91,7 +91,7 @@ private:
     struct Section
     {
         std::string name;
-        std::list<Key> keys; // newest first
+        std::list<Key> keys; // in file order, made ones last
     };
 
     Section* FindSection(const char* section);
@@ -105,7 +105,7 @@ private:
     bool ReadKey(Key* key);
 
     std::optional<std::string> m_name;
-    std::list<Section> m_sections; // newest first
+    std::list<Section> m_sections; // in file order, made ones last
     std::string m_text;
     bool m_hasText = false;
     size_t m_cursor = 0;

@@ -1,13 +1,36 @@
 // The input record and playback file.
 #include "Files/IO/IO_Record.h"
 
+#include "Files/Code/Code_Console.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Run/Run_State.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <type_traits>
 
 namespace {
+
+std::string g_problem;
+// Frames read from the playback file, and whether its early end was said.
+size_t g_framesRead = 0;
+bool g_endSaid = false;
+// randomize calls answered from the fixed sequence in this run.
+int32_t g_seedsGiven = 0;
+
+// Says once, on standard error and in the debug output, that the playback
+// file ends before the run does.
+void SayEndedEarly(const char* why)
+{
+    if (g_endSaid)
+        return;
+    g_endSaid = true;
+    std::fprintf(stderr, "The playback file %s ended early: %s; the run goes on with the input it held last\n",
+                 RunSettings.InputFileName.c_str(), why);
+    std::fflush(stderr);
+    DebugConsole->Output("The playback file %s ended early: %s\n", RunSettings.InputFileName.c_str(), why);
+}
 
 // The fields of a frame in file order, each as its first element and its
 // element count; released comes before pressed, for the keys and the
@@ -69,12 +92,19 @@ void IO_DecodeRecordFrame(const uint8_t* bytes, size_t length, InputState& state
 void IO_OpenRecordFile()
 {
     IO_CloseRecordFile();
+    g_problem.clear();
+    g_framesRead = 0;
+    g_endSaid = false;
+    g_seedsGiven = 0;
     const bool playback = RunSettings.PlaybackInput;
     if (!playback && !RunSettings.RecordInput)
         return;
     std::FILE* file = std::fopen(RunSettings.InputFileName.c_str(), playback ? "rb" : "w+b");
-    if (file == nullptr)
+    if (file == nullptr) {
+        g_problem = std::string(playback ? "Cannot open the playback file " : "Cannot create the record file ") +
+                    RunSettings.InputFileName + ": " + std::strerror(errno);
         return;
+    }
     std::setvbuf(file, nullptr, _IONBF, 0);
     LiveInput.recordFile = file;
     LiveInput.playingBack = playback;
@@ -98,6 +128,32 @@ void IO_ReadRecordFrame()
     const size_t got = std::fread(frame, 1, sizeof(frame), LiveInput.recordFile);
     if (got > 0)
         IO_DecodeRecordFrame(frame, got, LiveInput);
+    if (got == sizeof(frame)) {
+        g_framesRead++;
+        return;
+    }
+    char why[160];
+    if (std::ferror(LiveInput.recordFile) != 0)
+        std::snprintf(why, sizeof why, "it cannot be read after frame %zu", g_framesRead);
+    else if (got > 0)
+        std::snprintf(why, sizeof why, "its frame %zu is cut short (%zu of %zu bytes)", g_framesRead + 1, got,
+                      RECORD_FRAME_SIZE);
+    else
+        return; // the whole file was played
+    SayEndedEarly(why);
+}
+
+const std::string& IO_RecordFileProblem()
+{
+    return g_problem;
+}
+
+bool IO_ReplaySeed(int32_t* seed)
+{
+    if (!LiveInput.recording && !LiveInput.playingBack)
+        return false;
+    *seed = REPLAY_FIRST_SEED + g_seedsGiven++;
+    return true;
 }
 
 void IO_WriteRecordFrame()

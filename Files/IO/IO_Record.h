@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct InputState;
 
@@ -25,13 +26,25 @@ void IO_DecodeRecordFrame(const uint8_t* bytes, size_t length, InputState& state
 /// Opens the file of the command line (RunSettings.InputFileName), closing
 /// any open one first: "-playback" reads it (and turns recording off),
 /// "-record" creates or empties it. A file that cannot be opened leaves
-/// both off, unreported.
+/// both off and keeps the reason (IO_RecordFileProblem).
 void IO_OpenRecordFile();
+/// Why the last open failed, in one line naming the file ("" when it did
+/// not fail): the run cannot start then.
+const std::string& IO_RecordFileProblem();
 /// Closes the file; both flags go off.
 void IO_CloseRecordFile();
 /// Playback: reads the next frame into the live copy; nothing at the end of
-/// the file.
+/// the file. A file that ends inside a frame (or cannot be read on) plays
+/// what it holds and says once on standard error that it ended early.
 void IO_ReadRecordFrame();
 /// Recording: writes the live copy as one frame and flushes it. Write
 /// errors are not reported.
 void IO_WriteRecordFrame();
+
+/// The seed randomize takes in a run that records or plays back: the
+/// clock would give every run its own, so those runs take the seeds of one
+/// fixed sequence, the first of it at their first randomize, and play the
+/// same game. False (and no seed) in other runs.
+bool IO_ReplaySeed(int32_t* seed);
+/// The first seed of that sequence.
+constexpr int32_t REPLAY_FIRST_SEED = 20140303;

@@ -3,6 +3,7 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Object.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Main.h"
@@ -52,6 +53,48 @@ bool CheckRoomOrder()
 bool IsTag(const GameDataChunk& chunk, const char* tag)
 {
     return std::strcmp(chunk.tag, tag) == 0;
+}
+
+// A text of the data: the offset of its first byte, with its length in the
+// word before it and a NUL after it.
+bool IsDataText(const GameDataView& data, uint32_t offset)
+{
+    uint32_t length = 0;
+    return offset >= 4 && data.ReadU32(offset - 4, &length) && data.Contains(offset, static_cast<size_t>(length) + 1) &&
+           data.Base()[static_cast<size_t>(offset) + length] == 0;
+}
+
+// Where a field of each record of a list chunk names code: a script's code
+// (the record's second word) and a room's creation code (its ninth).
+struct CodeField
+{
+    const char* tag;
+    uint32_t at;
+    uint32_t none; // besides 0, the value that names no code
+};
+constexpr CodeField CODE_FIELDS[] = {{"SCPT", 4, 0}, {"ROOM", 32, 0xFFFFFFFF}};
+
+// Game data made for a program with compiled routines names those routines
+// by their index where game data with scripts names a text: a field that
+// names code but no text of the data gives it away.
+bool NamesRoutinesByIndex(const GameDataView& data, const std::vector<GameDataChunk>& chunks)
+{
+    for (const GameDataChunk& chunk : chunks) {
+        for (const CodeField& field : CODE_FIELDS) {
+            uint32_t count = 0;
+            if (!IsTag(chunk, field.tag) || chunk.length < 4 || !data.ReadList(chunk.offset, &count))
+                continue;
+            for (uint32_t i = 0; i < count; i++) {
+                uint32_t record = 0, code = 0;
+                if (!data.ReadU32(chunk.offset + 4 + 4 * static_cast<size_t>(i), &record) || record == 0 ||
+                    !data.ReadU32(static_cast<size_t>(record) + field.at, &code))
+                    continue;
+                if (code != 0 && code != field.none && !IsDataText(data, code))
+                    return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool CheckContainer(const GameDataView& data)
@@ -168,6 +211,11 @@ bool ScanGameHeader(const GameDataView& data)
     }
     if (!headerSeen)
         return GameData_Fail("it has no header chunk");
+    // Without byte code and without compiled routines, code is script text;
+    // data that names routines instead cannot be played by this program.
+    if (!CompiledCodeMode && !GameCode.hasByteCode && NamesRoutinesByIndex(data, chunks))
+        return GameData_Fail("it names compiled routines, not scripts: it plays only in the program it was built "
+                             "into, not in this runner");
     return !GameDataBudget::Spent();
 }
 

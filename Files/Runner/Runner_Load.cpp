@@ -16,6 +16,7 @@
 #include "Files/Runner/Runner_Texture.h"
 #include "Files/Timeline/Timeline_Main.h"
 #include "Files/Variable/Variable_Builtin.h"
+#include "Host/Dialogs/Dialogs.h"
 #include "Host/Dialogs/Dialogs_File.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/TextEscape.h"
@@ -133,6 +134,32 @@ void ReadDebugFile(const std::string& gamePath)
 void Runner_SetDescriptorFiller(DescriptorFiller filler)
 {
     g_filler = filler;
+}
+
+bool Runner_EmbeddedGameHeader(std::string* gameName, uint32_t* optionWord)
+{
+    constexpr uint32_t NAME_AT = 40, OPTIONS_AT = 68; // in the header's body
+    GameDescriptor descriptor;
+    if (g_filler != nullptr)
+        g_filler(&descriptor);
+    if (descriptor.gameData == nullptr || descriptor.gameDataSize == 0)
+        return false;
+    GameDataView data(descriptor.gameData, descriptor.gameDataSize);
+    std::vector<GameDataChunk> chunks;
+    if (!GameData_ListChunks(data, &chunks))
+        return false;
+    for (const GameDataChunk& chunk : chunks) {
+        uint32_t nameOffset = 0;
+        if (std::strcmp(chunk.tag, "GEN8") != 0 || chunk.length < OPTIONS_AT + 4 ||
+            !data.ReadU32(chunk.offset + NAME_AT, &nameOffset) || !data.ReadU32(chunk.offset + OPTIONS_AT, optionWord))
+            continue;
+        const char* name = data.String(nameOffset);
+        if (name == nullptr)
+            return false;
+        *gameName = name;
+        return true;
+    }
+    return false;
 }
 
 const std::string& GetProgramPath()
@@ -256,6 +283,13 @@ bool RunnerLoadGame()
 
 void Runner_ShowStartError(const char* text)
 {
+    // A box on a display is said on standard error too: whoever started
+    // the program from a terminal learns there why it ended. (Without
+    // dialogs or a display the box itself goes to standard error.)
+    if (!RunSettings.HeadlessNoDialogs && Dialogs_DisplayPresent()) {
+        std::fprintf(stderr, "%s\n", text != nullptr ? text : "");
+        std::fflush(stderr);
+    }
     ShowMessageBox(text);
     Runner_NoteStartError(text);
 }

@@ -44,6 +44,11 @@ const std::string& Runner_StartError();
 /// Forgets the start error (each run starts without one).
 void Runner_ClearStartError();
 
+/// The game name and option word of the game data the program carries
+/// (the installed descriptor's), read from its header without loading it.
+/// False for a program that carries none, or a header that cannot be read.
+bool Runner_EmbeddedGameHeader(std::string* gameName, uint32_t* optionWord);
+
 /// Full path of the program file (computed once).
 const std::string& GetProgramPath();
 /// Replaces the program path (tests place a "data.win" beside a fake one).

@@ -4,6 +4,7 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant.h"
+#include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_State.h"
 #include "Files/Sound/Sound_Audio.h"
@@ -13,6 +14,7 @@
 #include "Files/Sound/Sound_Ogg.h"
 #include "Host/Audio/Audio_Host.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -33,11 +35,25 @@ void SoundHardware::Init()
     m_initialised = true;
     HostAudioRequest request;
     request.output = RunSettings.Headless ? HostAudioOutput::Silent : HostAudioOutput::Device;
+    // A run that records or plays back its input mixes its sounds by the
+    // frames: a sound lasts the same steps in every run, and a game that
+    // asks whether one still plays gets the same answers when it is played
+    // again.
+    if (RunSettings.RecordInput || RunSettings.PlaybackInput)
+        request.output = HostAudioOutput::Stepped;
     HostAudioOpenResult result = HostAudio_Open(request);
-    if (!result.open)
+    // That sound is off is said on standard error too, once (a run that
+    // asked for no device needs no word).
+    const bool wantedDevice = request.output == HostAudioOutput::Device;
+    if (!result.open) {
         DebugConsole->Output("AUDIO: no sound device (%s); the game plays silent\n", result.problem.c_str());
-    else if (!result.problem.empty())
+        if (wantedDevice)
+            std::fprintf(stderr, "AUDIO: no sound device (%s); the game plays silent\n", result.problem.c_str());
+    } else if (!result.problem.empty()) {
         DebugConsole->Output("AUDIO: %s; sounds play silently\n", result.problem.c_str());
+        if (wantedDevice)
+            std::fprintf(stderr, "AUDIO: %s; sounds play silently\n", result.problem.c_str());
+    }
     SoundHardware_CheckError();
 }
 
@@ -111,6 +127,9 @@ void SoundTick()
 {
     if (RunSettings.NoAudio)
         return;
+    // A stepped output mixes one frame's sound: a frame lasts a second
+    // divided by the room's speed.
+    HostAudio_Advance(1.0 / (CurrentRoom != nullptr && CurrentRoom->GetSpeed() > 0 ? CurrentRoom->GetSpeed() : 60));
     if (g_device != nullptr)
         g_device->Tick();
     Audio_Tick();

@@ -3,14 +3,22 @@
 // the distance model, and WAV file images decoded into buffers through
 // freealut. Sources and buffers are OpenAL's own names (0 is none).
 //
-// The device opens in one of three ways:
+// The device opens in one of four ways:
 // - the system's default playback device;
 // - silent: nothing is heard, but sources play, advance and end in real
 //   time. This is OpenAL Soft's loopback device mixed by a thread of ours
 //   and thrown away; it is what a run without a sound card or a headless
 //   run gets;
 // - loopback: the same device mixed only when the caller asks for samples
-//   (HostAudio_Render), so that tests can listen to what plays.
+//   (HostAudio_Render), so that tests can listen to what plays;
+// - stepped: silent, but mixed by the game's frames (HostAudio_Advance)
+//   rather than by the clock, so that a sound lasts the same number of
+//   steps in every run: the output of runs that record or play back their
+//   input.
+//
+// Opening the system's device tries the back ends OpenAL Soft knows; those
+// that fail (ALSA without a sound card, ...) say nothing on standard error:
+// the caller learns from the open's problem that sound is off.
 //
 // Every call is made on the main thread, except the decoding calls, which
 // the audio-group loader makes on its own thread (they are serialised
@@ -29,6 +37,7 @@ enum class HostAudioOutput : int32_t
     Device,   // the default playback device; silent when it cannot be opened
     Silent,   // mixed in real time and thrown away
     Loopback, // mixed by HostAudio_Render only
+    Stepped,  // mixed by HostAudio_Advance and thrown away
 };
 
 /// What to open. Frequency and channels (1 or 2) are those of the silent
@@ -125,6 +134,11 @@ bool HostAudio_IsOpen();
 /// (frames × channels floats, -1..1). False, with nothing written, unless
 /// the loopback output is open.
 bool HostAudio_Render(float* samples, int32_t frames);
+
+/// Stepped output: mixes the sample frames of `seconds` more (a frame's
+/// length), carrying the fraction of a sample frame to the next call, and
+/// throws them away. Nothing for the other outputs.
+void HostAudio_Advance(double seconds);
 
 /// The pending OpenAL error of the current context, cleared by the reading
 /// (0 when none, or without a device).

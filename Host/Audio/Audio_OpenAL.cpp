@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -27,6 +29,11 @@ int32_t g_forcedFrequency = 0;
 int32_t g_forcedChannels = 0;
 
 LPALCRENDERSAMPLESSOFT g_renderSamples = nullptr;
+
+// The stepped output's frequency, and the part of a sample frame the last
+// advance left over.
+int32_t g_steppedFrequency = 0;
+double g_steppedCarry = 0;
 
 // The decoder keeps its error in one global; each decode and the reading of
 // its error are one step under this lock.
@@ -107,9 +114,50 @@ bool OpenLoopback(int32_t frequency, int32_t channels, std::string* problem)
     return true;
 }
 
+// What OpenAL Soft and the ALSA library it brings say on standard error
+// while the back ends are probed: nothing. OpenAL Soft reads its log level
+// when its first device opens (a level the user set is kept); ALSA reports
+// through a handler that stays ours while the device opens.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler handler);
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+class QuietProbing
+{
+public:
+    QuietProbing()
+    {
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
+        // The library is there already when OpenAL Soft links it; it is
+        // not loaded for this.
+        m_alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+        if (m_alsa != nullptr)
+            m_setHandler = reinterpret_cast<AlsaSetErrorHandler>(dlsym(m_alsa, "snd_lib_error_set_handler"));
+        if (m_setHandler != nullptr)
+            m_setHandler(IgnoreAlsaError);
+    }
+    ~QuietProbing()
+    {
+        if (m_setHandler != nullptr)
+            m_setHandler(nullptr); // ALSA's own handler again
+        if (m_alsa != nullptr)
+            dlclose(m_alsa);
+    }
+    QuietProbing(const QuietProbing&) = delete;
+    QuietProbing& operator=(const QuietProbing&) = delete;
+
+private:
+    void* m_alsa = nullptr;
+    AlsaSetErrorHandler m_setHandler = nullptr;
+};
+
 bool OpenSystemDevice(std::string* problem)
 {
-    g_device = alcOpenDevice(nullptr);
+    {
+        QuietProbing quiet;
+        g_device = alcOpenDevice(nullptr);
+    }
     if (g_device == nullptr) {
         *problem = "no playback device can be opened";
         return false;
@@ -246,8 +294,9 @@ HostAudioOpenResult HostAudio_Open(const HostAudioRequest& request)
         g_output = HostAudioOutput::Device;
     }
     if (!open) {
-        HostAudioOutput output =
-            wanted.output == HostAudioOutput::Loopback ? HostAudioOutput::Loopback : HostAudioOutput::Silent;
+        HostAudioOutput output = wanted.output == HostAudioOutput::Loopback || wanted.output == HostAudioOutput::Stepped
+                                     ? wanted.output
+                                     : HostAudioOutput::Silent;
         std::string problem;
         open = OpenLoopback(wanted.frequency, wanted.channels, &problem);
         if (!open && result.problem.empty())
@@ -263,6 +312,10 @@ HostAudioOpenResult HostAudio_Open(const HostAudioRequest& request)
     } else {
         std::string problem = std::string("the WAV decoder does not start: ") + alutGetErrorString(alutGetError());
         result.problem = result.problem.empty() ? problem : result.problem + "; " + problem;
+    }
+    if (g_output == HostAudioOutput::Stepped) {
+        g_steppedFrequency = wanted.frequency;
+        g_steppedCarry = 0;
     }
     if (g_output == HostAudioOutput::Silent) {
         g_mixerStop.store(false);
@@ -315,6 +368,22 @@ bool HostAudio_Render(float* samples, int32_t frames)
         return false;
     g_renderSamples(g_device, samples, frames);
     return true;
+}
+
+void HostAudio_Advance(double seconds)
+{
+    if (g_context == nullptr || g_output != HostAudioOutput::Stepped || !(seconds > 0))
+        return;
+    const double wanted = seconds * g_steppedFrequency + g_steppedCarry;
+    auto frames = static_cast<int64_t>(wanted);
+    g_steppedCarry = wanted - static_cast<double>(frames);
+    static std::vector<float> scratch;
+    scratch.resize(static_cast<size_t>(MIXER_MAX_FRAMES) * static_cast<size_t>(g_channels));
+    while (frames > 0) {
+        auto chunk = static_cast<ALCsizei>(std::min(frames, MIXER_MAX_FRAMES));
+        g_renderSamples(g_device, scratch.data(), chunk);
+        frames -= chunk;
+    }
 }
 
 int32_t HostAudio_TakeError()

@@ -128,6 +128,11 @@ int Dialogs_RunCodeError(const CodeErrorDialogRecord& record, CodeErrorBoxShower
 /// The dialog host in use (the SDL2 one unless another was installed).
 IDialogHost* Dialogs_Host();
 
+/// True when a display server is named in the environment (X11 or
+/// Wayland): the SDL2 host then shows its dialogs there, else it answers
+/// as the headless host does.
+bool Dialogs_DisplayPresent();
+
 /// Installs `host` (null restores the SDL2 one); answers the previous one.
 IDialogHost* Dialogs_SetHost(IDialogHost* host);
 

@@ -26,6 +26,12 @@ HostDisplayMode FromSdl(const SDL_DisplayMode& mode)
     return out;
 }
 
+std::string Environment(const char* name)
+{
+    const char* value = SDL_getenv(name);
+    return value != nullptr ? value : "";
+}
+
 bool UseFake()
 {
     return g_headless || !Window_InitVideo(nullptr);
@@ -38,11 +44,37 @@ bool Window_InitVideo(std::string* error)
     // Tried again after a failure: a display may have come up since.
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
         return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
-        return true;
-    if (error)
-        *error = SDL_GetError();
-    return false;
+    const std::string chosen = Environment("SDL_VIDEODRIVER");
+    const std::string x11 = Environment("DISPLAY");
+    const std::string wayland = Environment("WAYLAND_DISPLAY");
+    // With no Wayland display named, SDL is not sent looking for one: the
+    // Wayland library would say on standard error that it found none.
+    if (chosen.empty() && wayland.empty())
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,kmsdrm", SDL_HINT_OVERRIDE); // over an empty variable
+    // Why no window can be shown, in the user's terms.
+    auto why = [&] {
+        if (!wayland.empty())
+            return "the display " + wayland + " does not answer";
+        if (!x11.empty())
+            return "the display " + x11 + " does not answer";
+        return std::string("DISPLAY is not set");
+    };
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error)
+            *error = why();
+        return false;
+    }
+    // SDL's drivers that draw into memory show nothing: a window there is
+    // never seen and never closed by anyone.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver != nullptr ? driver : "";
+    if (name == "offscreen" || name == "dummy") {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (error)
+            *error = chosen == name ? "SDL_VIDEODRIVER=" + name + " shows no window" : why();
+        return false;
+    }
+    return true;
 }
 
 void HostDisplay_UseHeadless(const HostDisplayMode& desktop)
@@ -59,6 +91,11 @@ void HostDisplay_UseSystem()
 bool HostDisplay_IsHeadless()
 {
     return g_headless;
+}
+
+bool HostDisplay_Reachable(std::string* problem)
+{
+    return Window_InitVideo(problem);
 }
 
 int HostDisplay_Count()

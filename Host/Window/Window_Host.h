@@ -165,6 +165,11 @@ void HostDisplay_UseHeadless(const HostDisplayMode& desktop);
 void HostDisplay_UseSystem();
 /// True when the fake display answers.
 bool HostDisplay_IsHeadless();
+/// True when a window can be shown: SDL's video starts on a display that
+/// shows it. SDL's offscreen and dummy drivers, which it falls back to
+/// without a display, show nothing and do not count. False with the reason
+/// in one line ("DISPLAY is not set", ...).
+bool HostDisplay_Reachable(std::string* problem);
 
 /// Number of displays (at least 1 when any answers).
 int HostDisplay_Count();

@@ -5,6 +5,7 @@
 #include "game/objects/Objects_ScoreInput.h"
 
 #include "Files/Graphics/Graphics_Text.h"
+#include "Files/IO/IO_Input.h"
 #include "Files/Run/Run_Command.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"
@@ -12,13 +13,12 @@
 #include "game/Game_Slots.h"
 #include "game/generated/Game_Assets.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace game::routines {
 
 namespace {
-
-// The widest name in pixels, measured in the font the step finds set (the
-// score display leaves the final score's font).
-constexpr double WIDTH_LIMIT = 500;
 
 // Where the prompt and the name stand, above the bottom of the view.
 constexpr double PROMPT_RISE = 190;
@@ -45,6 +45,34 @@ ScriptValue* Confirm(CInstance* self, CInstance* other, ScriptValue* result)
 }
 
 } // namespace
+
+Value NameEntry_Clip(Context& c, const Value& name)
+{
+    if (!name.IsString())
+        return name;
+    // Either entry may have stored the name (a settings file goes from a
+    // tablet to a desktop): the wider limit of the two holds.
+    const double limit = std::max(NAME_WIDTH_DESKTOP, NAME_WIDTH_KEYBOARD);
+    // The typed text holds at most KEYBOARD_STRING_MAX characters; the cut
+    // to those comes first, so a long text is measured once.
+    Value text = c.Call(BI_string_copy, name, 1, KEYBOARD_STRING_MAX);
+    const int32_t font = GR_Text_GetFont();
+    GR_Text_SetFont(asset::fnt_score_final);
+    auto fits = [&](double characters) {
+        return !Gt(c.Call(BI_string_width, c.Call(BI_string_copy, text, 1, characters)).Real(), limit);
+    };
+    // Widths grow with every character added: the longest prefix that fits.
+    double low = 0, high = c.Call(BI_string_length, text).Real();
+    if (!fits(high)) {
+        while (high - low > 1) {
+            const double middle = std::floor((low + high) / 2);
+            (fits(middle) ? low : high) = middle;
+        }
+        text = c.Call(BI_string_copy, text, 1, low);
+    }
+    GR_Text_SetFont(font);
+    return text;
+}
 
 void NameEntry_Flip(Context& c)
 {
@@ -112,7 +140,7 @@ ScriptValue* kvl_Object_obj_score_input_Step_0(CInstance* self, CInstance* other
 {
     Context c(self, other);
     Value typed = c.Get(VAR_keyboard_string);
-    if (Gt(c.Call(BI_string_width, typed).Real(), WIDTH_LIMIT)) {
+    if (Gt(c.Call(BI_string_width, typed).Real(), NAME_WIDTH_DESKTOP)) {
         c.Set(VAR_keyboard_string, Value::CopyOf(Context::Global(GLOBAL_input)));
         c.SetSlot(SLOT_full, 1);
     } else {

@@ -7,6 +7,18 @@
 
 namespace game::routines {
 
+/// The widest name each entry lets through, in pixels of the final-score
+/// font (the font its step finds set): the desktop entry's and the
+/// on-screen keyboard's.
+constexpr double NAME_WIDTH_DESKTOP = 500;
+constexpr double NAME_WIDTH_KEYBOARD = 600;
+
+/// `name` cut to what a name entry could have stored: no more characters
+/// than the typed text holds, and no wider in the final-score font than the
+/// wider of the two entries' limits. Values that are not texts stay as they
+/// are.
+Value NameEntry_Clip(Context& c, const Value& name);
+
 /// Alarm 0 of a name entry: the caret shows or hides, a "Name too long"
 /// warning ends, and the next flip comes a second later.
 void NameEntry_Flip(Context& c);

@@ -16,8 +16,6 @@ namespace game::routines {
 
 namespace {
 
-// The widest name in pixels, in the font the step finds set.
-constexpr double WIDTH_LIMIT = 600;
 // On iOS the keyboard's height is in points: scaled to pixels, with room.
 constexpr double IOS_HEIGHT_ROOM = 1.1;
 // When the keyboard is shown and when it counts as shown, in seconds.
@@ -93,7 +91,7 @@ ScriptValue* kvl_Object_obj_score_keyboard_Step_0(CInstance* self, CInstance* ot
 
     if (Truthy(CallScript(c, kvl_Script_kvkb_text_did_change))) {
         c.SetSlot(SLOT_new_input, CallScript(c, kvl_Script_kvkb_get_text));
-        if (Gt(c.Call(BI_string_width, Own(c, SLOT_new_input)).Real(), WIDTH_LIMIT)) {
+        if (Gt(c.Call(BI_string_width, Own(c, SLOT_new_input)).Real(), NAME_WIDTH_KEYBOARD)) {
             CallScript(c, kvl_Script_kvkb_set_text, Value::CopyOf(Context::Global(GLOBAL_input)));
             c.SetSlot(SLOT_full, 1);
         } else {

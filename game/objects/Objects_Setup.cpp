@@ -14,6 +14,7 @@
 #include "game/Game_Settings.h"
 #include "game/Game_Slots.h"
 #include "game/generated/Game_Assets.h"
+#include "game/objects/Objects_ScoreInput.h"
 
 #include <string>
 
@@ -159,8 +160,11 @@ ScriptValue* kvl_Object_obj_setup_Create_0(CInstance* self, CInstance* other, Sc
     Context::SetGlobal(GLOBAL_highscores_scores, c.Call(BI_ds_list_create));
     for (int i = 0; i < HIGHSCORE_PLACES; i++) {
         std::string place = c.Call(BI_string, i).Text();
+        // A name longer than the name entry lets through (a file edited by
+        // hand) is cut to what the entry could have stored: the table never
+        // holds or draws more than that.
         c.Call(BI_ds_list_add, Value::CopyOf(Context::Global(GLOBAL_highscores_names)),
-               c.Call(BI_ini_read_string, "highscores", ("name_" + place).c_str(), 0));
+               NameEntry_Clip(c, c.Call(BI_ini_read_string, "highscores", ("name_" + place).c_str(), 0)));
         c.Call(BI_ds_list_add, Value::CopyOf(Context::Global(GLOBAL_highscores_scores)),
                Ini_ReadReal("highscores", ("score_" + place).c_str(), 0));
     }

@@ -54,21 +54,10 @@ Outcome RunHeadless(const std::string& program, const std::vector<std::string>& 
     for (std::string& argument : all)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    // getenv answers the first entry of a name, so the inherited entries
-    // that `environment` or the emptied DISPLAY replace are left out.
-    std::vector<std::string> env(environment);
-    env.emplace_back("DISPLAY=");
-    auto replaced = [&env](const char* entry) {
-        for (const std::string& mine : env) {
-            size_t nameLength = mine.find('=');
-            if (std::strncmp(entry, mine.c_str(), nameLength + 1) == 0)
-                return true;
-        }
-        return false;
-    };
-    for (char** e = environ; *e != nullptr; e++)
-        if (!replaced(*e))
-            env.emplace_back(*e);
+    // The emptied DISPLAY comes after the given entries: theirs counts.
+    std::vector<std::string> given(environment);
+    given.emplace_back("DISPLAY=");
+    std::vector<std::string> env = test::EnvironmentWith(given);
     std::vector<char*> envp;
     for (std::string& entry : env)
         envp.push_back(entry.data());

@@ -3,9 +3,11 @@
 // chosen; scores and pad positions written back and read at the next
 // start; the menu fades frame by frame as the stack changes.
 #include "Files/Code/Code_Game.h"
+#include "Files/Graphics/Graphics_Text.h"
 #include "Files/IO/IO_LoadSave.h"
 #include "Files/Run/Run_Step.h"
 #include "game/Game_Call.h"
+#include "game/Game_Names.h"
 #include "game/Game_Routines.h"
 #include "game/Game_Settings.h"
 #include "game/generated/Game_Assets.h"
@@ -183,6 +185,54 @@ TEST_F(StartUp, MissingKeysAreAddedAndPresentOnesKept)
     EXPECT_EQ(state.scores[0], "77");
     EXPECT_EQ(state.names[1], "0");
     EXPECT_EQ(state.scores[1], "0");
+}
+
+// A name longer than the name entry lets through (a file edited by hand)
+// is cut at load to what an entry could have stored: the longest start
+// that is no wider than 600 pixels (the on-screen keyboard's entry, the
+// wider of the two) in the final score's font, and never more characters
+// than the typed text holds.
+TEST_F(StartUp, NamesLongerThanTheEntryTakesAreCutAtLoad)
+{
+    struct Case
+    {
+        const char* name;
+        std::string stored;
+    };
+    std::string accents;
+    for (int i = 0; i < 3000; i++)
+        accents += "\xC3\xA9"; // é, two bytes each
+    const Case cases[] = {
+        {"a name that fits", "Ada"},
+        {"a megabyte of wide letters", std::string(1 << 20, 'W')},
+        {"narrow marks", std::string(5000, '.')},
+        {"two-byte letters", accents},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        WriteSettings("[highscores]\r\nscore_0=\"5\"\r\nname_0=\"" + k.stored + "\"\r\n");
+        double width = 0, widthWithOneMore = 0, characters = 0;
+        std::string loaded;
+        Start([&](const Context& setup) {
+            Context c(setup.self, setup.other);
+            loaded = test::ListOfGlobal(game::GLOBAL_highscores_names)[0];
+            GR_Text_SetFont(asset::fnt_score_final);
+            width = c.Call(game::BI_string_width, loaded.c_str()).Real();
+            characters = c.Call(game::BI_string_length, loaded.c_str()).Real();
+            Value longer = c.Call(game::BI_string_copy, k.stored.c_str(), 1, characters + 1);
+            widthWithOneMore = c.Call(game::BI_string_width, longer).Real();
+        });
+        EXPECT_EQ(k.stored.rfind(loaded, 0), 0u) << "the start of the stored name";
+        EXPECT_LE(width, 600);
+        EXPECT_LE(characters, 1024);
+        if (loaded.size() < k.stored.size() && characters < 1024) {
+            EXPECT_GT(widthWithOneMore, 600) << "the longest start that fits";
+        }
+        if (k.stored == "Ada") {
+            EXPECT_EQ(loaded, "Ada");
+        }
+        EXPECT_NE(test::ReadFile(SettingsPath()).find(k.stored), std::string::npos) << "the file keeps what it held";
+    }
 }
 
 TEST_F(StartUp, DamagedFileGivesDefaults)

@@ -229,6 +229,30 @@ void WriteFile(const std::string& path, const std::string& content)
     std::ofstream(path, std::ios::binary) << content;
 }
 
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& entries)
+{
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> env = entries;
+    for (char** e = environ; *e != nullptr; e++) {
+        std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& given : entries)
+            replaced = replaced || nameOf(given) == nameOf(entry);
+        if (!replaced)
+            env.push_back(entry);
+    }
+    return env;
+}
+
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                const std::vector<std::string>& environment, const std::string& errorFile)
 {
@@ -239,21 +263,9 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    // The given entries replace inherited ones of the same name (getenv
-    // finds the first of two).
     std::vector<std::string> given = environment;
     given.emplace_back("DISPLAY=");
-    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; e++) {
-        std::string entry = *e;
-        bool replaced = false;
-        for (const std::string& g : given)
-            replaced = replaced || nameOf(g) == nameOf(entry);
-        if (!replaced)
-            env.push_back(entry);
-    }
-    env.insert(env.end(), given.begin(), given.end());
+    std::vector<std::string> env = EnvironmentWith(given);
     std::vector<char*> envp;
     for (std::string& entry : env)
         envp.push_back(entry.data());

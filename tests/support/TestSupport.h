@@ -142,6 +142,14 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 /// Writes text into a file (replacing it), making the folders it lies in.
 void WriteFile(const std::string& path, const std::string& content);
 
+/// The lines of `text`, without their line breaks.
+std::vector<std::string> Lines(const std::string& text);
+
+/// This process's environment with `entries` ("NAME=value") put over it:
+/// an entry replaces every inherited one of its name (getenv finds the
+/// first of two), and of two given entries of one name the first counts.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& entries);
+
 /// Runs a program with arguments and this process's environment plus
 /// `environment` (entries "NAME=value"; DISPLAY is emptied, so no window
 /// opens), waits for it, and answers its exit status (-1 when it could not

@@ -148,7 +148,8 @@ TEST_F(IniBuiltins, AScriptKeepsItsSettings)
         << "a number default is written without its fraction";
     EXPECT_EQ(CallRoutine(F_IniReadString, {S("highscores"), S("name_1"), S("nobody")}).Text(), "nobody");
     EXPECT_EQ(CallRoutine(F_IniReadReal, {S("highscores"), S("score_0"), R(0)}).Real(), 250);
-    EXPECT_EQ(CallRoutine(F_IniClose, {}).Text(), "[highscores]\r\nname_0=\"Ada\"\r\nscore_0=\"250.000000\"\r\n");
+    EXPECT_EQ(CallRoutine(F_IniClose, {}).Text(), "[highscores]\r\nscore_0=\"250.000000\"\r\nname_0=\"Ada\"\r\n")
+        << "the keys in the order they were written";
 
     CallRoutine(F_IniOpen, {S("settings.ini")});
     EXPECT_EQ(CallRoutine(F_IniReadString, {S("highscores"), S("name_0"), S("")}).Text(), "Ada");

@@ -97,19 +97,20 @@ TEST(IniRead, NumbersAndMissingKeys)
 }
 
 // The writer's bytes: "[name]" CR LF, key="value" CR LF, nothing else;
-// sections and keys come back in the reverse order of the file, and what
-// a write makes comes first.
-TEST(IniWrite, ExactBytesInReverseOrder)
+// sections and keys come back in the order of the file, and what a write
+// makes goes after them. Of two sections (or keys) of one name the last is
+// the one changed and deleted.
+TEST(IniWrite, ExactBytesInFileOrder)
 {
     IniFile* ini = IniFile::OpenFromString("[first]\nk1=1\nk2 = two ; note\n\n[second]\nk3='3'\n");
-    EXPECT_EQ(TextOf(ini), "[second]\r\nk3=\"3\"\r\n[first]\r\nk2=\"two\"\r\nk1=\"1\"\r\n");
+    EXPECT_EQ(TextOf(ini), "[first]\r\nk1=\"1\"\r\nk2=\"two\"\r\n[second]\r\nk3=\"3\"\r\n");
 
     ini->Set("first", "k3", "new");
     ini->Set("first", "k1", "changed");
     ini->Set("third", "z", nullptr);
-    const char expected[] = "[third]\r\nz=\"\"\r\n"
+    const char expected[] = "[first]\r\nk1=\"changed\"\r\nk2=\"two\"\r\nk3=\"new\"\r\n"
                             "[second]\r\nk3=\"3\"\r\n"
-                            "[first]\r\nk3=\"new\"\r\nk2=\"two\"\r\nk1=\"changed\"\r\n";
+                            "[third]\r\nz=\"\"\r\n";
     EXPECT_EQ(TextOf(ini), expected);
     EXPECT_EQ(ini->TextLength(), static_cast<int32_t>(sizeof expected - 1));
 
@@ -118,8 +119,17 @@ TEST(IniWrite, ExactBytesInReverseOrder)
     EXPECT_TRUE(ini->DeleteSection("second"));
     EXPECT_FALSE(ini->DeleteSection("second"));
     EXPECT_FALSE(ini->Set(nullptr, "k", "v"));
-    EXPECT_EQ(TextOf(ini), "[third]\r\nz=\"\"\r\n[first]\r\nk3=\"new\"\r\nk1=\"changed\"\r\n");
+    EXPECT_EQ(TextOf(ini), "[first]\r\nk1=\"changed\"\r\nk3=\"new\"\r\n[third]\r\nz=\"\"\r\n");
     delete ini;
+
+    IniFile* twice = IniFile::OpenFromString("[a]\nx=1\nx=2\n[b]\n[a]\nx=3\n");
+    twice->Set("a", "x", "4");
+    EXPECT_TRUE(twice->DeleteKey("a", "x"));
+    EXPECT_FALSE(twice->HasKey("a", "x")) << "the second section [a] is the one found, and it is empty now";
+    EXPECT_TRUE(twice->DeleteSection("a"));
+    EXPECT_EQ(Lookup(*twice, "a", "x"), "2");
+    EXPECT_EQ(TextOf(twice), "[a]\r\nx=\"1\"\r\nx=\"2\"\r\n[b]\r\n");
+    delete twice;
 }
 
 // A value holding a quote or a line break is written so that it can neither
@@ -148,8 +158,8 @@ TEST(IniWrite, ValuesNeverBreakTheFile)
 }
 
 // Whatever a text holds, the ini read from it and written out reads back
-// as the same ini. Each reading turns the order over, so the text written
-// after two more readings is the first one again, byte for byte.
+// as the same ini: the text written after one more reading is the first
+// one again, byte for byte.
 TEST(IniWrite, AnyTextWrittenOutReadsBackTheSame)
 {
     const char alphabet[] = "[]=;#\"' \t\r\nab\xEF\xBB\xBF";
@@ -166,7 +176,7 @@ TEST(IniWrite, AnyTextWrittenOutReadsBackTheSame)
             text += alphabet[random() % (sizeof alphabet - 1)];
         SCOPED_TRACE(testing::PrintToString(text));
         std::string written = readAndWrite(text);
-        EXPECT_EQ(readAndWrite(readAndWrite(written)), written);
+        EXPECT_EQ(readAndWrite(written), written);
     }
 }
 
@@ -208,7 +218,7 @@ TEST_F(IniFiles, CloseAnswersTheTextAndWritesOnlyWhatChanged)
     Ini_Open("data.ini");
     Ini_WriteReal("g", "n", 1.5);
     FreeMemory(Ini_Close());
-    EXPECT_EQ(test::ReadFile(roots.save + "data.ini"), "[g]\r\nn=\"1.500000\"\r\nk=\"game\"\r\n");
+    EXPECT_EQ(test::ReadFile(roots.save + "data.ini"), "[g]\r\nk=\"game\"\r\nn=\"1.500000\"\r\n");
 
     // From now on the save folder's copy is the one read.
     Ini_Open("data.ini");
@@ -264,8 +274,8 @@ TEST_F(IniFiles, ASettingsFileRoundTrips)
     FreeMemory(Ini_Close());
 
     std::string file = test::ReadFile(roots.save + "settings.ini");
-    EXPECT_EQ(file.rfind("[highscores]\r\nname_9=\"player 9\"\r\nscore_9=\"100.000000\"\r\n", 0), 0u)
-        << "the section made last comes first, its newest key first";
+    EXPECT_EQ(file.rfind("[audio]\r\nambient=\"1.000000\"\r\neffects=\"2.000000\"\r\n", 0), 0u)
+        << "sections and keys in the order they were made";
 
     Ini_Open("settings.ini");
     value = 1;
@@ -279,10 +289,10 @@ TEST_F(IniFiles, ASettingsFileRoundTrips)
                   i == 3 ? std::string() : "player " + std::to_string(i));
     }
 
-    // Written back unchanged in content, the order turns over once more.
-    CurrentIniFile->Set("gore", "show", "1.000000");
+    // Written back with one value changed, the file keeps its order.
+    CurrentIniFile->Set("gore", "show", "3.000000");
     char* rewritten = Ini_Close();
-    EXPECT_EQ(std::string(rewritten).rfind("[audio]\r\nambient=\"1.000000\"\r\neffects=\"2.000000\"\r\n", 0), 0u);
+    EXPECT_EQ(std::string(rewritten), file);
     FreeMemory(rewritten);
 }
 
