@@ -36,37 +36,70 @@ std::string FindResult(const std::filesystem::path& folder)
     return "(no result.txt)";
 }
 
-TEST(TextGame, RunsHeadlessThroughBothExecutors)
+// What a played game left: its exit status, what its output console wrote
+// (show_debug_message and error reports) and its standard error.
+struct Played
+{
+    int status = -1;
+    std::string output;
+    std::string errors;
+    std::string result; // the text the game wrote into result.txt
+};
+
+// Plays a game of script text: the object obj_main with the given create
+// event (and, when given, step event), one instance of it per room entry.
+Played PlayTextGame(const std::string& createCode, bool tree, const std::vector<writer::ScriptRecord>& scripts = {},
+                    size_t instances = 1, const std::string& stepCode = "")
 {
     writer::GameBuilder game;
     game.compiledCode = false;
-    writer::ScriptRecord twice;
-    twice.name = "scr_twice";
-    twice.source = "return argument0 * 2";
-    game.scripts = {twice};
+    for (const writer::ScriptRecord& script : scripts)
+        game.scripts.emplace_back(script);
     writer::ObjectRecord main;
     main.name = "obj_main";
     writer::ObjectEventRecord create;
-    create.codeText = CREATE_CODE;
+    create.codeText = createCode;
     main.events = {create};
+    if (!stepCode.empty()) {
+        writer::ObjectEventRecord step;
+        step.type = 3;
+        step.codeText = stepCode;
+        main.events.push_back(step);
+    }
     game.objects = {main};
-    game.rooms[0].instances = {writer::RoomInstanceEntry{}, writer::RoomInstanceEntry{}};
+    game.rooms[0].instances.assign(instances, writer::RoomInstanceEntry{});
     std::string error;
     std::vector<uint8_t> file = game.Build(&error);
-    ASSERT_TRUE(error.empty()) << error;
+    EXPECT_TRUE(error.empty()) << error;
 
+    test::TempDir dir;
+    test::WriteBytes(dir.File("game.win"), file);
+    std::vector<std::string> arguments = {"-headless", "-game", dir.File("game.win"), "-output",
+                                          dir.File("output.txt")};
+    if (tree)
+        arguments.push_back("-oldexec");
+    Played played;
+    played.status =
+        test::RunProgram(RUNNER_PROGRAM, arguments, {"XDG_DATA_HOME=" + dir.File("data")}, dir.File("stderr.txt"));
+    played.output = test::ReadFile(dir.File("output.txt"));
+    played.errors = test::ReadFile(dir.File("stderr.txt"));
+    played.result = FindResult(dir.File("data"));
+    return played;
+}
+
+TEST(TextGame, RunsHeadlessThroughBothExecutors)
+{
+    writer::ScriptRecord twice;
+    twice.name = "scr_twice";
+    twice.source = "return argument0 * 2";
     for (bool tree : {false, true}) {
         SCOPED_TRACE(tree ? "-oldexec" : "byte code");
-        test::TempDir dir;
-        test::WriteBytes(dir.File("game.win"), file);
-        std::vector<std::string> arguments = {"-headless", "-game", dir.File("game.win")};
-        if (tree)
-            arguments.push_back("-oldexec");
-        int status =
-            test::RunProgram(RUNNER_PROGRAM, arguments, {"XDG_DATA_HOME=" + dir.File("data")}, dir.File("stderr.txt"));
-        EXPECT_EQ(status, 0) << test::ReadFile(dir.File("stderr.txt"));
+        Played played = PlayTextGame(CREATE_CODE, tree, {twice}, 2);
+        EXPECT_EQ(played.status, 0) << played.errors;
         // Both instances ran the create event; the second wrote last.
-        EXPECT_EQ(FindResult(dir.File("data")), "sum ok 55 ababab 42 2");
+        EXPECT_EQ(played.result, "sum ok 55 ababab 42 2");
+        // Nothing was reported on the way.
+        EXPECT_EQ(played.output, "");
     }
 }
 
