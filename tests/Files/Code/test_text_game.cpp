@@ -103,4 +103,67 @@ TEST(TextGame, RunsHeadlessThroughBothExecutors)
     }
 }
 
+// Writes `text` into result.txt.
+std::string WriteResult(const std::string& text)
+{
+    return "f = file_text_open_write(\"result.txt\"); file_text_write_string(f, " + text + "); file_text_close(f);\n";
+}
+
+std::string Repeat(const std::string& piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; i++)
+        text += piece;
+    return text;
+}
+
+// Arrays that hold themselves, or nest far deeper than any text shows, are
+// printed, compared, copied and released by both executors, and an error
+// report that dumps one ends; before, each of these ended the process by a
+// signal.
+TEST(TextGame, ValuesThatHoldThemselvesOrNestDeepAreHandledByBothExecutors)
+{
+    // A chain of arrays each holding the next, far deeper than the text
+    // forms go: they show VALUE_NESTING_MAX levels and a marker.
+    const std::string chain = "a = 0; for (i = 0; i < 200000; i += 1) { n = 0; n[0] = a; a = n; } n = 0;\n";
+    const std::string deepText = Repeat("{ { ", 256) + "<nested too deep>" + Repeat(" },  }", 256);
+    struct Case
+    {
+        const char* name;
+        std::string code;
+        int status;
+        std::string result;  // what the game wrote ("" for nothing)
+        std::string printed; // found in the output console
+    };
+    const Case cases[] = {
+        {"an array holding itself",
+         "a[0] = 1; a[1] = a; show_debug_message(a);\n"
+         "b = a; b[0] = 2;\n" +
+             WriteResult("string(a) + \" \" + string(b)") + "a = 0; b = 0;\n",
+         0, "{ { 1,<cycle> },  } { { 2,{ { 1,<cycle> },  } },  }", "{ { 1,<cycle> },  }\n"},
+        {"a chain 200000 deep", chain + "show_debug_message(a);\n" + WriteResult("string(a)") + "a = 0;\n", 0, deepText,
+         deepText + "\n"},
+        {"a fatal error while an instance holds such an array",
+         "a[0] = 1; a[1] = a;\n" + chain + "b = a; show_error(\"boom\", true);\n", 1, "(no result.txt)", "boom"},
+    };
+    for (const Case& c : cases) {
+        for (bool tree : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (tree ? " with -oldexec" : " in byte code"));
+            Played played = PlayTextGame(c.code, tree, {}, 1, "game_end();");
+            EXPECT_EQ(played.status, c.status) << played.errors;
+            EXPECT_TRUE(played.result == c.result) << played.result.substr(0, 300);
+            EXPECT_NE(played.output.find(c.printed), std::string::npos) << played.output.substr(0, 2000);
+        }
+    }
+}
+
+// The byte-code machine's error report dumps the instance's variables,
+// arrays with their markers.
+TEST(TextGame, TheReportOfAFatalErrorDumpsAnArrayHoldingItselfWithTheMarker)
+{
+    Played played = PlayTextGame("a[0] = 1; a[1] = a; show_error(\"boom\", true);", false, {}, 1, "game_end();");
+    EXPECT_EQ(played.status, 1) << played.errors;
+    EXPECT_NE(played.output.find(") = { { 1 ,<cycle>},   }\n"), std::string::npos) << played.output;
+}
+
 } // namespace
