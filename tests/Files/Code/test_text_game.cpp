@@ -117,6 +117,14 @@ std::string Repeat(const std::string& piece, int times)
     return text;
 }
 
+writer::ScriptRecord Script(const char* name, const char* source)
+{
+    writer::ScriptRecord script;
+    script.name = name;
+    script.source = source;
+    return script;
+}
+
 // Arrays that hold themselves, or nest far deeper than any text shows, are
 // printed, compared, copied and released by both executors, and an error
 // report that dumps one ends; before, each of these ended the process by a
@@ -164,6 +172,52 @@ TEST(TextGame, TheReportOfAFatalErrorDumpsAnArrayHoldingItselfWithTheMarker)
     Played played = PlayTextGame("a[0] = 1; a[1] = a; show_error(\"boom\", true);", false, {}, 1, "game_end();");
     EXPECT_EQ(played.status, 1) << played.errors;
     EXPECT_NE(played.output.find(") = { { 1 ,<cycle>},   }\n"), std::string::npos) << played.output;
+}
+
+// The report's message, the text after the context lines.
+std::string ReportMessage(const std::string& output)
+{
+    const std::string context = "for object obj_main:\n\n\n";
+    size_t at = output.find(context);
+    return at == std::string::npos ? "(no report)" : output.substr(at + context.size());
+}
+
+// Both executors let scripts nest to the same depth, thousands of calls
+// deep; past it the call is refused with one fatal error whose message
+// says so first, with no report of every level.
+TEST(TextGame, BothExecutorsShareOneCallDepthLimit)
+{
+    writer::ScriptRecord sum =
+        Script("scr_sum", "if (argument0 <= 0) return 0; return argument0 + scr_sum(argument0 - 1);");
+    writer::ScriptRecord endless = Script("scr_endless", "return scr_endless(argument0 + 1) + 1;");
+    for (bool tree : {false, true}) {
+        SCOPED_TRACE(tree ? "-oldexec" : "byte code");
+        Played deep = PlayTextGame(WriteResult("string(scr_sum(3000))"), tree, {sum}, 1, "game_end();");
+        EXPECT_EQ(deep.status, 0) << deep.errors;
+        EXPECT_EQ(deep.result, "4501500");
+        EXPECT_EQ(deep.output, "");
+
+        Played runaway = PlayTextGame("scr_endless(0);", tree, {endless}, 1, "game_end();");
+        EXPECT_EQ(runaway.status, 1) << runaway.errors.substr(0, 2000);
+        std::string message = ReportMessage(runaway.output);
+        EXPECT_EQ(message.rfind("Call depth limit reached", 0), 0u) << message.substr(0, 2000);
+        EXPECT_EQ(runaway.output.find("ERROR!!!"), runaway.output.rfind("ERROR!!!")) << "one report";
+        EXPECT_LT(runaway.output.size(), 16384u) << runaway.output.substr(0, 2000);
+    }
+}
+
+// Under -oldexec an error deep in nested script calls keeps its cause when
+// the chain of calls that led to it is too long for the message: the chain
+// is cut instead, between its outermost call and the innermost ones.
+TEST(TextGame, AnErrorDeepInNestedCallsKeepsItsCause)
+{
+    writer::ScriptRecord failing =
+        Script("scr_fail", "if (argument0 > 0) return scr_fail(argument0 - 1); var s; s = \"text\"; return s - 1;");
+    Played played = PlayTextGame("scr_fail(100);", true, {failing}, 1, "game_end();");
+    std::string message = ReportMessage(played.output);
+    EXPECT_EQ(message.rfind("In script scr_fail:\n", 0), 0u) << message;
+    EXPECT_NE(message.find("at position"), std::string::npos) << message;
+    EXPECT_NE(message.find("Wrong type of arguments"), std::string::npos) << message;
 }
 
 } // namespace
