@@ -3,6 +3,8 @@
 #include "Files/Code/Code_Error.h"
 #include "Platform/MemoryManager.h"
 
+#include <vector>
+
 ArrayIndexErrorRecord ArrayIndexError;
 
 namespace {
@@ -19,16 +21,39 @@ bool MayWriteInPlace(const ScriptValue* value)
     return value->arr->owner == value || value->arr->count == 1;
 }
 
-void FreeArray(ScriptArray* array)
+// Frees an array its last holder let go of, and every array that only its
+// elements held, in turn. The arrays freed this way wait in a list instead
+// of being freed from inside the release of their holder, so a chain nested
+// any depth takes no more of the machine's stack than a flat array.
+void FreeArray(ScriptArray* first)
 {
-    for (int32_t r = 0; r < array->rowCount; r++) {
-        ArrayRow& row = array->rows[r];
-        for (int32_t c = 0; c < row.length; c++)
-            ReleaseValue(&row.elements[c]);
-        FreeMemory(row.elements);
+    std::vector<ScriptArray*> pending;
+    for (ScriptArray* array = first; array != nullptr;) {
+        for (int32_t r = 0; r < array->rowCount; r++) {
+            ArrayRow& row = array->rows[r];
+            for (int32_t c = 0; c < row.length; c++) {
+                ScriptValue& element = row.elements[c];
+                ScriptArray* inner = element.Kind() == VALUE_ARRAY ? element.arr : nullptr;
+                if (inner == nullptr) {
+                    ReleaseValue(&element);
+                    continue;
+                }
+                inner->count--;
+                if (inner->owner == &element)
+                    inner->owner = nullptr;
+                if (inner->count < 1)
+                    pending.push_back(inner);
+            }
+            FreeMemory(row.elements);
+        }
+        FreeMemory(array->rows);
+        FreeMemory(array);
+        array = nullptr;
+        if (!pending.empty()) {
+            array = pending.back();
+            pending.pop_back();
+        }
     }
-    FreeMemory(array->rows);
-    FreeMemory(array);
 }
 
 // Makes room for `needed` items in a block holding `used`. The block grows

@@ -41,6 +41,12 @@ constexpr size_t REPORT_CONTEXT_MAX = 32767;
 constexpr size_t RULE_LENGTH = 92;
 constexpr size_t DIALOG_RULE_LENGTH = 43;
 constexpr size_t DIALOG_TAB_SPACES = 7;
+/// Callers a report's stack lists at most.
+constexpr int32_t STACK_TEXT_CALLERS_MAX = 20;
+/// Chain lines a caller puts before an error text (WrapLastErrorText),
+/// and the line that stands for those cut out of a long chain.
+constexpr const char* CHAIN_LINE_STARTS[] = {"In script ", "In extension function "};
+constexpr char CHAIN_CUT_FORMAT[] = "... %d more calls ...";
 
 // Rules of the report, made on first use (reports may come from static
 // constructors).
@@ -180,15 +186,28 @@ void ActionFromName(const char* name, int32_t* actionNumber)
 }
 
 // The call stack of the running byte code, innermost first (nothing
-// outside a script call).
+// outside a script call). A chain longer than STACK_TEXT_CALLERS_MAX shows
+// its innermost and outermost callers around one line that counts the
+// others.
 void StackText(const VmContext* ctx, const CodePlace& current, TErrStreamConsole* stack, int32_t* actionNumber)
 {
     if (ctx == nullptr || ctx->callDepth < 1)
         return;
     stack->Output("%s\n", DashRule());
     stack->Output("stack frame is\n%s (line %d)\n", current.name, current.line);
+    int32_t callers = ctx->callDepth;
+    int32_t skipFrom = callers > STACK_TEXT_CALLERS_MAX ? STACK_TEXT_CALLERS_MAX / 2 : callers;
+    int32_t skipTo = callers > STACK_TEXT_CALLERS_MAX ? callers - STACK_TEXT_CALLERS_MAX / 2 : callers;
     VmFrame frame;
-    for (int32_t level = 0; VmGetFrame(ctx, level, &frame); level++) {
+    for (int32_t level = 0; level < callers; level++) {
+        if (level == skipFrom && skipTo > skipFrom) {
+            stack->Output(CHAIN_CUT_FORMAT, skipTo - skipFrom);
+            stack->Output("\n");
+            level = skipTo - 1;
+            continue;
+        }
+        if (!VmGetFrame(ctx, level, &frame))
+            break;
         // The caller stands at the call it made.
         int32_t callOffset = std::max(frame.head.returnPc - 8, 0);
         CodePlace caller = PlaceOf(frame.head.name, frame.head.debugMap, frame.head.source, callOffset);
@@ -242,6 +261,28 @@ std::string CodeErrorDialogText(const char* text)
     return dialog;
 }
 
+// Whether a line of an error text is a chain line a caller put before it.
+bool IsChainLine(const std::string& line)
+{
+    size_t end = line.find_last_not_of(' ');
+    if (end == std::string::npos || line[end] != ':')
+        return false;
+    for (const char* start : CHAIN_LINE_STARTS)
+        if (line.rfind(start, 0) == 0)
+            return true;
+    return false;
+}
+
+// The number of calls a cut line stands for, or -1 when `line` is none.
+int32_t CutCalls(const std::string& line)
+{
+    int32_t count = 0;
+    if (std::sscanf(line.c_str(), CHAIN_CUT_FORMAT, &count) != 1 || count < 0 ||
+        FormatText(CHAIN_CUT_FORMAT, count) != line)
+        return -1;
+    return count;
+}
+
 } // namespace
 
 void SetCompileError(const char* codeText, bool statements, int32_t position, const char* message)
@@ -281,6 +322,53 @@ void SetCompileError(const char* codeText, bool statements, int32_t position, co
                            OrEmpty(message));
     }
     LastErrorText = DuplicateString(error.c_str());
+}
+
+void WrapLastErrorText(const char* line)
+{
+    // The old text: its chain lines, outermost first, the count of those a
+    // cut line stands for, and the cause below them.
+    std::string old = OrEmpty(LastErrorText);
+    std::vector<std::string> chain;
+    int32_t cut = 0;
+    size_t at = 0;
+    for (size_t end; (end = old.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::string text = old.substr(at, end - at);
+        int32_t calls = CutCalls(text);
+        if (calls >= 0)
+            cut += calls;
+        else if (IsChainLine(text))
+            chain.push_back(std::move(text));
+        else
+            break;
+    }
+    std::string cause = old.substr(at);
+
+    // Chain lines go, outermost first, until the text fits; the new line
+    // and the cause stay, the cause cut at its end only when it alone does
+    // not fit.
+    auto length = [&] {
+        size_t total = std::strlen(line) + 1 + cause.size();
+        for (const std::string& text : chain)
+            total += text.size() + 1;
+        if (cut > 0)
+            total += FormatText(CHAIN_CUT_FORMAT, cut).size() + 1;
+        return total;
+    };
+    while (length() > ERROR_TEXT_MAX && !chain.empty()) {
+        chain.erase(chain.begin());
+        cut++;
+    }
+    std::string text = std::string(line) + "\n";
+    if (cut > 0)
+        text += FormatText(CHAIN_CUT_FORMAT, cut) + "\n";
+    for (const std::string& chainLine : chain)
+        text += chainLine + "\n";
+    text += cause;
+    if (text.size() > ERROR_TEXT_MAX)
+        text.resize(ERROR_TEXT_MAX);
+    FreeMemory(LastErrorText);
+    LastErrorText = DuplicateString(text.c_str());
 }
 
 void ReportError(const char* message, bool fatal)

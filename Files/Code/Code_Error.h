@@ -1,6 +1,7 @@
 // Error state, error reports and the fatal-error exit of the script runtime.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class tagIConsole;
@@ -70,6 +71,17 @@ constexpr char ERROR_NAME_UNKNOWN[] = "<undefined>";
 /// at line L:\n   <line>\n\nat position C: <message>", for an expression
 /// "Error in expression: <text>\n position C: <message>" (C counts from 1).
 void SetCompileError(const char* codeText, bool statements, int32_t position, const char* message);
+
+/// Longest text a caller's wrapping leaves in LastErrorText.
+constexpr size_t ERROR_TEXT_MAX = 1023;
+
+/// Puts `line`, one line of the chain of calls that led to an error (such
+/// as "In script scr_move:", without a line break), before LastErrorText.
+/// When the whole would pass ERROR_TEXT_MAX characters, chain lines below
+/// the new one go, outermost first, and one line "... N more calls ..."
+/// stands for them: the error's own text (the cause, below the chain) is
+/// kept whole, and only cut at its end when it alone does not fit.
+void WrapLastErrorText(const char* line);
 
 /// Builds the report of a run-time error with the event context and shows
 /// it (ShowError), then dumps the global variables unless "-noerrors".

@@ -7,7 +7,25 @@
 #include "Files/Code/Code_VM.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Run/Run_State.h"
+#include "Host/System/System.h"
 #include "Platform/MemoryManager.h"
+
+namespace {
+
+// The lowest address nested code may reach on this thread; 0 until first
+// asked, 1 when the system does not tell the stack's extent.
+thread_local uintptr_t t_stackFloor = 0;
+
+} // namespace
+
+bool Code_StackLow()
+{
+    if (t_stackFloor == 0) {
+        uintptr_t floor = System_StackFloor();
+        t_stackFloor = floor != 0 ? floor + CODE_STACK_RESERVE : 1;
+    }
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < t_stackFloor;
+}
 
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* result)
 {

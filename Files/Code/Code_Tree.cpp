@@ -4,6 +4,8 @@
 
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Compiler.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_ParseNode.h"
 #include "Files/Code/Code_TreeInternal.h"
@@ -21,9 +23,8 @@
 
 namespace {
 
-// Interpreted runs nested inside one another (scripts calling scripts)
-// before a run is refused: each takes room on the machine's own stack.
-constexpr int32_t TREE_MAX_NESTED_RUNS = 512;
+// Interpreted runs nested inside one another (scripts calling scripts,
+// events performed from code): each takes room on the machine's own stack.
 int32_t g_nestedRuns = 0;
 
 bool Usable(const CInstance* instance)
@@ -317,6 +318,8 @@ int32_t Code_ExecWithInstance(TreeContext* ctx, CInstance* instance, const Parse
 
 int32_t Code_ExecStatement(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
 {
+    if (Code_StackLow())
+        return Tree_StackExhausted();
     switch (node.kind) {
     case NODE_CALL:
         return CallCodeFunction(ctx, node, result);
@@ -386,8 +389,14 @@ bool Code_ExecuteTree(CInstance* self, CInstance* other, CCode* code, ScriptValu
         Code_ReportCompileError(code, 0, "Internal Error: Executing code for nil instance.");
         return false;
     }
-    if (g_nestedRuns >= TREE_MAX_NESTED_RUNS) {
-        Code_ReportCompileError(code, 0, "Stack overflow...");
+    // Reaching the limit is fatal, as in the byte-code machine: one report
+    // that says so, not one stored error wrapped by every level.
+    if (g_nestedRuns >= CODE_MAX_CALL_DEPTH) {
+        RunError(CODE_CALL_DEPTH_TEXT, CODE_MAX_CALL_DEPTH);
+        return false;
+    }
+    if (Code_StackLow()) {
+        Tree_StackExhausted();
         return false;
     }
     TreeContext ctx;

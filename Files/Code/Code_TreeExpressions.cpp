@@ -2,6 +2,8 @@
 // built-in calls.
 #include "Files/Code/Code_Compiler.h"
 #include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_ParseNode.h"
 #include "Files/Code/Code_TreeInternal.h"
@@ -78,6 +80,12 @@ bool CallBuiltinFunction(TreeContext* ctx, int32_t id, int argc, ScriptValue* ar
 int32_t Tree_Fail(TreeContext* ctx, const ParseNode& node, const char* message)
 {
     Code_ReportCompileError(ctx->code, node.position, message);
+    return TREE_FAILED;
+}
+
+int32_t Tree_StackExhausted()
+{
+    RunError("%s", CODE_STACK_DEPTH_TEXT);
     return TREE_FAILED;
 }
 
@@ -202,6 +210,8 @@ bool Tree_WriteTarget(TreeContext* ctx, int32_t target, int32_t id, int32_t inde
 
 int32_t Code_EvalExpression(TreeContext* ctx, const ParseNode& node, ScriptValue* result)
 {
+    if (Code_StackLow())
+        return Tree_StackExhausted();
     switch (node.kind) {
     case NODE_CONSTANT:
         ReleaseValue(result);

@@ -9,6 +9,10 @@
 /// Code_ParseNode.h, the others in Variable_Access.h).
 constexpr int32_t TARGET_GLOBAL = -5;
 
+/// Reports that nesting deeper would leave too little of the machine stack
+/// (a fatal error, CODE_STACK_DEPTH_TEXT); TREE_FAILED.
+int32_t Tree_StackExhausted();
+
 /// Stores `message` as the error at the node's position; TREE_FAILED.
 int32_t Tree_Fail(TreeContext* ctx, const ParseNode& node, const char* message);
 

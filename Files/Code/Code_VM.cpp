@@ -7,6 +7,7 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_VMDebug.h"
@@ -37,8 +38,6 @@ namespace {
 constexpr size_t VM_ERROR_MAX = 1023;
 constexpr char STACK_OVERFLOW_CAPTION[] = "Stack overflow...";
 constexpr size_t MAX_SPARE_STACKS = 4;
-
-int32_t g_runDepth = 0;
 
 // The pools live for the whole process: they are never destroyed, so that
 // nothing runs after the allocator and the variable nodes are gone.
@@ -491,6 +490,10 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VmContext* c
 
 uint8_t* VmCallScript(VmContext* ctx, uint8_t* sp, int32_t index, int argc, int skip)
 {
+    if (ctx->callDepth >= ctx->callDepthLimit) {
+        VmError(ctx, CODE_CALL_DEPTH_TEXT, CODE_MAX_CALL_DEPTH);
+        return sp;
+    }
     CScript* script = Script_Get(index);
     if (script == nullptr) {
         VmError(ctx, "call to non-existent script\n");
@@ -809,8 +812,16 @@ void VmExecute(const char* name, CInstance* self, CInstance* other, VMBuffer* co
         return;
     if (VmListCodeSwitch)
         VM_ListCode(code, DebugConsole);
-    if (g_runDepth >= VM_MAX_NESTED_RUNS) {
-        ShowStackOverflow(name);
+    // A run started from inside another one (a built-in that runs code) is
+    // one level deeper than the calls the outer run is inside of; past the
+    // limit, or when the machine stack runs short, the outer run is stopped.
+    VmContext* outer = CurrentVmContext;
+    int32_t outside = outer != nullptr ? CODE_MAX_CALL_DEPTH - outer->callDepthLimit + outer->callDepth : 0;
+    if (outer != nullptr && (outside >= CODE_MAX_CALL_DEPTH || Code_StackLow())) {
+        if (outside >= CODE_MAX_CALL_DEPTH)
+            VmError(outer, CODE_CALL_DEPTH_TEXT, CODE_MAX_CALL_DEPTH);
+        else
+            VmError(outer, "%s", CODE_STACK_DEPTH_TEXT);
         return;
     }
 
@@ -827,11 +838,10 @@ void VmExecute(const char* name, CInstance* self, CInstance* other, VMBuffer* co
     ctx.name = name;
     ctx.debugMap = debugMap;
     ctx.source = source;
+    ctx.callDepthLimit = CODE_MAX_CALL_DEPTH - 1 - outside;
 
-    VmContext* outer = CurrentVmContext;
     CurrentVmContext = &ctx;
     ctx.locals = AcquireLocalVariableList();
-    g_runDepth++;
     if (EnsureVerified(&ctx, code, name)) {
         uint8_t* sp = ctx.framePointer;
         if (EnsureStack(&ctx, &sp, code->info->maxDepth))
@@ -839,7 +849,6 @@ void VmExecute(const char* name, CInstance* self, CInstance* other, VMBuffer* co
         else
             ShowStackOverflow(name);
     }
-    g_runDepth--;
     ctx.locals->Clear();
     g_localsInUse--;
     GiveStackBlock(ctx.stackMemory, static_cast<int32_t>(StackEnd(&ctx) - ctx.stackMemory));

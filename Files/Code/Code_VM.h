@@ -41,6 +41,8 @@ struct VmContext
     int32_t operandSize = 0;         // operand bytes of the instruction being executed
     int32_t pc = 0;                  // byte offset of the next word
     int32_t callDepth = 0;           // script calls entered inside this run
+    int32_t callDepthLimit = 0;      // script calls this run may enter: the call-depth limit less the
+                                     // levels outside (the run itself and those it runs inside of)
     int32_t codeLength = 0;          // bytes of the running code
     int32_t instructionOffset = 0;   // byte offset of the instruction being executed
     bool stopped = false;            // an error or the debugger stopped the run
@@ -91,9 +93,6 @@ constexpr int32_t VM_STACK_INITIAL = 16384;
 constexpr int32_t VM_STACK_TOP_SLACK = 16;
 constexpr int32_t VM_STACK_HEADROOM = 1024;
 constexpr int32_t VM_STACK_MAX = 8 * 1024 * 1024;
-/// Runs nested inside one another (a built-in that runs code from inside a
-/// run) before the machine refuses with a stack overflow.
-constexpr int32_t VM_MAX_NESTED_RUNS = 256;
 
 /// The context being executed (null outside the machine); the error report
 /// reads the running code and its frames through it.

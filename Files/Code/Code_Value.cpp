@@ -271,7 +271,30 @@ void AppendToBuffer(TextBuffer* buffer, const char* text)
     buffer->used += length;
 }
 
-void ValueToText(TextBuffer* buffer, const ScriptValue& value)
+namespace {
+
+// The arrays a text or dump form is inside of, outermost first: an array
+// met again among them holds itself and is not entered again, and no more
+// than VALUE_NESTING_MAX are entered, so the forms of any value end and
+// take a bounded part of the machine's stack.
+struct ArrayPath
+{
+    const ScriptArray* arrays[VALUE_NESTING_MAX];
+    int32_t depth = 0;
+
+    // The marker text for an array that is not entered, or null to enter it.
+    const char* Refusal(const ScriptArray* array) const
+    {
+        for (int32_t i = 0; i < depth; i++)
+            if (arrays[i] == array)
+                return VALUE_TEXT_CYCLE;
+        return depth >= VALUE_NESTING_MAX ? VALUE_TEXT_TOO_DEEP : nullptr;
+    }
+};
+
+// The text of a value that is not an array (kept out of the array walk, so
+// its number buffer takes no room on each level of it).
+[[gnu::noinline]] void PlainValueToText(TextBuffer* buffer, const ScriptValue& value)
 {
     char number[NUMBER_TEXT_MAX];
     switch (value.Kind()) {
@@ -290,22 +313,6 @@ void ValueToText(TextBuffer* buffer, const ScriptValue& value)
     case VALUE_STRING:
         if (value.str != nullptr)
             AppendToBuffer(buffer, value.str);
-        break;
-    case VALUE_ARRAY:
-        AppendToBuffer(buffer, "{ ");
-        if (value.arr != nullptr) {
-            for (int32_t r = 0; r < value.arr->rowCount; r++) {
-                const ArrayRow& row = value.arr->rows[r];
-                AppendToBuffer(buffer, "{ ");
-                for (int32_t c = 0; c < row.length; c++) {
-                    if (c > 0)
-                        AppendToBuffer(buffer, ",");
-                    ValueToText(buffer, row.elements[c]);
-                }
-                AppendToBuffer(buffer, " }, ");
-            }
-        }
-        AppendToBuffer(buffer, " }");
         break;
     case VALUE_INT64:
         std::snprintf(number, sizeof number, "%" PRId64, value.i64);
@@ -327,15 +334,65 @@ void ValueToText(TextBuffer* buffer, const ScriptValue& value)
     }
 }
 
+void ArrayToText(TextBuffer* buffer, const ScriptArray* array, ArrayPath* path)
+{
+    if (const char* refusal = array != nullptr ? path->Refusal(array) : nullptr) {
+        AppendToBuffer(buffer, refusal);
+        return;
+    }
+    AppendToBuffer(buffer, "{ ");
+    if (array != nullptr) {
+        path->arrays[path->depth++] = array;
+        for (int32_t r = 0; r < array->rowCount; r++) {
+            const ArrayRow& row = array->rows[r];
+            AppendToBuffer(buffer, "{ ");
+            for (int32_t c = 0; c < row.length; c++) {
+                if (c > 0)
+                    AppendToBuffer(buffer, ",");
+                const ScriptValue& element = row.elements[c];
+                if (element.Kind() == VALUE_ARRAY)
+                    ArrayToText(buffer, element.arr, path);
+                else
+                    PlainValueToText(buffer, element);
+            }
+            AppendToBuffer(buffer, " }, ");
+        }
+        path->depth--;
+    }
+    AppendToBuffer(buffer, " }");
+}
+
+// The walk's path lives here, so that texts of other values do not make
+// room for it.
+[[gnu::noinline]] void StartArrayToText(TextBuffer* buffer, const ScriptArray* array)
+{
+    ArrayPath path;
+    ArrayToText(buffer, array, &path);
+}
+
+} // namespace
+
+void ValueToText(TextBuffer* buffer, const ScriptValue& value)
+{
+    if (value.Kind() != VALUE_ARRAY) {
+        PlainValueToText(buffer, value);
+        return;
+    }
+    StartArrayToText(buffer, value.arr);
+}
+
 void TextBuffer_Free(TextBuffer* buffer)
 {
     FreeMemory(buffer->start);
     *buffer = TextBuffer{};
 }
 
-void PrintScriptValue(tagIConsole* console, const ScriptValue& value)
+namespace {
+
+constexpr int32_t DUMP_LIMIT = 30;
+
+[[gnu::noinline]] void PrintPlainValue(tagIConsole* console, const ScriptValue& value)
 {
-    constexpr int32_t DUMP_LIMIT = 30;
     char number[NUMBER_TEXT_MAX];
     // The whole kind word decides: a marked value prints nothing.
     switch (value.kind) {
@@ -348,27 +405,6 @@ void PrintScriptValue(tagIConsole* console, const ScriptValue& value)
     case VALUE_STRING:
         console->Output("\"%s\"", value.str != nullptr ? value.str : "");
         break;
-    case VALUE_ARRAY: {
-        console->Output("{ ");
-        const ScriptArray* array = value.arr;
-        int32_t rows = array != nullptr ? array->rowCount : 0;
-        for (int32_t r = 0; r < rows && r < DUMP_LIMIT; r++) {
-            const ArrayRow& row = array->rows[r];
-            console->Output("{ ");
-            for (int32_t c = 0; c < row.length && c < DUMP_LIMIT; c++) {
-                if (c > 0)
-                    console->Output(" ,");
-                PrintScriptValue(console, row.elements[c]);
-            }
-            if (row.length > DUMP_LIMIT)
-                console->Output(" ... ");
-            console->Output("},  ");
-        }
-        if (rows > DUMP_LIMIT)
-            console->Output(" ... ");
-        console->Output(" }");
-        break;
-    }
     case VALUE_INT64:
         console->Output("%" PRId64, value.i64);
         break;
@@ -385,6 +421,56 @@ void PrintScriptValue(tagIConsole* console, const ScriptValue& value)
     default:
         break;
     }
+}
+
+void PrintArray(tagIConsole* console, const ScriptArray* array, ArrayPath* path)
+{
+    if (const char* refusal = array != nullptr ? path->Refusal(array) : nullptr) {
+        console->Output("%s", refusal);
+        return;
+    }
+    console->Output("{ ");
+    int32_t rows = array != nullptr ? array->rowCount : 0;
+    if (array != nullptr)
+        path->arrays[path->depth++] = array;
+    for (int32_t r = 0; r < rows && r < DUMP_LIMIT; r++) {
+        const ArrayRow& row = array->rows[r];
+        console->Output("{ ");
+        for (int32_t c = 0; c < row.length && c < DUMP_LIMIT; c++) {
+            if (c > 0)
+                console->Output(" ,");
+            const ScriptValue& element = row.elements[c];
+            if (element.kind == VALUE_ARRAY)
+                PrintArray(console, element.arr, path);
+            else
+                PrintPlainValue(console, element);
+        }
+        if (row.length > DUMP_LIMIT)
+            console->Output(" ... ");
+        console->Output("},  ");
+    }
+    if (array != nullptr)
+        path->depth--;
+    if (rows > DUMP_LIMIT)
+        console->Output(" ... ");
+    console->Output(" }");
+}
+
+[[gnu::noinline]] void StartPrintArray(tagIConsole* console, const ScriptArray* array)
+{
+    ArrayPath path;
+    PrintArray(console, array, &path);
+}
+
+} // namespace
+
+void PrintScriptValue(tagIConsole* console, const ScriptValue& value)
+{
+    if (value.kind != VALUE_ARRAY) {
+        PrintPlainValue(console, value);
+        return;
+    }
+    StartPrintArray(console, value.arr);
 }
 
 bool ValueEquals(const ScriptValue& a, const ScriptValue& b)

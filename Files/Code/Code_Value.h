@@ -212,14 +212,24 @@ struct TextBuffer
 /// Appends text, doubling the capacity (or more) when it runs out.
 void AppendToBuffer(TextBuffer* buffer, const char* text);
 
+/// Arrays nest at most this deep in a value's text and dump forms (and in
+/// JSON text, Function_Json.h); a deeper array is written as
+/// VALUE_TEXT_TOO_DEEP, and an array met again inside itself as
+/// VALUE_TEXT_CYCLE, so the forms of every value end.
+constexpr int32_t VALUE_NESTING_MAX = 256;
+constexpr char VALUE_TEXT_TOO_DEEP[] = "<nested too deep>";
+constexpr char VALUE_TEXT_CYCLE[] = "<cycle>";
+
 /// Appends the value's text: whole reals as integers, others with two
-/// decimals, "NaN", "undefined", arrays as "{ { 1,2 },  }".
+/// decimals, "NaN", "undefined", arrays as "{ { 1,2 },  }" (with the
+/// markers above for cycles and for arrays nested too deep).
 void ValueToText(TextBuffer* buffer, const ScriptValue& value);
 
 /// Frees the buffer's block and empties it.
 void TextBuffer_Free(TextBuffer* buffer);
 
-/// Prints the value's dump form on a console, piece by piece.
+/// Prints the value's dump form on a console, piece by piece (arrays with
+/// the markers of ValueToText).
 void PrintScriptValue(tagIConsole* console, const ScriptValue& value);
 
 // ---------------------------------------------------------------------------

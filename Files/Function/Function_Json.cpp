@@ -285,10 +285,30 @@ int32_t JsonArrayToNewList(json_object* array)
     return id;
 }
 
-// The new map of a text that parses to an object, or -1.
-int32_t ParseToNewMap(const std::string& text)
+// The JSON value of a text whose containers nest at most JSON_NESTING_MAX
+// deep (json_tokener_parse's way, with that depth), or null; `tooDeep`
+// tells whether deeper nesting was the reason.
+json_object* ParseJson(const char* text, bool* tooDeep = nullptr)
 {
-    JsonTree tree(json_tokener_parse(text.c_str()));
+    json_tokener* tokener = json_tokener_new_ex(JSON_NESTING_MAX);
+    if (tokener == nullptr)
+        return nullptr;
+    json_object* value = json_tokener_parse_ex(tokener, text, -1);
+    json_tokener_error error = json_tokener_get_error(tokener);
+    json_tokener_free(tokener);
+    if (tooDeep != nullptr)
+        *tooDeep = error == json_tokener_error_depth;
+    if (error != json_tokener_success && value != nullptr) {
+        json_object_put(value);
+        value = nullptr;
+    }
+    return value;
+}
+
+// The new map of a text that parses to an object, or -1.
+int32_t ParseToNewMap(const std::string& text, bool* tooDeep = nullptr)
+{
+    JsonTree tree(ParseJson(text.c_str(), tooDeep));
     if (tree.root == nullptr || json_object_get_type(tree.root) != json_type_object)
         return -1;
     DsMapGuard guard;
@@ -320,8 +340,10 @@ int32_t DecodeText(const char* text)
     else
         wrapped = WrapAsString(text);
 
-    int32_t id = ParseToNewMap(wrapped);
-    if (id < 0)
+    // JSON nested too deep is refused, not taken for text.
+    bool tooDeep = false;
+    int32_t id = ParseToNewMap(wrapped, &tooDeep);
+    if (id < 0 && !tooDeep)
         id = ParseToNewMap(WrapAsString(text));
     return id;
 }
@@ -370,7 +392,7 @@ int32_t JsonDecodeToMap(const char* text, int32_t mapId)
 {
     if (text == nullptr)
         return -1;
-    JsonTree tree(json_tokener_parse(text));
+    JsonTree tree(ParseJson(text));
     if (tree.root == nullptr || json_object_get_type(tree.root) != json_type_object)
         return -1;
     DsMapGuard guard;

@@ -15,6 +15,10 @@
 // than JSON_NESTING_MAX, is written as null, so marks that form a cycle
 // cannot recurse without end.
 //
+// JSON text is read with containers nesting at most JSON_NESTING_MAX deep
+// (counting the object json_decode wraps an array or a text in); deeper
+// text is refused.
+//
 // JSON becomes script values as follows: an object a new map, an array a
 // new list (marked when nested), a string a String, a number a Real (an
 // integer through json-c's 32-bit getter), true and false 1 and 0, a null
@@ -28,8 +32,9 @@
 
 #include <cstdint>
 
-/// Containers nested deeper than this are written as null.
-constexpr int32_t JSON_NESTING_MAX = 256;
+/// Containers nested deeper than this are written as null, and JSON text
+/// nesting deeper is refused: the bound of the value text forms.
+constexpr int32_t JSON_NESTING_MAX = VALUE_NESTING_MAX;
 
 /// json_encode(map id): the JSON text of the map whose id (fraction cut off)
 /// names it; an empty string when it names no map.
@@ -39,8 +44,9 @@ void F_JsonEncode(ScriptValue* result, CInstance* self, CInstance* other, int ar
 /// map {"default": the number as a string with two decimals}; a text that is
 /// not a JSON object is wrapped under "default" (an array as the list, any
 /// other text as a string) and, when it does not parse, wrapped again as a
-/// string. A String without text, a value of any other kind, and a text
-/// that cannot stand inside a JSON string answer -1.
+/// string. A String without text, a value of any other kind, JSON nested
+/// deeper than JSON_NESTING_MAX and a text that cannot stand inside a JSON
+/// string answer -1.
 void F_JsonDecode(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 
 /// The JSON text of the map `mapId` into `value` (released first): for a

@@ -107,7 +107,7 @@ bool Room_Prepare()
             continue;
         char name[256];
         char message[1024];
-        if (room->creationCodeText != nullptr && room->creationCodeText[0] != '\0' && room->creationCode != nullptr) {
+        if (room->creationCode != nullptr && !room->creationCode->compiled) {
             std::snprintf(name, sizeof name, "Room.%s", room->name != nullptr ? room->name : "");
             if (!room->creationCode->Compile(name)) {
                 std::snprintf(message, sizeof message, "COMPILATION ERROR in room script\n%s",
@@ -119,7 +119,9 @@ bool Room_Prepare()
         for (int32_t p = 0; p < room->instanceRecords.count; p++) {
             RoomInstanceRecord record = RoomRecord_ReadInstance(room->instanceRecords.records[p]);
             CCode* code = Code_Get(record.codeIndex);
-            if (record.codeIndex == 0 || code == nullptr || code->compiled)
+            // Every record of a game of script text has a code object (an
+            // empty text for a record without code), position 0 included.
+            if (code == nullptr || code->compiled)
                 continue;
             std::snprintf(name, sizeof name, "Instance.%s.%d", room->name != nullptr ? room->name : "", p);
             if (!code->Compile(name)) {

@@ -12,6 +12,7 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Room.h"
@@ -24,9 +25,11 @@
 #include "Platform/Assert.h"
 #include "Platform/Hash.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/ObjectHash.h"
 #include "Platform/RuntimeHooks.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <unordered_set>
@@ -654,6 +657,34 @@ struct ReadRooms
     int32_t lastTileId = 0;
 };
 
+// Whether the read rooms hold only instances this game could have made: an
+// object of the game each, and an id that a room of the game places or that
+// the instance counter gave out (after the game data's last id, up to the
+// saved counter, which leaves room for the next). Any other id could be
+// given out again, or name nothing a script can reach.
+bool InstancesBelongToTheGame(const ReadRooms& rooms)
+{
+    const int64_t first = static_cast<int32_t>(GameHeader.lastInstanceId);
+    if (rooms.lastInstanceId < first || rooms.lastInstanceId == INT32_MAX)
+        return false;
+    std::unordered_set<int32_t> placed;
+    for (int32_t r = 0; r < Room_Count(); r++)
+        if (const CRoom* room = Room_Get(r))
+            for (int32_t i = 0; i < room->instanceRecords.count; i++)
+                placed.insert(RoomRecord_ReadInstance(room->instanceRecords.records[i]).id);
+    for (const ReadRoomPointer& room : rooms.slots) {
+        if (room == nullptr)
+            continue;
+        for (const RoomInstanceList* chain : {&room->active, &room->deactivated})
+            for (const CInstance* instance = chain->first; instance != nullptr; instance = instance->next) {
+                bool counted = instance->id > first && instance->id <= rooms.lastInstanceId;
+                if ((!counted && placed.count(instance->id) == 0) || instance->object == nullptr)
+                    return false;
+            }
+    }
+    return true;
+}
+
 bool GameRoomsRead(SaveReader& reader, int32_t currentIndex, ReadRooms* rooms)
 {
     int32_t count = reader.Count(SLOT_BYTES);
@@ -669,10 +700,12 @@ bool GameRoomsRead(SaveReader& reader, int32_t currentIndex, ReadRooms* rooms)
         if (rooms->slots[static_cast<size_t>(i)] == nullptr)
             return false;
     }
-    if (!reader.Ok())
+    if (!reader.Ok() || !InstancesBelongToTheGame(*rooms))
         return false;
-    // The game goes on in the saved room: it must be there.
-    return currentIndex >= 0 && currentIndex < count && rooms->slots[static_cast<size_t>(currentIndex)] != nullptr;
+    // The game goes on in the saved room: it must be there, and be one of
+    // the game's rooms.
+    return currentIndex >= 0 && currentIndex < count && rooms->slots[static_cast<size_t>(currentIndex)] != nullptr &&
+           Room_Get(currentIndex) != nullptr;
 }
 
 // Deletes the running game's instances, each once: those of every working

@@ -25,6 +25,15 @@ int32_t g_count = 0;
 
 constexpr size_t MESSAGE_MAX = 1023;
 
+// Names the failed script before the last error text. Apart from the
+// script run, whose frame every nested script call takes again.
+[[gnu::noinline]] void WrapScriptError(int32_t index)
+{
+    char line[MESSAGE_MAX + 1];
+    std::snprintf(line, sizeof line, "In script %s:", Script_GetName(index));
+    WrapLastErrorText(line);
+}
+
 } // namespace
 
 CScript::CScript(const char* scriptName) : name(scriptName) {}
@@ -181,11 +190,7 @@ bool Script_Run(int32_t index, CInstance* self, CInstance* other, int argc, Scri
     bool ok = true;
     if (code != nullptr) {
         if (!Code_Execute(self, other, code, result)) {
-            char message[MESSAGE_MAX + 1];
-            std::snprintf(message, sizeof message, "In script %s:\n%s", Script_GetName(index),
-                          LastErrorText != nullptr ? LastErrorText : "");
-            FreeMemory(LastErrorText);
-            LastErrorText = DuplicateString(message);
+            WrapScriptError(index);
             ok = false;
         }
     } else if (script->compiledEntry != nullptr && script->compiledEntry->routine != nullptr) {

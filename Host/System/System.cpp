@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <pthread.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -92,4 +93,16 @@ std::string System_ConfigHome()
 const char* System_GetEnvironment(const char* name)
 {
     return name != nullptr ? std::getenv(name) : nullptr;
+}
+
+uintptr_t System_StackFloor()
+{
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+        return 0;
+    void* lowest = nullptr;
+    size_t size = 0;
+    int failed = pthread_attr_getstack(&attributes, &lowest, &size);
+    pthread_attr_destroy(&attributes);
+    return failed != 0 ? 0 : reinterpret_cast<uintptr_t>(lowest);
 }

@@ -1,6 +1,7 @@
 // The operating-system basics the runner needs: a monotonic microsecond
 // clock (which tests replace so that steps take no wall time), sleeping,
-// the program's own path, and the user's data and configuration folders.
+// the program's own path, the user's data and configuration folders, and
+// the extent of the calling thread's stack.
 #pragma once
 
 #include <cstdint>
@@ -31,3 +32,7 @@ std::string System_DataHome();
 std::string System_ConfigHome();
 /// The text of an environment variable, or null.
 const char* System_GetEnvironment(const char* name);
+
+/// The lowest address the calling thread's stack may grow down to, or 0
+/// when the system does not tell.
+uintptr_t System_StackFloor();

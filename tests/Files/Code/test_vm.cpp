@@ -232,7 +232,7 @@ TEST_F(VmFixture, DeepCallsGrowTheStackAndKeepEveryFrame)
     EXPECT_EQ(VmLocalListsInUse(), 0);
 }
 
-TEST_F(VmFixture, RunawayRecursionShowsTheStackOverflowBox)
+TEST_F(VmFixture, RunawayRecursionStopsAtTheCallDepthLimit)
 {
     test::VmTestGame game;
     game.AddScript("forever", game.AddCode("gml_Script_forever", "call 100000, 0\nret.v\n"));
@@ -240,8 +240,31 @@ TEST_F(VmFixture, RunawayRecursionShowsTheStackOverflowBox)
     Run("exit\n"); // the first run's stack block is kept for the next
     int64_t blocks = MemoryManager::BlocksInUse();
     Run("call 100000, 0\npopz.v\n", self);
+    EXPECT_TRUE(errors.Saw("FATAL ERROR")) << errors.Reported();
+    EXPECT_TRUE(errors.Saw("\n\n\nCall depth limit reached: code nested more than 4096 calls deep\n"))
+        << errors.Reported();
+    EXPECT_TRUE(dialogs.messageBoxes.empty());
+    EXPECT_EQ(VmLocalListsInUse(), 0) << "every level was unwound";
+    errors.Clear(); // lets go of the text kept for error_last
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
+}
+
+TEST_F(VmFixture, RecursionThatFillsTheValueStackShowsTheStackOverflowBox)
+{
+    // Each level leaves 400 doubles on the stack before it calls again:
+    // the stack reaches its largest size before the call-depth limit.
+    std::string body;
+    for (int i = 0; i < 400; i++)
+        body += "push.d 1\n";
+    body += "call 100000, 0\nret.v\n";
+    test::VmTestGame game;
+    game.AddScript("heavy", game.AddCode("gml_Script_heavy", body));
+    ASSERT_TRUE(game.Load());
+    Run("exit\n");
+    int64_t blocks = MemoryManager::BlocksInUse();
+    Run("call 100000, 0\npopz.v\n", self);
     ASSERT_EQ(dialogs.messageBoxes.size(), 1u);
-    EXPECT_EQ(dialogs.messageBoxes[0], "Stack overflow...|gml_Script_forever");
+    EXPECT_EQ(dialogs.messageBoxes[0], "Stack overflow...|gml_Script_heavy");
     EXPECT_EQ(VmLocalListsInUse(), 0) << "every level was unwound";
     EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
 }

@@ -274,6 +274,37 @@ TEST_F(JsonConversion, NestedContainersSurviveARoundTrip)
     EXPECT_EQ(TextOf(Member(second, "name")), "Bo");
 }
 
+// JSON text nests as deep as json_encode writes and no deeper: objects
+// JSON_NESTING_MAX deep decode and come back the same, one level more
+// answers -1. An array counts the object json_decode wraps it in, and
+// one nested too deep is refused, not taken for a text.
+TEST_F(JsonConversion, NestingIsReadAsDeepAsItIsWrittenAndRefusedBeyond)
+{
+    auto objects = [](int depth) {
+        std::string text;
+        for (int i = 1; i < depth; i++)
+            text += "{ \"k\": ";
+        text += "{ }";
+        for (int i = 1; i < depth; i++)
+            text += " }";
+        return text;
+    };
+    auto arrays = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+
+    std::string deepest = objects(JSON_NESTING_MAX);
+    double map = Decode(S(deepest.c_str()));
+    ASSERT_GE(map, 0);
+    EXPECT_EQ(Encode(map), deepest);
+    EXPECT_GE(JsonDecodeToMap(deepest.c_str(), -1), 0);
+    EXPECT_GE(Decode(S(arrays(JSON_NESTING_MAX - 1).c_str())), 0);
+
+    std::string deeper = objects(JSON_NESTING_MAX + 1);
+    EXPECT_EQ(Decode(S(deeper.c_str())), -1);
+    EXPECT_EQ(JsonDecodeToMap(deeper.c_str(), -1), -1);
+    EXPECT_EQ(Decode(S(arrays(JSON_NESTING_MAX).c_str())), -1);
+    EXPECT_EQ(Decode(S(arrays(100000).c_str())), -1);
+}
+
 TEST_F(JsonConversion, EncodeMapFillsTheValueOnlyForALiveMap)
 {
     int32_t map = DS_Map_New();

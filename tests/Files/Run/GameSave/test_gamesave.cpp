@@ -17,6 +17,7 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_State.h"
 #include "Files/Run/Run_Step.h"
+#include "Files/Runner/Runner_Header.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Platform/Hash.h"
@@ -400,6 +401,68 @@ TEST_F(SavedGames, DamagedSavedGamesAreRefusedWithTheGameUnchanged)
             ASSERT_NE(CurrentRoom, nullptr);
         }
     }
+}
+
+// Instances the game could not have made are refused with the whole saved
+// game: an id its counter has not given out and no room places (the
+// largest id among them, which the game ran on as if nothing were wrong),
+// an object it does not have, and a counter that names no id to come.
+TEST_F(SavedGames, InstancesTheGameCouldNotHaveMadeAreRefused)
+{
+    // The game data's last id, where the test game's counter starts.
+    const uint32_t headerLastId = GameHeader.lastInstanceId;
+    GameHeader.lastInstanceId = static_cast<uint32_t>(LastInstanceId);
+    Make(WALL, 3, 4);
+    CInstance* ball = Make(BALL, 1, 2);
+    const int32_t id = ball->id;
+    const Bytes saved = Save();
+    ASSERT_EQ(LastInstanceId, id);
+    auto s32At = [&](const Bytes& bytes, size_t at) {
+        int32_t value;
+        std::memcpy(&value, &bytes[at], 4);
+        return value;
+    };
+    // The rooms section starts with the slot count and the counter; the
+    // ball's record with its id, the deactivated flag and its object.
+    size_t counterAt = 0, ballAt = 0;
+    for (size_t at = 0; at + 12 <= saved.size(); at += 1) {
+        if (counterAt == 0 && s32At(saved, at) == ROOMS && s32At(saved, at + 4) == id)
+            counterAt = at + 4;
+        if (s32At(saved, at) == id && s32At(saved, at + 4) == 0 && s32At(saved, at + 8) == BALL)
+            ballAt = at;
+    }
+    ASSERT_NE(counterAt, 0u);
+    ASSERT_GT(ballAt, counterAt);
+
+    struct Case
+    {
+        const char* what;
+        size_t at;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"the largest id", ballAt, INT32_MAX},
+        {"an id not given out yet", ballAt, id + 1},
+        {"an id before the game's first", ballAt, 5},
+        {"a negative id", ballAt, -100001},
+        {"an object the game does not have", ballAt + 8, 2},
+        {"no object", ballAt + 8, -1},
+        {"a counter with no id to come", counterAt, INT32_MAX},
+        {"a counter behind the ids it gave out", counterAt, id - 1},
+    };
+    for (const Case& c : cases) {
+        Bytes changed = saved;
+        std::memcpy(&changed[c.at], &c.value, 4);
+        EXPECT_FALSE(Load(changed)) << c.what;
+        ASSERT_EQ(Save(), saved) << c.what << ": the game is unchanged";
+    }
+    Bytes counterAhead = saved;
+    int32_t ahead = id + 10;
+    std::memcpy(&counterAhead[counterAt], &ahead, 4);
+    EXPECT_TRUE(Load(counterAhead)) << "a counter ahead of every id is what a game that deleted instances saves";
+    EXPECT_EQ(LastInstanceId, ahead);
+    EXPECT_TRUE(Load(saved));
+    GameHeader.lastInstanceId = headerLastId;
 }
 
 TEST_F(SavedGames, CountsBeyondTheirTablesAreRefused)
