@@ -11,6 +11,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_Util.h"
+#include "Files/Code/Code_VM.h"
 #include "Files/Debug/Debug_Link.h"
 #include "Files/Debug/Debug_Log.h"
 #include "Files/Debug/Debug_Profiler.h"
@@ -278,6 +279,7 @@ bool StartupSequence()
     DebugConsole->Output("Debug Init Remote Interface\n");
     Debug_InitRemoteInterface();
     DebugConsole->Output("VM Init\n");
+    VmInit();
     DebugConsole->Output("Create Score Form\n");
     DebugConsole->Output("Create Load Form\n");
     DebugConsole->Output("Create Error Form\n");

@@ -102,7 +102,7 @@ extern VmContext* CurrentVmContext;
 /// no option sets it.
 extern bool VmListCodeSwitch;
 
-/// Start-up of the machine: the counters and the with-instance list.
+/// Start-up of the machine: makes the shared with-instance list.
 void VmInit();
 
 /// Runs one code block for self and other. The result (when given) receives

@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-EventObjectList ObjectEventLists[12][EVENT_NUMBER_LISTED];
+EventObjectList ObjectEventLists[EVENT_TYPE_COUNT][EVENT_NUMBER_LISTED];
 CollisionPair* CollisionPairs = nullptr;
 int32_t CollisionPairCount = 0;
 

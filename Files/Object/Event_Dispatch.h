@@ -19,6 +19,9 @@ enum EventType : int32_t
     EVENT_KEYPRESS = 9,
     EVENT_KEYRELEASE = 10,
     EVENT_TRIGGER = 11,
+    /// The number of event types: a new type goes before it. Every table
+    /// with a row per type is sized by it.
+    EVENT_TYPE_COUNT,
 };
 
 /// The event type a timeline moment runs with.
@@ -155,7 +158,7 @@ struct EventObjectList
 
 /// Event numbers 0..255 of every type.
 constexpr int32_t EVENT_NUMBER_LISTED = 256;
-extern EventObjectList ObjectEventLists[12][EVENT_NUMBER_LISTED];
+extern EventObjectList ObjectEventLists[EVENT_TYPE_COUNT][EVENT_NUMBER_LISTED];
 
 /// An ordered pair of objects where a answers collisions with b.
 struct CollisionPair

@@ -218,7 +218,7 @@ bool CObject::LoadFromChunk(const GameDataView& data, uint32_t entry, int32_t fo
     uint32_t typeCount = 0;
     if (!data.ReadList(eventTable, &typeCount))
         return false;
-    // The object holds exactly 12 lists; further types in the data are
+    // The object holds a list per event type; further types in the data are
     // ignored rather than written past the end.
     uint32_t types = typeCount < EVENT_TYPE_COUNT ? typeCount : EVENT_TYPE_COUNT;
     for (uint32_t type = 0; type < types; type++) {

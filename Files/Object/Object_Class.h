@@ -3,6 +3,7 @@
 // live instances.
 #pragma once
 
+#include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Broadphase.h"
 
 #include <cstdint>
@@ -11,9 +12,6 @@
 class CEvent;
 class CInstance;
 class GameDataView;
-
-/// Event types (the first number of an event), one event list per type.
-constexpr int EVENT_TYPE_COUNT = 12;
 
 /// Bits of CObject::flags.
 constexpr uint32_t OBJECT_FLAG_SOLID = 0x1;

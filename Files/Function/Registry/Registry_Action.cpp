@@ -1,9 +1,7 @@
 // Registration table of the "Action.." group: one built-in per editor action.
 //
 // The order of the rows gives the built-ins their ids: never reorder,
-// insert or remove a row. A row whose routine is not written yet points
-// at the placeholder that answers its built-in's neutral result; the
-// real routine later replaces the routine only.
+// insert or remove a row.
 #include "Files/Function/Function_Action.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"

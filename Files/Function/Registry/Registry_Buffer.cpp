@@ -2,8 +2,7 @@
 //
 // A built-in's id is its position in the whole table, so the rows below
 // keep their order for good: writing a real routine changes only the
-// routine of its row. Rows not written yet answer the built-in's neutral
-// result through a placeholder.
+// routine of its row.
 #include "Files/Function/Registry/Registry_DataAndServices.h"
 
 #include "Files/Buffer/Buffer_Async.h"

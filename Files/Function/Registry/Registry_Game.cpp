@@ -2,10 +2,8 @@
 // commands, motion and collision, motion planning and motion-planning grids.
 //
 // The order of the rows gives the built-ins their ids: never reorder,
-// insert or remove a row. A row whose routine is not written yet points
-// at the placeholder that answers its built-in's neutral result; the
-// real routine later replaces the routine only. move_bounce and
-// move_bounce_solid share one routine.
+// insert or remove a row. move_bounce and move_bounce_solid share one
+// routine.
 #include "Files/Function/Function_Game.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"

@@ -3,9 +3,7 @@
 // colour spellings are separate entries that will share one routine.
 //
 // The order of the rows gives the built-ins their ids: never reorder,
-// insert or remove a row. A row whose routine is not written yet points
-// at the placeholder that answers its built-in's neutral result; the
-// real routine later replaces the routine only.
+// insert or remove a row.
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_GraphicsDisplay.h"
 #include "Files/Function/Function_GraphicsSprite.h"

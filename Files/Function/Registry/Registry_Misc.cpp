@@ -3,8 +3,7 @@
 //
 // A built-in's id is its position in the whole table, so the rows below
 // keep their order for good: writing a real routine changes only the
-// routine of its row. Rows not written yet answer the built-in's neutral
-// result through a placeholder.
+// routine of its row.
 //
 // A run that may not load external libraries (RunSettings.NoExternalDlls)
 // registers the group without its external_* rows, so every later id of

@@ -45,9 +45,9 @@ std::vector<std::optional<ExtensionPackageRecord>> GameExtensionPackages()
 {
     ExtensionPackageRecord keyboard{.folder = "Keyboard", .name = "Keyboard", .className = "KVKeyboard", .files = {}};
     keyboard.files.push_back(ExtensionFileRecord{
-        .name = "kvkb_common.gml", .finaliser = "", .initialiser = "kvkb_init_common", .kind = 2, .functions = {}});
+        .name = "kvkb_common.script", .finaliser = "", .initialiser = "kvkb_init_common", .kind = 2, .functions = {}});
     keyboard.files.push_back(ExtensionFileRecord{
-        .name = "kvkb.gml", .finaliser = "", .initialiser = "kvkb_init", .kind = 2, .functions = {}});
+        .name = "kvkb.script", .finaliser = "", .initialiser = "kvkb_init", .kind = 2, .functions = {}});
 
     auto function = [](const char* name, int32_t id, std::vector<int32_t> types) {
         return ExtensionFunctionRecord{.name = name,

@@ -1,6 +1,7 @@
 // Writing the OBJT chunk: objects with their physics settings and events.
 #pragma once
 
+#include "Files/Object/Event_Dispatch.h"
 #include "Files/Runner/Writer/Writer_Container.h"
 
 #include <cstdint>
@@ -8,6 +9,10 @@
 #include <vector>
 
 namespace writer {
+
+// Every game file written so far holds twelve event lists per object: a new
+// event type changes the files this writer makes.
+static_assert(EVENT_TYPE_COUNT == 12, "an object's event table in the game data holds twelve types");
 
 /// One event of an object: its type and number and the code it runs (a
 /// code-entry index for compiled games, else a code text).
@@ -50,8 +55,9 @@ struct ObjectRecord
     bool kinematic = false;
     std::vector<ShapePointRecord> shapePoints;
     std::vector<ObjectEventRecord> events;
-    /// Event types written in the entry's event table (12 normally).
-    int32_t eventTypeCount = 12;
+    /// Event types written in the entry's event table (normally all of
+    /// them; tests write fewer or more).
+    int32_t eventTypeCount = EVENT_TYPE_COUNT;
 };
 
 /// Writes one action record (the code of an object event or a timeline

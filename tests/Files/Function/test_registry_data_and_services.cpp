@@ -386,44 +386,14 @@ TEST_F(ServiceRegistryTest, PlaceholdersAnswerTheNeutralResultOfTheirRow)
     for (const ServiceFamily& family : SERVICE_FAMILIES)
         family.registerRows();
 
-    // No row of these families stands on a placeholder any more (a row
-    // whose routine gets written has its own tests); what the placeholders
-    // answer is still checked.
-    // What the placeholders answer, called as the compiled game calls.
+    // The neutral results of rows that cannot do their work here, called as
+    // the compiled game calls.
     ScriptValue minusOne = Call("http_get");
     EXPECT_EQ(minusOne.Kind(), VALUE_REAL);
     EXPECT_EQ(minusOne.real, -1.0);
-    ScriptValue zero = MakeReal(123.0);
-    F_Placeholder_Zero(&zero, nullptr, nullptr, 0, nullptr);
-    EXPECT_EQ(zero.Kind(), VALUE_REAL);
-    EXPECT_EQ(zero.real, 0.0);
-    ScriptValue empty;
-    F_Placeholder_EmptyString(&empty, nullptr, nullptr, 0, nullptr);
-    ASSERT_EQ(empty.Kind(), VALUE_STRING);
-    ASSERT_NE(empty.str, nullptr);
-    EXPECT_STREQ(empty.str, "");
-    ReleaseValue(&empty);
-    ScriptValue noText = MakeReal(1.0);
-    F_Placeholder_NullString(&noText, nullptr, nullptr, 0, nullptr);
-    EXPECT_EQ(noText.Kind(), VALUE_STRING);
-    EXPECT_EQ(noText.str, nullptr);
-    // No row stands on the pointer placeholder any more; it still answers
-    // a Pointer without address.
-    ScriptValue noAddress;
-    F_Placeholder_NullPointer(&noAddress, nullptr, nullptr, 0, nullptr);
-    EXPECT_EQ(noAddress.Kind(), VALUE_PTR);
-    EXPECT_EQ(noAddress.handle, HANDLE_NULL);
     ScriptValue int64 = Call("steam_get_user_steam_id");
     EXPECT_EQ(int64.Kind(), VALUE_INT64);
     EXPECT_EQ(int64.i64, -1);
-    // No row stands on the int64 placeholder any more; it still answers so.
-    ScriptValue placeholder;
-    F_Placeholder_Int64MinusOne(&placeholder, nullptr, nullptr, 0, nullptr);
-    EXPECT_EQ(placeholder.Kind(), VALUE_INT64);
-    EXPECT_EQ(placeholder.i64, -1);
-    ScriptValue none;
-    F_Placeholder_None(&none, nullptr, nullptr, 0, nullptr);
-    EXPECT_EQ(none.Kind(), VALUE_UNDEFINED);
 }
 
 TEST_F(ServiceRegistryTest, WrittenRoutinesCalledWithoutArgumentsAnswerNeutrally)
@@ -433,14 +403,10 @@ TEST_F(ServiceRegistryTest, WrittenRoutinesCalledWithoutArgumentsAnswerNeutrally
     // missing ones as nothing and answers its neutral result.
     for (const ServiceFamily& family : SERVICE_FAMILIES)
         family.registerRows();
-    const BuiltinRoutine placeholders[] = {
-        F_Placeholder_Zero,  F_Placeholder_MinusOne,   F_Placeholder_EmptyString, F_Placeholder_None,
-        F_Placeholder_Noone, F_Placeholder_NullString, F_Placeholder_NullPointer, F_Placeholder_Int64MinusOne};
     for (const char* name : {"random", "string_ord_at", "string_copy", "array_set"}) {
         int32_t id = IdOf(name);
         ASSERT_GE(id, 0) << name;
-        for (BuiltinRoutine placeholder : placeholders)
-            EXPECT_NE(Builtin_Get(id)->routine, placeholder) << name << " is still a placeholder";
+        EXPECT_NE(Builtin_Get(id)->routine, nullptr) << name;
     }
 
     ScriptValue random = Call("random");

@@ -44,7 +44,7 @@ inline std::vector<uint8_t> SharedExtensionRecords(uint32_t slots)
     function.name = function.externalName = "shared_function";
     function.id = 1;
     writer::ExtensionFileRecord file;
-    file.name = "shared.gml";
+    file.name = "shared.script";
     file.functions = OneRecordIn(slots, function);
     writer::ExtensionPackageRecord package;
     package.folder = package.name = "Shared";

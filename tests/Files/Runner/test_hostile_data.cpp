@@ -114,7 +114,7 @@ TEST(HostileData, LargeTablesOfDistinctRecordsStayInsideTheBudget)
 {
     // One of each record per slot: the data holds every record it reads.
     writer::ExtensionFileRecord file;
-    file.name = "many.gml";
+    file.name = "many.script";
     for (int32_t i = 0; i < 3000; i++) {
         writer::ExtensionFunctionRecord function;
         function.name = function.externalName = "f" + std::to_string(i);
