@@ -220,7 +220,8 @@ bool CObject::LoadFromChunk(const GameDataView& data, uint32_t entry, int32_t fo
         return false;
     // The object holds a list per event type; further types in the data are
     // ignored rather than written past the end.
-    uint32_t types = typeCount < EVENT_TYPE_COUNT ? typeCount : EVENT_TYPE_COUNT;
+    constexpr auto HELD_TYPES = static_cast<uint32_t>(EVENT_TYPE_COUNT);
+    uint32_t types = typeCount < HELD_TYPES ? typeCount : HELD_TYPES;
     for (uint32_t type = 0; type < types; type++) {
         uint32_t listOffset = 0, entryCount = 0;
         data.ReadU32(eventTable + 4 + 4 * type, &listOffset);
