@@ -12,6 +12,17 @@
 
 namespace {
 
+// The shared test support makes the headless host the default of every test
+// program it is linked into, so no test elsewhere can open a real dialog.
+// This program tests the standard host itself: it puts it back before the
+// first test, once every static initialiser has run.
+class StandardDialogHost : public testing::Environment
+{
+public:
+    void SetUp() override { Dialogs_SetHost(nullptr); }
+};
+testing::Environment* const g_standardDialogHost = testing::AddGlobalTestEnvironment(new StandardDialogHost);
+
 // Takes the display away for the life of the object.
 class NoDisplay
 {
