@@ -358,7 +358,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DemonNotice,
 // then the demon runs at the player.
 TEST_F(Demon, AlertLastsUntilItsAnimationEnds)
 {
-    for (auto [frame, steps] : {std::pair{2.0, 8}, std::pair{6.0, 14}}) {
+    for (const auto& [startFrame, steps] : {std::pair{2.0, 8}, std::pair{6.0, 14}}) {
+        const double frame = startFrame; // a plain local, so the callback can take it
         CInstance* demon = nullptr;
         int ended = 0;
         PlayStage(test::DemonStage({}, 2100), [&](CInstance*, int n) {
