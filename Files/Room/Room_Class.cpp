@@ -3,6 +3,7 @@
 #include "Files/Background/Background_Services.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Object.h"
+#include "Files/Code/Code_Value.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Physics/Physics_World.h"
@@ -317,9 +318,10 @@ bool CRoom::LoadFromChunk(const GameDataView& data, uint32_t entry, int32_t form
             !data.ReadF32(entry + ENTRY_PIXELS_TO_METRES, &pixelsToMetres))
             return false;
         physicsWorld = physics != 0;
-        // Gravity is kept as integers, truncated.
-        gravityX = static_cast<int32_t>(gx);
-        gravityY = static_cast<int32_t>(gy);
+        // Gravity is kept as integers, truncated; a value from the file that
+        // no integer holds (NaN included) truncates as the processor does.
+        gravityX = TruncateToInt32(gx);
+        gravityY = TruncateToInt32(gy);
         if (physicsWorld) {
             world = new CPhysicsWorld(pixelsToMetres, speed);
             world->SetGravity(static_cast<float>(gravityX), static_cast<float>(gravityY));
