@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -131,6 +132,11 @@ writer::ScriptRecord Script(const char* name, const char* source)
 // signal.
 TEST(TextGame, ValuesThatHoldThemselvesOrNestDeepAreHandledByBothExecutors)
 {
+    // An array that holds itself keeps its own count above zero and is
+    // never freed; in a sanitizer build the games' leak check is off here.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    test::ScopedEnvironment noLeakCheck(
+        "ASAN_OPTIONS", (std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0").c_str());
     // A chain of arrays each holding the next, far deeper than the text
     // forms go: they show VALUE_NESTING_MAX levels and a marker.
     const std::string chain = "a = 0; for (i = 0; i < 200000; i += 1) { n = 0; n[0] = a; a = n; } n = 0;\n";
@@ -185,6 +191,13 @@ std::string ReportMessage(const std::string& output)
 // Both executors let scripts nest to the same depth, thousands of calls
 // deep; past it the call is refused with one fatal error whose message
 // says so first, with no report of every level.
+// The sanitizer build's frames are several times larger, and its machine
+// stack guard stops the tree interpreter sooner: it nests 600 calls there.
+#if defined(BRIMBOLT_SANITIZED)
+constexpr int DEEP_CALLS = 600;
+#else
+constexpr int DEEP_CALLS = 3000;
+#endif
 TEST(TextGame, BothExecutorsShareOneCallDepthLimit)
 {
     writer::ScriptRecord sum =
@@ -192,9 +205,10 @@ TEST(TextGame, BothExecutorsShareOneCallDepthLimit)
     writer::ScriptRecord endless = Script("scr_endless", "return scr_endless(argument0 + 1) + 1;");
     for (bool tree : {false, true}) {
         SCOPED_TRACE(tree ? "-oldexec" : "byte code");
-        Played deep = PlayTextGame(WriteResult("string(scr_sum(3000))"), tree, {sum}, 1, "game_end();");
+        Played deep = PlayTextGame(WriteResult("string(scr_sum(" + std::to_string(DEEP_CALLS) + "))"), tree, {sum}, 1,
+                                   "game_end();");
         EXPECT_EQ(deep.status, 0) << deep.errors;
-        EXPECT_EQ(deep.result, "4501500");
+        EXPECT_EQ(deep.result, std::to_string(DEEP_CALLS * (DEEP_CALLS + 1) / 2));
         EXPECT_EQ(deep.output, "");
 
         Played runaway = PlayTextGame("scr_endless(0);", tree, {endless}, 1, "game_end();");
