@@ -12,6 +12,7 @@
 #include "Files/Sprite/Sprite_Vector.h"
 
 #include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Value.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/IO/IO_LoadSave.h"
@@ -582,6 +583,8 @@ bool CSprite::ParseVectorData(const uint8_t* block, size_t size, int32_t x, int3
     // The sprite takes the model and what follows from it.
     model->frames = std::move(frames);
     vector = std::move(model);
+    // The bounds are floats from the file: one no integer holds (NaN
+    // included) truncates as the processor does.
     const VectorFrames& read = *vector->frames;
     if (maskCount > 0) {
         width = maskWidth;
@@ -590,8 +593,8 @@ bool CSprite::ParseVectorData(const uint8_t* block, size_t size, int32_t x, int3
             precise = true;
         DecodeVectorMasks(maskData, maskSizes);
     } else {
-        width = static_cast<int32_t>(read.right);
-        height = static_cast<int32_t>(read.bottom);
+        width = TruncateToInt32(read.right);
+        height = TruncateToInt32(read.bottom);
         if (fileMode)
             precise = false;
     }
@@ -600,10 +603,10 @@ bool CSprite::ParseVectorData(const uint8_t* block, size_t size, int32_t x, int3
         preload = true;
     }
     if (fileMode || precise) {
-        bbox.left = static_cast<int32_t>(read.left);
-        bbox.right = static_cast<int32_t>(read.right);
-        bbox.top = static_cast<int32_t>(read.top);
-        bbox.bottom = static_cast<int32_t>(read.bottom);
+        bbox.left = TruncateToInt32(read.left);
+        bbox.right = TruncateToInt32(read.right);
+        bbox.top = TruncateToInt32(read.top);
+        bbox.bottom = TruncateToInt32(read.bottom);
         originX = x;
         originY = y;
     }
@@ -614,7 +617,7 @@ bool CSprite::ParseVectorData(const uint8_t* block, size_t size, int32_t x, int3
         for (int32_t cornerY : {bbox.top, bbox.bottom}) {
             const auto dx = static_cast<float>(static_cast<int64_t>(cornerX) - originX);
             const auto dy = static_cast<float>(static_cast<int64_t>(cornerY) - originY);
-            radius = std::max(radius, static_cast<int32_t>(std::sqrt(dx * dx + dy * dy)));
+            radius = std::max(radius, TruncateToInt32(std::sqrt(dx * dx + dy * dy)));
         }
     }
     boundingRadius = radius;

@@ -14,6 +14,9 @@
 #include "VectorTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 #include <zlib.h>
 
 #include <cstring>
@@ -451,6 +454,19 @@ TEST_F(VectorData, MalformedBlocksMakeNoModel)
         std::memcpy(huge.data() + at, &count, 4);
         EXPECT_FALSE(sprite.ParseVectorData(huge.data(), huge.size(), 0, 0, true)) << at;
     }
+}
+
+// A block found by fuzzing whose bounds are NaN: the sizes are truncated
+// as the processor does, with no undefined conversion (the sanitizer build
+// stops at one).
+TEST(VectorDataFuzzed, BoundsThatNoIntegerHoldsAreTruncated)
+{
+    std::ifstream file(SPRITE_TEST_DATA "/vector_nan_bounds.bin", std::ios::binary);
+    const std::vector<uint8_t> block((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(block.size(), 906u);
+    CSprite sprite;
+    sprite.precise = true;
+    sprite.ParseVectorData(block.data(), block.size(), 3, 4, false);
 }
 
 } // namespace
