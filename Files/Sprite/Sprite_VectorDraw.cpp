@@ -119,7 +119,7 @@ uint32_t SolidColour(uint32_t s, const uint8_t d[4], const VectorDisplayEntry& e
     for (int32_t c = 0; c < 4; ++c) {
         const int32_t sc = static_cast<int32_t>((s >> (8 * c)) & 0xFF);
         const int32_t scaled = (sc * d[c]) >> 8;
-        out[c] = Clamp255(((scaled * entry.multiply[c]) >> 8) + int64_t{entry.add[c]});
+        out[c] = Clamp255(((int64_t{scaled} * entry.multiply[c]) >> 8) + int64_t{entry.add[c]});
     }
     return Pack(out);
 }
@@ -130,7 +130,7 @@ uint32_t TexturedColour(const uint8_t d[4], const VectorDisplayEntry& entry)
 {
     uint8_t out[4];
     for (int32_t c = 0; c < 4; ++c) {
-        const auto product = static_cast<uint32_t>(d[c] * entry.multiply[c]);
+        const uint32_t product = uint32_t{d[c]} * static_cast<uint32_t>(entry.multiply[c]);
         out[c] = Clamp255(int64_t{product >> 8} + entry.add[c]);
     }
     return Pack(out);

@@ -469,4 +469,19 @@ TEST(VectorDataFuzzed, BoundsThatNoIntegerHoldsAreTruncated)
     sprite.ParseVectorData(block.data(), block.size(), 3, 4, false);
 }
 
+// A block found by fuzzing whose colour transform multiplies past 32 bits:
+// drawn, the colour is worked out in 64 bits and clamped, with no overflow
+// (the sanitizer build stops at one).
+TEST(VectorDataFuzzed, ColourTransformsPastThirtyTwoBitsAreClamped)
+{
+    std::ifstream file(SPRITE_TEST_DATA "/vector_colour_overflow.bin", std::ios::binary);
+    const std::vector<uint8_t> block((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    CSprite sprite;
+    sprite.precise = (block.size() & 2) != 0;
+    ASSERT_TRUE(sprite.ParseVectorData(block.data(), block.size(), 3, 4, (block.size() & 1) != 0));
+    sprite.kind = SPRITE_KIND_VECTOR;
+    for (int32_t frame = 0; frame < sprite.frameCount && frame < 8; ++frame)
+        sprite.DrawVector(frame, 1, 2, 10, 10, 1.5f, -2, 30, 0xFFFFFF, 0.5f);
+}
+
 } // namespace
