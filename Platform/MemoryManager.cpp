@@ -86,23 +86,18 @@ OwnRead ReadOwnMemory(const void* from, void* to, size_t size)
     return got >= 0 || errno == EFAULT ? OwnRead::Unreadable : OwnRead::Direct;
 }
 
-// Reads the markers in front of a pointer. For a block that is not the
-// engine's, the words lie in another allocator's bookkeeping or in a
-// neighbouring block, perhaps a freed one, which the sanitizers would
-// report although the memory is readable: the read is deliberate. Words on
-// the page before the pointer's own are read through the system, since an
-// allocator may place a block at the very start of its mapping (the
-// thread sanitizer's does), after memory that cannot be read.
-__attribute__((no_sanitize("address", "thread"))) bool HasMarkers(const void* block)
+// The markers lie this many bytes in front of a block's pointer.
+constexpr uintptr_t MARKERS_BACK = sizeof(MemoryBlockHeader) - offsetof(MemoryBlockHeader, marker1);
+
+// Reads markers that lie on the page before the pointer's own through the
+// system, since an allocator may place a block at the very start of its
+// mapping (the thread sanitizer's does), after memory that cannot be
+// read. Few pointers come here: out of line, so that the common test stays
+// two compares wherever it is made.
+__attribute__((no_sanitize("address", "thread"), noinline, cold)) bool MarkersAcrossPage(const uint32_t* front)
 {
-    constexpr uintptr_t back = sizeof(MemoryBlockHeader) - offsetof(MemoryBlockHeader, marker1);
-    const auto address = reinterpret_cast<uintptr_t>(block);
-    const auto* front = reinterpret_cast<const uint32_t*>(address - back);
     uint32_t markers[2] = {0, 0};
-    // Words on the pointer's own page are read directly.
-    OwnRead read = OwnRead::Direct;
-    if (address % SMALLEST_PAGE < back)
-        read = ReadOwnMemory(front, markers, sizeof markers);
+    const OwnRead read = ReadOwnMemory(front, markers, sizeof markers);
     if (read == OwnRead::Unreadable)
         return false;
     if (read == OwnRead::Direct) {
@@ -110,6 +105,20 @@ __attribute__((no_sanitize("address", "thread"))) bool HasMarkers(const void* bl
         markers[1] = front[1];
     }
     return markers[0] == MEMORY_MARKER_1 && markers[1] == MEMORY_MARKER_2;
+}
+
+// Reads the markers in front of a pointer. For a block that is not the
+// engine's, the words lie in another allocator's bookkeeping or in a
+// neighbouring block, perhaps a freed one, which the sanitizers would
+// report although the memory is readable: the read is deliberate. Words on
+// the pointer's own page are read directly.
+__attribute__((no_sanitize("address", "thread"))) bool HasMarkers(const void* block)
+{
+    const auto address = reinterpret_cast<uintptr_t>(block);
+    const auto* front = reinterpret_cast<const uint32_t*>(address - MARKERS_BACK);
+    if (address % SMALLEST_PAGE < MARKERS_BACK)
+        return MarkersAcrossPage(front);
+    return front[0] == MEMORY_MARKER_1 && front[1] == MEMORY_MARKER_2;
 }
 
 } // namespace
