@@ -21,6 +21,15 @@ bool MayWriteInPlace(const ScriptValue* value)
     return value->arr->owner == value || value->arr->count == 1;
 }
 
+// Drops the hold `holder` had on the array; true when it was the last.
+bool DropHold(ScriptArray* array, const ScriptValue* holder)
+{
+    array->count--;
+    if (array->owner == holder)
+        array->owner = nullptr;
+    return array->count < 1;
+}
+
 // Frees an array its last holder let go of, and every array that only its
 // elements held, in turn. The arrays freed this way wait in a list instead
 // of being freed from inside the release of their holder, so a chain nested
@@ -34,14 +43,9 @@ void FreeArray(ScriptArray* first)
             for (int32_t c = 0; c < row.length; c++) {
                 ScriptValue& element = row.elements[c];
                 ScriptArray* inner = element.Kind() == VALUE_ARRAY ? element.arr : nullptr;
-                if (inner == nullptr) {
+                if (inner == nullptr)
                     ReleaseValue(&element);
-                    continue;
-                }
-                inner->count--;
-                if (inner->owner == &element)
-                    inner->owner = nullptr;
-                if (inner->count < 1)
+                else if (DropHold(inner, &element))
                     pending.push_back(inner);
             }
             FreeMemory(row.elements);
@@ -128,10 +132,7 @@ ScriptArray* ScriptArray_New(ScriptValue* owner)
 
 void ScriptArray_Release(ScriptArray* array, ScriptValue* holder)
 {
-    array->count--;
-    if (array->owner == holder)
-        array->owner = nullptr;
-    if (array->count < 1)
+    if (DropHold(array, holder))
         FreeArray(array);
 }
 
