@@ -35,7 +35,6 @@ ErrorReportLookups ErrorLookups;
 
 namespace {
 
-constexpr size_t RUN_ERROR_MAX = 1023;
 /// Longest context text of a report.
 constexpr size_t REPORT_CONTEXT_MAX = 32767;
 constexpr size_t RULE_LENGTH = 92;
@@ -486,7 +485,7 @@ void ReportFatalError(const char* message)
 
 void RunError(const char* format, ...)
 {
-    char message[RUN_ERROR_MAX + 1];
+    char message[ERROR_TEXT_MAX + 1];
     va_list args;
     va_start(args, format);
     std::vsnprintf(message, sizeof message, format, args);

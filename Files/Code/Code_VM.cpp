@@ -35,7 +35,6 @@ bool VmListCodeSwitch = false;
 
 namespace {
 
-constexpr size_t VM_ERROR_MAX = 1023;
 constexpr char STACK_OVERFLOW_CAPTION[] = "Stack overflow...";
 constexpr size_t MAX_SPARE_STACKS = 4;
 
@@ -701,7 +700,7 @@ void VmPumpMessages()
 
 void VmError(VmContext* ctx, const char* format, ...)
 {
-    char message[VM_ERROR_MAX + 1];
+    char message[ERROR_TEXT_MAX + 1];
     va_list args;
     va_start(args, format);
     std::vsnprintf(message, sizeof message, format, args);
@@ -812,16 +811,17 @@ void VmExecute(const char* name, CInstance* self, CInstance* other, VMBuffer* co
         return;
     if (VmListCodeSwitch)
         VM_ListCode(code, DebugConsole);
-    // A run started from inside another one (a built-in that runs code) is
-    // one level deeper than the calls the outer run is inside of; past the
-    // limit, or when the machine stack runs short, the outer run is stopped.
+    // A run started from inside another one (a built-in that runs code)
+    // takes one of the levels the outer run has left; with none left, or
+    // when the machine stack runs short, the outer run is stopped.
     VmContext* outer = CurrentVmContext;
-    int32_t outside = outer != nullptr ? CODE_MAX_CALL_DEPTH - outer->callDepthLimit + outer->callDepth : 0;
-    if (outer != nullptr && (outside >= CODE_MAX_CALL_DEPTH || Code_StackLow())) {
-        if (outside >= CODE_MAX_CALL_DEPTH)
-            VmError(outer, CODE_CALL_DEPTH_TEXT, CODE_MAX_CALL_DEPTH);
-        else
-            VmError(outer, "%s", CODE_STACK_DEPTH_TEXT);
+    int32_t levelsLeft = outer != nullptr ? outer->callDepthLimit - outer->callDepth : CODE_MAX_CALL_DEPTH;
+    if (outer != nullptr && levelsLeft < 1) {
+        VmError(outer, CODE_CALL_DEPTH_TEXT, CODE_MAX_CALL_DEPTH);
+        return;
+    }
+    if (outer != nullptr && Code_StackLow()) {
+        VmError(outer, "%s", CODE_STACK_DEPTH_TEXT);
         return;
     }
 
@@ -838,7 +838,7 @@ void VmExecute(const char* name, CInstance* self, CInstance* other, VMBuffer* co
     ctx.name = name;
     ctx.debugMap = debugMap;
     ctx.source = source;
-    ctx.callDepthLimit = CODE_MAX_CALL_DEPTH - 1 - outside;
+    ctx.callDepthLimit = levelsLeft - 1;
 
     CurrentVmContext = &ctx;
     ctx.locals = AcquireLocalVariableList();
