@@ -31,6 +31,17 @@ int32_t FrameBytes(int32_t channels)
     return channels == 1 ? 2 : 4;
 }
 
+// Opens the Ogg Vorbis stream of an open file into `file`, which closes
+// the file when it is cleared; a failed open closes it here (the decoder
+// leaves it to us then). 0, or the decoder's error.
+int OpenOggFile(FILE* handle, OggVorbis_File* file)
+{
+    const int error = ov_open(handle, file, nullptr, 0);
+    if (error != 0)
+        std::fclose(handle);
+    return error;
+}
+
 int WorkerProc(EngineThread* thread)
 {
     static_cast<COggThread*>(thread->Data())->Run();
@@ -144,11 +155,8 @@ bool SOggChannel::OpenDecoder(CAudioSound* target)
             delete file;
             return false;
         }
-        // The decoder closes the file once it is open; a failed open
-        // leaves it to us.
-        if (int error = ov_open(handle, file, nullptr, 0); error != 0) {
+        if (int error = OpenOggFile(handle, file); error != 0) {
             owner->Message("ov_open error %d\n", error);
-            std::fclose(handle);
             delete file;
             return false;
         }
@@ -668,24 +676,11 @@ bool Ogg_FileOpens(const std::string& path)
     FILE* handle = std::fopen(path.c_str(), "rb");
     if (handle == nullptr)
         return false;
-    // The file stays ours whatever the decoder makes of it: no close call.
-    const ov_callbacks callbacks = {
-        [](void* bytes, size_t size, size_t count, void* source) {
-            return std::fread(bytes, size, count, static_cast<FILE*>(source));
-        },
-        [](void* source, int64_t offset, int whence) {
-            return fseeko(static_cast<FILE*>(source), static_cast<off_t>(offset), whence);
-        },
-        nullptr,
-        [](void* source) { return std::ftell(static_cast<FILE*>(source)); },
-    };
     OggVorbis_File file{};
-    bool opens = ov_test_callbacks(handle, &file, nullptr, 0, callbacks) == 0;
-    if (opens)
-        opens = ov_test_open(&file) == 0;
+    if (OpenOggFile(handle, &file) != 0)
+        return false;
     ov_clear(&file);
-    std::fclose(handle);
-    return opens;
+    return true;
 }
 
 uint32_t DecompressOgg(CAudioSound* sound)
