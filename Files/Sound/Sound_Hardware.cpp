@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -42,17 +43,17 @@ void SoundHardware::Init()
     if (RunSettings.RecordInput || RunSettings.PlaybackInput)
         request.output = HostAudioOutput::Stepped;
     HostAudioOpenResult result = HostAudio_Open(request);
-    // That sound is off is said on standard error too, once (a run that
-    // asked for no device needs no word).
-    const bool wantedDevice = request.output == HostAudioOutput::Device;
-    if (!result.open) {
-        DebugConsole->Output("AUDIO: no sound device (%s); the game plays silent\n", result.problem.c_str());
-        if (wantedDevice)
-            std::fprintf(stderr, "AUDIO: no sound device (%s); the game plays silent\n", result.problem.c_str());
-    } else if (!result.problem.empty()) {
-        DebugConsole->Output("AUDIO: %s; sounds play silently\n", result.problem.c_str());
-        if (wantedDevice)
-            std::fprintf(stderr, "AUDIO: %s; sounds play silently\n", result.problem.c_str());
+    std::string line;
+    if (!result.open)
+        line = "AUDIO: no sound device (" + result.problem + "); the game plays silent\n";
+    else if (!result.problem.empty())
+        line = "AUDIO: " + result.problem + "; sounds play silently\n";
+    if (!line.empty()) {
+        DebugConsole->Output("%s", line.c_str());
+        // That sound is off is said on standard error too, once (a run that
+        // asked for no device needs no word).
+        if (request.output == HostAudioOutput::Device)
+            std::fputs(line.c_str(), stderr);
     }
     SoundHardware_CheckError();
 }
