@@ -87,8 +87,6 @@ namespace {
 std::string g_saveDirectory;
 std::vector<std::string> g_arguments;
 
-constexpr int32_t SAVE_ROAMING_BIT = 0x2000;
-
 // The game's name as a folder name: one path segment, never "." or "..".
 std::string FolderName(const std::string& gameName)
 {
@@ -127,7 +125,7 @@ void SayStartError(const std::string& text)
 // The save folder of a game named `gameName` with that option word.
 std::string SaveFolderOf(const std::string& gameName, uint32_t optionWord)
 {
-    bool roaming = (optionWord & SAVE_ROAMING_BIT) != 0;
+    bool roaming = (optionWord & HEADER_OPTION_ROAMING_SAVES) != 0;
     std::string base = roaming ? System_ConfigHome() : System_DataHome();
     return base.empty() ? std::string() : base + "/" + FolderName(gameName) + "/";
 }
@@ -173,7 +171,7 @@ const std::string& GetSaveDirectory()
 {
     if (!g_saveDirectory.empty() || GameHeader.gameName.empty())
         return g_saveDirectory;
-    g_saveDirectory = SaveFolderOf(GameHeader.gameName, static_cast<uint32_t>(GameHeader.optionWord));
+    g_saveDirectory = SaveFolderOf(GameHeader.gameName, GameHeader.optionWord);
     if (g_saveDirectory.empty())
         return g_saveDirectory;
     std::error_code ignored;
