@@ -155,8 +155,9 @@ void MemoryManager::Free(void* block)
         return;
     // A pointer without markers is not ours: freeing it here would corrupt
     // another allocator's heap, so it is refused as a bug.
-    ENGINE_ASSERT(HasMarkers(block));
-    if (!HasMarkers(block))
+    const bool ours = HasMarkers(block);
+    ENGINE_ASSERT(ours);
+    if (!ours)
         return;
 
     MemoryBlockHeader* header = HeaderOf(block);
@@ -173,8 +174,9 @@ void* MemoryManager::ReAlloc(void* block, size_t newSize, const char* file, int 
     if (block == nullptr)
         return Alloc(newSize, file, line, true);
 
-    ENGINE_ASSERT(HasMarkers(block));
-    if (!HasMarkers(block))
+    const bool ours = HasMarkers(block);
+    ENGINE_ASSERT(ours);
+    if (!ours)
         return nullptr;
 
     size_t oldSize = HeaderOf(block)->size & SIZE_MASK;
@@ -193,8 +195,9 @@ size_t MemoryManager::GetSize(const void* block)
 {
     if (block == nullptr)
         return 0;
-    ENGINE_ASSERT(HasMarkers(block));
-    if (!HasMarkers(block))
+    const bool ours = HasMarkers(block);
+    ENGINE_ASSERT(ours);
+    if (!ours)
         return 0;
     return HeaderOf(block)->size & SIZE_MASK;
 }
