@@ -138,7 +138,6 @@ void Runner_SetDescriptorFiller(DescriptorFiller filler)
 
 bool Runner_EmbeddedGameHeader(std::string* gameName, uint32_t* optionWord)
 {
-    constexpr uint32_t NAME_AT = 40, OPTIONS_AT = 68; // in the header's body
     GameDescriptor descriptor;
     if (g_filler != nullptr)
         g_filler(&descriptor);
@@ -149,14 +148,11 @@ bool Runner_EmbeddedGameHeader(std::string* gameName, uint32_t* optionWord)
     if (!GameData_ListChunks(data, &chunks))
         return false;
     for (const GameDataChunk& chunk : chunks) {
-        uint32_t nameOffset = 0;
-        if (std::strcmp(chunk.tag, "GEN8") != 0 || chunk.length < OPTIONS_AT + 4 ||
-            !data.ReadU32(chunk.offset + NAME_AT, &nameOffset) || !data.ReadU32(chunk.offset + OPTIONS_AT, optionWord))
+        GameHeaderRecord header;
+        if (std::strcmp(chunk.tag, "GEN8") != 0 || !Header_Read(data, chunk.offset, chunk.length, &header))
             continue;
-        const char* name = data.String(nameOffset);
-        if (name == nullptr)
-            return false;
-        *gameName = name;
+        *gameName = header.gameName;
+        *optionWord = header.optionWord;
         return true;
     }
     return false;
