@@ -378,18 +378,17 @@ bool PrepareRestart(std::vector<std::string>* nextArguments)
         }
         SetSaveDirectory(RequestedRestart.saveFolder);
         RequestedRestart = RestartRequest{};
-        return true;
-    }
-    if (!RunSettings.ExitGamePath.empty()) {
+    } else if (!RunSettings.ExitGamePath.empty()) {
         FatalErrorSeen = false;
         *nextArguments = {program, "-game", RunSettings.ExitGamePath};
         ReturnOnExit = false;
         RunSettings.ExitGamePath.clear();
         g_saveDirectory.clear();
-        DebugLog_SetFolder(""); // the next game's lines go to its own log
-        return true;
+    } else {
+        return false;
     }
-    return false;
+    DebugLog_SetFolder(""); // the next game's lines go to its own log
+    return true;
 }
 
 int Runner_Main(const std::vector<std::string>& arguments)

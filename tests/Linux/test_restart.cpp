@@ -1,6 +1,7 @@
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Debug/Debug_Log.h"
 #include "Files/Function/Function_FileHandles.h"
 #include "Files/IO/IO_Program.h"
 #include "Files/Run/Run_State.h"
@@ -80,6 +81,32 @@ TEST_F(Restart, OtherwiseTheLoopEnds)
     Arguments next = {"left over"};
     EXPECT_FALSE(PrepareRestart(&next));
     EXPECT_TRUE(next.empty());
+}
+
+// The next game's loading lines go to its own log, whichever way the
+// restart was asked for: the log of the game that ended is closed.
+TEST_F(Restart, TheEndedGamesLogIsClosed)
+{
+    test::TempDir folder;
+    const std::string saves = folder.Path().string() + "/";
+    struct Case
+    {
+        const char* how;
+        void (*ask)();
+    };
+    const Case cases[] = {
+        {"another game asked for", [] { RequestedRestart.gamePath = "/games/other.win"; }},
+        {"the game given -exit", [] { RunSettings.ExitGamePath = "/games/main.win"; }},
+    };
+    for (const Case& c : cases) {
+        DebugLog_SetFolder(saves);
+        ASSERT_EQ(DebugLog_Path(), saves + DEBUG_LOG_NAME);
+        c.ask();
+        Arguments next;
+        ASSERT_TRUE(PrepareRestart(&next)) << c.how;
+        EXPECT_EQ(DebugLog_Path(), "") << c.how;
+    }
+    DebugLog_SetFolder("");
 }
 
 // A run's buffers do not outlive it: the next game of a restart starts
