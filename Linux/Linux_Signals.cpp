@@ -27,8 +27,9 @@ void Signals_Install()
     struct sigaction action = {};
     action.sa_handler = OnEndingSignal;
     sigemptyset(&action.sa_mask);
-    // Blocking calls (a sleep of the frame wait) return early: the pump
-    // that follows sees the flag.
+    // No SA_RESTART: an interrupted call fails with EINTR, and the waits
+    // that can be interrupted retry it (the frame wait sleeps on for the
+    // rest of its time); the pump sees the flag at the next frame.
     action.sa_flags = 0;
     for (int number : ENDING_SIGNALS)
         sigaction(number, &action, nullptr);
