@@ -380,12 +380,9 @@ bool Extension_Invoke(int32_t extensionId, CInstance* self, CInstance* other, in
 
     bool ok = Code_ExecuteValue(self, other, binding->code.get(), result);
     if (!ok) {
-        char message[MESSAGE_MAX + 1];
         const char* name = Extension_GetName(extensionId);
-        std::snprintf(message, sizeof message, "In extension function %s: \n%s", name != nullptr ? name : "",
-                      LastErrorText != nullptr ? LastErrorText : "");
-        FreeMemory(LastErrorText);
-        LastErrorText = DuplicateString(message);
+        const std::string line = std::string("In extension function ") + (name != nullptr ? name : "") + ": ";
+        WrapLastErrorText(line.c_str());
     }
 
     for (int i = 0; i < passed; i++)

@@ -215,6 +215,27 @@ TEST(Extensions, AnInitialisationNameThatNamesNothingStopsTheRun)
     EXPECT_TRUE(Extension_Initialise());
 }
 
+// A script function's run error is put under a line that names the
+// function, as a script's error is put under the script's (the tree
+// executor answers its errors; the byte code reports them itself).
+TEST(Extensions, AScriptFunctionsErrorIsPutUnderItsName)
+{
+    RunSettings.UseNewExec = false;
+    LoadedGame game(GameWith({Package("Folder", "failing", 1, EXTENSION_FILE_SCRIPT)}));
+    ASSERT_TRUE(game.LoadAll()) << GameData_LoadError();
+    Extension_GetPackage(0)->GetFile(0)->GetFunction(0)->codeText = "x = 1;"; // no instance to run for: an error
+    ASSERT_TRUE(Extension_Prepare()) << (LastErrorText != nullptr ? LastErrorText : "");
+    ScriptValue result{};
+    EXPECT_FALSE(Extension_Invoke(1, nullptr, nullptr, 0, nullptr, &result));
+    ASSERT_NE(LastErrorText, nullptr);
+    const std::string text = LastErrorText;
+    EXPECT_EQ(text.rfind("In extension function failing: \n", 0), 0u) << text;
+    EXPECT_NE(text.find("\nError in code at line 1:"), std::string::npos) << text;
+    ReleaseValue(&result);
+    ErrorPending = false;
+    RunSettings.UseNewExec = true;
+}
+
 TEST(Extensions, IdsOutsideTheirRangeFailTheLoad)
 {
     LoadedGame game(GameWith({Package("Folder", "far", 100000)}));
