@@ -466,7 +466,7 @@ TEST(VectorDataFuzzed, BoundsThatNoIntegerHoldsAreTruncated)
     ASSERT_EQ(block.size(), 906u);
     CSprite sprite;
     sprite.precise = true;
-    sprite.ParseVectorData(block.data(), block.size(), 3, 4, false);
+    EXPECT_TRUE(sprite.ParseVectorData(block.data(), block.size(), 3, 4, false));
 }
 
 // A block found by fuzzing whose colour transform multiplies past 32 bits:
