@@ -14,9 +14,6 @@
 #include "VectorTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <iterator>
 #include <zlib.h>
 
 #include <cstring>
@@ -456,13 +453,19 @@ TEST_F(VectorData, MalformedBlocksMakeNoModel)
     }
 }
 
+// A block that fuzzing found, kept in data/.
+std::vector<uint8_t> FuzzedVectorBlock(const char* name)
+{
+    const std::string bytes = test::ReadFile(std::string(SPRITE_TEST_DATA "/") + name);
+    return {bytes.begin(), bytes.end()};
+}
+
 // A block found by fuzzing whose bounds are NaN: the sizes are truncated
 // as the processor does, with no undefined conversion (the sanitizer build
 // stops at one).
 TEST(VectorDataFuzzed, BoundsThatNoIntegerHoldsAreTruncated)
 {
-    std::ifstream file(SPRITE_TEST_DATA "/vector_nan_bounds.bin", std::ios::binary);
-    const std::vector<uint8_t> block((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> block = FuzzedVectorBlock("vector_nan_bounds.bin");
     ASSERT_EQ(block.size(), 906u);
     CSprite sprite;
     sprite.precise = true;
@@ -474,8 +477,7 @@ TEST(VectorDataFuzzed, BoundsThatNoIntegerHoldsAreTruncated)
 // (the sanitizer build stops at one).
 TEST(VectorDataFuzzed, ColourTransformsPastThirtyTwoBitsAreClamped)
 {
-    std::ifstream file(SPRITE_TEST_DATA "/vector_colour_overflow.bin", std::ios::binary);
-    const std::vector<uint8_t> block((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> block = FuzzedVectorBlock("vector_colour_overflow.bin");
     CSprite sprite;
     sprite.precise = (block.size() & 2) != 0;
     ASSERT_TRUE(sprite.ParseVectorData(block.data(), block.size(), 3, 4, (block.size() & 1) != 0));
