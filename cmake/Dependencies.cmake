@@ -7,5 +7,4 @@ find_package(PkgConfig REQUIRED)
 
 if(BUILD_TESTING)
     find_package(GTest REQUIRED)
-    include(GoogleTest)
 endif()
