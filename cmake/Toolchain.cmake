@@ -12,6 +12,12 @@ if(CCACHE_PROGRAM)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
+# The optimised tree (RelWithDebInfo, what ./run builds) keeps line tables
+# only: backtraces and profiles still name functions and lines, and the
+# engine compiles in three quarters of the time full debug information
+# takes. A Debug tree has the full information.
+add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+
 # Warnings apply to the project's own code only (linked privately/publicly
 # through this interface target, never added to third-party code).
 add_library(brimbolt_warnings INTERFACE)
