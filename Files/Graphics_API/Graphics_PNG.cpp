@@ -78,6 +78,10 @@ bool Decode(PngDecoder& decoder, IImagePixels& out, int32_t* width, int32_t* hei
         return false;
     png_set_user_limits(png, IMAGE_SIDE_LIMIT, IMAGE_SIDE_LIMIT);
     png_set_read_fn(png, &decoder, ReadData);
+    // Every chunk's CRC is still checked, which covers the compressed image
+    // data; zlib's own sum over the inflated bytes adds nothing to that and
+    // costs a tenth of a large image's decoding.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     decoder.read = PNG_SIGNATURE;
     png_set_sig_bytes(png, PNG_SIGNATURE);
     png_read_info(png, info);

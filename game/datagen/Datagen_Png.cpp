@@ -37,6 +37,11 @@ std::vector<uint8_t> EncodePng(const Image& image)
     png_set_write_fn(png, &out, AppendBytes, NoFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                  PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Rows go unfiltered: the runner decodes the texture page at every
+    // start, and unfiltered rows decode in half the time of adaptively
+    // filtered ones while the page (mostly clear, with flat-coloured art)
+    // compresses about as well.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
     for (int32_t y = 0; y < image.height; ++y)
         png_write_row(png, image.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width) * 4);
