@@ -2,13 +2,15 @@
 // back buffer, then the frame read back, on the headless context; the same
 // quads through the engine's primitive batch, frame by frame; and what
 // sprites and the draw_* built-ins do: texture-page entries drawn scaled
-// and turned, and filled circles.
+// and turned, and filled circles; and the decoding of the game's texture
+// page, which every start of the game does.
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Texture_Quads.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
+#include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Run/Run_State.h"
@@ -21,6 +23,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -238,5 +243,31 @@ void BM_FilledCircles(benchmark::State& state)
     StopEngineDevice();
 }
 BENCHMARK(BM_FilledCircles)->Arg(1000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The game's one texture page (4094x2334) decoded as a start decodes it.
+// The page is the game data's only PNG, found by its signature.
+void BM_DecodeGameTexturePage(benchmark::State& state)
+{
+    std::ifstream file(BENCH_GAME_DATA, std::ios::binary);
+    const std::string data{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const size_t start = data.find(std::string_view("\x89PNG\r\n\x1a\n", 8));
+    if (start == std::string::npos) {
+        state.SkipWithError("no texture page in " BENCH_GAME_DATA);
+        return;
+    }
+    const auto* page = reinterpret_cast<const uint8_t*>(data.data() + start);
+    const auto size = static_cast<uint32_t>(data.size() - start);
+    std::vector<uint32_t> pixels;
+    int32_t width = 0, height = 0;
+    for (auto _ : state) {
+        if (!Image_Decode(page, size, pixels, &width, &height)) {
+            state.SkipWithError("the texture page did not decode");
+            return;
+        }
+        std::vector<uint32_t>().swap(pixels);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * width * height * 4);
+}
+BENCHMARK(BM_DecodeGameTexturePage)->Unit(benchmark::kMillisecond);
 
 } // namespace
