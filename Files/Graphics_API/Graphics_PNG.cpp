@@ -3,6 +3,7 @@
 #include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/IO/IO_LoadSave.h"
+#include "Host/System/System.h"
 #include "Platform/MemoryManager.h"
 
 #include <png.h>
@@ -144,7 +145,15 @@ public:
     explicit VectorPixels(std::vector<uint32_t>& pixels) : m_pixels(pixels) {}
     uint32_t* Make(int32_t width, int32_t height) override
     {
-        m_pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+        if (m_pixels.capacity() < count) {
+            // A texture page takes tens of megabytes, filled once.
+            std::vector<uint32_t> fresh;
+            fresh.reserve(count);
+            System_PreferLargePages(fresh.data(), count * sizeof(uint32_t));
+            m_pixels.swap(fresh);
+        }
+        m_pixels.assign(count, 0);
         return m_pixels.data();
     }
 

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <pthread.h>
 #include <pwd.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -105,4 +106,14 @@ uintptr_t System_StackFloor()
     int failed = pthread_attr_getstack(&attributes, &lowest, &size);
     pthread_attr_destroy(&attributes);
     return failed != 0 ? 0 : reinterpret_cast<uintptr_t>(lowest);
+}
+
+void System_PreferLargePages(void* data, size_t bytes)
+{
+    constexpr uintptr_t LARGE_PAGE = uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t first = (start + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+    const uintptr_t end = (start + bytes) & ~(LARGE_PAGE - 1);
+    if (data != nullptr && end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }

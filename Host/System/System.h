@@ -4,6 +4,7 @@
 // the extent of the calling thread's stack.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -36,3 +37,9 @@ const char* System_GetEnvironment(const char* name);
 /// The lowest address the calling thread's stack may grow down to, or 0
 /// when the system does not tell.
 uintptr_t System_StackFloor();
+
+/// A hint for a large buffer about to be filled at once (a decoded image):
+/// the system may back the whole 2 MB pages inside it with large pages,
+/// which take a fiftieth of the page faults. Nothing happens where it
+/// cannot; the buffer stays the caller's as it was.
+void System_PreferLargePages(void* data, size_t bytes);
