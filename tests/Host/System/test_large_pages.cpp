@@ -53,7 +53,8 @@ TEST(LargePages, ABufferHintedBeforeItIsFilledIsBackedByThem)
     if (mode != "madvise" && mode != "always")
         GTEST_SKIP() << "the kernel offers no large pages here (" << mode << ")";
     constexpr size_t SIZE = size_t{16} << 20;
-    auto* mapping = static_cast<uint8_t*>(mmap(nullptr, SIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    auto* mapping =
+        static_cast<uint8_t*>(mmap(nullptr, SIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(mapping, MAP_FAILED);
     // As a buffer from malloc starts: not on a large page's boundary.
     uint8_t* buffer = mapping + 4096;
