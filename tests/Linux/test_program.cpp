@@ -20,6 +20,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -85,11 +86,14 @@ public:
         for (std::string& entry : env)
             envp.push_back(entry.data());
         envp.push_back(nullptr);
+        const pid_t parent = getpid();
         m_pid = fork();
         if (m_pid == 0) {
+            // The program ends with the test program, however that ends.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             int out = open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             int err = open(m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            if (getppid() != parent || out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
                 _exit(127);
             // The test's own handlers and blocked signals are not the
             // program's.
@@ -677,6 +681,54 @@ TEST(Programs, AHugeHighScoreNameIsShownInBoundedMemory)
     EXPECT_LT(ended.residentKb, RESIDENT_LIMIT_KB);
 }
 
+// A test program that ends without its destructors, as Xlib ends one on an
+// X error, takes the programs it started with it: an X server left behind
+// would keep the test runner waiting on the output it holds until the
+// runner's time limit.
+TEST(Programs, ThoseATestStartedEndWithTheTest)
+{
+    if (!test::OnPath("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
+    test::TempDir dir;
+    // The orphans come to this process, which can then wait for them.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t tester = fork();
+    if (tester == 0) {
+        close(fds[0]);
+        auto* display = new test::VirtualDisplay("320x200x24");
+        auto* sleeper = new Process("/bin/sleep", {"600"}, {}, dir.Path());
+        // Until the program runs: before, it is still the test's own code.
+        const std::string comm = "/proc/" + std::to_string(sleeper->Pid()) + "/comm";
+        sleeper->WaitUntil([&] { return test::ReadFile(comm) == "sleep\n"; }, 20);
+        const pid_t started[2] = {display->Pid(), sleeper->Pid()};
+        _exit(write(fds[1], started, sizeof started) == sizeof started ? 1 : 2);
+    }
+    close(fds[1]);
+    pid_t started[2] = {-1, -1};
+    const bool told = read(fds[0], started, sizeof started) == sizeof started;
+    close(fds[0]);
+    int status = 0;
+    waitpid(tester, &status, 0);
+    ASSERT_TRUE(told && started[0] > 0 && started[1] > 0) << "the tester started Xvfb and a program";
+    for (const pid_t pid : started) {
+        const auto limit = Clock::now() + std::chrono::seconds(20);
+        bool ended = false;
+        while (!ended && Clock::now() < limit) {
+            ended = waitpid(pid, nullptr, WNOHANG) == pid;
+            if (!ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(ended) << "process " << pid << " outlived the test that started it";
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
 // ---------------------------------------------------------------------------
 // A recorded game played again
 // ---------------------------------------------------------------------------
@@ -690,11 +742,17 @@ public:
     ScriptedUser(const std::string& display, const fs::path& record, Process& game) : m_record(record), m_game(game)
     {
         m_x = XOpenDisplay(display.c_str());
+        // A window listed by the server can be gone when it is asked for
+        // its name (the game's graphics set-up opens and closes windows of
+        // its own): the error such a request earns must not end the test,
+        // as Xlib's own handler would.
+        m_previousHandler = XSetErrorHandler(IgnoreErrors);
     }
     ~ScriptedUser()
     {
         if (m_x != nullptr)
             XCloseDisplay(m_x);
+        XSetErrorHandler(m_previousHandler);
     }
     ScriptedUser(const ScriptedUser&) = delete;
     ScriptedUser& operator=(const ScriptedUser&) = delete;
@@ -774,7 +832,10 @@ public:
     }
 
 private:
+    static int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
     Display* m_x = nullptr;
+    int (*m_previousHandler)(Display*, XErrorEvent*) = nullptr;
     Window m_window = 0;
     int m_left = 0, m_top = 0;
     fs::path m_record;

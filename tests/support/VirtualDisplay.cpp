@@ -3,14 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
-
-extern char** environ;
 
 namespace test {
 
@@ -20,7 +18,7 @@ constexpr int START_LIMIT_MS = 30000;
 
 } // namespace
 
-bool OnPath(const char* program)
+std::string PathOf(const char* program)
 {
     const char* path = std::getenv("PATH");
     std::string folders = path != nullptr ? path : "";
@@ -30,16 +28,22 @@ bool OnPath(const char* program)
             end = folders.size();
         std::string file = folders.substr(start, end - start) + "/" + program;
         if (end > start && access(file.c_str(), X_OK) == 0)
-            return true;
+            return file;
         start = end + 1;
     }
-    return false;
+    return "";
+}
+
+bool OnPath(const char* program)
+{
+    return !PathOf(program).empty();
 }
 
 VirtualDisplay::VirtualDisplay(const char* screen, const char* fontPath)
 {
+    const std::string program = PathOf("Xvfb");
     int fds[2];
-    if (pipe(fds) != 0)
+    if (program.empty() || pipe(fds) != 0)
         return;
     std::string fd = std::to_string(fds[1]);
     // -noreset: the server would otherwise start over when its last client
@@ -50,13 +54,21 @@ VirtualDisplay::VirtualDisplay(const char* screen, const char* fontPath)
     if (fontPath != nullptr)
         argv.insert(argv.end(), {"-fp", fontPath});
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv.data()), environ) != 0)
-        m_pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = getpid();
+    m_pid = fork();
+    if (m_pid == 0) {
+        // The server ends with the test program, however that ends (a
+        // program that Xlib ends on an X error runs no destructors): a
+        // server left behind would keep its display, and the test runner
+        // would wait on the output it holds.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        int nothing = open("/dev/null", O_RDWR);
+        if (getppid() != parent || nothing < 0 || dup2(nothing, 0) < 0 || dup2(nothing, 1) < 0 || dup2(nothing, 2) < 0)
+            _exit(127);
+        close(fds[0]);
+        execv(program.c_str(), const_cast<char**>(argv.data()));
+        _exit(127);
+    }
     close(fds[1]);
 
     // Xvfb writes its display number once it takes connections.

@@ -9,6 +9,9 @@
 
 namespace test {
 
+/// The executable file `program` in the first folder of PATH that has one,
+/// or empty.
+std::string PathOf(const char* program);
 /// True when `program` is an executable file in a folder of PATH.
 bool OnPath(const char* program);
 
@@ -31,6 +34,8 @@ public:
 
     /// ":N", or empty.
     const std::string& Name() const { return m_name; }
+    /// The server's process, or -1.
+    pid_t Pid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;
