@@ -150,7 +150,7 @@ public:
         m_game.reset();
         m_game = std::make_unique<test::VmTestGame>();
         if (made == Made::Assembled)
-            m_game->AddScript("fib", m_game->AddCode("gml_Script_fib", test::VM_FIB_SCRIPT));
+            m_game->AddScript("fib", m_game->AddCode("script_fib", test::VM_FIB_SCRIPT));
         else
             m_game->AddTextScript("fib", FIB_SCRIPT);
         std::string error;

@@ -195,7 +195,7 @@ TEST(StartupFailures, HostileGamesAreRefusedInBoundedMemory)
 {
     writer::GameBuilder unknownFunction;
     writer::CodeEntryRecord entry;
-    entry.name = "gml_Script_caller";
+    entry.name = "script_caller";
     entry.words = {writer::Instruction(writer::OPCODE_CALL, writer::TYPE_INT, 0, 0), 0};
     entry.functions = {{0, "no_such_function"}};
     unknownFunction.code = {entry};

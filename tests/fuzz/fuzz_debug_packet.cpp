@@ -49,8 +49,7 @@ void MakeWorld()
 {
     fuzz::Silence();
     g_world = new World;
-    g_world->game.AddScript("steps",
-                            g_world->game.AddCode("gml_Script_steps", "push.e 1\npopz.i\npush.d 1.5\npopz.d\n"));
+    g_world->game.AddScript("steps", g_world->game.AddCode("script_steps", "push.e 1\npopz.i\npush.d 1.5\npopz.d\n"));
     g_world->game.Load();
     g_world->buffer = Buffer_Create(3000, BUFFER_GROW, 1);
 }

@@ -37,7 +37,7 @@ GameBuilder Everything()
     game.extensions = GameExtensionPackages();
     game.scripts = {ScriptRecord{.name = "scr_a", .codeIndex = 0, .source = std::nullopt}, std::nullopt};
     CodeEntryRecord entry;
-    entry.name = "gml_Script_scr_a";
+    entry.name = "script_scr_a";
     entry.words = {Instruction(OPCODE_PUSH, TYPE_VARIABLE, 0, 0xFFFF),
                    0xA0000000,
                    Instruction(OPCODE_CALL, TYPE_INT),

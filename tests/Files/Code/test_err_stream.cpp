@@ -11,10 +11,10 @@ TEST(ErrStreamConsole, CollectsWhatIsFormatted)
 {
     TErrStreamConsole console;
     EXPECT_STREQ(console.Text(), "");
-    console.Output("stack frame is\n%s (line %d)\n", "gml_Script_fire", 12);
+    console.Output("stack frame is\n%s (line %d)\n", "script_fire", 12);
     console.Output("%s", "100% %d\n");
     console.Output(nullptr);
-    EXPECT_STREQ(console.Text(), "stack frame is\ngml_Script_fire (line 12)\n100% %d\n");
+    EXPECT_STREQ(console.Text(), "stack frame is\nscript_fire (line 12)\n100% %d\n");
     EXPECT_EQ(console.Length(), static_cast<int32_t>(std::strlen(console.Text())));
 }
 

@@ -93,7 +93,7 @@ TEST_F(VmFixture, BranchOffsetsCountFromTheBranchWord)
 TEST_F(VmFixture, ReturnAfterAThreeArgumentCallRestoresTheCaller)
 {
     test::VmTestGame game;
-    int32_t code = game.AddCode("gml_Script_third", "push.v self.argument2\nret.v\n");
+    int32_t code = game.AddCode("script_third", "push.v self.argument2\nret.v\n");
     int32_t third = game.AddScript("third", code);
     std::string error;
     ASSERT_TRUE(game.Load(&error)) << error;
@@ -124,8 +124,8 @@ TEST_F(VmFixture, ReturnAfterAThreeArgumentCallRestoresTheCaller)
 TEST_F(VmFixture, ExitAndTheEndOfANestedScriptAnswerRealZero)
 {
     test::VmTestGame game;
-    int32_t leaves = game.AddScript("leaves", game.AddCode("gml_Script_leaves", "push.e 5\nexit\n"));
-    int32_t falls = game.AddScript("falls", game.AddCode("gml_Script_falls", "push.e 5\nconv.i.v\n"));
+    int32_t leaves = game.AddScript("leaves", game.AddCode("script_leaves", "push.e 5\nexit\n"));
+    int32_t falls = game.AddScript("falls", game.AddCode("script_falls", "push.e 5\nconv.i.v\n"));
     ASSERT_TRUE(game.Load());
 
     for (int32_t id : {leaves, falls}) {
@@ -142,7 +142,7 @@ TEST_F(VmFixture, ExitAndTheEndOfANestedScriptAnswerRealZero)
 TEST_F(VmFixture, AnArrayReturnedFromAScriptKeepsOneOwner)
 {
     test::VmTestGame game;
-    int32_t makes = game.AddScript("makes", game.AddCode("gml_Script_makes", "call vm_new_array, 0\nret.v\n"));
+    int32_t makes = game.AddScript("makes", game.AddCode("script_makes", "call vm_new_array, 0\nret.v\n"));
     ASSERT_TRUE(game.Load());
     Run("call " + std::to_string(makes) + ", 0\npop.v.v global.kept\n", self);
     ScriptValue* kept = &GlobalVariables->FindOrAdd(Code_Variable_GetId("kept"))->value;
@@ -158,8 +158,8 @@ TEST_F(VmFixture, FunctionIdsNameScriptsScriptExecuteAndExtensions)
                                    "push.v self.argument_count\nret.v\n";
     for (int i = 0; i < 6; i++)
         game.AddScript("s" + std::to_string(i),
-                       game.AddCode("gml_Script_s" + std::to_string(i), "push.e " + std::to_string(i) + "\nret.i\n"));
-    game.AddScript("s6", game.AddCode("gml_Script_s6", returnsArguments));
+                       game.AddCode("script_s" + std::to_string(i), "push.e " + std::to_string(i) + "\nret.i\n"));
+    game.AddScript("s6", game.AddCode("script_s6", returnsArguments));
     writer::ExtensionFileRecord file{.name = "lib", .finaliser = "", .initialiser = "", .kind = 1, .functions = {}};
     file.functions.push_back(writer::ExtensionFunctionRecord{.name = "ext_zero",
                                                              .id = 0,
@@ -220,14 +220,14 @@ TEST_F(VmFixture, DeepCallsGrowTheStackAndKeepEveryFrame)
     for (int i = 0; i < DEPTH; i++) {
         std::string body = i + 1 < DEPTH ? "push.v self.argument0\ncall " + std::to_string(100001 + i) + ", 1\nret.v\n"
                                          : "call vm_stack_size, 0\nret.v\n";
-        game.AddScript("c" + std::to_string(i), game.AddCode("gml_Script_c" + std::to_string(i), body));
+        game.AddScript("c" + std::to_string(i), game.AddCode("script_c" + std::to_string(i), body));
     }
     ASSERT_TRUE(game.Load());
 
     EXPECT_EQ(RunReal("push.e 1\nconv.i.v\ncall 100000, 1\n", self), 32768) << "grown to 32 KB";
     ASSERT_EQ(frameNames.size(), static_cast<size_t>(DEPTH));
-    EXPECT_EQ(frameNames[0], "gml_Script_c58") << "the innermost frame names its caller";
-    EXPECT_EQ(frameNames[DEPTH - 2], "gml_Script_c0");
+    EXPECT_EQ(frameNames[0], "script_c58") << "the innermost frame names its caller";
+    EXPECT_EQ(frameNames[DEPTH - 2], "script_c0");
     EXPECT_EQ(frameNames[DEPTH - 1], "test") << "the frames found by distance survived the move";
     EXPECT_EQ(VmLocalListsInUse(), 0);
 }
@@ -235,7 +235,7 @@ TEST_F(VmFixture, DeepCallsGrowTheStackAndKeepEveryFrame)
 TEST_F(VmFixture, RunawayRecursionStopsAtTheCallDepthLimit)
 {
     test::VmTestGame game;
-    game.AddScript("forever", game.AddCode("gml_Script_forever", "call 100000, 0\nret.v\n"));
+    game.AddScript("forever", game.AddCode("script_forever", "call 100000, 0\nret.v\n"));
     ASSERT_TRUE(game.Load());
     Run("exit\n"); // the first run's stack block is kept for the next
     int64_t blocks = MemoryManager::BlocksInUse();
@@ -258,13 +258,13 @@ TEST_F(VmFixture, RecursionThatFillsTheValueStackShowsTheStackOverflowBox)
         body += "push.d 1\n";
     body += "call 100000, 0\nret.v\n";
     test::VmTestGame game;
-    game.AddScript("heavy", game.AddCode("gml_Script_heavy", body));
+    game.AddScript("heavy", game.AddCode("script_heavy", body));
     ASSERT_TRUE(game.Load());
     Run("exit\n");
     int64_t blocks = MemoryManager::BlocksInUse();
     Run("call 100000, 0\npopz.v\n", self);
     ASSERT_EQ(dialogs.messageBoxes.size(), 1u);
-    EXPECT_EQ(dialogs.messageBoxes[0], "Stack overflow...|gml_Script_heavy");
+    EXPECT_EQ(dialogs.messageBoxes[0], "Stack overflow...|script_heavy");
     EXPECT_EQ(VmLocalListsInUse(), 0) << "every level was unwound";
     EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
 }
@@ -321,8 +321,8 @@ TEST_F(VmFixture, AStopAskedForWhileMessagesArePumpedEndsTheRun)
     });
     // The second loop is a script's: its argument compared and branched on.
     test::VmTestGame game;
-    game.AddScript("spin", game.AddCode("gml_Script_spin", "push.s \"kept\"\ntop:\npush.v self.argument0\n"
-                                                           "push.e 2\nslt.i.v\nbt top\n"));
+    game.AddScript("spin", game.AddCode("script_spin", "push.s \"kept\"\ntop:\npush.v self.argument0\n"
+                                                       "push.e 2\nslt.i.v\nbt top\n"));
     ASSERT_TRUE(game.Load());
     const char* loops[] = {
         "push.s \"kept\"\npush.e 1\nconv.i.b\ntop:\ndup.b 0\nbt top\n",

@@ -150,7 +150,7 @@ TEST_F(VmFixture, AnErrorTwoScriptCallsDeepReportsTheCallStack)
     test::VmTestGame game;
     int32_t a = game.AddCode("kvl_Object_obj_wall_2", "call 100001, 0\nret.v\n");
     game.SetDebug(a, "// a\nreturn b();\n", {{0, 5}});
-    int32_t b = game.AddCode("gml_Script_b", "push.e 1\npop.v.i local.z\npush.e 1\npush.e 0\ndiv.i.i\npopz.i\n");
+    int32_t b = game.AddCode("script_b", "push.e 1\npop.v.i local.z\npush.e 1\npush.e 0\ndiv.i.i\npopz.i\n");
     game.SetDebug(b, "var z = 1;\nz = z / 0;\n", {{0, 0}, {12, 11}});
     game.AddScript("a", a);
     game.AddScript("b", b);
@@ -171,9 +171,9 @@ TEST_F(VmFixture, AnErrorTwoScriptCallsDeepReportsTheCallStack)
     EXPECT_EQ(std::string(ErrorLastText), hashes + "\n" +
                                               "FATAL ERROR in\naction number 2\nof Step Event\nfor object obj_player:\n"
                                               "\n\nDoDiv :: Divide by zero\n"
-                                              " at gml_Script_b (line 2) - z = z / 0;\n" +
+                                              " at script_b (line 2) - z = z / 0;\n" +
                                               hashes + "\n" + dashes + "\n" +
-                                              "stack frame is\ngml_Script_b (line 2)\n"
+                                              "stack frame is\nscript_b (line 2)\n"
                                               "called from - kvl_Object_obj_wall_2 (line 2) - return b();\n"
                                               "test\n");
     EXPECT_TRUE(errors.Saw(dashes + "\nLocal Variables : \nz(")) << errors.Reported();

@@ -54,16 +54,16 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
 
     test::VmTestGame game;
     // 100000: fib(argument0).
-    game.AddScript("fib", game.AddCode("gml_Script_fib", test::VM_FIB_SCRIPT));
+    game.AddScript("fib", game.AddCode("script_fib", test::VM_FIB_SCRIPT));
     // 100001: answers its argument.
-    game.AddScript("echo", game.AddCode("gml_Script_echo", "push.v self.argument0\nret.v\n"));
+    game.AddScript("echo", game.AddCode("script_echo", "push.v self.argument0\nret.v\n"));
     // 100002: stores a text into its own argument1 and answers it.
-    game.AddScript("store",
-                   game.AddCode("gml_Script_store",
-                                "push.s \"z\"\nconv.s.v\npop.v.v self.argument1\npush.v self.argument1\nret.v\n"));
+    game.AddScript(
+        "store",
+        game.AddCode("script_store", "push.s \"z\"\nconv.s.v\npop.v.v self.argument1\npush.v self.argument1\nret.v\n"));
     // 100003: calls the two above (echo with three arguments), then answers
     // its own argument1 and argument2 (never passed to it) added.
-    game.AddScript("keep", game.AddCode("gml_Script_keep", R"(
+    game.AddScript("keep", game.AddCode("script_keep", R"(
         push.e 9
         conv.i.v
         call 100002, 1
@@ -82,12 +82,12 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
         ret.v
     )"));
     // 100004: exit inside a script.
-    game.AddScript("leave", game.AddCode("gml_Script_leave", "push.e 4\nconv.i.v\nexit\n"));
+    game.AddScript("leave", game.AddCode("script_leave", "push.e 4\nconv.i.v\nexit\n"));
     // 100005: 1 when argument0 is below 2, else 0 (an argument compared and
     // branched on, done as one).
-    game.AddScript("less", game.AddCode("gml_Script_less", LessThanTwo("self")));
+    game.AddScript("less", game.AddCode("script_less", LessThanTwo("self")));
     // 100006: argument0 less 1 (done as one).
-    game.AddScript("minus", game.AddCode("gml_Script_minus", "push.v self.argument0\npush.e 1\nsub.i.v\nret.v\n"));
+    game.AddScript("minus", game.AddCode("script_minus", "push.v self.argument0\npush.e 1\nsub.i.v\nret.v\n"));
     ASSERT_TRUE(game.Load());
 
     const VmCase cases[] = {
@@ -205,11 +205,11 @@ TEST_F(DispatchFixture, TheCompilersFormsGiveWhatTheHandlersGive)
 
     test::VmTestGame game;
     // 100000: answers its argument.
-    game.AddScript("echo", game.AddCode("gml_Script_echo", "push.v -6.argument0\nret.v\n"));
+    game.AddScript("echo", game.AddCode("script_echo", "push.v -6.argument0\nret.v\n"));
     // 100001: 1 when argument0 is below 2, else 0 (compared and branched on).
-    game.AddScript("less", game.AddCode("gml_Script_less", LessThanTwo("-6")));
+    game.AddScript("less", game.AddCode("script_less", LessThanTwo("-6")));
     // 100002: argument0 less 1.
-    game.AddScript("minus", game.AddCode("gml_Script_minus", "push.v -6.argument0\npush.e 1\nsub.i.v\nret.v\n"));
+    game.AddScript("minus", game.AddCode("script_minus", "push.v -6.argument0\npush.e 1\nsub.i.v\nret.v\n"));
     ASSERT_TRUE(game.Load());
 
     const VmCase cases[] = {

@@ -137,10 +137,10 @@ TEST_F(VmFixture, RefusedCodeReportsItsNameAndOffsetAndNeverRuns)
 
     errors.Clear();
     test::VmTestGame game;
-    int32_t bad = game.AddScript("bad", game.AddCodeWords("gml_Script_bad", {0x01000000}));
+    int32_t bad = game.AddScript("bad", game.AddCodeWords("script_bad", {0x01000000}));
     ASSERT_TRUE(game.Load());
     Run("call vm_record, 0\npopz.v\ncall " + std::to_string(bad) + ", 0\npopz.v\ncall vm_record, 0\n", self);
-    EXPECT_TRUE(errors.Saw("Byte code of gml_Script_bad refused at offset 0x0: 0x01000000 is no instruction"));
+    EXPECT_TRUE(errors.Saw("Byte code of script_bad refused at offset 0x0: 0x01000000 is no instruction"));
     EXPECT_EQ(records.size(), 1u) << "the caller ran up to the call";
     EXPECT_EQ(VmLocalListsInUse(), 0);
 }

@@ -656,13 +656,13 @@ class BreakpointTest : public DebugLinkTest
 protected:
     void SetUp() override
     {
-        int32_t code = game.AddCode("gml_Script_steps", "push.e 1\npopz.i\npush.d 1.5\npopz.d\npush.e 3\npopz.i\n");
+        int32_t code = game.AddCode("script_steps", "push.e 1\npopz.i\npush.d 1.5\npopz.d\npush.e 3\npopz.i\n");
         game.SetDebug(code, "a = 1;\nb = 1.5;\nc = 3;\n", {{0, 0}, {8, 7}, {24, 16}});
         game.AddScript("steps", code);
         std::string many;
         for (int32_t index = 0; index < 150; index++)
             many += "push.e 1\npopz.i\n";
-        game.AddScript("many", game.AddCode("gml_Script_many", many));
+        game.AddScript("many", game.AddCode("script_many", many));
         ASSERT_TRUE(game.Load());
         address = Debug_HandleOfCode(Script_Get(0)->GetCode());
         manyAddress = Debug_HandleOfCode(Script_Get(1)->GetCode());
@@ -958,12 +958,12 @@ class CallStackTest : public DebugLinkTest
 protected:
     void SetUp() override
     {
-        const int32_t inner = game.AddCode("gml_Script_inner", "push.e 1\npopz.i\npush.d 1.5\npopz.d\n");
+        const int32_t inner = game.AddCode("script_inner", "push.e 1\npopz.i\npush.d 1.5\npopz.d\n");
         game.SetDebug(inner, "a = 1;\nb = 1.5;\n", {{0, 0}, {8, 7}});
         const int32_t innerScript = game.AddScript("inner", inner);
         const std::string outer =
             "push.e 20\nconv.i.v\npush.e 10\nconv.i.v\ncall " + std::to_string(innerScript) + ", 2\npopz.v\n";
-        game.AddScript("outer", game.AddCode("gml_Script_outer", outer));
+        game.AddScript("outer", game.AddCode("script_outer", outer));
         ASSERT_TRUE(game.Load());
         // Scripts 0 and 1.
         innerAddress = Debug_HandleOfCode(Script_Get(0)->GetCode());

@@ -70,11 +70,11 @@ protected:
 TEST_F(ProfilerHooks, CodeObjectsScriptCallsAndBuiltinsAreNodesOfTheTree)
 {
     test::VmTestGame game;
-    const int32_t fib = game.AddCode("gml_Script_fib", test::VM_FIB_SCRIPT);
+    const int32_t fib = game.AddCode("script_fib", test::VM_FIB_SCRIPT);
     game.AddScript("fib", fib);
-    const int32_t caller = game.AddCode("gml_Object_caller", "push.e 4\nconv.i.v\ncall 100000, 1\npopz.v\npush.e 1\n"
-                                                             "conv.i.v\ncall " +
-                                                                 std::to_string(probeId) + ", 1\npopz.v\n");
+    const int32_t caller = game.AddCode("object_caller", "push.e 4\nconv.i.v\ncall 100000, 1\npopz.v\npush.e 1\n"
+                                                         "conv.i.v\ncall " +
+                                                             std::to_string(probeId) + ", 1\npopz.v\n");
     const int32_t callerScript = game.AddScript("caller", caller);
     std::string error;
     ASSERT_TRUE(game.Load(&error)) << error;
@@ -112,17 +112,17 @@ TEST_F(ProfilerHooks, CodeObjectsScriptCallsAndBuiltinsAreNodesOfTheTree)
 
     Profiler.Dump();
     const std::string report = test::ReadFile(dir.File("report.txt"));
-    EXPECT_NE(report.find("\ngml_Object_caller "), std::string::npos) << report;
-    EXPECT_NE(report.find("\ngml_Script_fib "), std::string::npos);
+    EXPECT_NE(report.find("\nobject_caller "), std::string::npos) << report;
+    EXPECT_NE(report.find("\nscript_fib "), std::string::npos);
     EXPECT_NE(report.find("\nprobe "), std::string::npos);
 }
 
 TEST_F(ProfilerHooks, WithTheProfilerOffNothingIsRecorded)
 {
     test::VmTestGame game;
-    game.AddScript("fib", game.AddCode("gml_Script_fib", test::VM_FIB_SCRIPT));
+    game.AddScript("fib", game.AddCode("script_fib", test::VM_FIB_SCRIPT));
     const int32_t caller =
-        game.AddScript("caller", game.AddCode("gml_Object_caller", "push.e 3\nconv.i.v\ncall 100000, 1\npopz.v\n"));
+        game.AddScript("caller", game.AddCode("object_caller", "push.e 3\nconv.i.v\ncall 100000, 1\npopz.v\n"));
     ASSERT_TRUE(game.Load());
     RunSettings.UseNewExec = true;
     Profiler.Start(nullptr, 0); // debugger mode: off until enabled

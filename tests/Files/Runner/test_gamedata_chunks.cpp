@@ -354,7 +354,7 @@ writer::GameBuilder CodeGame()
     GameBuilder builder;
     builder.scripts = {ScriptRecord{.name = "scr_target", .codeIndex = 1, .source = std::nullopt}};
     CodeEntryRecord first;
-    first.name = "gml_Object_first";
+    first.name = "object_first";
     first.words = {Instruction(OPCODE_PUSH, TYPE_VARIABLE, 0, 0xFFFF),
                    0xA0000000,
                    Instruction(OPCODE_POP, TYPE_VARIABLE, TYPE_VARIABLE, 0xFFFF),
@@ -367,7 +367,7 @@ writer::GameBuilder CodeGame()
     first.variables = {{2, "my_var"}, {0, "my_var"}};
     first.functions = {{4, "abs"}};
     CodeEntryRecord second;
-    second.name = "gml_Script_scr_target";
+    second.name = "script_target";
     second.words = {Instruction(OPCODE_PUSH, TYPE_VARIABLE, 0, 0xFFFF), 0x20000000,
                     Instruction(OPCODE_CALL, TYPE_INT, 0, 0), 0};
     second.variables = {{0, "my_var"}};
@@ -387,7 +387,7 @@ TEST(GameDataCode, ReferenceChainsArePatchedWithIds)
     ASSERT_TRUE(game.LoadAll()) << GameData_LoadError();
     ASSERT_TRUE(GameCode.hasByteCode);
     ASSERT_EQ(GameCode.count, 2);
-    EXPECT_STREQ(GameCode.entries[0].name, "gml_Object_first");
+    EXPECT_STREQ(GameCode.entries[0].name, "object_first");
     EXPECT_EQ(GameCode.entries[0].length, 36);
 
     auto variable = static_cast<uint32_t>(Code_Variable_GetId("my_var"));
