@@ -63,7 +63,7 @@ constexpr size_t STACK_START = 10;
 constexpr size_t NODES_START = 128;
 constexpr size_t RECORDS_START = 32768;
 // Report lines are formatted into at most this many characters.
-constexpr size_t LINE_MAX = 1022;
+constexpr size_t REPORT_LINE_MAX = 1022;
 constexpr uint32_t INDEX_MASK = 0x0FFFFFFF;
 constexpr uint32_t KIND_SCALE = 100000;
 
@@ -97,7 +97,7 @@ double Ratio(double a, double b)
 void WriteLine(std::FILE* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void WriteLine(std::FILE* file, const char* format, ...)
 {
-    char line[LINE_MAX + 1];
+    char line[REPORT_LINE_MAX + 1];
     va_list args;
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
@@ -360,7 +360,7 @@ void CProfiler::Dump()
     WriteLine(file, "%-50s %-12s %-12s %s", "CALL", "MS/FRAME", "MS/CALL", "CALLS/FRAME");
     for (const Row& row : rows) {
         const char* name = RowName(row.id);
-        char label[LINE_MAX + 1];
+        char label[REPORT_LINE_MAX + 1];
         if (name == nullptr)
             std::snprintf(label, sizeof label, "%s", "<?>");
         else if (KindOf(row.id) == PROFILE_SECTION)

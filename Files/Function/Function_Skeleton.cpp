@@ -84,7 +84,9 @@ void ListMember(ScriptValue* result, int argc, const ScriptValue* args, const ch
         return;
     const CSkeletonSprite* sprite = SkeletonSprite(LooseInt(argc, args, 0));
     if (sprite == nullptr) {
-        ReportError((std::string(name) + ": Sprite is not a Skeleton").c_str(), false);
+        std::string message = name;
+        message += ": Sprite is not a Skeleton";
+        ReportError(message.c_str(), false);
         return;
     }
     if (CDS_List* target = DsListTable().GetChecked(LooseInt(argc, args, 1)))
