@@ -1,6 +1,6 @@
 #include "Linux/Linux_CommandLine.h"
 
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 
 #include <cstdlib>
 #include <cstring>

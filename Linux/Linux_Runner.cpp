@@ -53,7 +53,6 @@
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_GameSave.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Runner/Runner_Chunks.h"
 #include "Files/Runner/Runner_GameData.h"
@@ -73,6 +72,7 @@
 #include "Linux/Linux_CommandLine.h"
 #include "Linux/Linux_Signals.h"
 #include "Linux/Linux_Unpack.h"
+#include "Platform/RunState.h"
 #include "Platform/RuntimeHooks.h"
 
 #include <cstdio>

@@ -12,13 +12,13 @@
 // worst), which is where the player's messages and busy flags are read.
 //   cmake --build build --target bench && build/bench/bench --benchmark_filter=Ogg
 #include "Files/Option/Option_Main.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_Chunks.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Writer/Writer_Sound.h"
 #include "Files/Sound/Sound_Audio.h"
 #include "Files/Sound/Sound_Hardware.h"
 #include "Host/Audio/Audio_Host.h"
+#include "Platform/RunState.h"
 
 #include <benchmark/benchmark.h>
 

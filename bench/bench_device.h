@@ -9,8 +9,8 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Window.h"
-#include "Files/Run/Run_State.h"
 #include "Host/Window/Window_Host.h"
+#include "Platform/RunState.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -31,7 +31,6 @@
 #include "Files/Object/Instance_Main.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Frame.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Runner/Runner_Texture.h"
 #include "Files/Runner/Writer/Writer_Object.h"
@@ -41,6 +40,7 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Host/Window/Window_Host.h"
+#include "Platform/RunState.h"
 #include "bench/BenchSupport.h"
 #include "bench/bench_device.h"
 

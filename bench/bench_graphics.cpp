@@ -13,10 +13,10 @@
 #include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Window.h"
-#include "Files/Run/Run_State.h"
 #include "Host/Graphics/Gfx_Context.h"
 #include "Host/Graphics/Gfx_Device.h"
 #include "Host/Window/Window_Host.h"
+#include "Platform/RunState.h"
 #include "bench/bench_device.h"
 
 #include <benchmark/benchmark.h>

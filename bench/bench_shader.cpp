@@ -10,9 +10,9 @@
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Window.h"
-#include "Files/Run/Run_State.h"
 #include "Host/Graphics/Gfx_ShaderCompiler.h"
 #include "Host/Window/Window_Host.h"
+#include "Platform/RunState.h"
 #include "bench/bench_device.h"
 
 #include <benchmark/benchmark.h>

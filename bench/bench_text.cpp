@@ -32,11 +32,11 @@
 #include "Files/Object/Instance_Main.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Frame.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Runner/Writer/Writer_Object.h"
 #include "Files/Runner/Writer/Writer_Room.h"
 #include "Host/Window/Window_Host.h"
+#include "Platform/RunState.h"
 #include "bench/BenchSupport.h"
 #include "bench/bench_device.h"
 

@@ -29,8 +29,8 @@
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Window.h"
-#include "Files/Run/Run_State.h"
 #include "Host/Window/Window_Host.h"
+#include "Platform/RunState.h"
 #include "bench/BenchSupport.h"
 
 #include <algorithm>

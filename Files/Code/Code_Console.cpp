@@ -2,8 +2,8 @@
 
 #include "Files/Debug/Debug_Log.h"
 #include "Files/Debug/Debug_State.h"
-#include "Files/Run/Run_State.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -5,8 +5,8 @@
 #include "Files/Code/Code_Constant_Builtin.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Quor/Quor_Platform.h"
-#include "Files/Run/Run_State.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 
 #include <cstring>
 #include <optional>

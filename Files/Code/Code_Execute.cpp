@@ -6,9 +6,9 @@
 #include "Files/Code/Code_Tree.h"
 #include "Files/Code/Code_VM.h"
 #include "Files/Debug/Debug_Profiler.h"
-#include "Files/Run/Run_State.h"
 #include "Host/System/System.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 
 namespace {
 

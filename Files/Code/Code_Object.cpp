@@ -5,9 +5,9 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_ParseNode.h"
 #include "Files/Code/Code_VMCodeGen.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 
 #include <cctype>
 #include <cstring>

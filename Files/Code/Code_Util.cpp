@@ -1,9 +1,9 @@
 #include "Files/Code/Code_Util.h"
 
 #include "Files/Run/Run_Frame.h"
-#include "Files/Run/Run_State.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 #include "Platform/RuntimeHooks.h"
 
 #include <cstring>

@@ -16,12 +16,12 @@
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Run/Run_Frame.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_List.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -7,7 +7,7 @@
 #include "Files/Code/Code_Value.h"
 #include "Files/Debug/Debug_State.h"
 #include "Files/IO/IO_LoadSave.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 
 #include <algorithm>
 #include <cstdarg>

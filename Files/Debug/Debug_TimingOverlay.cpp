@@ -12,9 +12,9 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Frame.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_Header.h"
 #include "Files/Variable/Variable_Builtin.h"
+#include "Platform/RunState.h"
 
 #include <iterator>
 

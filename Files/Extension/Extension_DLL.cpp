@@ -4,10 +4,10 @@
 #include "Files/Extension/Extension_DLLInvoke.h"
 #include "Files/IO/IO_Async.h"
 #include "Files/IO/IO_LoadSave.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Host/Library/Library_Loader.h"
 #include "Linux/Linux_Runner.h"
+#include "Platform/RunState.h"
 
 #include <cstdio>
 #include <cstring>

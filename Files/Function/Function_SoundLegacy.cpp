@@ -7,8 +7,8 @@
 #include "Files/Function/Function_Internal.h"
 #include "Files/Function/Function_Sound.h"
 #include "Files/Option/Option_Main.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Sound/Sound_Legacy.h"
+#include "Platform/RunState.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Graphics_Window.h"
-#include "Files/Run/Run_State.h"
 #include "Host/Graphics/Gfx_Context.h"
 #include "Host/Window/Window_Host.h"
+#include "Platform/RunState.h"
 
 #include <algorithm>
 #include <cctype>

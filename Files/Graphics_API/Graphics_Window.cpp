@@ -7,7 +7,7 @@
 #include "Files/Graphics_API/Graphics_Display.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Frame.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 
 #include <algorithm>
 #include <string>

@@ -4,9 +4,9 @@
 #include "Files/Debug/Debug_Link.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/IO/IO_LoadSave.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 #include "Platform/RuntimeHooks.h"
 
 #include <algorithm>

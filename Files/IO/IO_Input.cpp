@@ -5,8 +5,8 @@
 #include "Files/Function/Function_Utf8.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/IO/IO_Window.h"
-#include "Files/Run/Run_State.h"
 #include "Host/Window/Window_Host.h"
+#include "Platform/RunState.h"
 
 #include <algorithm>
 #include <cstring>

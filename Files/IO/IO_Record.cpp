@@ -3,7 +3,7 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/IO/IO_Input.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 
 #include <cerrno>
 #include <cstdio>

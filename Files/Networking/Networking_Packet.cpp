@@ -7,7 +7,7 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Networking/Networking_Manager.h"
 #include "Files/Networking/Winsock/Networking_Socket.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,9 +1,9 @@
 #include "Files/Option/Option_Main.h"
 
-#include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Runner_Reader.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 #include "Platform/RuntimeHooks.h"
 
 #include <cstdlib>

@@ -7,12 +7,12 @@
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/IO/IO_LoadSave.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Host/System/System_Platform.h"
 #include "Host/Window/Window_Desktop.h"
 #include "Linux/Linux_Runner.h"
 #include "Platform/HandleTable.h"
+#include "Platform/RunState.h"
 
 #include <string>
 

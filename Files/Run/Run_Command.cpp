@@ -5,9 +5,9 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_CommandInternal.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/Variable/Variable_Builtin.h"
+#include "Platform/RunState.h"
 
 #include <cfloat>
 #include <cstdio>

@@ -12,11 +12,11 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Run/Run_Step.h"
 #include "Host/System/System.h"
 #include "Linux/Linux_Runner.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 
 bool RunFlag = false;
 bool FrameSyncOn = true;

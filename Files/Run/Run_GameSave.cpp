@@ -16,7 +16,6 @@
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Runner/Runner_Header.h"
 #include "Files/Variable/Variable_Builtin.h"
@@ -26,6 +25,7 @@
 #include "Platform/Hash.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/ObjectHash.h"
+#include "Platform/RunState.h"
 #include "Platform/RuntimeHooks.h"
 
 #include <algorithm>

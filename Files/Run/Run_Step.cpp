@@ -12,12 +12,12 @@
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Frame.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/Timeline/Timeline_Class.h"
 #include "Files/Timeline/Timeline_Main.h"
 #include "Platform/Maths.h"
 #include "Platform/ObjectHash.h"
+#include "Platform/RunState.h"
 
 #include <cmath>
 #include <vector>

@@ -4,11 +4,11 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Object.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_Chunks.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Runner/Runner_Reader.h"
 #include "Files/Variable/Variable_Names.h"
+#include "Platform/RunState.h"
 #include "Platform/TextEscape.h"
 
 #include <cstdio>

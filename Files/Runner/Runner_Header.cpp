@@ -6,9 +6,9 @@
 #include "Files/Object/Instance_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_Chunks.h"
 #include "Files/Runner/Runner_Reader.h"
+#include "Platform/RunState.h"
 
 GameHeaderRecord GameHeader;
 

@@ -7,7 +7,6 @@
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Run/Run_Command.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_Chunks.h"
 #include "Files/Runner/Runner_Code.h"
 #include "Files/Runner/Runner_GameData.h"
@@ -19,6 +18,7 @@
 #include "Host/Dialogs/Dialogs.h"
 #include "Host/Dialogs/Dialogs_File.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 #include "Platform/TextEscape.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "Files/Runner/Runner_OptionsIni.h"
 
 #include "Files/IO/IO_Ini.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 
 #include <cstdlib>
 

@@ -11,13 +11,13 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_Header.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Sound_Hardware.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Timeline/Timeline_Main.h"
+#include "Platform/RunState.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Sound/Sound_Audio.h"
 #include "Files/Sound/Sound_BufferSound.h"
 #include "Files/Sound/Sound_Internal.h"
 #include "Files/Sound/Sound_Stream.h"
 #include "Host/Audio/Audio_Host.h"
+#include "Platform/RunState.h"
 
 #include <algorithm>
 

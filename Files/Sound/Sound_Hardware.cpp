@@ -6,13 +6,13 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Frame.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Sound/Sound_Audio.h"
 #include "Files/Sound/Sound_BufferSound.h"
 #include "Files/Sound/Sound_Internal.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Files/Sound/Sound_Ogg.h"
 #include "Host/Audio/Audio_Host.h"
+#include "Platform/RunState.h"
 
 #include <cstdio>
 #include <memory>

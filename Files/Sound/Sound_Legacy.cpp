@@ -4,7 +4,6 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/IO/IO_LoadSave.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Runner_Reader.h"
 #include "Files/Sound/Sound_Hardware.h"
@@ -12,6 +11,7 @@
 #include "Files/Sound/Sound_Music.h"
 #include "Host/Audio/Audio_Host.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 
 #include <algorithm>
 #include <cctype>

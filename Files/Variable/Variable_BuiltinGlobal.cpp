@@ -14,7 +14,6 @@
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Run/Run_Frame.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Runner/Runner_Header.h"
 #include "Files/Runner/Runner_Load.h"
@@ -22,6 +21,7 @@
 #include "Files/Variable/Variable_BuiltinInternal.h"
 #include "Linux/Linux_Runner.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 
 #include <cstdint>
 #include <string>

@@ -13,9 +13,9 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltinInternal.h"
+#include "Platform/RunState.h"
 
 namespace {
 

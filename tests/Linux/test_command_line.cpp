@@ -1,5 +1,5 @@
-#include "Files/Run/Run_State.h"
 #include "Linux/Linux_CommandLine.h"
+#include "Platform/RunState.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "Files/Debug/Debug_Log.h"
 #include "Files/Function/Function_FileHandles.h"
 #include "Files/IO/IO_Program.h"
-#include "Files/Run/Run_State.h"
 #include "Linux/Linux_Runner.h"
+#include "Platform/RunState.h"
 
 #include "TestSupport.h"
 #include "tests/Files/Function/BuiltinTestSupport.h"

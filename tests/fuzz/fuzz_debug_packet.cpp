@@ -16,10 +16,10 @@
 #include "Files/Debug/Debug_Breakpoints.h"
 #include "Files/Debug/Debug_Link.h"
 #include "Files/Run/Run_Frame.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Support/Support_DsGrid.h"
 #include "Files/Support/Support_DsList.h"
 #include "Files/Support/Support_DsMap.h"
+#include "Platform/RunState.h"
 #include "VmTestGame.h"
 
 #include "fuzz_quiet.h"

@@ -15,9 +15,9 @@
 #include "Files/Code/Code_VMBuffer.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Run/Run_Frame.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_List.h"
+#include "Platform/RunState.h"
 
 #include <cstddef>
 #include <cstdint>

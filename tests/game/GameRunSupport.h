@@ -12,9 +12,9 @@
 #include "HttpTestServer.h"
 #include "game/Game_Settings.h"
 
-#include "Files/Run/Run_State.h"
 #include "Files/Run/Run_Step.h"
 #include "Linux/Linux_Runner.h"
+#include "Platform/RunState.h"
 #include "tests/Files/Runner/RunnerTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Command.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"
 #include "game/Game_Slots.h"

@@ -7,10 +7,10 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Timeline/Timeline_Main.h"
 #include "Platform/ObjectHash.h"
+#include "Platform/RunState.h"
 
 #include "TestSupport.h"
 

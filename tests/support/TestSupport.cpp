@@ -5,12 +5,12 @@
 #include "Files/Code/Code_Value.h"
 #include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/IO/IO_LoadSave.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Host/System/System.h"
 #include "Linux/Linux_Runner.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 
 #include <atomic>
 #include <cstdarg>

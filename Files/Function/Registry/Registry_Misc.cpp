@@ -15,7 +15,7 @@
 #include "Files/Function/Function_Registry.h"
 #include "Files/Quor/Quor_Events.h"
 #include "Files/Quor/Quor_Window.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_VMVerify.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 
 #include <cstdio>
 #include <cstring>

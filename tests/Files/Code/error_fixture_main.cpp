@@ -5,9 +5,9 @@
 // ERROR_FIXTURE_LOG.
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Linux/Linux_Runner.h"
+#include "Platform/RunState.h"
 
 #include <cstdio>
 #include <cstdlib>

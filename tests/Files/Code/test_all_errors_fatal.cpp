@@ -2,8 +2,8 @@
 // error that would let the game go on into one that ends it.
 #include "Files/Code/Code_Error.h"
 #include "Files/Option/Option_Main.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Runner/Writer/Writer_Game.h"
+#include "Platform/RunState.h"
 #include "Platform/RuntimeHooks.h"
 
 #include "TestSupport.h"

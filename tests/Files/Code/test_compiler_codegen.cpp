@@ -9,10 +9,10 @@
 #include "Files/Code/Code_VMFormat.h"
 #include "Files/Code/Code_VMVerify.h"
 #include "Files/Object/Instance_Class.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_List.h"
 #include "Files/Variable/Variable_Names.h"
+#include "Platform/RunState.h"
 
 #include <gtest/gtest.h>
 

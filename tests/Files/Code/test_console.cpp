@@ -1,5 +1,5 @@
 #include "Files/Code/Code_Console.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 
 #include "TestSupport.h"
 

@@ -2,7 +2,7 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Constant_Builtin.h"
 #include "Files/Code/Code_Value.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 
 #include "TestSupport.h"
 

@@ -1,8 +1,8 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Debug/Debug_State.h"
-#include "Files/Run/Run_State.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 
 #include "FakeDialogs.h"
 #include "TestSupport.h"

@@ -1,6 +1,6 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Debug/Debug_State.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 
 #include "FakeDialogs.h"
 #include "TestSupport.h"

@@ -9,9 +9,9 @@
 #include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_Tree.h"
 #include "Files/Object/Instance_Class.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_List.h"
+#include "Platform/RunState.h"
 #include "TestSupport.h"
 #include "VmTestGame.h"
 

@@ -1,8 +1,8 @@
 #include "Files/Code/Code_Util.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Run/Run_Frame.h"
-#include "Files/Run/Run_State.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 
 #include "FakeDialogs.h"
 

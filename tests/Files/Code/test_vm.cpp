@@ -6,13 +6,13 @@
 #include "Files/Code/Code_VM.h"
 #include "Files/Code/Code_VMFormat.h"
 #include "Files/Run/Run_Frame.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_List.h"
 #include "Files/Variable/Variable_Names.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 
 #include <gtest/gtest.h>
 

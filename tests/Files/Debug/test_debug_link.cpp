@@ -23,7 +23,6 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Frame.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/Support/Support_DsGrid.h"
@@ -31,6 +30,7 @@
 #include "Files/Variable/Variable_List.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Platform/ObjectHash.h"
+#include "Platform/RunState.h"
 
 #include <gtest/gtest.h>
 

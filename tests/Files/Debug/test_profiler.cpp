@@ -3,7 +3,7 @@
 #include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Debug/Debug_State.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 
 #include "DebugTestClock.h"
 #include "TestSupport.h"

@@ -6,11 +6,11 @@
 #include "Files/Code/Code_Object.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Run/Run_Frame.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_List.h"
+#include "Platform/RunState.h"
 
 #include "DebugTestClock.h"
 #include "TestSupport.h"

@@ -11,9 +11,9 @@
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Run/Run_Frame.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 
 #include "DebugTestClock.h"
 #include "GraphicsTestSupport.h"

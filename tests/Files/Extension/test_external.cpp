@@ -6,8 +6,8 @@
 #include "Files/Extension/Extension_DLL.h"
 #include "Files/Function/Function_External.h"
 #include "Files/IO/IO_Async.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Support/Support_DsMap.h"
+#include "Platform/RunState.h"
 
 #include "TestSupport.h"
 

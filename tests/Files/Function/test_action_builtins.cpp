@@ -15,12 +15,12 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Sound/Sound_Cd.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Host/System/System_Launcher.h"
+#include "Platform/RunState.h"
 #include "tests/Files/Sound/CdTestSupport.h"
 
 #include "RoomTestGame.h"

@@ -3,7 +3,7 @@
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Function/Function_Buffer.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 
 #include "BuiltinTestSupport.h"
 #include "TestSupport.h"

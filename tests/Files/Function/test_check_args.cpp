@@ -1,6 +1,6 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Function/Function_Args.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 
 #include "TestSupport.h"
 

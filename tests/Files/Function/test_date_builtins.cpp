@@ -1,8 +1,8 @@
 // The date built-ins under two fixed zones: UTC, and a zone nine hours east
 // of it without daylight saving, so that local and UTC taking apart differ.
 #include "Files/Function/Function_Date.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Variable/Variable_Builtin.h"
+#include "Platform/RunState.h"
 
 #include "BuiltinTestSupport.h"
 #include "TestSupport.h"

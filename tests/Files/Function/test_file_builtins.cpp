@@ -2,7 +2,7 @@
 // they find in the save and game folders, what they change (only the save
 // folder), and what they refuse.
 #include "Files/Function/Function_File.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 
 #include "BuiltinTestSupport.h"
 #include "TestSupport.h"

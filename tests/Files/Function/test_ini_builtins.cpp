@@ -2,8 +2,8 @@
 // arguments, the results they then give, and a script's use of a file.
 #include "Files/Function/Function_Ini.h"
 #include "Files/IO/IO_Ini.h"
-#include "Files/Run/Run_State.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 
 #include "BuiltinTestSupport.h"
 #include "TestSupport.h"

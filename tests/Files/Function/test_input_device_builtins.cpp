@@ -8,7 +8,7 @@
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_VirtualKeys.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 
 #include "BuiltinTestSupport.h"
 #include "GraphicsTestSupport.h"

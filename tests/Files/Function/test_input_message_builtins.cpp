@@ -2,7 +2,7 @@
 // does to the input state; show_error's report.
 #include "Files/Function/Function_InputMessage.h"
 #include "Files/IO/IO_Input.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 
 #include "BuiltinTestSupport.h"
 #include "TestSupport.h"

@@ -5,7 +5,7 @@
 #include "Files/Function/Function_NotOffered.h"
 #include "Files/Function/Registry/Registry_DataAndServices.h"
 #include "Files/Quor/Quor_Functions.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 
 #include "BuiltinTestSupport.h"
 #include "TestSupport.h"

@@ -1,8 +1,8 @@
 // execute_program, execute_shell, environment_get_variable and the
 // command-line parameters, with real programs.
 #include "Files/Function/Function_Program.h"
-#include "Files/Run/Run_State.h"
 #include "Linux/Linux_CommandLine.h"
+#include "Platform/RunState.h"
 
 #include "BuiltinTestSupport.h"
 #include "TestSupport.h"

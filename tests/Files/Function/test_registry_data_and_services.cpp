@@ -6,7 +6,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/Function/Registry/Registry_DataAndServices.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 
 #include <gtest/gtest.h>
 

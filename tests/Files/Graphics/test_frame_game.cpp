@@ -5,10 +5,10 @@
 // saved by screen_save, must match the reference image kept beside this
 // test (made once and checked by eye) within a small tolerance.
 #include "Files/Graphics/Draw_State.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Runner/Writer/Writer_Game.h"
 #include "Linux/Linux_Runner.h"
+#include "Platform/RunState.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

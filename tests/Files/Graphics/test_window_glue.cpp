@@ -9,8 +9,8 @@
 #include "Files/IO/IO_Input.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Frame.h"
-#include "Files/Run/Run_State.h"
 #include "Host/Window/Window_Host.h"
+#include "Platform/RunState.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Run/Run_Frame.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

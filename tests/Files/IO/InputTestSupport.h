@@ -7,7 +7,7 @@
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Services.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 #include "Platform/RuntimeHooks.h"
 
 #include <gtest/gtest.h>

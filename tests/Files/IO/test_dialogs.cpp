@@ -5,8 +5,8 @@
 #include "Files/Function/Function_Dialog.h"
 #include "Files/IO/IO_Dialog.h"
 #include "Files/IO/IO_LoadSave.h"
-#include "Files/Run/Run_State.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 
 #include "AsyncTestGame.h"
 #include "TestSupport.h"

@@ -12,7 +12,7 @@
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Networking/Networking_Manager.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 
 #include "NetworkTestGame.h"
 #include "TestSupport.h"

@@ -3,10 +3,10 @@
 // and sockets destroyed while their own events run.
 #include "Files/Networking/Networking_Manager.h"
 #include "Files/Networking/Winsock/Networking_Socket.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Files/Variable/Variable_Builtin.h"
+#include "Platform/RunState.h"
 
 #include "AsyncTestGame.h"
 #include "NetworkTestGame.h"

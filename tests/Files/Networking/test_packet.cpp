@@ -6,7 +6,7 @@
 #include "Files/Networking/Networking_Manager.h"
 #include "Files/Networking/Networking_Packet.h"
 #include "Files/Networking/Winsock/Networking_Socket.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 
 #include "NetworkTestGame.h"
 #include "TestSupport.h"

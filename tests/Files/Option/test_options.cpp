@@ -1,8 +1,8 @@
 // The options chunk in both layouts.
 #include "Files/Option/Option_Main.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Writer/Writer_Options.h"
+#include "Platform/RunState.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "Files/Physics/Physics_World.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Command.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 
 #include "PhysicsTestGame.h"
 #include "TestSupport.h"

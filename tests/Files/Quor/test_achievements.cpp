@@ -4,8 +4,8 @@
 #include "Files/IO/IO_Async.h"
 #include "Files/Quor/Quor_Achievements.h"
 #include "Files/Quor/Quor_Functions.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Support/Support_DsMap.h"
+#include "Platform/RunState.h"
 
 #include "../Function/BuiltinTestSupport.h"
 #include "TestSupport.h"

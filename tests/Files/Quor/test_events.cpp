@@ -4,10 +4,10 @@
 #include "Files/Quor/Quor_Events.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_Names.h"
+#include "Platform/RunState.h"
 
 #include "RoomTestGame.h"
 #include "TestSupport.h"

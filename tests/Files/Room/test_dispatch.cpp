@@ -5,8 +5,8 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Run/Run_State.h"
 #include "Platform/ObjectHash.h"
+#include "Platform/RunState.h"
 
 #include "RoomTestGame.h"
 #include "TestSupport.h"

@@ -2,8 +2,8 @@
 #include "Files/Object/Instance_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Variable/Variable_List.h"
+#include "Platform/RunState.h"
 
 #include "RoomTestGame.h"
 #include "TestSupport.h"

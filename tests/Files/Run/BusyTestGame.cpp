@@ -7,8 +7,8 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Frame.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Runner/Writer/Writer_Game.h"
+#include "Platform/RunState.h"
 
 #include <cstring>
 #include <utility>

@@ -1,8 +1,8 @@
 #include "RunTestGame.h"
 
 #include "Files/Object/Instance_Class.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Runner/Writer/Writer_Game.h"
+#include "Platform/RunState.h"
 
 #include <utility>
 

@@ -4,8 +4,8 @@
 #include "Files/Object/Instance_Main.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Run/Run_Step.h"
+#include "Platform/RunState.h"
 
 #include "RoomTestGame.h"
 #include "TestSupport.h"

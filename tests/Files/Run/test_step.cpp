@@ -7,9 +7,9 @@
 #include "Files/Object/Instance_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Frame.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Sprite/Sprite_Services.h"
+#include "Platform/RunState.h"
 
 #include "RoomTestGame.h"
 #include "TestSupport.h"

@@ -2,11 +2,11 @@
 #include "Files/Code/Code_Value.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/IO/IO_Ini.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_Header.h"
 #include "Files/Runner/Runner_OptionsIni.h"
 #include "Files/Runner/Runner_Prepare.h"
 #include "Files/Runner/Writer/Writer_Game.h"
+#include "Platform/RunState.h"
 #include "RunnerTestSupport.h"
 
 #include <gtest/gtest.h>

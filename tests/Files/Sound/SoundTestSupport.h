@@ -5,12 +5,12 @@
 #pragma once
 
 #include "Files/Option/Option_Main.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Writer/Writer_Sound.h"
 #include "Files/Sound/Sound_Audio.h"
 #include "Files/Sound/Sound_Hardware.h"
 #include "Host/Audio/Audio_Host.h"
+#include "Platform/RunState.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "Files/Code/Code_Value.h"
 #include "Files/Debug/Debug_TimingOverlay.h"
 #include "Files/Function/Function_Sound.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Sound/Sound_OggSync.h"
 #include "OggTestSupport.h"
+#include "Platform/RunState.h"
 
 #include <cstdio>
 #include <string>

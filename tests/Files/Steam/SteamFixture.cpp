@@ -3,9 +3,9 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/IO/IO_Async.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Runner/Runner_Header.h"
 #include "Files/Steam/Steam_Main.h"
+#include "Platform/RunState.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 // Id tables, the comparison of stored values and nested destruction.
 #include "Files/Code/Code_Error.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Support/Support_DsNested.h"
+#include "Platform/RunState.h"
 
 #include "DsTestSupport.h"
 

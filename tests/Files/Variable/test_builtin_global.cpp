@@ -2,12 +2,12 @@
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Runner/Runner_Header.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 
 #include "BuiltinTestSupport.h"
 #include "TestSupport.h"

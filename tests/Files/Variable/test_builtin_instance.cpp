@@ -1,8 +1,8 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_State.h"
 #include "Files/Sprite/Sprite_Services.h"
+#include "Platform/RunState.h"
 
 #include "BuiltinTestSupport.h"
 #include "TestSupport.h"

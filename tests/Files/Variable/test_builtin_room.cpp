@@ -3,7 +3,7 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 
 #include "BuiltinTestSupport.h"
 #include "RoomTestGame.h"

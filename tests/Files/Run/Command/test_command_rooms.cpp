@@ -4,7 +4,7 @@
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 
 #include "CommandTestGame.h"
 #include "TestSupport.h"

@@ -1,4 +1,4 @@
-#include "Files/Run/Run_State.h"
+#include "Platform/RunState.h"
 
 RunSettingsRecord RunSettings;
 int32_t PendingRoom = PENDING_ROOM_NONE;
