@@ -2,13 +2,12 @@
 // entering a game written with the game-data writer.
 #pragma once
 
+#include "Files/GameData/GameData_Container.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runner/Runner_Chunks.h"
-#include "Files/Runner/Runner_GameData.h"
 
 #include <algorithm>
 #include <chrono>

@@ -11,9 +11,8 @@
 // were rendered) and what the main thread's frame tick costs (mean and
 // worst), which is where the player's messages and busy flags are read.
 //   cmake --build build --target bench && build/bench/bench --benchmark_filter=Ogg
+#include "Files/GameData/GameData_Container.h"
 #include "Files/Option/Option_Main.h"
-#include "Files/Runner/Runner_Chunks.h"
-#include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Writer/Writer_Sound.h"
 #include "Files/Sound/Sound_Audio.h"
 #include "Files/Sound/Sound_Hardware.h"

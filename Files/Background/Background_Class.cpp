@@ -3,12 +3,12 @@
 #include "Files/Background/Background_Class.h"
 
 #include "Files/Code/Code_Console.h"
+#include "Files/GameData/GameData_Reader.h"
 #include "Files/Graphics/Texture_Quads.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/IO/IO_LoadSave.h"
-#include "Files/Runner/Runner_Reader.h"
 #include "Files/Runner/Runner_Texture.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/TextEscape.h"

@@ -4,11 +4,11 @@
 
 #include "Files/Background/Background_Class.h"
 #include "Files/Code/Code_Constant.h"
+#include "Files/GameData/GameData_Container.h"
+#include "Files/GameData/GameData_Reader.h"
 #include "Files/IO/IO_Async.h"
 #include "Files/IO/IO_Http.h"
 #include "Files/IO/IO_LoadSave.h"
-#include "Files/Runner/Runner_Chunks.h"
-#include "Files/Runner/Runner_Reader.h"
 #include "Files/Support/Support_DsMap.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_ParseNode.h"
 #include "Files/Code/Code_VMCodeGen.h"
-#include "Files/Runner/Runner_GameData.h"
+#include "Files/GameData/GameData_Container.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RunState.h"
 

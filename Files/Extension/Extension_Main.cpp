@@ -7,9 +7,9 @@
 #include "Files/Code/Code_Object.h"
 #include "Files/Extension/Extension_DLL.h"
 #include "Files/Extension/Extension_Package.h"
+#include "Files/GameData/GameData_Container.h"
+#include "Files/GameData/GameData_Reader.h"
 #include "Files/Object/Instance_Class.h"
-#include "Files/Runner/Runner_Chunks.h"
-#include "Files/Runner/Runner_Reader.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
 

@@ -4,12 +4,12 @@
 #include "Files/Font/Font_Class.h"
 
 #include "Files/Function/Function_Utf8.h"
+#include "Files/GameData/GameData_Reader.h"
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Texture_Quads.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
-#include "Files/Runner/Runner_Reader.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 

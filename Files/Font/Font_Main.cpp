@@ -5,8 +5,8 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Function/Function_Utf8.h"
-#include "Files/Runner/Runner_Chunks.h"
-#include "Files/Runner/Runner_Reader.h"
+#include "Files/GameData/GameData_Container.h"
+#include "Files/GameData/GameData_Reader.h"
 #include "Files/Sprite/Sprite_Services.h"
 
 #include <ft2build.h>

@@ -5,12 +5,12 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/GameData/GameData_Container.h"
+#include "Files/GameData/GameData_Reader.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
-#include "Files/Runner/Runner_Chunks.h"
-#include "Files/Runner/Runner_Reader.h"
 #include "Platform/TextEscape.h"
 
 #include <algorithm>

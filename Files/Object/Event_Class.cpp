@@ -4,8 +4,8 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Object.h"
+#include "Files/GameData/GameData_Container.h"
 #include "Files/Object/Event_Dispatch.h"
-#include "Files/Runner/Runner_GameData.h"
 #include "Platform/ObjectHash.h"
 
 #include <cstdio>

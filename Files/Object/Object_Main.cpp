@@ -3,11 +3,11 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/GameData/GameData_Container.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
-#include "Files/Runner/Runner_GameData.h"
 #include "Platform/Hash.h"
 #include "Platform/ObjectHash.h"
 

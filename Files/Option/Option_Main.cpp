@@ -1,7 +1,7 @@
 #include "Files/Option/Option_Main.h"
 
-#include "Files/Runner/Runner_GameData.h"
-#include "Files/Runner/Runner_Reader.h"
+#include "Files/GameData/GameData_Container.h"
+#include "Files/GameData/GameData_Reader.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RunState.h"
 #include "Platform/RuntimeHooks.h"

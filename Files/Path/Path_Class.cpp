@@ -1,6 +1,6 @@
 #include "Files/Path/Path_Class.h"
 
-#include "Files/Runner/Runner_GameData.h"
+#include "Files/GameData/GameData_Container.h"
 #include "Platform/Maths.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/GameData/GameData_Container.h"
 #include "Files/Path/Path_Class.h"
-#include "Files/Runner/Runner_GameData.h"
 
 #include <cstring>
 #include <memory>

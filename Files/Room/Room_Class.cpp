@@ -4,10 +4,10 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/GameData/GameData_Container.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Physics/Physics_World.h"
-#include "Files/Runner/Runner_GameData.h"
 #include "Platform/Hash.h"
 #include "Platform/MemoryManager.h"
 

@@ -4,9 +4,9 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Object.h"
+#include "Files/GameData/GameData_Container.h"
 #include "Files/Graphics/Frame_State.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Runner_Header.h"
 #include "Platform/MemoryManager.h"
 

@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Object.h"
 #include "Files/Function/Function_Registry.h"
+#include "Files/GameData/GameData_Container.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Runner/Runner_Code.h"
@@ -23,18 +24,6 @@ namespace {
 constexpr size_t MESSAGE_MAX = 1023;
 // Longest list of unknown built-in names put into one message.
 constexpr size_t NAME_LIST_MAX = 512;
-
-std::string g_loadError;
-int32_t g_failures = 0; // GameData_Fail calls since the error was cleared
-
-// Keeps the first reason without logging it (the caller logged its own
-// text already).
-void RecordError(const std::string& text)
-{
-    g_failures++;
-    if (g_loadError.empty())
-        g_loadError = text;
-}
 
 // The room order of the header against the room table the chunks made:
 // a game starts in the first room of its order and moves along it, so an
@@ -97,80 +86,7 @@ bool NamesRoutinesByIndex(const GameDataView& data, const std::vector<GameDataCh
     return false;
 }
 
-bool CheckContainer(const GameDataView& data)
-{
-    if (data.Base() == nullptr || data.Size() < 8)
-        return GameData_Fail("it is %zu bytes long, too short for a container", data.Size());
-    const uint8_t* bytes = data.Base();
-    if (std::memcmp(bytes, "FORM", 4) != 0 && std::memcmp(bytes, "MROF", 4) != 0)
-        return GameData_Fail("it does not start with FORM");
-    uint32_t length = 0;
-    data.ReadU32(4, &length);
-    if (length != data.Size() - 8)
-        return GameData_Fail("its length word says %u bytes, but %zu bytes follow it", length, data.Size() - 8);
-    return true;
-}
-
 } // namespace
-
-bool GameData_Fail(const char* format, ...)
-{
-    char text[MESSAGE_MAX + 1];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    // The formats hold no control characters: any there came from the
-    // data, and none reaches the terminal.
-    const std::string reason = Text_Escape(text);
-    DebugConsole->Output("Cannot load the game data: %s\n", reason.c_str());
-    RecordError(reason);
-    return false;
-}
-
-const std::string& GameData_LoadError()
-{
-    return g_loadError;
-}
-
-void GameData_ClearLoadError()
-{
-    g_loadError.clear();
-    g_failures = 0;
-}
-
-bool GameData_ContainerValid(const GameDataView& data)
-{
-    if (data.Base() == nullptr || data.Size() < 8)
-        return false;
-    if (std::memcmp(data.Base(), "FORM", 4) != 0 && std::memcmp(data.Base(), "MROF", 4) != 0)
-        return false;
-    uint32_t length = 0;
-    data.ReadU32(4, &length);
-    return length == data.Size() - 8;
-}
-
-bool GameData_ListChunks(const GameDataView& data, std::vector<GameDataChunk>* chunks)
-{
-    chunks->clear();
-    if (!CheckContainer(data))
-        return false;
-    size_t at = 8;
-    while (at < data.Size()) {
-        if (data.Size() - at < 8)
-            return GameData_Fail("it ends inside a chunk header at byte %zu", at);
-        GameDataChunk chunk;
-        std::memcpy(chunk.tag, data.Base() + at, 4);
-        data.ReadU32(at + 4, &chunk.length);
-        if (chunk.length > data.Size() - at - 8)
-            return GameData_Fail("the chunk at byte %zu is %u bytes long, but only %zu bytes follow it", at,
-                                 chunk.length, data.Size() - at - 8);
-        chunk.offset = static_cast<uint32_t>(at + 8);
-        chunks->push_back(chunk);
-        at += 8 + static_cast<size_t>(chunk.length);
-    }
-    return true;
-}
 
 bool ScanGameHeader(const GameDataView& data)
 {
@@ -254,7 +170,7 @@ bool ProcessChunks(const GameDataView& data)
             int32_t tagValue = 0;
             std::memcpy(&tagValue, chunk.tag, 4);
             DebugConsole->Output("unknown Chunk %s:%d\n", tag.c_str(), tagValue);
-            RecordError("it holds a chunk the engine does not know: " + tag);
+            GameData_RecordError("it holds a chunk the engine does not know: " + tag);
             ok = false;
             continue;
         }
@@ -266,9 +182,9 @@ bool ProcessChunks(const GameDataView& data)
                 DebugConsole->Output("Chunk %s not read: no reader for it yet\n", tag.c_str());
             continue;
         }
-        int32_t failuresBefore = g_failures;
+        int32_t failuresBefore = GameData_FailureCount();
         if (!reader(data, chunk.offset, chunk.length)) {
-            if (g_failures == failuresBefore)
+            if (GameData_FailureCount() == failuresBefore)
                 GameData_Fail("the %s chunk is damaged", chunk.tag);
             ok = false;
         }

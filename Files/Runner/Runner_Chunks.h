@@ -1,6 +1,6 @@
-// The game-data container and its chunk walk: the header scan made before
-// the window exists, and the walk that hands every chunk to the reader of
-// the module that owns it.
+// The chunk walk over the game-data container (GameData_Container.h): the
+// header scan made before the window exists, and the walk that hands every
+// chunk to the reader of the module that owns it.
 //
 // A container is "FORM", a 32-bit length of what follows, then chunks back
 // to back: a 4-character tag, a 32-bit body length, the body. Readers take
@@ -8,11 +8,9 @@
 // from the first byte of "FORM".
 #pragma once
 
-#include "Files/Runner/Runner_GameData.h"
+#include "Files/GameData/GameData_Container.h"
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 /// Reads one chunk body. Answers false when the body is malformed (a
 /// count, offset or text outside the data); the load then fails.
@@ -42,15 +40,6 @@ bool Chunk_Skip(const GameDataView& data, uint32_t offset, uint32_t length);
 /// order (tables whose module does not exist yet are passed over).
 void ChunkDispatch_ResetTables();
 
-/// True when the data is a container whose length word matches its size
-/// ("FORM" in either byte order, length = size - 8).
-bool GameData_ContainerValid(const GameDataView& data);
-
-/// Lists the chunks of a valid container. False (with the load error set)
-/// when a chunk runs past the end of the data or a partial chunk header
-/// ends it.
-[[nodiscard]] bool GameData_ListChunks(const GameDataView& data, std::vector<GameDataChunk>* chunks);
-
 /// First pass over the game data, before the window exists: the header,
 /// the code table, the string table and the variable references; then the
 /// built-in functions are registered. False (nothing registered) when the
@@ -72,13 +61,3 @@ bool GameData_ContainerValid(const GameDataView& data);
 /// names get their variable id, built-in names their function id. False
 /// (the load error names them) when a built-in name is unknown.
 [[nodiscard]] bool BindDescriptorNames();
-
-/// Records why the load fails (the first reason is kept) and logs it;
-/// always answers false. `format` is our own text, never the data's.
-bool GameData_Fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-/// The first reason the current load failed ("" when none).
-const std::string& GameData_LoadError();
-
-/// Forgets the load error (each load starts without one).
-void GameData_ClearLoadError();

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "Files/Code/Code_VMFormat.h"
-#include "Files/Runner/Runner_GameData.h"
+#include "Files/GameData/GameData_Container.h"
 
 #include <cstdint>
 

@@ -6,6 +6,7 @@
 
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/GameData/GameData_Container.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Window.h"

@@ -1,13 +1,13 @@
 #include "Files/Runner/Runner_Header.h"
 
 #include "Files/Code/Code_Console.h"
+#include "Files/GameData/GameData_Container.h"
+#include "Files/GameData/GameData_Reader.h"
 #include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Runner/Runner_Chunks.h"
-#include "Files/Runner/Runner_Reader.h"
 #include "Platform/RunState.h"
 
 GameHeaderRecord GameHeader;

@@ -3,7 +3,7 @@
 // reads. Where a field sits depends on the header's format version.
 #pragma once
 
-#include "Files/Runner/Runner_GameData.h"
+#include "Files/GameData/GameData_Container.h"
 
 #include <cstdint>
 #include <string>

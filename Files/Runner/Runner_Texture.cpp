@@ -1,8 +1,8 @@
 #include "Files/Runner/Runner_Texture.h"
 
 #include "Files/Code/Code_Console.h"
-#include "Files/Runner/Runner_Chunks.h"
-#include "Files/Runner/Runner_Reader.h"
+#include "Files/GameData/GameData_Container.h"
+#include "Files/GameData/GameData_Reader.h"
 
 #include <algorithm>
 #include <cstring>

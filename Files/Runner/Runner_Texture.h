@@ -5,7 +5,7 @@
 // id of its page.
 #pragma once
 
-#include "Files/Runner/Runner_GameData.h"
+#include "Files/GameData/GameData_Container.h"
 
 #include <cstdint>
 #include <vector>

@@ -13,8 +13,8 @@
 //   and that many bytes of a sound file (RIFF WAVE or Ogg Vorbis).
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant.h"
-#include "Files/Runner/Runner_GameData.h"
-#include "Files/Runner/Runner_Reader.h"
+#include "Files/GameData/GameData_Container.h"
+#include "Files/GameData/GameData_Reader.h"
 #include "Files/Sound/Sound_Audio.h"
 #include "Files/Sound/Sound_Internal.h"
 #include "Files/Sound/Sound_Stream.h"

@@ -12,9 +12,9 @@
 // thread has ended. Sounds of a group that is not Loaded never play, so no
 // voice reads what the thread writes.
 #include "Files/Code/Code_Console.h"
+#include "Files/GameData/GameData_Container.h"
 #include "Files/IO/IO_Async.h"
 #include "Files/IO/IO_LoadSave.h"
-#include "Files/Runner/Runner_GameData.h"
 #include "Files/Sound/Sound_Audio.h"
 #include "Files/Sound/Sound_Internal.h"
 #include "Files/Support/Support_DsMap.h"

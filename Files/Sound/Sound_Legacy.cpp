@@ -3,9 +3,9 @@
 #include "Files/Sound/Sound_Legacy.h"
 
 #include "Files/Code/Code_Console.h"
+#include "Files/GameData/GameData_Container.h"
+#include "Files/GameData/GameData_Reader.h"
 #include "Files/IO/IO_LoadSave.h"
-#include "Files/Runner/Runner_GameData.h"
-#include "Files/Runner/Runner_Reader.h"
 #include "Files/Sound/Sound_Hardware.h"
 #include "Files/Sound/Sound_Internal.h"
 #include "Files/Sound/Sound_Music.h"

@@ -2,9 +2,9 @@
 // page entries of its frames, and the per-frame queries.
 #include "Files/Sprite/Sprite_Class.h"
 
+#include "Files/GameData/GameData_Reader.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
-#include "Files/Runner/Runner_Reader.h"
 #include "Files/Runner/Runner_Texture.h"
 #include "Files/Sprite/Sprite_Skeleton.h"
 #include "Files/Sprite/Sprite_Vector.h"

@@ -1,8 +1,8 @@
 #include "Files/Timeline/Timeline_Class.h"
 
+#include "Files/GameData/GameData_Container.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
-#include "Files/Runner/Runner_GameData.h"
 
 namespace {
 

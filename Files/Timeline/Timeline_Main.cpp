@@ -1,8 +1,8 @@
 #include "Files/Timeline/Timeline_Main.h"
 
 #include "Files/Code/Code_Constant.h"
+#include "Files/GameData/GameData_Container.h"
 #include "Files/Object/Event_Dispatch.h"
-#include "Files/Runner/Runner_GameData.h"
 #include "Files/Timeline/Timeline_Class.h"
 
 #include <memory>

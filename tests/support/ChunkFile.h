@@ -3,7 +3,7 @@
 // words of the file to read and damage.
 #pragma once
 
-#include "Files/Runner/Runner_GameData.h"
+#include "Files/GameData/GameData_Container.h"
 #include "Files/Runner/Writer/Writer_Container.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "CompilerTestSupport.h"
 
 #include "Files/Code/Code_Compiled.h"
-#include "Files/Runner/Runner_GameData.h"
+#include "Files/GameData/GameData_Container.h"
 #include "Files/Runner/Writer/Writer_Container.h"
 
 #include "TestSupport.h"

@@ -1,12 +1,12 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Object.h"
+#include "Files/GameData/GameData_Container.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
-#include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Writer/Writer_Object.h"
 #include "Platform/ObjectHash.h"
 

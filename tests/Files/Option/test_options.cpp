@@ -1,6 +1,6 @@
 // The options chunk in both layouts.
+#include "Files/GameData/GameData_Container.h"
 #include "Files/Option/Option_Main.h"
-#include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Writer/Writer_Options.h"
 #include "Platform/RunState.h"
 

@@ -1,6 +1,6 @@
+#include "Files/GameData/GameData_Container.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
-#include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Writer/Writer_Path.h"
 
 #include "ChunkFile.h"

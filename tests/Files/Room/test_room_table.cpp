@@ -1,9 +1,9 @@
 #include "Files/Code/Code_Object.h"
+#include "Files/GameData/GameData_Container.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Writer/Writer_Room.h"
 
 #include "RoomTestGame.h"

@@ -3,9 +3,9 @@
 // orders no game can play are refused at load, each with its reason.
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Extension/Extension_Package.h"
+#include "Files/GameData/GameData_Reader.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Runner/Runner_Reader.h"
 #include "HostileGames.h"
 #include "RunnerTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "Files/Runner/Runner_GameData.h"
+#include "Files/GameData/GameData_Container.h"
 #include "Files/Runner/Writer/Writer_Container.h"
 #include "TestSupport.h"
 

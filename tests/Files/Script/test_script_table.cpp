@@ -1,7 +1,7 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Object.h"
-#include "Files/Runner/Runner_GameData.h"
+#include "Files/GameData/GameData_Container.h"
 #include "Files/Runner/Writer/Writer_Container.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Builtin.h"

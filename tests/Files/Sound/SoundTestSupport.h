@@ -4,8 +4,8 @@
 // compared sample by sample, and everything closed again afterwards.
 #pragma once
 
+#include "Files/GameData/GameData_Container.h"
 #include "Files/Option/Option_Main.h"
-#include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Writer/Writer_Sound.h"
 #include "Files/Sound/Sound_Audio.h"
 #include "Files/Sound/Sound_Hardware.h"

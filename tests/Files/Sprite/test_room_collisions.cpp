@@ -1,12 +1,12 @@
 // The world's collision events decided by the sprites' masks: a room of
 // rings and dots, where a dot inside a ring's hole overlaps the ring's box
 // but not its mask, unscaled, scaled and turned.
+#include "Files/GameData/GameData_Container.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Step.h"
-#include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Writer/Writer_Sprite.h"
 #include "Files/Runner/Writer/Writer_Texture.h"
 #include "Files/Sprite/Sprite_Main.h"

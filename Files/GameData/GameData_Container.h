@@ -14,11 +14,16 @@
 // between slots are read, and charged, once per slot, so a table whose
 // slots multiply one record runs the budget out, and every read after
 // that fails like a read outside the data.
+//
+// The container also lists its chunks, and keeps why the current load
+// failed: every reader reports a malformed chunk through GameData_Fail.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 /// A load pass may read this many times its data's length ...
 constexpr size_t LOAD_BUDGET_FACTOR = 4;
@@ -132,3 +137,29 @@ public:
     /// True once a read was refused for want of budget.
     static bool Spent();
 };
+
+/// True when the data is a container whose length word matches its size
+/// ("FORM" in either byte order, length = size - 8).
+bool GameData_ContainerValid(const GameDataView& data);
+
+/// Lists the chunks of a valid container. False (with the load error set)
+/// when a chunk runs past the end of the data or a partial chunk header
+/// ends it.
+[[nodiscard]] bool GameData_ListChunks(const GameDataView& data, std::vector<GameDataChunk>* chunks);
+
+/// Records why the load fails (the first reason is kept) and logs it;
+/// always answers false. `format` is our own text, never the data's.
+bool GameData_Fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+/// Records `reason` like GameData_Fail without logging it (the caller
+/// logged its own text already).
+void GameData_RecordError(const std::string& reason);
+
+/// How many reasons were recorded since the load error was cleared.
+int32_t GameData_FailureCount();
+
+/// The first reason the current load failed ("" when none).
+const std::string& GameData_LoadError();
+
+/// Forgets the load error (each load starts without one).
+void GameData_ClearLoadError();

@@ -6,11 +6,11 @@
 // that is not NUL-terminated inside the data) marks the reader failed and
 // answers 0; later reads answer 0 too, so a reader checks Failed() once
 // after a group of reads instead of after every field. Reads are charged
-// against the load's budget (Runner_GameData.h); a read it cannot pay for
+// against the load's budget (GameData_Container.h); a read it cannot pay for
 // fails the same way.
 #pragma once
 
-#include "Files/Runner/Runner_GameData.h"
+#include "Files/GameData/GameData_Container.h"
 
 #include <cstddef>
 #include <cstdint>
