@@ -3,6 +3,7 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Debug/Debug_Overlay.h"
 #include "Files/Debug/Debug_State.h"
+#include "Files/GameData/GameData_Header.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
@@ -12,7 +13,6 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Frame.h"
-#include "Files/Runner/Runner_Header.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Platform/RunState.h"
 

@@ -1,10 +1,10 @@
 #include "Files/IO/IO_Gamepad.h"
 
 #include "Files/Code/Code_Console.h"
+#include "Files/GameData/GameData_Header.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/IO/IO_Async.h"
 #include "Files/IO/IO_Services.h"
-#include "Files/Runner/Runner_Header.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Host/Input/Input_Devices.h"
 

@@ -5,9 +5,9 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Object.h"
 #include "Files/GameData/GameData_Container.h"
+#include "Files/GameData/GameData_Header.h"
 #include "Files/Graphics/Frame_State.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Runner/Runner_Header.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "Files/Steam/Steam_Main.h"
 
 #include "Files/Code/Code_Console.h"
-#include "Files/Runner/Runner_Header.h"
+#include "Files/GameData/GameData_Header.h"
 #include "Files/Steam/Steam_Callback.h"
 #include "Files/Steam/Steam_Cloud.h"
 #include "Files/Steam/Steam_Friends.h"

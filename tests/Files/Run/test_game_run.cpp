@@ -2,8 +2,8 @@
 // objects with create, step, alarm, collision and draw events, a room
 // change and the end of the game, on a test clock, headless; the restart
 // loop playing another game and coming back.
+#include "Files/GameData/GameData_Header.h"
 #include "Files/Run/Run_Step.h"
-#include "Files/Runner/Runner_Header.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Linux/Linux_Runner.h"
 #include "Platform/RunState.h"

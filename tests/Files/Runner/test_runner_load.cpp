@@ -1,8 +1,8 @@
 // Finding the game data, the files beside it, and the prepare chain.
 #include "Files/Code/Code_Value.h"
+#include "Files/GameData/GameData_Header.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/IO/IO_Ini.h"
-#include "Files/Runner/Runner_Header.h"
 #include "Files/Runner/Runner_OptionsIni.h"
 #include "Files/Runner/Runner_Prepare.h"
 #include "Files/Runner/Writer/Writer_Game.h"

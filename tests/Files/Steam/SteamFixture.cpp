@@ -2,8 +2,8 @@
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Registry.h"
+#include "Files/GameData/GameData_Header.h"
 #include "Files/IO/IO_Async.h"
-#include "Files/Runner/Runner_Header.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Platform/RunState.h"
 
