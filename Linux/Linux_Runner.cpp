@@ -63,6 +63,7 @@
 #include "Files/Sound/Sound_Hardware.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Steam/Steam_Main.h"
+#include "Files/Storage/Storage_Folders.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_Names.h"
@@ -84,19 +85,7 @@ bool FirstRunFlag = true;
 
 namespace {
 
-std::string g_saveDirectory;
 std::vector<std::string> g_arguments;
-
-// The game's name as a folder name: one path segment, never "." or "..".
-std::string FolderName(const std::string& gameName)
-{
-    std::string name;
-    for (char c : gameName)
-        name += (c == '/' || c == '\0') ? '_' : c;
-    if (name.empty() || name == "." || name == "..")
-        name = "_" + name;
-    return name;
-}
 
 // Set by PostWindowQuit; the next pump of the messages ends the run.
 bool g_quitPosted = false;
@@ -120,14 +109,6 @@ void SayStartError(const std::string& text)
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
     Runner_NoteStartError(text.c_str());
-}
-
-// The save folder of a game named `gameName` with that option word.
-std::string SaveFolderOf(const std::string& gameName, uint32_t optionWord)
-{
-    bool roaming = (optionWord & HEADER_OPTION_ROAMING_SAVES) != 0;
-    std::string base = roaming ? System_ConfigHome() : System_DataHome();
-    return base.empty() ? std::string() : base + "/" + FolderName(gameName) + "/";
 }
 
 // The device layer shows why it failed in a box, but only logs it when no
@@ -157,33 +138,6 @@ void InstallFrameServices()
 }
 
 } // namespace
-
-std::string GetDataFileDirectory()
-{
-    const std::string& path = RunSettings.GameFilePath;
-    size_t slash = path.find_last_of('/');
-    if (path.empty() || slash == std::string::npos)
-        return System_ProgramFolder();
-    return path.substr(0, slash + 1);
-}
-
-const std::string& GetSaveDirectory()
-{
-    if (!g_saveDirectory.empty() || GameHeader.gameName.empty())
-        return g_saveDirectory;
-    g_saveDirectory = SaveFolderOf(GameHeader.gameName, GameHeader.optionWord);
-    if (g_saveDirectory.empty())
-        return g_saveDirectory;
-    std::error_code ignored;
-    std::filesystem::create_directories(g_saveDirectory, ignored);
-    DebugConsole->Output("SavePrePend = %s\n", g_saveDirectory.c_str());
-    return g_saveDirectory;
-}
-
-void SetSaveDirectory(const std::string& folder)
-{
-    g_saveDirectory = folder;
-}
 
 bool InitRunner()
 {
@@ -383,7 +337,7 @@ bool PrepareRestart(std::vector<std::string>* nextArguments)
         *nextArguments = {program, "-game", RunSettings.ExitGamePath};
         ReturnOnExit = false;
         RunSettings.ExitGamePath.clear();
-        g_saveDirectory.clear();
+        SetSaveDirectory("");
     } else {
         return false;
     }

@@ -36,17 +36,6 @@ void ShutdownRunner();
 /// command line, or nothing.
 bool PrepareRestart(std::vector<std::string>* nextArguments);
 
-/// The game-data folder with a trailing '/' (the program's folder for the
-/// embedded game data).
-std::string GetDataFileDirectory();
-/// The save folder with a trailing '/': the game's folder under the user's
-/// data folder (configuration folder for the roaming option bit), "" while
-/// the game name is not known. Logged once per run.
-const std::string& GetSaveDirectory();
-/// Makes `folder` (with its trailing '/') the save folder of this run, as a
-/// run started by another game does with the folder it is given.
-void SetSaveDirectory(const std::string& folder);
-
 /// A restart requested by qrg_player_run: the game to play, the folder it
 /// saves in, and the game to come back to (empty: none).
 struct RestartRequest

@@ -8,8 +8,8 @@
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
-#include "Files/IO/IO_LoadSave.h"
 #include "Files/Runner/Runner_Texture.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/TextEscape.h"
 

@@ -8,7 +8,7 @@
 #include "Files/GameData/GameData_Reader.h"
 #include "Files/IO/IO_Async.h"
 #include "Files/IO/IO_Http.h"
-#include "Files/IO/IO_LoadSave.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Files/Support/Support_DsMap.h"
 
 #include <algorithm>

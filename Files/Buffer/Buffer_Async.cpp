@@ -4,10 +4,10 @@
 #include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/IO/IO_LoadSave.h"
 #include "Files/IO/IO_Program.h"
+#include "Files/Storage/Storage_Folders.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Files/Support/Support_DsMap.h"
-#include "Linux/Linux_Runner.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "Files/Buffer/Buffer_Class.h"
 
 #include "Files/IO/IO_Http.h"
-#include "Files/IO/IO_LoadSave.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

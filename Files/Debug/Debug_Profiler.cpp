@@ -6,7 +6,7 @@
 #include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Debug/Debug_State.h"
-#include "Files/IO/IO_LoadSave.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/RunState.h"
 
 #include <algorithm>

@@ -3,10 +3,10 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Extension/Extension_DLLInvoke.h"
 #include "Files/IO/IO_Async.h"
-#include "Files/IO/IO_LoadSave.h"
+#include "Files/Storage/Storage_Folders.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Host/Library/Library_Loader.h"
-#include "Linux/Linux_Runner.h"
 #include "Platform/RunState.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 // in Font_FreeType.cpp.
 #include "Files/Font/Font_Class.h"
 
-#include "Files/Function/Function_Utf8.h"
+#include "Files/Code/Code_Utf8.h"
 #include "Files/GameData/GameData_Reader.h"
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Texture_Quads.h"

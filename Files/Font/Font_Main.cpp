@@ -3,8 +3,8 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant.h"
+#include "Files/Code/Code_Utf8.h"
 #include "Files/Font/Font_Class.h"
-#include "Files/Function/Function_Utf8.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/GameData/GameData_Reader.h"
 #include "Files/Sprite/Sprite_Services.h"

@@ -4,7 +4,7 @@
 #include "Files/Function/Function_3D.h"
 #include "Files/Function/Function_3DArgs.h"
 #include "Files/Graphics/Graphics_3D_Model.h"
-#include "Files/IO/IO_LoadSave.h"
+#include "Files/Storage/Storage_LoadSave.h"
 
 #include <string>
 

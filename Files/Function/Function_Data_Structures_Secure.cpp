@@ -4,8 +4,8 @@
 #include "Files/Function/Function_Data_Structures_Internal.h"
 #include "Files/Function/Function_Json.h"
 #include "Files/IO/IO_BufferedFile.h"
-#include "Files/IO/IO_LoadSave.h"
 #include "Files/Quor/Quor_Platform.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Files/Support/Support_Digest.h"
 #include "Platform/MemoryManager.h"
 

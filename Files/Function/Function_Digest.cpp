@@ -1,8 +1,8 @@
 #include "Files/Function/Function_Digest.h"
 
+#include "Files/Code/Code_Utf8.h"
 #include "Files/Code/Code_Util.h"
-#include "Files/Function/Function_Utf8.h"
-#include "Files/IO/IO_LoadSave.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Files/Support/Support_Digest.h"
 #include "Platform/MemoryManager.h"
 

@@ -4,8 +4,8 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Function/Function_Internal.h"
 #include "Files/IO/IO_FileFind.h"
-#include "Files/IO/IO_LoadSave.h"
 #include "Files/Run/Run_Command.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Function/Function_Internal.h"
 #include "Files/IO/IO_FileHandles.h"
-#include "Files/IO/IO_LoadSave.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/Maths.h"
 #include "Platform/MemoryManager.h"
 

@@ -5,7 +5,7 @@
 #include "Files/Function/Function_Internal.h"
 #include "Files/IO/IO_Async.h"
 #include "Files/IO/IO_Http.h"
-#include "Files/IO/IO_LoadSave.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/MemoryManager.h"
 
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Function/Function_Internal.h"
-#include "Files/IO/IO_LoadSave.h"
 #include "Files/IO/IO_Program.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Host/System/System.h"
 #include "Linux/Linux_CommandLine.h"
 #include "Platform/Maths.h"

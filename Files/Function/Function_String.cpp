@@ -1,9 +1,9 @@
 #include "Files/Function/Function_String.h"
 
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Utf8.h"
 #include "Files/Function/Function_Internal.h"
 #include "Files/Function/Function_Math.h"
-#include "Files/Function/Function_Utf8.h"
 #include "Platform/MemoryManager.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "Files/Code/Code_Value.h"
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Graphics_3D.h"
-#include "Files/IO/IO_LoadSave.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/Maths.h"
 #include "Platform/MemoryManager.h"
 

@@ -5,7 +5,7 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
-#include "Files/IO/IO_LoadSave.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

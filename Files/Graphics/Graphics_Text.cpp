@@ -1,12 +1,12 @@
 // Text layout and drawing.
 #include "Files/Graphics/Graphics_Text.h"
 
+#include "Files/Code/Code_Utf8.h"
 #include "Files/Code/Code_Util.h"
 #include "Files/Debug/Debug_TimingOverlay.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_DebugData.h"
 #include "Files/Font/Font_Main.h"
-#include "Files/Function/Function_Utf8.h"
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Texture.h"

@@ -2,7 +2,7 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
-#include "Files/IO/IO_LoadSave.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Host/System/System.h"
 #include "Platform/MemoryManager.h"
 

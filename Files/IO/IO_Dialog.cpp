@@ -3,7 +3,7 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Debug/Debug_Link.h"
 #include "Files/Graphics/Window_Glue.h"
-#include "Files/IO/IO_LoadSave.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RunState.h"

@@ -1,6 +1,6 @@
 #include "Files/IO/IO_FileHandles.h"
 
-#include "Files/IO/IO_LoadSave.h"
+#include "Files/Storage/Storage_LoadSave.h"
 
 TextFileEntry TextFileTable[FILE_TABLE_SIZE];
 BinaryFileEntry BinaryFileTable[FILE_TABLE_SIZE];

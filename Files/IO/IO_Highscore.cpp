@@ -1,8 +1,8 @@
 #include "Files/IO/IO_Highscore.h"
 
 #include "Files/Code/Code_Error.h"
-#include "Files/IO/IO_LoadSave.h"
-#include "Linux/Linux_Runner.h"
+#include "Files/Storage/Storage_Folders.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
 #include "Files/IO/IO_Http.h"
-#include "Files/IO/IO_LoadSave.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Platform/MemoryManager.h"
 

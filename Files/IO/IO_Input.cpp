@@ -2,7 +2,7 @@
 // procedure's handlers and the accessors.
 #include "Files/IO/IO_Input.h"
 
-#include "Files/Function/Function_Utf8.h"
+#include "Files/Code/Code_Utf8.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/IO/IO_Window.h"
 #include "Host/Window/Window_Host.h"

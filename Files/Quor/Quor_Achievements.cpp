@@ -4,11 +4,11 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Function/Function_Args.h"
 #include "Files/IO/IO_Async.h"
-#include "Files/IO/IO_LoadSave.h"
 #include "Files/Quor/Quor_Functions.h"
 #include "Files/Quor/Quor_Platform.h"
+#include "Files/Storage/Storage_Folders.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Files/Support/Support_DsMap.h"
-#include "Linux/Linux_Runner.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Thread.h"
 

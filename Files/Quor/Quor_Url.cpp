@@ -3,8 +3,8 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Function/Function_Args.h"
-#include "Files/IO/IO_LoadSave.h"
 #include "Files/Quor/Quor_Platform.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Host/System/System_Launcher.h"
 
 #include <algorithm>

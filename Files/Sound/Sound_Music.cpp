@@ -3,8 +3,8 @@
 #include "Files/Sound/Sound_Music.h"
 
 #include "Files/Code/Code_Console.h"
-#include "Files/IO/IO_LoadSave.h"
 #include "Files/Sound/Sound_Mp3.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Host/Audio/Audio_Host.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Thread.h"

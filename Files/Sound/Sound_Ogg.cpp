@@ -3,11 +3,11 @@
 #include "Files/Sound/Sound_Ogg.h"
 
 #include "Files/Code/Code_Console.h"
-#include "Files/IO/IO_LoadSave.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Sound/Sound_Audio.h"
 #include "Files/Sound/Sound_OggSync.h"
 #include "Files/Sound/Sound_Records.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Host/Audio/Audio_Host.h"
 
 #include <tremor/ivorbisfile.h>

@@ -1,11 +1,11 @@
 // Streams made by scripts: Ogg files of the save area or the game's folder,
 // played through the streaming channels like the game's own file streams.
 #include "Files/Code/Code_Console.h"
-#include "Files/IO/IO_LoadSave.h"
 #include "Files/Sound/Sound_Audio.h"
 #include "Files/Sound/Sound_Internal.h"
 #include "Files/Sound/Sound_Ogg.h"
 #include "Files/Sound/Sound_Stream.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/TextEscape.h"
 
 #include <memory>

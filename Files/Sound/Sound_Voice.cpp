@@ -1,10 +1,10 @@
 // Voices: handing them out by priority, starting sounds on them, the three
 // ways of playing a sound, and stopping, pausing and resuming.
 #include "Files/Code/Code_Console.h"
-#include "Files/IO/IO_LoadSave.h"
 #include "Files/Sound/Sound_Audio.h"
 #include "Files/Sound/Sound_Internal.h"
 #include "Files/Sound/Sound_Stream.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Host/Audio/Audio_Host.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Graphics_API/Graphics_Image.h"
-#include "Files/IO/IO_LoadSave.h"
 #include "Files/Sprite/Sprite_Skeleton.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>

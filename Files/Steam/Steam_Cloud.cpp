@@ -1,9 +1,9 @@
 #include "Files/Steam/Steam_Cloud.h"
 
 #include "Files/Code/Code_Console.h"
-#include "Files/IO/IO_LoadSave.h"
 #include "Files/Steam/Steam_Callback.h"
 #include "Files/Steam/Steam_Main.h"
+#include "Files/Storage/Storage_LoadSave.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,10 +1,10 @@
 #include "Files/Steam/Steam_Friends.h"
 
 #include "Files/Code/Code_Console.h"
-#include "Files/IO/IO_LoadSave.h"
 #include "Files/Steam/Steam_Callback.h"
 #include "Files/Steam/Steam_Event.h"
 #include "Files/Steam/Steam_Main.h"
+#include "Files/Storage/Storage_LoadSave.h"
 
 #include <iterator>
 #include <list>

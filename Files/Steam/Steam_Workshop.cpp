@@ -1,10 +1,10 @@
 #include "Files/Steam/Steam_Workshop.h"
 
 #include "Files/Code/Code_Console.h"
-#include "Files/IO/IO_LoadSave.h"
 #include "Files/Steam/Steam_Callback.h"
 #include "Files/Steam/Steam_Event.h"
 #include "Files/Steam/Steam_Main.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Files/Support/Support_DsList.h"
 #include "Files/Support/Support_DsMap.h"
 

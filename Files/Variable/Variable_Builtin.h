@@ -77,7 +77,6 @@ struct BuiltinRunStateRecord
 {
     int32_t cursorSprite = -1;                                    // sprite drawn as the mouse cursor, -1 none
     int32_t transitionKind = 0;                                   // always 0: room transitions are not drawn
-    char* workingDirectory = nullptr;                             // owned; null until InitWorkingDirectory
     int32_t viewCurrent = 0;                                      // written by the room drawing: the view being drawn
     int32_t applicationSurface = APPLICATION_SURFACE_NOT_CREATED; // written by the renderer
     int32_t asyncLoad = -1;     // written by the asynchronous events: their map id, -1 outside
@@ -93,11 +92,6 @@ extern int32_t ArgumentCount;
 /// Frees the captions and the working-directory text and puts every value
 /// of CaptionSettings and BuiltinRunState back to its start-up default.
 void BuiltinRunState_Reset();
-
-/// Computes working_directory once from the game file's path (the folder
-/// with its trailing separator, "" for a path without one) and logs it.
-/// Nothing when it is already computed. Called when the game file is known.
-void InitWorkingDirectory();
 
 // ---------------------------------------------------------------------------
 // Services read through seams

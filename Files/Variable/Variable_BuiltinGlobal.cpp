@@ -7,8 +7,8 @@
 #include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Utf8.h"
 #include "Files/Function/Function_Math.h"
-#include "Files/Function/Function_Utf8.h"
 #include "Files/GameData/GameData_Header.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/IO/IO_Input.h"
@@ -18,8 +18,8 @@
 #include "Files/Run/Run_Step.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Storage/Storage_Folders.h"
 #include "Files/Variable/Variable_BuiltinInternal.h"
-#include "Linux/Linux_Runner.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RunState.h"
 
@@ -98,7 +98,7 @@ template <auto* Record, auto Field> bool SV_WholeNumber(CInstance*, int32_t, Scr
 
 bool GV_WorkingDirectory(CInstance*, int32_t, ScriptValue* out)
 {
-    SetStringResult(out, BuiltinRunState.workingDirectory);
+    SetStringResult(out, StorageFolders.workingDirectory);
     return true;
 }
 
@@ -470,31 +470,11 @@ void BuiltinRunState_Reset()
     FreeMemory(CaptionSettings.captionScore);
     FreeMemory(CaptionSettings.captionLives);
     FreeMemory(CaptionSettings.captionHealth);
-    FreeMemory(BuiltinRunState.workingDirectory);
     CaptionSettings = CaptionSettingsRecord{};
     CaptionSettings.captionHealth = DuplicateString(DEFAULT_HEALTH_CAPTION);
     BuiltinRunState = BuiltinRunStateRecord{};
+    StorageFolders_Reset();
     ArgumentCount = 0;
-}
-
-void InitWorkingDirectory()
-{
-    if (BuiltinRunState.workingDirectory != nullptr)
-        return;
-    const std::string& path = RunSettings.GameFilePath;
-    size_t separator = path.find_last_of('/');
-    if (separator == std::string::npos)
-        separator = path.find_last_of('\\');
-    if (separator == std::string::npos) {
-        BuiltinRunState.workingDirectory = DuplicateString("");
-        return;
-    }
-    std::string folder = path.substr(0, separator + 1);
-    BuiltinRunState.workingDirectory = DuplicateString(folder.c_str());
-    const std::string rule(73, '#');
-    DebugConsole->Output("%s\n", rule.c_str());
-    DebugConsole->Output("####!!!!$$$$$$ pwd - %s\n", folder.c_str());
-    DebugConsole->Output("%s\n", rule.c_str());
 }
 
 BuiltinVariableFamily GlobalVariableRows()

@@ -9,9 +9,9 @@
 #include "Files/Code/Code_Util.h"
 #include "Files/Function/Function_Data_Structures_Secure.h"
 #include "Files/Quor/Quor_Platform.h"
+#include "Files/Storage/Storage_Folders.h"
 #include "Files/Support/Support_DsList.h"
 #include "Files/Support/Support_DsMap.h"
-#include "Linux/Linux_Runner.h"
 
 #include "fuzz_quiet.h"
 

@@ -13,6 +13,7 @@
 #include "game/Game_Settings.h"
 
 #include "Files/Run/Run_Step.h"
+#include "Files/Storage/Storage_Folders.h"
 #include "Linux/Linux_Runner.h"
 #include "Platform/RunState.h"
 #include "tests/Files/Runner/RunnerTestSupport.h"

@@ -3,7 +3,8 @@
 // leaving the file's other sections as they were, and the table comes
 // back empty; Back, Escape, Backspace and Enter with nothing highlighted
 // return to the same table and change nothing.
-#include "Files/IO/IO_LoadSave.h"
+#include "Files/Storage/Storage_Folders.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "tests/game/HighscoresTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,9 @@
 // start; the menu fades frame by frame as the stack changes.
 #include "Files/Code/Code_Game.h"
 #include "Files/Graphics/Graphics_Text.h"
-#include "Files/IO/IO_LoadSave.h"
 #include "Files/Run/Run_Step.h"
+#include "Files/Storage/Storage_Folders.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"

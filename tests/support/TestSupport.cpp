@@ -4,11 +4,11 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Graphics_API/Graphics_Image.h"
-#include "Files/IO/IO_LoadSave.h"
+#include "Files/Storage/Storage_Folders.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Host/System/System.h"
-#include "Linux/Linux_Runner.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RunState.h"
 
@@ -125,8 +125,8 @@ FileRoots::FileRoots() : m_oldCurrent(std::filesystem::current_path()), m_oldGam
     std::filesystem::current_path(work);
     RunSettings.GameFilePath = game + "data.win";
     SetSaveDirectory(save);
-    FreeMemory(BuiltinRunState.workingDirectory);
-    BuiltinRunState.workingDirectory = DuplicateString(game.c_str());
+    StorageFolders_Reset();
+    StorageFolders.workingDirectory = DuplicateString(game.c_str());
 }
 
 FileRoots::~FileRoots()
@@ -134,8 +134,7 @@ FileRoots::~FileRoots()
     std::filesystem::current_path(m_oldCurrent);
     RunSettings.GameFilePath = m_oldGamePath;
     SetSaveDirectory("");
-    FreeMemory(BuiltinRunState.workingDirectory);
-    BuiltinRunState.workingDirectory = nullptr;
+    StorageFolders_Reset();
     ReadPathList = PathList{};
     WritePathList = PathList{};
 }

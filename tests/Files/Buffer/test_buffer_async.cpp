@@ -8,8 +8,8 @@
 #include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Function/Function_Buffer.h"
 #include "Files/IO/IO_Async.h"
-#include "Files/IO/IO_LoadSave.h"
 #include "Files/IO/IO_Program.h"
+#include "Files/Storage/Storage_LoadSave.h"
 
 #include "AsyncTestGame.h"
 #include "TestSupport.h"

@@ -49,10 +49,7 @@ protected:
         End_Frame(false);
         Surface_FreeAll();
         ApplicationSurface = ApplicationSurfaceRecord{};
-        // The working folder belongs to whoever set it (the file roots).
-        char* workingDirectory = BuiltinRunState.workingDirectory;
         BuiltinRunState = BuiltinRunStateRecord{};
-        BuiltinRunState.workingDirectory = workingDirectory;
         FreeBuiltins();
         Window_SetCaption(nullptr); // the kept caption outlives the window
         HeadlessRun::TearDown();

@@ -1,8 +1,8 @@
 // The UTF-8 routines: decoding by the lead byte, encoding of up to 16 bits,
 // character counting and searching, and a seeded run over random bytes
 // that must never read or write outside the text (checked under ASan).
+#include "Files/Code/Code_Utf8.h"
 #include "Files/Function/Function_String.h"
-#include "Files/Function/Function_Utf8.h"
 #include "Platform/MemoryManager.h"
 
 #include "BuiltinTestSupport.h"

@@ -7,6 +7,7 @@
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Runner/Writer/Writer_Game.h"
+#include "Files/Storage/Storage_Folders.h"
 #include "Linux/Linux_Runner.h"
 #include "Platform/RunState.h"
 #include "TestSupport.h"

@@ -4,7 +4,7 @@
 // folder and path lists.
 #include "Files/Function/Function_Dialog.h"
 #include "Files/IO/IO_Dialog.h"
-#include "Files/IO/IO_LoadSave.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RunState.h"
 

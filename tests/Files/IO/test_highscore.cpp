@@ -3,7 +3,7 @@
 // built-ins over the table.
 #include "Files/Function/Function_Highscore.h"
 #include "Files/IO/IO_Highscore.h"
-#include "Files/IO/IO_LoadSave.h"
+#include "Files/Storage/Storage_LoadSave.h"
 
 #include "TestSupport.h"
 

@@ -3,7 +3,7 @@
 // is killed halfway leaving the old file whole.
 #include "Files/IO/IO_Ini.h"
 
-#include "Files/IO/IO_LoadSave.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/MemoryManager.h"
 #include "TestSupport.h"
 

@@ -5,6 +5,7 @@
 #include "Files/GameData/GameData_Header.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Runner/Runner_Load.h"
+#include "Files/Storage/Storage_Folders.h"
 #include "Linux/Linux_Runner.h"
 #include "Platform/RunState.h"
 

@@ -3,9 +3,9 @@
 // buffer refills, seeks and a new stream on a busy channel; the tick that
 // frees a finished voice; the failed-open line; decoding whole at load;
 // the memory callbacks; streams made by scripts.
-#include "Files/IO/IO_LoadSave.h"
 #include "Files/Sound/Sound_Ogg.h"
 #include "Files/Sound/Sound_Stream.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "OggTestSupport.h"
 
 #include <cstdio>

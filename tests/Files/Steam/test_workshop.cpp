@@ -3,9 +3,9 @@
 
 #include "Files/Code/Code_Array.h"
 #include "Files/IO/IO_Async.h"
-#include "Files/IO/IO_LoadSave.h"
 #include "Files/Steam/Steam_Callback.h"
 #include "Files/Steam/Steam_Workshop.h"
+#include "Files/Storage/Storage_LoadSave.h"
 #include "Files/Support/Support_DsList.h"
 #include "Files/Support/Support_DsMap.h"
 

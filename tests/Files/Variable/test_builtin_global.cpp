@@ -6,6 +6,7 @@
 #include "Files/Run/Run_Step.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Storage/Storage_Folders.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RunState.h"
 

@@ -1,7 +1,7 @@
 // Where file names resolve: read from the game's folder, written into the
 // save folder, anything else only when whitelisted; the whole-file
 // routines and the folder helpers on top.
-#include "Files/IO/IO_LoadSave.h"
+#include "Files/Storage/Storage_LoadSave.h"
 
 #include "Platform/MemoryManager.h"
 #include "TestSupport.h"

@@ -1,9 +1,8 @@
-#include "Files/IO/IO_LoadSave.h"
+#include "Files/Storage/Storage_LoadSave.h"
 
 #include "Files/Code/Code_Console.h"
-#include "Files/Function/Function_Utf8.h"
-#include "Files/Variable/Variable_Builtin.h"
-#include "Linux/Linux_Runner.h"
+#include "Files/Code/Code_Utf8.h"
+#include "Files/Storage/Storage_Folders.h"
 #include "Platform/MemoryManager.h"
 
 #include <cerrno>
@@ -82,8 +81,8 @@ Roots CurrentRoots()
     roots.working = AsRoot(GetWorkingFolder());
     roots.bundle = AsRoot(GetDataFileDirectory());
     roots.save = AsRoot(GetSaveDirectory());
-    if (BuiltinRunState.workingDirectory != nullptr)
-        roots.given = AsRoot(BuiltinRunState.workingDirectory);
+    if (StorageFolders.workingDirectory != nullptr)
+        roots.given = AsRoot(StorageFolders.workingDirectory);
     return roots;
 }
 

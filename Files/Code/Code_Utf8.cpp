@@ -1,4 +1,4 @@
-#include "Files/Function/Function_Utf8.h"
+#include "Files/Code/Code_Utf8.h"
 
 #include "Files/Code/Code_Value.h"
 #include "Platform/MemoryManager.h"
