@@ -40,6 +40,7 @@
 #include "Files/IO/IO_Program.h"
 #include "Files/IO/IO_Record.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/IO/IO_Window.h"
 #include "Files/Motion/Motion_Grid.h"
 #include "Files/Networking/Networking_Manager.h"
 #include "Files/Object/Event_Dispatch.h"
@@ -74,7 +75,6 @@
 #include "Linux/Linux_Signals.h"
 #include "Linux/Linux_Unpack.h"
 #include "Platform/RunState.h"
-#include "Platform/RuntimeHooks.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -87,19 +87,13 @@ namespace {
 
 std::vector<std::string> g_arguments;
 
-// Set by PostWindowQuit; the next pump of the messages ends the run.
-bool g_quitPosted = false;
-
-// The pump also ends the run once SIGINT, SIGTERM or SIGHUP arrived (a
-// window's closing does the same), and reaps the programs the game started
-// and let go of (xdg-open) as they end.
+// The pump ends the run once the quit is posted (QuitPosted) or SIGINT,
+// SIGTERM or SIGHUP arrived (a window's closing does the same), and reaps
+// the programs the game started and let go of (xdg-open) as they end.
 bool WindowPump()
 {
     System_ReapPrograms();
-    bool open = Display_ProcessMessages();
-    bool quit = g_quitPosted;
-    g_quitPosted = false;
-    return open && !quit && !Signals_EndRequested();
+    return IO_ProcessMessages() && !Signals_EndRequested();
 }
 
 // A start-up failure said on standard error alone: there is no display for
@@ -133,8 +127,7 @@ void InstallFrameServices()
 {
     Graphics_InstallServices();
     Run_SetMessagePump(WindowPump);
-    g_quitPosted = false;
-    RuntimeHooks.postWindowQuit = [] { g_quitPosted = true; };
+    QuitPosted = false;
 }
 
 } // namespace

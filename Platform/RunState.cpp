@@ -3,3 +3,11 @@
 RunSettingsRecord RunSettings;
 int32_t PendingRoom = PENDING_ROOM_NONE;
 bool ReturnOnExit = false;
+bool QuitPosted = false;
+
+bool TakeQuitPosted()
+{
+    const bool posted = QuitPosted;
+    QuitPosted = false;
+    return posted;
+}

@@ -1,5 +1,5 @@
 // Run-wide state shared across the engine: the settings of one run (from
-// the command line) and the pending room change.
+// the command line), the pending room change and the posted quit.
 #pragma once
 
 #include <cstdint>
@@ -60,3 +60,12 @@ extern int32_t PendingRoom;
 /// Set when this run was started by another game (given "-exit"): fatal
 /// run-time errors then end the game instead of the process.
 extern bool ReturnOnExit;
+
+/// The quit of the run is posted: the main window was destroyed, the quit
+/// message came, or a fatal error ended the game. It belongs to the run, not
+/// the window, so it outlives the window; the next message pump takes it
+/// and ends the run.
+extern bool QuitPosted;
+
+/// Takes the posted quit: true, and clears it, when one was posted.
+bool TakeQuitPosted();

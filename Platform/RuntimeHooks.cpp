@@ -2,12 +2,6 @@
 
 RuntimeHooksRecord RuntimeHooks;
 
-void PostWindowQuit()
-{
-    if (RuntimeHooks.postWindowQuit != nullptr)
-        RuntimeHooks.postWindowQuit();
-}
-
 void Hook_LeaveFullscreen()
 {
     if (RuntimeHooks.leaveFullscreen != nullptr)

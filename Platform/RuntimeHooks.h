@@ -8,9 +8,6 @@
 
 struct RuntimeHooksRecord
 {
-    /// Posts the quit message to the main window, so the message pump ends
-    /// the run (the runner).
-    void (*postWindowQuit)() = nullptr;
     /// Leaves full screen so that a dialog or message box can be seen (the
     /// display).
     void (*leaveFullscreen)() = nullptr;
@@ -36,9 +33,6 @@ struct RuntimeHooksRecord
 
 /// The installed hooks; a null entry is a module not (yet) present.
 extern RuntimeHooksRecord RuntimeHooks;
-
-/// Posts the quit message to the main window; nothing without a window.
-void PostWindowQuit();
 
 // Callers' side of the other hooks: each calls the installed routine, or
 // gives the neutral answer when none is installed.

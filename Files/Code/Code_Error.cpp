@@ -450,7 +450,7 @@ void ShowError(const char* text, bool abort)
             Dialogs_HeadlessHost()->ShowCodeErrorDialog({.text = OrEmpty(text), .ignoreAllowed = false});
         FatalErrorSeen = true;
         PendingRoom = PENDING_ROOM_ABORT;
-        PostWindowQuit();
+        QuitPosted = true;
     }
 }
 

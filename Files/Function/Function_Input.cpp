@@ -6,10 +6,9 @@
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Window.h"
 #include "Host/Input/Input_Host.h"
+#include "Platform/VirtualKeys.h"
 
 namespace {
-
-constexpr int32_t VK_NUMLOCK = 144;
 
 void SetDone(ScriptValue* result)
 {

@@ -5,7 +5,6 @@
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
-#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Frame.h"
 #include "Platform/RunState.h"
 
@@ -17,24 +16,9 @@ WindowGameSettingsRecord WindowGameSettings;
 MainWindowRecord MainWindow;
 PendingResizeRecord WindowPendingResize;
 WindowLimitsRecord WindowLimits;
-WindowInputSinkRecord WindowInput;
+WindowEventSinkRecord WindowEvents;
 
 namespace {
-
-// Virtual keys the procedure treats specially.
-enum : int32_t
-{
-    VK_SHIFT = 0x10,
-    VK_CONTROL = 0x11,
-    VK_MENU = 0x12,
-    VK_F4 = 0x73,
-    VK_LSHIFT = 0xA0,
-    VK_RSHIFT = 0xA1,
-    VK_LCONTROL = 0xA2,
-    VK_RCONTROL = 0xA3,
-    VK_LMENU = 0xA4,
-    VK_RMENU = 0xA5,
-};
 
 // Room for the caption and frame above the client area when the window is
 // sized to the screen (the window system tells the real size only once a
@@ -44,77 +28,6 @@ constexpr int32_t CAPTION_ALLOWANCE = 30;
 // Frames a resize waits before the device is reset, so that a drag of
 // many size changes resets once.
 constexpr int32_t RESIZE_FRAMES = 10;
-
-// The quit message belongs to the run, not the window: it survives the
-// window's destruction until the message loop sees it.
-bool g_quitPosted = false;
-
-void KeyDown(int32_t key, bool repeat)
-{
-    if (WindowInput.onKeyDown != nullptr)
-        WindowInput.onKeyDown(key, repeat);
-}
-
-void KeyUp(int32_t key)
-{
-    if (WindowInput.onKeyUp != nullptr)
-        WindowInput.onKeyUp(key);
-}
-
-void GameEnd()
-{
-    if (WindowInput.gameEnd != nullptr) {
-        WindowInput.gameEnd();
-    } else {
-        Command_GameEnd();
-    }
-}
-
-void OnKeyDown(const WindowMessage& m)
-{
-    switch (m.key) {
-    case VK_MENU:
-        KeyDown(VK_MENU, m.repeat);
-        KeyDown(m.extended ? VK_RMENU : VK_LMENU, m.repeat);
-        break;
-    case VK_CONTROL:
-        KeyDown(VK_CONTROL, m.repeat);
-        KeyDown(m.extended ? VK_RCONTROL : VK_LCONTROL, m.repeat);
-        break;
-    case VK_SHIFT:
-        KeyDown(VK_SHIFT, m.repeat);
-        KeyDown(m.rightShift ? VK_RSHIFT : VK_LSHIFT, m.repeat);
-        break;
-    default:
-        // Alt+F4 never closes the window; it ends a game that another game
-        // started.
-        if (m.system && m.key == VK_F4 && ReturnOnExit)
-            GameEnd();
-        KeyDown(m.key, m.repeat);
-        break;
-    }
-}
-
-void OnKeyUp(const WindowMessage& m)
-{
-    switch (m.key) {
-    case VK_MENU:
-        KeyUp(VK_MENU);
-        KeyUp(m.extended ? VK_RMENU : VK_LMENU);
-        break;
-    case VK_CONTROL:
-        KeyUp(VK_CONTROL);
-        KeyUp(m.extended ? VK_RCONTROL : VK_LCONTROL);
-        break;
-    case VK_SHIFT:
-        KeyUp(VK_SHIFT);
-        KeyUp(m.rightShift ? VK_RSHIFT : VK_LSHIFT);
-        break;
-    default:
-        KeyUp(m.key);
-        break;
-    }
-}
 
 void SetPendingResize(int32_t width, int32_t height)
 {
@@ -208,7 +121,7 @@ int32_t Display_WindowProc(const WindowMessage& m)
     switch (m.kind) {
     case WindowMsg::Destroy:
         SharedWindowState.alive = 0;
-        g_quitPosted = true;
+        QuitPosted = true;
         return WINDOW_RESULT_DEFAULT;
 
     case WindowMsg::Size:
@@ -229,8 +142,8 @@ int32_t Display_WindowProc(const WindowMessage& m)
         return WINDOW_RESULT_DEFAULT;
 
     case WindowMsg::Activate:
-        if (!m.active && m.otherApplication && WindowInput.registerPauseEvent != nullptr) {
-            WindowInput.registerPauseEvent();
+        if (!m.active && m.otherApplication && WindowEvents.registerPauseEvent != nullptr) {
+            WindowEvents.registerPauseEvent();
         }
         return WINDOW_RESULT_DEFAULT;
 
@@ -257,8 +170,6 @@ int32_t Display_WindowProc(const WindowMessage& m)
     case WindowMsg::ButtonDown:
         if (++MainWindow.captureCount == 1 && MainWindow.window)
             MainWindow.window->CaptureMouse(true);
-        if (WindowInput.onButtonDown != nullptr)
-            WindowInput.onButtonDown(m.button, m.x, m.y);
         return WINDOW_RESULT_DEFAULT;
 
     case WindowMsg::ButtonUp:
@@ -267,21 +178,12 @@ int32_t Display_WindowProc(const WindowMessage& m)
             if (MainWindow.window)
                 MainWindow.window->CaptureMouse(false);
         }
-        if (WindowInput.onButtonUp != nullptr)
-            WindowInput.onButtonUp(m.button, m.x, m.y);
         return WINDOW_RESULT_DEFAULT;
 
+    // The keyboard and the pointer are the input module's (IO_WindowProc).
     case WindowMsg::KeyDown:
-        OnKeyDown(m);
-        return 0;
-
     case WindowMsg::KeyUp:
-        OnKeyUp(m);
-        return 0;
-
     case WindowMsg::Char:
-        if (WindowInput.onChar != nullptr)
-            WindowInput.onChar(m.character);
         return 0;
 
     case WindowMsg::SysCommandKeyMenu:
@@ -290,18 +192,10 @@ int32_t Display_WindowProc(const WindowMessage& m)
         return WINDOW_RESULT_DEFAULT;
 
     case WindowMsg::MouseMove:
-        if (WindowInput.setMousePosition != nullptr)
-            WindowInput.setMousePosition(m.x, m.y);
         return WINDOW_RESULT_DEFAULT;
 
-    case WindowMsg::MouseWheel: {
-        bool taken = false;
-        if (m.wheelDelta > 0 && WindowInput.onWheelUp != nullptr)
-            taken = WindowInput.onWheelUp(m.x, m.y);
-        if (m.wheelDelta < 0 && WindowInput.onWheelDown != nullptr)
-            taken = WindowInput.onWheelDown(m.x, m.y);
-        return taken ? 0 : 1;
-    }
+    case WindowMsg::MouseWheel:
+        return 1; // not taken
 
     case WindowMsg::EnterSizeMove:
         MainWindow.inSizeMove = true;
@@ -315,14 +209,10 @@ int32_t Display_WindowProc(const WindowMessage& m)
         return 0;
 
     case WindowMsg::DeviceChange:
-        if (WindowInput.detectJoysticks != nullptr)
-            WindowInput.detectJoysticks();
-        if (WindowInput.rescanGamepads != nullptr)
-            WindowInput.rescanGamepads();
         return WINDOW_RESULT_DEFAULT;
 
     case WindowMsg::Quit:
-        g_quitPosted = true;
+        QuitPosted = true;
         return 0;
     }
     return WINDOW_RESULT_DEFAULT;
@@ -331,14 +221,9 @@ int32_t Display_WindowProc(const WindowMessage& m)
 bool Display_ProcessMessages()
 {
     WindowMessage message;
-    while (!g_quitPosted && MainWindow.window && MainWindow.window->PollMessage(message)) {
+    while (!QuitPosted && MainWindow.window && MainWindow.window->PollMessage(message))
         Display_WindowProc(message);
-    }
-    if (g_quitPosted) {
-        g_quitPosted = false;
-        return false;
-    }
-    return true;
+    return !TakeQuitPosted();
 }
 
 void Display_BringToFront()

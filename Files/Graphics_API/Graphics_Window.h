@@ -1,6 +1,8 @@
 // The main window: its creation, its state, and the window procedure that
-// turns window messages into input calls, pending resizes, the focus flag,
-// the full-screen toggle and the end of the run.
+// turns window messages into pending resizes, the focus flag, the mouse
+// capture, the full-screen toggle and the end of the run. The keyboard and
+// pointer messages are the input module's: its procedure (IO_WindowProc)
+// writes them into the input state and hands this one the rest.
 #pragma once
 
 #include "Host/Window/Window_Host.h"
@@ -89,25 +91,14 @@ struct WindowLimitsRecord
 
 extern WindowLimitsRecord WindowLimits;
 
-/// Where the window procedure hands input and device changes. Entries left
-/// null are skipped; the input layer installs its routines.
-struct WindowInputSinkRecord
+/// Who hears of the window losing the focus to another program. Left null,
+/// nobody does; the store services install theirs.
+struct WindowEventSinkRecord
 {
-    void (*onKeyDown)(int32_t key, bool repeat) = nullptr;
-    void (*onKeyUp)(int32_t key) = nullptr;
-    void (*onChar)(uint32_t character) = nullptr;
-    void (*onButtonDown)(int32_t button, int32_t x, int32_t y) = nullptr;
-    void (*onButtonUp)(int32_t button, int32_t x, int32_t y) = nullptr;
-    bool (*onWheelUp)(int32_t x, int32_t y) = nullptr; // true when it took the wheel
-    bool (*onWheelDown)(int32_t x, int32_t y) = nullptr;
-    void (*setMousePosition)(int32_t x, int32_t y) = nullptr;
     void (*registerPauseEvent)() = nullptr;
-    void (*detectJoysticks)() = nullptr;
-    void (*rescanGamepads)() = nullptr;
-    void (*gameEnd)() = nullptr; // default: the pending room becomes "end the game"
 };
 
-extern WindowInputSinkRecord WindowInput;
+extern WindowEventSinkRecord WindowEvents;
 
 /// Results of the window procedure.
 enum : int32_t
@@ -121,8 +112,9 @@ void Display_CreateWindow(int32_t width, int32_t height);
 /// The window procedure: handles one message; answers 0, 1 or
 /// WINDOW_RESULT_DEFAULT.
 int32_t Display_WindowProc(const WindowMessage& message);
-/// Empties the window's message queue once through the window procedure;
-/// false when the run should end (the quit message came).
+/// Empties the window's message queue once through the window procedure
+/// alone (no input is read: the program pumps through IO_ProcessMessages);
+/// false when the run should end (the quit was posted), taking the quit.
 bool Display_ProcessMessages();
 /// Shows the window and brings it to the front.
 void Display_BringToFront();

@@ -2,7 +2,6 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/GameData/GameData_Header.h"
-#include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/IO/IO_Async.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Support/Support_DsMap.h"
@@ -200,7 +199,7 @@ void Gamepad_Init()
         slot = std::make_unique<GamepadDevice>(GAMEPAD_BUTTONS, GAMEPAD_AXES);
     InputServices.pollGamepads = Gamepad_Poll;
     InputServices.shutdownGamepads = Gamepad_Shutdown;
-    WindowInput.rescanGamepads = Gamepad_Detect;
+    InputServices.rescanGamepads = Gamepad_Detect;
     Gamepad_Detect();
 }
 

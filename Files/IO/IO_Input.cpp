@@ -128,7 +128,6 @@ void IO_Init()
     if (InputServices.allocateVirtualKeys != nullptr)
         InputServices.allocateVirtualKeys();
 
-    IO_InstallWindowInput();
     IO_InstallRuntimeHooks();
 }
 

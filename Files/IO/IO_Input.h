@@ -10,6 +10,8 @@
 // Everything here runs on the main thread.
 #pragma once
 
+#include "Platform/VirtualKeys.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -28,13 +30,12 @@ constexpr bool IsMouseDevice(int32_t device)
     return device >= 0 && device < MOUSE_DEVICE_COUNT;
 }
 
-/// Key and button codes the checks treat specially.
+/// Button codes the checks treat specially (the keys' are VK_NOKEY and
+/// VK_ANYKEY).
 enum : int32_t
 {
-    VK_NOKEY = 0,  // no key held
-    VK_ANYKEY = 1, // some key held
-    MB_ANY = -1,   // some button
-    MB_NONE = 0,   // no button
+    MB_ANY = -1, // some button
+    MB_NONE = 0, // no button
     MB_LEFT = 1,
     MB_RIGHT = 2,
     MB_MIDDLE = 3,
@@ -115,8 +116,7 @@ extern TouchSlot TouchSlots[TOUCH_SLOT_COUNT];
 /// Start-up of the input of a run: zeroes the frame's touch copy, empties
 /// the state (IO_Clear), makes the key map the identity, opens the record
 /// or playback file when the command line asked for one, makes the
-/// virtual-key table, and installs the window's input routines and the
-/// runtime's clear-input hook.
+/// virtual-key table, and installs the runtime's clear-input hook.
 void IO_Init();
 /// Once per step, first thing: clears the per-step flags of the live copy,
 /// then takes one playback frame or the pending input (with gamepads and

@@ -1,6 +1,6 @@
 #include "Files/IO/IO_Joystick.h"
 
-#include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/IO/IO_Services.h"
 #include "Files/Run/Run_Step.h"
 #include "Host/Input/Input_Devices.h"
 
@@ -11,7 +11,7 @@ void Joystick_Install()
     (void)HostDevices_Start();
     JoystickPresentFlags = JOYSTICK_DETECT_DUE;
     StepServices.readJoystick = Joystick_ReadForStep;
-    WindowInput.detectJoysticks = DetectJoysticks;
+    InputServices.detectJoysticks = DetectJoysticks;
 }
 
 void DetectJoysticks()

@@ -1,6 +1,6 @@
 // What the other input parts add to the start-up, the step and the end of a
-// run: the record and playback file, the on-screen virtual keys and the
-// gamepads. Each part installs its routines here; an entry left null is
+// run: the record and playback file, the on-screen virtual keys, the
+// joysticks and the gamepads. Each part installs its routines here; an entry left null is
 // skipped, and the input then runs as a run without that part would: live
 // input only, no virtual keys, no gamepads.
 #pragma once
@@ -28,6 +28,10 @@ struct InputServicesRecord
     /// live copy (live input only, after the pending copy was taken).
     void (*updateVirtualKeys)() = nullptr;
 
+    /// Reads which joysticks are present again (a device came or went).
+    void (*detectJoysticks)() = nullptr;
+    /// Looks for the gamepads again (a device came or went).
+    void (*rescanGamepads)() = nullptr;
     /// Polls the gamepads (live input only).
     void (*pollGamepads)() = nullptr;
     /// Shuts the gamepad back end down.

@@ -3,7 +3,10 @@
 
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/IO/IO_Input.h"
+#include "Files/IO/IO_Services.h"
+#include "Platform/RunState.h"
 #include "Platform/RuntimeHooks.h"
+#include "Platform/VirtualKeys.h"
 
 #include <chrono>
 #include <thread>
@@ -18,14 +21,38 @@ constexpr uint32_t LAST_CHARACTER = 0x10FFFF;
 // The window procedure passes no modifier bits.
 constexpr int32_t NO_MODIFIERS = 0;
 
-void OnKeyDown(int32_t key, bool repeat)
+// A modifier's message names its generic key; both it and the key of its
+// side go down or up. Other keys are themselves alone.
+int32_t SideOf(const WindowMessage& m)
 {
-    IO_OnKeyDown(key, NO_MODIFIERS, repeat);
+    switch (m.key) {
+    case VK_MENU:
+        return m.extended ? VK_RMENU : VK_LMENU;
+    case VK_CONTROL:
+        return m.extended ? VK_RCONTROL : VK_LCONTROL;
+    case VK_SHIFT:
+        return m.rightShift ? VK_RSHIFT : VK_LSHIFT;
+    default:
+        return 0;
+    }
 }
 
-void OnKeyUp(int32_t key)
+void OnKeyDown(const WindowMessage& m)
 {
-    IO_OnKeyUp(key, NO_MODIFIERS);
+    // Alt+F4 never closes the window; it ends a game that another game
+    // started.
+    if (m.system && m.key == VK_F4 && ReturnOnExit)
+        PendingRoom = PENDING_ROOM_END_GAME;
+    IO_OnKeyDown(m.key, NO_MODIFIERS, m.repeat);
+    if (const int32_t side = SideOf(m); side != 0)
+        IO_OnKeyDown(side, NO_MODIFIERS, m.repeat);
+}
+
+void OnKeyUp(const WindowMessage& m)
+{
+    IO_OnKeyUp(m.key, NO_MODIFIERS);
+    if (const int32_t side = SideOf(m); side != 0)
+        IO_OnKeyUp(side, NO_MODIFIERS);
 }
 
 // The typed text holds UTF-16 units: a character beyond them arrives as its
@@ -41,14 +68,22 @@ void OnChar(uint32_t character)
     }
 }
 
-bool OnWheelUp(int32_t, int32_t)
+// True when the wheel was taken: turned one way or the other.
+bool OnWheel(int32_t delta)
 {
-    return IO_OnWheelUp();
+    if (delta > 0)
+        return IO_OnWheelUp();
+    if (delta < 0)
+        return IO_OnWheelDown();
+    return false;
 }
 
-bool OnWheelDown(int32_t, int32_t)
+void OnDeviceChange()
 {
-    return IO_OnWheelDown();
+    if (InputServices.detectJoysticks != nullptr)
+        InputServices.detectJoysticks();
+    if (InputServices.rescanGamepads != nullptr)
+        InputServices.rescanGamepads();
 }
 
 // True when more input can arrive while we wait: a real window exists.
@@ -70,16 +105,49 @@ void WaitFor(bool (*arrived)())
 
 } // namespace
 
-void IO_InstallWindowInput()
+int32_t IO_WindowProc(const WindowMessage& m)
 {
-    WindowInput.onKeyDown = OnKeyDown;
-    WindowInput.onKeyUp = OnKeyUp;
-    WindowInput.onChar = OnChar;
-    WindowInput.onButtonDown = IO_OnMouseDown;
-    WindowInput.onButtonUp = IO_OnMouseUp;
-    WindowInput.onWheelUp = OnWheelUp;
-    WindowInput.onWheelDown = OnWheelDown;
-    WindowInput.setMousePosition = IO_SetPendingMousePosition;
+    switch (m.kind) {
+    case WindowMsg::KeyDown:
+        OnKeyDown(m);
+        return 0;
+    case WindowMsg::KeyUp:
+        OnKeyUp(m);
+        return 0;
+    case WindowMsg::Char:
+        OnChar(m.character);
+        return 0;
+    case WindowMsg::MouseMove:
+        IO_SetPendingMousePosition(m.x, m.y);
+        return WINDOW_RESULT_DEFAULT;
+    case WindowMsg::MouseWheel:
+        return OnWheel(m.wheelDelta) ? 0 : 1;
+    case WindowMsg::DeviceChange:
+        OnDeviceChange();
+        return WINDOW_RESULT_DEFAULT;
+    // A button is also the window's: it captures the mouse while one is
+    // held.
+    case WindowMsg::ButtonDown: {
+        const int32_t result = Display_WindowProc(m);
+        IO_OnMouseDown(m.button, m.x, m.y);
+        return result;
+    }
+    case WindowMsg::ButtonUp: {
+        const int32_t result = Display_WindowProc(m);
+        IO_OnMouseUp(m.button, m.x, m.y);
+        return result;
+    }
+    default:
+        return Display_WindowProc(m);
+    }
+}
+
+bool IO_ProcessMessages()
+{
+    WindowMessage message;
+    while (!QuitPosted && MainWindow.window && MainWindow.window->PollMessage(message))
+        IO_WindowProc(message);
+    return !TakeQuitPosted();
 }
 
 void IO_InstallRuntimeHooks()
@@ -89,12 +157,10 @@ void IO_InstallRuntimeHooks()
 
 bool IO_PumpMessages()
 {
-    if (Display_ProcessMessages())
+    if (IO_ProcessMessages())
         return true;
     // The pump took the quit; post it again for the frame loop.
-    WindowMessage quit;
-    quit.kind = WindowMsg::Quit;
-    Display_WindowProc(quit);
+    QuitPosted = true;
     return false;
 }
 
@@ -119,5 +185,5 @@ void IO_SendKey(int32_t key, bool down)
     WindowMessage message;
     message.kind = down ? WindowMsg::KeyDown : WindowMsg::KeyUp;
     message.key = code;
-    Display_WindowProc(message);
+    IO_WindowProc(message);
 }

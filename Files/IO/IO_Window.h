@@ -1,21 +1,31 @@
-// Where the input module meets the main window: the routines it hands the
-// window procedure, the message pump of the input built-ins, their waits,
-// and keys a script sends.
+// Where the input module meets the main window: the window procedure that
+// writes the pending input, the message pump of the program and of the
+// input built-ins, their waits, and keys a script sends.
 #pragma once
+
+#include "Host/Window/Window_Host.h"
 
 #include <cstdint>
 
-/// Points the main window's input entries (WindowInput) at the handlers:
-/// keys, characters, buttons, the wheel and the pointer position. IO_Init
-/// runs it; it may run earlier so that no input is lost.
-void IO_InstallWindowInput();
+/// The program's window procedure. Keys (a modifier also as the key of its
+/// side), characters (as UTF-16 units), buttons, the wheel and the pointer
+/// position go into the pending input; Alt+F4 ends a game that another game
+/// started; a device change asks for the joysticks and gamepads again.
+/// Buttons (for the mouse capture) and every other message go to the main
+/// window's own procedure, Display_WindowProc. Answers as that one does; a
+/// wheel answers 0 when the input took it.
+int32_t IO_WindowProc(const WindowMessage& message);
+
+/// Empties the window's message queue once through IO_WindowProc; false
+/// when the run should end, taking the posted quit. The frame loop's pump.
+bool IO_ProcessMessages();
 
 /// Points the runtime's clear-input hook at IO_Clear. IO_Init runs it.
 void IO_InstallRuntimeHooks();
 
-/// Hands every waiting window message to the window procedure; false when
-/// the run is ending. The quit stays posted, so the frame loop's own pump
-/// still sees it.
+/// Hands every waiting window message to IO_WindowProc; false when the run
+/// is ending. The quit stays posted, so the frame loop's own pump still
+/// sees it.
 bool IO_PumpMessages();
 
 /// keyboard_wait: sets the last key to 0, then pumps messages every 50 ms

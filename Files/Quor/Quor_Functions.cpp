@@ -97,7 +97,7 @@ void QuorFunctions_Install()
         g_backEndStep = StepServices.quorTick;
         StepServices.quorTick = QuorFunctions_Tick;
     }
-    WindowInput.registerPauseEvent = RegisterPauseEvent;
+    WindowEvents.registerPauseEvent = RegisterPauseEvent;
     BuiltinVariableServices.osVersion = OsVersion;
     Date_Install();
 }

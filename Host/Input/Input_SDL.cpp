@@ -5,24 +5,9 @@
 #include "Host/Input/Input_Internal.h"
 
 #include "Host/Window/Window_Events.h"
+#include "Platform/VirtualKeys.h"
 
 namespace {
-
-// Virtual-key numbers of the mouse buttons and of the one-sided modifiers.
-enum : int32_t
-{
-    VK_LBUTTON = 0x01,
-    VK_RBUTTON = 0x02,
-    VK_MBUTTON = 0x04,
-    VK_XBUTTON1 = 0x05,
-    VK_XBUTTON2 = 0x06,
-    VK_LSHIFT = 0xA0,
-    VK_RSHIFT = 0xA1,
-    VK_LCONTROL = 0xA2,
-    VK_RCONTROL = 0xA3,
-    VK_LMENU = 0xA4,
-    VK_RMENU = 0xA5,
-};
 
 // The window's messages name a modifier by its generic key only; asked
 // directly, each side also has its own number.

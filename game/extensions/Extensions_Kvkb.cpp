@@ -10,6 +10,7 @@
 #include "Files/Function/Function_String.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Support/Support_DsList.h"
+#include "Platform/VirtualKeys.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"
@@ -19,8 +20,6 @@ namespace game::routines {
 
 namespace {
 
-constexpr double KEY_RETURN = 13;
-constexpr double KEY_BACKSPACE = 8;
 constexpr double NO_KEY = -1;
 constexpr double NO_SPRITE = -1;
 
@@ -156,7 +155,7 @@ ScriptValue* kvl_Script_kvkb_text_did_change(CInstance* self, CInstance* other, 
 {
     Context c(self, other);
     if (TruthyTruncated(Context::GlobalReal(GLOBAL_kvkb_returnKeyFunctionality)) &&
-        Truthy(c.Call(BI_keyboard_check_pressed, KEY_RETURN)))
+        Truthy(c.Call(BI_keyboard_check_pressed, VK_RETURN)))
         c.Set(VAR_keyboard_string, c.Get(VAR_keyboard_string) + Value("\n"));
     Value text = c.Get(VAR_keyboard_string);
     if (Eq(text, Context::GlobalValue(GLOBAL_kvkb_lastKeyboardString)))
@@ -173,9 +172,9 @@ ScriptValue* kvl_Script_kvkb_key_was_pressed(CInstance* self, CInstance* other, 
     double key = c.GetReal(VAR_keyboard_lastkey);
     if (Eq(key, NO_KEY))
         return ScriptResult(result, 0);
-    if (Eq(key, KEY_RETURN))
+    if (Eq(key, VK_RETURN))
         Context::SetGlobal(GLOBAL_kvkb_returnKeyWasPressed, 1);
-    if (Eq(key, KEY_BACKSPACE))
+    if (Eq(key, VK_BACK))
         Context::SetGlobal(GLOBAL_kvkb_backspaceKeyWasPressed, 1);
     c.Set(VAR_keyboard_lastkey, NO_KEY);
     return ScriptResult(result, 1);
@@ -184,13 +183,13 @@ ScriptValue* kvl_Script_kvkb_key_was_pressed(CInstance* self, CInstance* other, 
 ScriptValue* kvl_Script_kvkb_return_key_was_pressed(CInstance* self, CInstance* other, ScriptValue* result, int,
                                                     ScriptValue**)
 {
-    return KeyQuery(self, other, result, GLOBAL_kvkb_returnKeyWasPressed, KEY_RETURN);
+    return KeyQuery(self, other, result, GLOBAL_kvkb_returnKeyWasPressed, VK_RETURN);
 }
 
 ScriptValue* kvl_Script_kvkb_backspace_key_was_pressed(CInstance* self, CInstance* other, ScriptValue* result, int,
                                                        ScriptValue**)
 {
-    return KeyQuery(self, other, result, GLOBAL_kvkb_backspaceKeyWasPressed, KEY_BACKSPACE);
+    return KeyQuery(self, other, result, GLOBAL_kvkb_backspaceKeyWasPressed, VK_BACK);
 }
 
 // Languages belong to on-screen keyboards: nothing to switch here.

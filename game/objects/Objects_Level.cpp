@@ -9,6 +9,7 @@
 #include "Files/Function/Function_Math.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Run/Run_Command.h"
+#include "Platform/VirtualKeys.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"
@@ -25,7 +26,6 @@ namespace {
 
 constexpr int32_t CURSOR_NONE = -1;
 constexpr int32_t EVENT_KEY_PRESS = 9;
-constexpr int32_t KEY_ESCAPE = 27;
 // The touch devices whose owners the touch controls share.
 constexpr int32_t TOUCH_DEVICES = 6;
 // A demon spawner's box, one block cell wide and two high.
@@ -208,7 +208,7 @@ ScriptValue* kvl_Object_obj_controller_Step_0(CInstance* self, CInstance* other,
     Context c(self, other);
     if ((!Truthy(c.Call(BI_window_has_focus)) && Context::GlobalFlag(GLOBAL_dev_desktop)) ||
         Truthy(c.Call(BI_os_is_paused))) {
-        c.Call(BI_event_perform, EVENT_KEY_PRESS, KEY_ESCAPE);
+        c.Call(BI_event_perform, EVENT_KEY_PRESS, VK_ESCAPE);
         return result;
     }
     FitView(c);

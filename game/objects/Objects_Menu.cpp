@@ -13,6 +13,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Run/Run_Command.h"
+#include "Platform/VirtualKeys.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"
@@ -31,11 +32,7 @@ constexpr double FINISH = 80;
 constexpr double GAP = 80;
 constexpr double SCROLL = 40;
 
-// Keys, buttons, events and cursors the framework uses.
-constexpr int KEY_UP = 38;
-constexpr int KEY_DOWN = 40;
-constexpr int KEY_W = 87;
-constexpr int KEY_S = 83;
+// Buttons, events and cursors the framework uses.
 constexpr int MOUSE_LEFT = 1;
 constexpr int EVENT_OTHER = 7;
 constexpr int EVENT_ROOM_START = 4;
@@ -269,8 +266,8 @@ ScriptValue* kvl_Object_obj_menu_Step_0(CInstance* self, CInstance* other, Scrip
     });
 
     auto pressed = [&](int key) { return Truthy(c.Call(BI_keyboard_check_pressed, key)); };
-    bool down = c.SlotReal(SLOT_auto_down) >= 1 || pressed(KEY_DOWN) || pressed(KEY_S);
-    bool up = !down && (c.SlotReal(SLOT_auto_up) >= 1 || pressed(KEY_UP) || pressed(KEY_W));
+    bool down = c.SlotReal(SLOT_auto_down) >= 1 || pressed(VK_DOWN) || pressed('S');
+    bool up = !down && (c.SlotReal(SLOT_auto_up) >= 1 || pressed(VK_UP) || pressed('W'));
     if (!down && !up)
         return result;
 

@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Game.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Run/Run_Command.h"
+#include "Platform/VirtualKeys.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"
@@ -20,16 +21,6 @@
 namespace game::routines {
 
 namespace {
-
-// Keys of the keyboard highlight.
-constexpr int KEY_RIGHT = 39;
-constexpr int KEY_D = 68;
-constexpr int KEY_LEFT = 37;
-constexpr int KEY_A = 65;
-constexpr int KEY_UP = 38;
-constexpr int KEY_W = 87;
-constexpr int KEY_DOWN = 40;
-constexpr int KEY_S = 83;
 
 // The reveal: the timer's start and growth, and the level at which the
 // name entry or the buttons come (on the 51st step).
@@ -150,13 +141,13 @@ ScriptValue* kvl_Object_obj_score_Step_1(CInstance* self, CInstance* other, Scri
     CInstance* play = Menu_Item(Value::CopyOf(c.Slot(SLOT_btn_play)));
     CInstance* end = Menu_Item(Value::CopyOf(c.Slot(SLOT_btn_end)));
     if (highscores != nullptr && play != nullptr && end != nullptr) {
-        if (Pressed(c, KEY_RIGHT, KEY_D))
+        if (Pressed(c, VK_RIGHT, 'D'))
             Highlight(highscores, play, end, 1, 0, 0);
-        if (Pressed(c, KEY_LEFT, KEY_A))
+        if (Pressed(c, VK_LEFT, 'A'))
             Highlight(highscores, play, end, 0, 1, 0);
-        if (Pressed(c, KEY_UP, KEY_W))
+        if (Pressed(c, VK_UP, 'W'))
             Highlight(highscores, play, end, 0, 0, 1);
-        if (Truthy(Context::RealOf(Context::Slot(end, SLOT_override))) && Pressed(c, KEY_DOWN, KEY_S))
+        if (Truthy(Context::RealOf(Context::Slot(end, SLOT_override))) && Pressed(c, VK_DOWN, 'S'))
             Highlight(highscores, play, end, 0, 1, 0);
     }
 

@@ -7,6 +7,7 @@
 // switches the ammunition once per press.
 #include "Files/Code/Code_Game.h"
 #include "Files/Object/Event_Dispatch.h"
+#include "Platform/VirtualKeys.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"
 #include "game/Game_Slots.h"
@@ -20,7 +21,6 @@ using touch::SetPlayers;
 
 namespace {
 
-constexpr int32_t KEY_ESCAPE = 27;
 constexpr int32_t WHEEL_DOWN = 61;
 // The gesture area leaves this band at the top of the GUI layer (less half
 // its own height) to the buttons there.
@@ -255,7 +255,7 @@ ScriptValue* kvl_Object_obj_joybutton_pause_Other_10(CInstance* self, CInstance*
     Context c(self, other);
     if (!Truthy(c.SlotReal(SLOT_pressed)))
         return result;
-    c.Call(BI_event_perform_object, asset::obj_controller, EVENT_KEYPRESS, KEY_ESCAPE);
+    c.Call(BI_event_perform_object, asset::obj_controller, EVENT_KEYPRESS, VK_ESCAPE);
     Release(c);
     return result;
 }

@@ -7,6 +7,7 @@
 #include "Files/IO/IO_Record.h"
 #include "Files/Runner/Writer/Writer_Game.h"
 
+#include "Platform/VirtualKeys.h"
 #include "TestSupport.h"
 #include "VirtualDisplay.h"
 
@@ -282,8 +283,6 @@ private:
 
     std::vector<uint8_t> m_bytes;
 };
-
-constexpr int32_t KEY_ENTER = 13, KEY_ESCAPE = 27, KEY_DOWN = 40;
 
 // Where a process reads a file it has open: its position from /proc (-1
 // when it does not have the file open).
@@ -658,15 +657,15 @@ TEST(Programs, AHugeHighScoreNameIsShownInBoundedMemory)
     // the high scores, shown for three seconds.
     InputFile input;
     input.Idle(30);
-    input.Press(KEY_ENTER);
+    input.Press(VK_RETURN);
     input.Idle(60);
-    input.Press(KEY_ESCAPE);
+    input.Press(VK_ESCAPE);
     input.Idle(30);
     for (int i = 0; i < 4; i++) {
-        input.Press(KEY_DOWN);
+        input.Press(VK_DOWN);
         input.Idle(6);
     }
-    input.Press(KEY_ENTER);
+    input.Press(VK_RETURN);
     input.Idle(90);
     const fs::path file = dir.Path() / "table.rec";
     input.Write(file.string());

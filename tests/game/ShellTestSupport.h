@@ -11,6 +11,7 @@
 #include "Files/Support/Support_DsList.h"
 #include "Files/Support/Support_DsStack.h"
 #include "Platform/RunState.h"
+#include "Platform/VirtualKeys.h"
 #include "game/Game_Slots.h"
 #include "game/generated/Game_Assets.h"
 #include "tests/game/GameRunSupport.h"
@@ -21,16 +22,6 @@
 #include <vector>
 
 namespace test {
-
-/// The keys the game answers.
-constexpr int32_t KEY_BACKSPACE = 8;
-constexpr int32_t KEY_ENTER = 13;
-constexpr int32_t KEY_ESCAPE = 27;
-constexpr int32_t KEY_SPACE = 32;
-constexpr int32_t KEY_LEFT = 37;
-constexpr int32_t KEY_UP = 38;
-constexpr int32_t KEY_RIGHT = 39;
-constexpr int32_t KEY_DOWN = 40;
 
 /// White as the game's colour values hold it.
 constexpr double WHITE = 16777215;

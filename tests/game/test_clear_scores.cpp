@@ -20,10 +20,6 @@ namespace {
 
 namespace asset = game::asset;
 using test::ItemsOf;
-using test::KEY_BACKSPACE;
-using test::KEY_DOWN;
-using test::KEY_ENTER;
-using test::KEY_ESCAPE;
 using test::Place;
 using test::SlotOf;
 using test::TextOf;
@@ -94,11 +90,11 @@ protected:
     static bool ChooseReset(int n, int from)
     {
         if (n == from || n == from + 4)
-            test::PressKey(KEY_DOWN);
+            test::PressKey(VK_DOWN);
         if (n == from + 14) {
             CInstance* reset = test::FirstInstanceOf(asset::obj_clear_confirm);
             EXPECT_TRUE(reset != nullptr && SlotOf(reset, game::SLOT_override) == 1) << "Reset is highlighted";
-            test::PressKey(KEY_ENTER);
+            test::PressKey(VK_RETURN);
             return true;
         }
         return false;
@@ -171,7 +167,7 @@ TEST_F(ClearScores, ResetEmptiesListsAndPlacesAndKeepsTheOtherSections)
 TEST_F(ClearScores, BackEscapeBackspaceAndABareEnterChangeNothing)
 {
     WriteSettings();
-    for (int32_t key : {KEY_ESCAPE, KEY_BACKSPACE, KEY_ENTER}) {
+    for (int32_t key : {VK_ESCAPE, VK_BACK, VK_RETURN}) {
         SCOPED_TRACE(key);
         std::string before;
         std::vector<std::string> tableItems;

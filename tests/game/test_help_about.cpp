@@ -17,11 +17,6 @@ using game::Context;
 namespace asset = game::asset;
 using test::SlotOf;
 
-using test::KEY_BACKSPACE;
-using test::KEY_DOWN;
-using test::KEY_ENTER;
-using test::KEY_ESCAPE;
-
 const std::vector<double> HELP = {asset::lvl_cement, asset::rm_pause, asset::rm_help};
 const std::vector<double> ABOUT = {asset::lvl_cement, asset::rm_pause, asset::rm_about};
 
@@ -35,28 +30,28 @@ TEST_F(HelpAndAbout, APlaybackWalkLeavesHelpAndAboutForThePauseScreen)
     test::PlaybackFile file;
     // The splash screen (a first start): Enter plays the first item.
     file.Idle(30);
-    file.Press(KEY_ENTER);
+    file.Press(VK_RETURN);
     file.Idle(45);
     // The level: Escape pauses.
-    file.Press(KEY_ESCAPE);
+    file.Press(VK_ESCAPE);
     file.Idle(30);
     // Pause: Resume, Options, End Level, High Scores, About, Help, Quit.
     for (int i = 0; i < 6; i++)
-        file.Press(KEY_DOWN);
-    file.Press(KEY_ENTER);
+        file.Press(VK_DOWN);
+    file.Press(VK_RETURN);
     file.Idle(30);
     // Help: Escape goes back one screen.
-    file.Press(KEY_ESCAPE);
+    file.Press(VK_ESCAPE);
     file.Idle(30);
     for (int i = 0; i < 5; i++)
-        file.Press(KEY_DOWN);
-    file.Press(KEY_ENTER);
+        file.Press(VK_DOWN);
+    file.Press(VK_RETURN);
     file.Idle(30);
     // About: Backspace goes back one screen.
-    file.Press(KEY_BACKSPACE);
+    file.Press(VK_BACK);
     file.Idle(30);
     // Pause again: Escape resumes.
-    file.Press(KEY_ESCAPE);
+    file.Press(VK_ESCAPE);
     file.Idle(30);
     std::string path = dir.File("walk.rec");
     file.Write(path);
@@ -171,7 +166,7 @@ TEST_F(HelpAndAbout, TheHelpPageListsTheControlsOfTheDevice)
 // Escape on the help screen presses only the top Back button: one pop.
 TEST_F(HelpAndAbout, EscapeLeavesTheHelpScreenOnce)
 {
-    for (int32_t key : {KEY_ESCAPE, KEY_BACKSPACE}) {
+    for (int32_t key : {VK_ESCAPE, VK_BACK}) {
         SCOPED_TRACE(key);
         PlayScreen(HELP, asset::rm_help, asset::obj_help, [&](CInstance*, int n) {
             if (n == 1)
@@ -243,10 +238,10 @@ TEST_F(HelpAndAbout, ALinkOpensItsPageAndTheScreenStays)
         // Down highlights Back; five more (titles and text lines skipped
         // one per step) reach the game's link.
         if (n >= 1 && n <= 6)
-            test::PressKey(KEY_DOWN);
+            test::PressKey(VK_DOWN);
         if (n == 8) {
             EXPECT_EQ(SlotOf(screen, game::SLOT_selection), 5);
-            test::PressKey(KEY_ENTER);
+            test::PressKey(VK_RETURN);
         }
         if (n == 10) {
             EXPECT_EQ(Opened(), (std::vector<std::string>{"https://brimbolt.example/"}));

@@ -15,10 +15,6 @@ namespace {
 
 namespace asset = game::asset;
 using test::ItemsOf;
-using test::KEY_BACKSPACE;
-using test::KEY_DOWN;
-using test::KEY_ENTER;
-using test::KEY_ESCAPE;
 using test::Place;
 using test::SlotOf;
 using test::TextOf;
@@ -120,20 +116,20 @@ struct BackCase
 TEST_F(HighscoreTable, BackReturnsToThePauseScreenOrToTheScoreScreen)
 {
     const BackCase cases[] = {
-        {"Escape from the score screen", FROM_SCORE, KEY_ESCAPE, {asset::rm_score}},
-        {"Backspace from the pause screen", FROM_PAUSE, KEY_BACKSPACE, {asset::lvl_cement, asset::rm_pause}},
+        {"Escape from the score screen", FROM_SCORE, VK_ESCAPE, {asset::rm_score}},
+        {"Backspace from the pause screen", FROM_PAUSE, VK_BACK, {asset::lvl_cement, asset::rm_pause}},
         {"Enter, nothing highlighted, from the pause screen",
          FROM_PAUSE,
-         KEY_ENTER,
+         VK_RETURN,
          {asset::lvl_cement, asset::rm_pause}},
         {"Escape from the legacy level's pause screen",
          {asset::lvl_legacy, asset::rm_pause, asset::rm_highscores},
-         KEY_ESCAPE,
+         VK_ESCAPE,
          {asset::lvl_legacy, asset::rm_pause}},
         // Both on the stack: a game is paused, so back to the pause screen.
         {"Enter with the score screen under a paused game",
          {asset::rm_score, asset::lvl_cement, asset::rm_pause, asset::rm_highscores},
-         KEY_ENTER,
+         VK_RETURN,
          {asset::rm_score, asset::lvl_cement, asset::rm_pause}},
     };
     for (const BackCase& k : cases) {
@@ -163,14 +159,14 @@ TEST_F(HighscoreTable, TheHighlightPassesOverTheLinesToResetWhichAsksFirst)
         if (screen == nullptr || enterAt >= 0)
             return enterAt >= 0 && CurrentRoomIndex == asset::rm_clear;
         if (n > 10 && n % 4 == 0 && highlighted.size() < 4)
-            test::PressKey(KEY_DOWN);
+            test::PressKey(VK_DOWN);
         if (n > 10 && n % 4 == 3) {
             for (CInstance* item : ItemsOf(screen))
                 if (SlotOf(item, game::SLOT_override) == 1)
                     highlighted.push_back(item->objectIndex);
         }
         if (highlighted.size() == 4 && enterAt < 0) {
-            test::PressKey(KEY_ENTER);
+            test::PressKey(VK_RETURN);
             enterAt = n;
         }
         return false;

@@ -15,8 +15,6 @@
 namespace {
 
 namespace asset = game::asset;
-using test::KEY_RIGHT;
-using test::KEY_SPACE;
 using test::Slot;
 using test::Var;
 
@@ -79,13 +77,13 @@ TEST_F(LegacyPlayer, OnlyStandingStillShowsTheStandingPose)
     PlayStage(Legacy(true), [&](CInstance* player, int n) {
         poses.push_back(Var(player, game::VAR_sprite_index));
         if (n == 3)
-            test::KeyDown(KEY_RIGHT);
+            test::KeyDown(VK_RIGHT);
         if (n == 6)
-            test::KeyUp(KEY_RIGHT);
+            test::KeyUp(VK_RIGHT);
         if (n == 12)
-            test::KeyDown(KEY_SPACE);
+            test::KeyDown(VK_SPACE);
         if (n == 14) {
-            test::KeyUp(KEY_SPACE);
+            test::KeyUp(VK_SPACE);
             EXPECT_EQ(Slot(player, game::SLOT_isJumping), 1);
             EXPECT_EQ(Var(player, game::VAR_image_index), 2);
         }

@@ -349,7 +349,7 @@ TEST_F(LevelController, BothPauseKeysAtOnceShowOnePauseMenu)
     int code = PlayLevel([&](int step) {
         if (step == 3) {
             test::KeyDown('M');
-            test::KeyDown(test::KEY_ESCAPE);
+            test::KeyDown(VK_ESCAPE);
             return true;
         }
         if (step == 5) {

@@ -17,8 +17,6 @@ using test::ItemsOf;
 using test::SlotOf;
 using test::VariableOf;
 
-using test::KEY_DOWN;
-using test::KEY_ENTER;
 using test::WHITE;
 constexpr double YELLOW = 65535;
 constexpr double GREEN = 517928;
@@ -94,7 +92,7 @@ TEST_F(MenuFramework, TextLinesAreWhiteAndTheHighlightSkipsThem)
         // Two presses of the down key: the first highlights Resume, the
         // second moves on, one item per step, over the two lines to Options.
         if (n == 1 || n == 2)
-            test::PressKey(KEY_DOWN);
+            test::PressKey(VK_DOWN);
         if (n == 7) {
             EXPECT_EQ(SlotOf(items[3], game::SLOT_override), 1);
             EXPECT_EQ(SlotOf(items[3], game::SLOT_colour), YELLOW);
@@ -208,7 +206,7 @@ TEST_F(MenuFramework, EnterWithoutAHighlightPressesTheFirstItem)
 {
     PlayScreen(PAUSED, asset::rm_pause, asset::obj_pause, [](CInstance*, int n) {
         if (n == 1)
-            test::PressKey(KEY_ENTER);
+            test::PressKey(VK_RETURN);
         if (n == 2) {
             EXPECT_EQ(test::MenuStack(), (std::vector<double>{asset::lvl_cement}));
         }

@@ -19,8 +19,6 @@ namespace {
 
 namespace asset = game::asset;
 using game::Context;
-using test::KEY_ENTER;
-using test::KEY_ESCAPE;
 using test::Place;
 using test::SlotOf;
 
@@ -87,9 +85,9 @@ protected:
     /// Return goes down in this step, as the keyboard's Return key.
     static void PressReturn()
     {
-        LiveInput.keyPressed[KEY_ENTER] = 1;
-        LiveInput.keyHeld[KEY_ENTER] = 1;
-        LiveInput.lastKey = KEY_ENTER;
+        LiveInput.keyPressed[VK_RETURN] = 1;
+        LiveInput.keyHeld[VK_RETURN] = 1;
+        LiveInput.lastKey = VK_RETURN;
     }
 
     static int Count(int32_t object)
@@ -112,10 +110,10 @@ struct ConfirmCase
 TEST_F(NameEntry, EnterOrEscapeStoresTheNameAndBringsUpTheButtons)
 {
     const ConfirmCase cases[] = {
-        {"Enter at once", "", KEY_ENTER, "<Empty>"},
-        {"a hash is dropped", "A#B", KEY_ENTER, "AB"},
-        {"Escape stores like Enter", "Ann", KEY_ESCAPE, "Ann"},
-        {"Backspace edits", "Abc\b", KEY_ENTER, "Ab"},
+        {"Enter at once", "", VK_RETURN, "<Empty>"},
+        {"a hash is dropped", "A#B", VK_RETURN, "AB"},
+        {"Escape stores like Enter", "Ann", VK_ESCAPE, "Ann"},
+        {"Backspace edits", "Abc\b", VK_RETURN, "Ab"},
     };
     for (const ConfirmCase& k : cases) {
         SCOPED_TRACE(k.label);
@@ -163,7 +161,7 @@ TEST_F(NameEntry, TheNewScoreShiftsTheTableAndTheTenthDropsOut)
             if (n == 2)
                 Type("Zed");
             if (n == 4)
-                ReleaseKey(KEY_ENTER);
+                ReleaseKey(VK_RETURN);
             return n == 6;
         });
         // An equal score goes ahead of the one stored; p9 (10) drops out.
@@ -266,7 +264,7 @@ TEST_F(NameEntry, NamesWithQuotesAndIniMarksReadBackTheSameAtTheNextStart)
         if (n == 2)
             Type("A\"B=[C]");
         if (n == 4)
-            ReleaseKey(KEY_ENTER);
+            ReleaseKey(VK_RETURN);
         if (n == 6) {
             EXPECT_EQ(entry, nullptr);
             // The other names, each scoring above the last, so the first

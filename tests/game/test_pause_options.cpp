@@ -16,11 +16,6 @@ using game::Context;
 namespace asset = game::asset;
 using test::SlotOf;
 
-using test::KEY_BACKSPACE;
-using test::KEY_DOWN;
-using test::KEY_ENTER;
-using test::KEY_ESCAPE;
-
 using test::PAUSED;
 
 class PauseAndOptions : public test::ScreenRun
@@ -35,26 +30,26 @@ TEST_F(PauseAndOptions, APlaybackWalkSwitchesOptionsAndResumes)
     file.Idle(settle);
     // Pause: Resume, Options, ...: the first down key highlights Resume,
     // the second Options; Enter opens it.
-    file.Press(KEY_DOWN);
-    file.Press(KEY_DOWN);
-    file.Press(KEY_ENTER);
+    file.Press(VK_DOWN);
+    file.Press(VK_DOWN);
+    file.Press(VK_RETURN);
     file.Idle(30);
     // Options on a desktop: Back, Full Screen, Show Gore, Show Splash
     // Screen, Ambient Sound, Sound Effects. Gore and splash off; ambient
     // off and on again.
-    file.Press(KEY_DOWN);
-    file.Press(KEY_DOWN);
-    file.Press(KEY_DOWN);
-    file.Press(KEY_ENTER);
-    file.Press(KEY_DOWN);
-    file.Press(KEY_ENTER);
-    file.Press(KEY_DOWN);
-    file.Press(KEY_ENTER);
-    file.Press(KEY_ENTER);
-    file.Press(KEY_BACKSPACE);
+    file.Press(VK_DOWN);
+    file.Press(VK_DOWN);
+    file.Press(VK_DOWN);
+    file.Press(VK_RETURN);
+    file.Press(VK_DOWN);
+    file.Press(VK_RETURN);
+    file.Press(VK_DOWN);
+    file.Press(VK_RETURN);
+    file.Press(VK_RETURN);
+    file.Press(VK_BACK);
     file.Idle(30);
     // Back on the pause screen: Escape resumes.
-    file.Press(KEY_ESCAPE);
+    file.Press(VK_ESCAPE);
     file.Idle(30);
     std::string path = dir.File("walk.rec");
     file.Write(path);

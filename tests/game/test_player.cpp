@@ -17,12 +17,6 @@ namespace asset = game::asset;
 using test::Slot;
 using test::Var;
 
-using test::KEY_DOWN;
-using test::KEY_LEFT;
-using test::KEY_RIGHT;
-using test::KEY_SPACE;
-using test::KEY_UP;
-
 // A floor with its top at 2000 from x 1600 to 4000, the player standing on
 // it at x 2000.
 using test::OnTheFloor;
@@ -41,7 +35,7 @@ TEST_F(PlayerMove, WalkingAcceleratesToSixteenAndBrakesByFive)
     double walkingSpeed = 0;
     PlayStage(OnTheFloor(), [&](CInstance* player, int n) {
         if (n == 0) {
-            test::KeyDown(KEY_RIGHT);
+            test::KeyDown(VK_RIGHT);
             // The mouse in the window's corner: he aims up and to the left.
             IO_SetPendingMousePosition(5, 5);
         }
@@ -52,7 +46,7 @@ TEST_F(PlayerMove, WalkingAcceleratesToSixteenAndBrakesByFive)
             walkingSpeed = Var(player, game::VAR_image_speed);
         }
         if (n == 6)
-            test::KeyUp(KEY_RIGHT);
+            test::KeyUp(VK_RIGHT);
         if (n < 12)
             return true;
         EXPECT_EQ(Slot(player, game::SLOT_isWalkingRight), 0);
@@ -80,10 +74,10 @@ TEST_F(PlayerMove, EachKeySetsItsFlags)
         int32_t flag, alsoFlag;
     };
     const KeyCase keys[] = {
-        {KEY_LEFT, game::SLOT_left, game::SLOT_left},    {'A', game::SLOT_left, game::SLOT_left},
-        {KEY_RIGHT, game::SLOT_right, game::SLOT_right}, {'D', game::SLOT_right, game::SLOT_right},
-        {KEY_UP, game::SLOT_up, game::SLOT_space},       {'W', game::SLOT_up, game::SLOT_space},
-        {KEY_SPACE, game::SLOT_up, game::SLOT_space},    {KEY_DOWN, game::SLOT_down, game::SLOT_down},
+        {VK_LEFT, game::SLOT_left, game::SLOT_left},    {'A', game::SLOT_left, game::SLOT_left},
+        {VK_RIGHT, game::SLOT_right, game::SLOT_right}, {'D', game::SLOT_right, game::SLOT_right},
+        {VK_UP, game::SLOT_up, game::SLOT_space},       {'W', game::SLOT_up, game::SLOT_space},
+        {VK_SPACE, game::SLOT_up, game::SLOT_space},    {VK_DOWN, game::SLOT_down, game::SLOT_down},
         {'S', game::SLOT_down, game::SLOT_down},
     };
     const int32_t flags[] = {game::SLOT_left, game::SLOT_right, game::SLOT_up, game::SLOT_space, game::SLOT_down};
@@ -122,9 +116,9 @@ TEST_F(PlayerMove, DownTwiceWithinTenStepsIsADoubleTap)
         double downtap = -1;
         PlayStage(OnTheFloor(), [&](CInstance* player, int n) {
             if (n == 0 || n == gap)
-                test::KeyDown(KEY_DOWN);
+                test::KeyDown(VK_DOWN);
             if (n == 1 || n == gap + 1)
-                test::KeyUp(KEY_DOWN);
+                test::KeyUp(VK_DOWN);
             if (n < gap + 2)
                 return true;
             downtap = Slot(player, game::SLOT_downtap);
@@ -141,9 +135,9 @@ TEST_F(PlayerMove, AJumpRisesForEighteenStepsAndLands)
     std::vector<double> rising;
     PlayStage(OnTheFloor(), [&](CInstance* player, int n) {
         if (n == 0)
-            test::KeyDown(KEY_SPACE);
+            test::KeyDown(VK_SPACE);
         if (n == 1)
-            test::KeyUp(KEY_SPACE);
+            test::KeyUp(VK_SPACE);
         if (n >= 2 && n <= 20) {
             rising.push_back(Var(player, game::VAR_vspeed));
             EXPECT_EQ(Slot(player, game::SLOT_isJumping), 1);
@@ -177,12 +171,12 @@ TEST_F(PlayerMove, ReleasingInTheAirKeepsTheSpeedUntilLanding)
     double landedAt = -1;
     PlayStage(OnTheFloor(), [&](CInstance* player, int n) {
         if (n == 0)
-            test::KeyDown(KEY_RIGHT);
+            test::KeyDown(VK_RIGHT);
         if (n == 5)
-            test::KeyDown(KEY_SPACE);
+            test::KeyDown(VK_SPACE);
         if (n == 7) {
-            test::KeyUp(KEY_RIGHT);
-            test::KeyUp(KEY_SPACE);
+            test::KeyUp(VK_RIGHT);
+            test::KeyUp(VK_SPACE);
         }
         if (n >= 9 && Slot(player, game::SLOT_isJumping) == 1)
             inTheAir.push_back(Var(player, game::VAR_hspeed));
@@ -205,7 +199,7 @@ TEST_F(PlayerMove, WalkingOffAnEdgeFalls)
     bool fell = false;
     PlayStage(stage, [&](CInstance* player, int n) {
         if (n == 0)
-            test::KeyDown(KEY_RIGHT);
+            test::KeyDown(VK_RIGHT);
         if (Var(player, game::VAR_x) < 2080 && !fell) {
             EXPECT_EQ(Slot(player, game::SLOT_isJumping), 0) << n;
             return n < 40;
@@ -246,7 +240,7 @@ TEST_F(PlayerMove, HoldingUpClimbsAtTenTowardsTheCentre)
     bool climbedOff = false;
     PlayStage(ByTheLadder(startX, PLAYER_REST_Y), [&](CInstance* player, int n) {
         if (n == 0)
-            test::KeyDown(KEY_UP);
+            test::KeyDown(VK_UP);
         const double y = Var(player, game::VAR_y);
         if (n >= 3 && y >= LADDER_TOP) {
             EXPECT_EQ(Slot(player, game::SLOT_isClimbing), 1) << n;
@@ -261,7 +255,7 @@ TEST_F(PlayerMove, HoldingUpClimbsAtTenTowardsTheCentre)
             EXPECT_EQ(Slot(player, game::SLOT_isClimbingUp), 0);
             EXPECT_EQ(Var(player, game::VAR_gravity), 2.5);
             climbedOff = true;
-            test::KeyUp(KEY_UP);
+            test::KeyUp(VK_UP);
             return false;
         }
         return n < 120;
@@ -280,7 +274,7 @@ TEST_F(PlayerMove, DownOnALadderStandingOnABlockDoesNotClimb)
 {
     PlayStage(ByTheLadder(LADDER_CENTRE, PLAYER_REST_Y), [&](CInstance* player, int n) {
         if (n == 0)
-            test::KeyDown(KEY_DOWN);
+            test::KeyDown(VK_DOWN);
         if (n < 6)
             return true;
         EXPECT_EQ(Slot(player, game::SLOT_down), 1);
@@ -299,7 +293,7 @@ TEST_F(PlayerMove, ClimbingDownEndsAtTheFootOfTheLadder)
     bool climbed = false;
     PlayStage(ByTheLadder(LADDER_CENTRE, 1600), [&](CInstance* player, int n) {
         if (n == 0)
-            test::KeyDown(KEY_DOWN);
+            test::KeyDown(VK_DOWN);
         if (n >= 3 && Slot(player, game::SLOT_isClimbingDown) == 1) {
             climbed = true;
             fastest = std::max(fastest, Var(player, game::VAR_vspeed));
@@ -312,7 +306,7 @@ TEST_F(PlayerMove, ClimbingDownEndsAtTheFootOfTheLadder)
         EXPECT_EQ(Slot(player, game::SLOT_isJumping), 0);
         EXPECT_NEAR(Var(player, game::VAR_y), PLAYER_REST_Y, 1);
         EXPECT_EQ(Var(player, game::VAR_sprite_index), asset::spr_player_body);
-        test::KeyUp(KEY_DOWN);
+        test::KeyUp(VK_DOWN);
         return false;
     });
     EXPECT_TRUE(climbed);
@@ -327,9 +321,9 @@ TEST_F(PlayerMove, ADoubleTapSlidesDownTheLadderAtUpToThirty)
     bool ended = false;
     PlayStage(ByTheLadder(LADDER_CENTRE, LADDER_TOP + 60), [&](CInstance* player, int n) {
         if (n == 0 || n == 3)
-            test::KeyDown(KEY_DOWN);
+            test::KeyDown(VK_DOWN);
         if (n == 1 || n == 4)
-            test::KeyUp(KEY_DOWN);
+            test::KeyUp(VK_DOWN);
         if (Slot(player, game::SLOT_isClimbingSliding) == 1) {
             EXPECT_EQ(Slot(player, game::SLOT_isClimbing), 1);
             EXPECT_EQ(Slot(player, game::SLOT_downtap), 0);

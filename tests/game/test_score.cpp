@@ -27,12 +27,6 @@ namespace {
 using game::Context;
 using game::Value;
 using test::Global;
-using test::KEY_DOWN;
-using test::KEY_ENTER;
-using test::KEY_ESCAPE;
-using test::KEY_LEFT;
-using test::KEY_RIGHT;
-using test::KEY_UP;
 using test::ScoreButtons;
 using test::SlotOf;
 namespace asset = game::asset;
@@ -117,7 +111,7 @@ TEST_F(ScoreScreen, ButtonsComeOnTheFiftyFirstStep)
         if (n <= 50) {
             EXPECT_TRUE(ScoreButtons::Find().None()) << "step " << n;
             // Keys before the buttons exist do nothing.
-            test::PressKey(n % 2 == 0 ? KEY_UP : KEY_ENTER);
+            test::PressKey(n % 2 == 0 ? VK_UP : VK_RETURN);
             return false;
         }
         ScoreButtons b = ScoreButtons::Find();
@@ -230,10 +224,9 @@ TEST_F(ScoreScreen, KeyboardHighlight)
         std::vector<double> highlights; // High Scores, Play Again, Quit Game
     };
     const std::vector<Step> steps = {
-        {KEY_ENTER, {0, 0, 0}}, {KEY_DOWN, {0, 0, 0}}, {KEY_RIGHT, {1, 0, 0}}, {KEY_DOWN, {1, 0, 0}},
-        {KEY_LEFT, {0, 1, 0}},  {KEY_UP, {0, 0, 1}},   {KEY_DOWN, {0, 1, 0}},  {'D', {1, 0, 0}},
-        {'W', {0, 0, 1}},       {'S', {0, 1, 0}},      {'A', {0, 1, 0}},       {'W', {0, 0, 1}},
-        {'A', {0, 1, 0}},
+        {VK_RETURN, {0, 0, 0}}, {VK_DOWN, {0, 0, 0}}, {VK_RIGHT, {1, 0, 0}}, {VK_DOWN, {1, 0, 0}}, {VK_LEFT, {0, 1, 0}},
+        {VK_UP, {0, 0, 1}},     {VK_DOWN, {0, 1, 0}}, {'D', {1, 0, 0}},      {'W', {0, 0, 1}},     {'S', {0, 1, 0}},
+        {'A', {0, 1, 0}},       {'W', {0, 0, 1}},     {'A', {0, 1, 0}},
     };
     WalkWithButtons([&](CInstance*, int n) {
         size_t i = static_cast<size_t>(n / 2);
@@ -258,10 +251,10 @@ TEST_F(ScoreScreen, LeftThenEnterPlaysAgain)
         if (n == 0) {
             // As after a visit to the high-score table.
             Context(screen, screen).Set(game::VAR_room_persistent, 1);
-            test::PressKey(KEY_LEFT);
+            test::PressKey(VK_LEFT);
         }
         if (n == 1)
-            test::PressKey(KEY_ENTER);
+            test::PressKey(VK_RETURN);
         if (n == 2) {
             EXPECT_EQ(test::MenuStack(), (std::vector<double>{asset::rm_score, asset::lvl_cement}));
             EXPECT_EQ(test::VariableOf(screen, game::VAR_room_persistent), 0);
@@ -287,10 +280,10 @@ TEST_F(ScoreScreen, RightThenEnterShowsTheHighScoresAndBackReturns)
         if (n == 0) {
             screenId = screen->id;
             playId = ScoreButtons::Find().play->id;
-            test::PressKey(KEY_RIGHT);
+            test::PressKey(VK_RIGHT);
         }
         if (n == 1)
-            test::PressKey(KEY_ENTER);
+            test::PressKey(VK_RETURN);
         if (n == 2) {
             EXPECT_EQ(test::MenuStack(), (std::vector<double>{asset::rm_score, asset::rm_highscores}));
             EXPECT_EQ(test::VariableOf(screen, game::VAR_room_persistent), 1);
@@ -331,11 +324,11 @@ TEST_F(ScoreScreen, UpThenEnterQuits)
             if (n == 0) {
                 EXPECT_EQ(test::VariableOf(b.end, game::VAR_visible), hidden ? 0 : 1);
                 EXPECT_EQ(SlotOf(b.end, game::SLOT_selectable), hidden ? 0 : 1);
-                test::PressKey(KEY_UP);
+                test::PressKey(VK_UP);
             }
             if (n == 1) {
                 EXPECT_EQ(Highlights(), (std::vector<double>{0, 0, 1}));
-                test::PressKey(KEY_ENTER);
+                test::PressKey(VK_RETURN);
                 enteredAt = n;
             }
             // The game ends in the step of the Enter: no step follows.
@@ -354,7 +347,7 @@ TEST_F(ScoreScreen, PointingClearsTheHighlight)
     WalkWithButtons([&](CInstance* screen, int n) {
         ScoreButtons b = ScoreButtons::Find();
         if (n == 0) {
-            test::PressKey(KEY_UP);
+            test::PressKey(VK_UP);
             return false;
         }
         if (n == 1) {
@@ -423,20 +416,20 @@ TEST_F(ScoreScreen, BackFromTheTableKeepsTheScreenAndClearingKeepsTheResult)
             if (n == 0) {
                 screenId = screen->id;
                 playId = ScoreButtons::Find().play->id;
-                test::PressKey(KEY_RIGHT);
+                test::PressKey(VK_RIGHT);
             }
             if (n == 1)
-                test::PressKey(KEY_ENTER);
+                test::PressKey(VK_RETURN);
             // On the table the first time with `clear`, and on the question:
             // Down to Back, Down to Reset, Enter.
             bool choose = (CurrentRoomIndex == asset::rm_highscores && clear && rooms.size() == 2) ||
                           CurrentRoomIndex == asset::rm_clear;
             if (choose && (inRoom == 5 || inRoom == 10))
-                test::PressKey(KEY_DOWN);
+                test::PressKey(VK_DOWN);
             if (choose && inRoom == 20)
-                test::PressKey(KEY_ENTER);
+                test::PressKey(VK_RETURN);
             if (!choose && CurrentRoomIndex == asset::rm_highscores && inRoom == 5)
-                test::PressKey(KEY_ESCAPE);
+                test::PressKey(VK_ESCAPE);
             if (rooms.size() < 3 || screen == nullptr)
                 return false;
             EXPECT_EQ(screen->id, screenId);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,6 @@ namespace {
 using game::Context;
 using game::NOONE;
 namespace asset = game::asset;
-using test::KEY_BACKSPACE;
-using test::KEY_ESCAPE;
 using test::SlotOf;
 
 using test::DEVICES;
@@ -306,7 +305,7 @@ TEST_F(TouchLayout, ResetAndInvertMoveThePadsWithoutStoring)
 // and "settings.ini" and return to the options screen.
 TEST_F(TouchLayout, BackEscapeAndBackspaceStoreTheLayoutAndLeave)
 {
-    for (int32_t key : {0, KEY_ESCAPE, KEY_BACKSPACE}) {
+    for (int32_t key : std::initializer_list<int32_t>{0, VK_ESCAPE, VK_BACK}) {
         SCOPED_TRACE(key);
         Saved(150, 500, 1100, 450);
         PlayScreen(LAYOUT, asset::rm_touchscreen, asset::obj_touchscreen, [&](CInstance* screen, int n) {

@@ -1,8 +1,10 @@
 // A dialog host for tests: records every dialog and answers as told, and
-// the runtime hooks that the error path calls, counted.
+// the runtime hooks that the error path calls, counted, with the posted
+// quit of the run.
 #pragma once
 
 #include "Host/Dialogs/Dialogs.h"
+#include "Platform/RunState.h"
 #include "Platform/RuntimeHooks.h"
 
 #include <string>
@@ -48,10 +50,10 @@ private:
 class HookRecorder
 {
 public:
-    HookRecorder() : m_saved(RuntimeHooks)
+    HookRecorder() : m_saved(RuntimeHooks), m_savedQuit(QuitPosted)
     {
         s_current = this;
-        RuntimeHooks.postWindowQuit = [] { s_current->quitPosts++; };
+        QuitPosted = false;
         RuntimeHooks.leaveFullscreen = [] { s_current->fullscreenLeaves++; };
         RuntimeHooks.clearInput = [] { s_current->inputClears++; };
         RuntimeHooks.windowCaption = [] { return s_current->caption.c_str(); };
@@ -62,12 +64,12 @@ public:
     ~HookRecorder()
     {
         RuntimeHooks = m_saved;
+        QuitPosted = m_savedQuit;
         s_current = nullptr;
     }
     HookRecorder(const HookRecorder&) = delete;
     HookRecorder& operator=(const HookRecorder&) = delete;
 
-    int quitPosts = 0;
     int fullscreenLeaves = 0;
     int inputClears = 0;
     std::string caption = "Brimbolt";
@@ -78,6 +80,7 @@ public:
 private:
     static inline HookRecorder* s_current = nullptr;
     RuntimeHooksRecord m_saved;
+    bool m_savedQuit;
 };
 
 } // namespace test

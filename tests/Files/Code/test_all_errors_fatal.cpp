@@ -4,7 +4,6 @@
 #include "Files/Option/Option_Main.h"
 #include "Files/Runner/Writer/Writer_Game.h"
 #include "Platform/RunState.h"
-#include "Platform/RuntimeHooks.h"
 
 #include "TestSupport.h"
 #include "tests/Files/Runner/RunnerTestSupport.h"
@@ -14,8 +13,6 @@
 #include <string>
 
 namespace {
-
-int g_quitPosts = 0;
 
 writer::GameBuilder GameWithOption(bool allErrorsFatal)
 {
@@ -34,9 +31,7 @@ TEST(AllErrorsFatal, TheOptionOfTheGameDataDecidesWhetherAnErrorEndsTheGame)
         SCOPED_TRACE(option ? "with the option" : "without it");
         test::LoadedGame game(GameWithOption(option).Build());
         ASSERT_TRUE(game.LoadAll()) << GameData_LoadError();
-        RuntimeHooksRecord saved = RuntimeHooks;
-        g_quitPosts = 0;
-        RuntimeHooks.postWindowQuit = [] { g_quitPosts++; };
+        QuitPosted = false;
 
         ReportError("Cannot apply sqrt to negative number.", false);
 
@@ -44,8 +39,8 @@ TEST(AllErrorsFatal, TheOptionOfTheGameDataDecidesWhetherAnErrorEndsTheGame)
         EXPECT_EQ(game.dialogs.codeErrors[0].ignoreAllowed, !option) << "no ignore choice when fatal";
         EXPECT_EQ(FatalErrorSeen, option);
         EXPECT_EQ(PendingRoom == PENDING_ROOM_ABORT, option);
-        EXPECT_EQ(g_quitPosts, option ? 1 : 0);
-        RuntimeHooks = saved;
+        EXPECT_EQ(QuitPosted, option);
+        QuitPosted = false;
     }
 }
 

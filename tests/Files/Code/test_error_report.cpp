@@ -305,7 +305,7 @@ TEST_F(ErrorReport, AnIgnoredErrorLetsTheGameGoOn)
     EXPECT_EQ(dialogs.codeErrors[0].text, DialogHeader() + "careful");
     EXPECT_FALSE(FatalErrorSeen);
     EXPECT_EQ(PendingRoom, PENDING_ROOM_NONE);
-    EXPECT_EQ(hooks.quitPosts, 0);
+    EXPECT_FALSE(QuitPosted);
     EXPECT_EQ(hooks.inputClears, 1);
     EXPECT_GE(hooks.fullscreenLeaves, 1);
     EXPECT_TRUE(ErrorOccurred);
@@ -325,14 +325,16 @@ TEST_F(ErrorReport, ChoosingAbortEndsTheGameAndSilencesLaterErrors)
     ShowError("broken", false);
     EXPECT_TRUE(FatalErrorSeen);
     EXPECT_EQ(PendingRoom, PENDING_ROOM_ABORT);
-    EXPECT_EQ(hooks.quitPosts, 1);
+    EXPECT_TRUE(QuitPosted);
 
+    // The pump took the quit; the later errors post none again.
+    QuitPosted = false;
     ShowError("after", false);
     ShowError("after", true);
     EXPECT_EQ(dialogs.codeErrors.size(), 1u);
     EXPECT_EQ(errors.Reported(), "ERROR!!! :: broken\n");
     EXPECT_EQ(LastShown(), "broken");
-    EXPECT_EQ(hooks.quitPosts, 1);
+    EXPECT_FALSE(QuitPosted);
 }
 
 TEST_F(ErrorReport, WithAllErrorsFatalTheDialogOffersNoIgnore)
@@ -344,7 +346,7 @@ TEST_F(ErrorReport, WithAllErrorsFatalTheDialogOffersNoIgnore)
     EXPECT_FALSE(dialogs.codeErrors[0].ignoreAllowed);
     EXPECT_TRUE(FatalErrorSeen);
     EXPECT_EQ(PendingRoom, PENDING_ROOM_ABORT);
-    EXPECT_EQ(hooks.quitPosts, 1);
+    EXPECT_TRUE(QuitPosted);
 }
 
 TEST_F(ErrorReport, HeadlessRunsLogErrorsWithoutADialog)
@@ -361,7 +363,7 @@ TEST_F(ErrorReport, HeadlessRunsLogErrorsWithoutADialog)
     ShowError("fatal", true);
     EXPECT_TRUE(dialogs.codeErrors.empty());
     EXPECT_TRUE(FatalErrorSeen);
-    EXPECT_EQ(hooks.quitPosts, 1);
+    EXPECT_TRUE(QuitPosted);
 }
 
 TEST_F(ErrorReport, NoErrorsLeavesFullScreenButShowsNoDialog)

@@ -75,7 +75,7 @@ void HeadlessRun::SetUp()
     WindowLimits = WindowLimitsRecord{};
     SharedWindowState = SharedWindowStateRecord{};
     WindowGameSettings = WindowGameSettingsRecord{};
-    WindowInput = WindowInputSinkRecord{};
+    WindowEvents = WindowEventSinkRecord{};
     ServiceCalls.clear();
 }
 

@@ -8,46 +8,12 @@ namespace {
 
 using gfxtest::HeadlessRun;
 
-std::vector<std::string> g_input;
+std::vector<std::string> g_events;
 
-void RecordInput()
+void RecordEvents()
 {
-    g_input.clear();
-    WindowInput.onKeyDown = [](int32_t key, bool repeat) {
-        g_input.push_back("down " + std::to_string(key) + (repeat ? " repeat" : ""));
-    };
-    WindowInput.onKeyUp = [](int32_t key) { g_input.push_back("up " + std::to_string(key)); };
-    WindowInput.onChar = [](uint32_t c) { g_input.push_back("char " + std::to_string(c)); };
-    WindowInput.onButtonDown = [](int32_t b, int32_t x, int32_t y) {
-        g_input.push_back("button down " + std::to_string(b) + " " + std::to_string(x) + "," + std::to_string(y));
-    };
-    WindowInput.onButtonUp = [](int32_t b, int32_t, int32_t) { g_input.push_back("button up " + std::to_string(b)); };
-    WindowInput.onWheelUp = [](int32_t, int32_t) {
-        g_input.push_back("wheel up");
-        return true;
-    };
-    WindowInput.onWheelDown = [](int32_t, int32_t) {
-        g_input.push_back("wheel down");
-        return false;
-    };
-    WindowInput.setMousePosition = [](int32_t x, int32_t y) {
-        g_input.push_back("mouse " + std::to_string(x) + "," + std::to_string(y));
-    };
-    WindowInput.registerPauseEvent = [] { g_input.push_back("pause"); };
-    WindowInput.detectJoysticks = [] { g_input.push_back("joysticks"); };
-    WindowInput.rescanGamepads = [] { g_input.push_back("gamepads"); };
-    WindowInput.gameEnd = [] { g_input.push_back("game end"); };
-}
-
-WindowMessage Key(WindowMsg kind, int32_t key, bool extended = false, bool rightShift = false, bool system = false)
-{
-    WindowMessage m;
-    m.kind = kind;
-    m.key = key;
-    m.extended = extended;
-    m.rightShift = rightShift;
-    m.system = system;
-    return m;
+    g_events.clear();
+    WindowEvents.registerPauseEvent = [] { g_events.push_back("pause"); };
 }
 
 WindowMessage Message(WindowMsg kind)
@@ -63,7 +29,7 @@ protected:
     void SetUp() override
     {
         HeadlessRun::SetUp();
-        RecordInput();
+        RecordEvents();
         WindowGameSettings.width = 320;
         WindowGameSettings.height = 240;
         WindowGameSettings.displayName = "Brimbolt";
@@ -152,55 +118,6 @@ TEST_F(MainWindowTest, SizesAreIgnoredWhileDraggingOrInFullScreen)
     EXPECT_EQ(ResizeCountdown, 0);
 }
 
-TEST_F(MainWindowTest, ModifierKeysReportTheirSide)
-{
-    struct Case
-    {
-        WindowMessage message;
-        std::vector<std::string> reported;
-    };
-    const Case cases[] = {
-        {Key(WindowMsg::KeyDown, 0x10, false, true), {"down 16", "down 161"}},
-        {Key(WindowMsg::KeyUp, 0x10, false, true), {"up 16", "up 161"}},
-        {Key(WindowMsg::KeyDown, 0x10), {"down 16", "down 160"}},
-        {Key(WindowMsg::KeyUp, 0x10), {"up 16", "up 160"}},
-        {Key(WindowMsg::KeyDown, 0x12, false, false, true), {"down 18", "down 164"}},
-        {Key(WindowMsg::KeyDown, 0x12, true, false, true), {"down 18", "down 165"}},
-        {Key(WindowMsg::KeyUp, 0x12, true), {"up 18", "up 165"}},
-        {Key(WindowMsg::KeyDown, 0x11, true), {"down 17", "down 163"}},
-        {Key(WindowMsg::KeyUp, 0x11), {"up 17", "up 162"}},
-        {Key(WindowMsg::KeyDown, 'A'), {"down 65"}},
-        {Key(WindowMsg::KeyUp, 'A'), {"up 65"}},
-    };
-    for (const Case& c : cases) {
-        g_input.clear();
-        EXPECT_EQ(Display_WindowProc(c.message), 0);
-        EXPECT_EQ(g_input, c.reported);
-    }
-    WindowMessage repeated = Key(WindowMsg::KeyDown, 'A');
-    repeated.repeat = true;
-    g_input.clear();
-    Display_WindowProc(repeated);
-    EXPECT_EQ(g_input, std::vector<std::string>{"down 65 repeat"});
-}
-
-TEST_F(MainWindowTest, AltF4EndsOnlyAGameStartedByAnother)
-{
-    const WindowMessage altF4 = Key(WindowMsg::KeyDown, 0x73, false, false, true);
-    Display_WindowProc(altF4);
-    EXPECT_EQ(g_input, std::vector<std::string>{"down 115"});
-
-    g_input.clear();
-    ReturnOnExit = true;
-    Display_WindowProc(altF4);
-    ReturnOnExit = false;
-    EXPECT_EQ(g_input, (std::vector<std::string>{"game end", "down 115"}));
-    // Plain F4 never ends the game.
-    g_input.clear();
-    Display_WindowProc(Key(WindowMsg::KeyDown, 0x73));
-    EXPECT_EQ(g_input, std::vector<std::string>{"down 115"});
-}
-
 TEST_F(MainWindowTest, ButtonsCaptureTheMouseWhileAnyIsHeld)
 {
     WindowMessage button = Message(WindowMsg::ButtonDown);
@@ -217,29 +134,6 @@ TEST_F(MainWindowTest, ButtonsCaptureTheMouseWhileAnyIsHeld)
     Display_WindowProc(button);
     Display_WindowProc(button); // a release from outside the window
     EXPECT_EQ(MainWindow.captureCount, 0);
-    EXPECT_EQ(g_input, (std::vector<std::string>{"button down 1 7,9", "button down 2 7,9", "button up 2", "button up 2",
-                                                 "button up 2"}));
-}
-
-TEST_F(MainWindowTest, WheelCharactersAndMovesReachTheInputLayer)
-{
-    WindowMessage wheel = Message(WindowMsg::MouseWheel);
-    wheel.wheelDelta = 120;
-    EXPECT_EQ(Display_WindowProc(wheel), 0);
-    wheel.wheelDelta = -240;
-    EXPECT_EQ(Display_WindowProc(wheel), 1);
-    wheel.wheelDelta = 0;
-    EXPECT_EQ(Display_WindowProc(wheel), 1);
-    WindowMessage typed = Message(WindowMsg::Char);
-    typed.character = 0x20AC;
-    Display_WindowProc(typed);
-    WindowMessage move = Message(WindowMsg::MouseMove);
-    move.x = -3;
-    move.y = 12;
-    Display_WindowProc(move);
-    Display_WindowProc(Message(WindowMsg::DeviceChange));
-    EXPECT_EQ(g_input, (std::vector<std::string>{"wheel up", "wheel down", "char 8364", "mouse -3,12", "joysticks",
-                                                 "gamepads"}));
 }
 
 TEST_F(MainWindowTest, AltEnterTogglesFullScreenOnlyWhenAllowed)
@@ -279,7 +173,7 @@ TEST_F(MainWindowTest, FocusMessagesKeepTheFocusFlag)
     WindowMessage deactivated = Message(WindowMsg::Activate);
     deactivated.otherApplication = true;
     Display_WindowProc(deactivated);
-    EXPECT_EQ(g_input, std::vector<std::string>{"pause"});
+    EXPECT_EQ(g_events, std::vector<std::string>{"pause"});
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowEndsTheRun)

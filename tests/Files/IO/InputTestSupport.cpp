@@ -7,9 +7,9 @@ namespace iotest {
 void InputTest::SetUp()
 {
     m_settings = RunSettings;
-    m_windowInput = WindowInput;
     m_hooks = RuntimeHooks;
     RunSettings = RunSettingsRecord{};
+    QuitPosted = false;
     // The step reads the desktop pointer: a fake display answers.
     HostDisplay_UseHeadless(HostDisplayMode{1920, 1080, 32, 60});
     InputServices = InputServicesRecord{};
@@ -25,7 +25,7 @@ void InputTest::TearDown()
     IO_Shutdown();
     InputServices = InputServicesRecord{};
     RuntimeHooks = m_hooks;
-    WindowInput = m_windowInput;
+    QuitPosted = false;
     RunSettings = m_settings;
 }
 

@@ -1,7 +1,7 @@
 // A fresh input state for each test: both copies emptied and the start-up
 // of a run done (IO_Init), with no record file, virtual keys or gamepads
-// unless a test installs fakes; the window's input entries, the runtime
-// hooks and the run settings are restored afterwards.
+// unless a test installs fakes, and no quit posted; the runtime hooks and
+// the run settings are restored afterwards.
 #pragma once
 
 #include "Files/Graphics_API/Graphics_Window.h"
@@ -48,7 +48,6 @@ protected:
 
 private:
     RunSettingsRecord m_settings;
-    WindowInputSinkRecord m_windowInput;
     RuntimeHooksRecord m_hooks;
 };
 

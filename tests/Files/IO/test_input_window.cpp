@@ -1,24 +1,19 @@
-// Input through the main window: the window procedure of a headless window
-// hands its messages to the input module, and the input built-ins pump the
-// window's queue.
+// Input through the main window: the input module's window procedure writes
+// the messages of a headless window into the pending input, and the frame
+// loop and the input built-ins pump the window's queue.
 #include "InputTestSupport.h"
 
 #include "Files/IO/IO_Window.h"
 #include "Host/Window/Window_Host.h"
+#include "Platform/VirtualKeys.h"
 #include "TestSupport.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
 using iotest::KEY_A;
-
-// Virtual keys of the modifiers.
-enum : int32_t
-{
-    VK_SHIFT = 0x10,
-    VK_MENU = 0x12,
-    VK_RSHIFT = 0xA1,
-    VK_RMENU = 0xA5,
-};
 
 WindowMessage Key(WindowMsg kind, int32_t key, bool repeat = false)
 {
@@ -77,10 +72,10 @@ TEST_F(InputWindowTest, KeysArriveWithTheirSide)
 {
     WindowMessage shift = Key(WindowMsg::KeyDown, VK_SHIFT);
     shift.rightShift = true;
-    EXPECT_EQ(Display_WindowProc(shift), 0);
+    EXPECT_EQ(IO_WindowProc(shift), 0);
     WindowMessage alt = Key(WindowMsg::KeyDown, VK_MENU);
     alt.extended = true;
-    Display_WindowProc(alt);
+    IO_WindowProc(alt);
     IO_StartStep();
     for (int32_t key : {VK_SHIFT, VK_RSHIFT, VK_MENU, VK_RMENU})
         EXPECT_EQ(KeyFlags(key), "110") << key;
@@ -88,29 +83,93 @@ TEST_F(InputWindowTest, KeysArriveWithTheirSide)
 
     shift.kind = WindowMsg::KeyUp;
     alt.kind = WindowMsg::KeyUp;
-    Display_WindowProc(alt);
-    Display_WindowProc(shift);
+    IO_WindowProc(alt);
+    IO_WindowProc(shift);
     IO_StartStep();
     for (int32_t key : {VK_SHIFT, VK_RSHIFT, VK_MENU, VK_RMENU})
         EXPECT_EQ(KeyFlags(key), "001") << key;
     EXPECT_EQ(IO_GetCurrentKey(), 0);
 }
 
+TEST_F(InputWindowTest, AModifierAlsoHoldsTheKeyOfItsSide)
+{
+    struct Case
+    {
+        int32_t key;
+        bool extended, rightShift;
+        int32_t side;
+    };
+    const Case cases[] = {
+        {VK_SHIFT, false, true, VK_RSHIFT},
+        {VK_SHIFT, false, false, VK_LSHIFT},
+        {VK_MENU, false, false, VK_LMENU},
+        {VK_MENU, true, false, VK_RMENU},
+        {VK_CONTROL, true, false, VK_RCONTROL},
+        {VK_CONTROL, false, false, VK_LCONTROL},
+        {'A', false, false, 0},
+    };
+    const int32_t sides[] = {VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL, VK_LMENU, VK_RMENU};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        WindowMessage message = Key(WindowMsg::KeyDown, c.key);
+        message.extended = c.extended;
+        message.rightShift = c.rightShift;
+        EXPECT_EQ(IO_WindowProc(message), 0);
+        EXPECT_EQ(PendingInput.keyHeld[c.key], 1);
+        for (int32_t side : sides)
+            EXPECT_EQ(PendingInput.keyHeld[side], side == c.side ? 1 : 0) << side;
+
+        message.kind = WindowMsg::KeyUp;
+        EXPECT_EQ(IO_WindowProc(message), 0);
+        EXPECT_EQ(PendingInput.keyHeld[c.key], 0);
+        for (int32_t side : sides)
+            EXPECT_EQ(PendingInput.keyHeld[side], 0) << side;
+    }
+}
+
+TEST_F(InputWindowTest, AltF4EndsOnlyAGameStartedByAnotherAndIsAKeyAlways)
+{
+    struct Case
+    {
+        bool system, startedByAnother;
+        int32_t pendingRoom;
+    };
+    const Case cases[] = {
+        {true, false, PENDING_ROOM_NONE},
+        {false, true, PENDING_ROOM_NONE}, // plain F4
+        {true, true, PENDING_ROOM_END_GAME},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.system << c.startedByAnother);
+        PendingRoom = PENDING_ROOM_NONE;
+        ReturnOnExit = c.startedByAnother;
+        WindowMessage f4 = Key(WindowMsg::KeyDown, VK_F4);
+        f4.system = c.system;
+        EXPECT_EQ(IO_WindowProc(f4), 0);
+        ReturnOnExit = false;
+        EXPECT_EQ(PendingRoom, c.pendingRoom);
+        EXPECT_TRUE(MainWindow.window) << "Alt+F4 never closes the window";
+        EXPECT_EQ(PendingInput.keyHeld[VK_F4], 1);
+        IO_WindowProc(Key(WindowMsg::KeyUp, VK_F4));
+    }
+    PendingRoom = PENDING_ROOM_NONE;
+}
+
 TEST_F(InputWindowTest, TheRepeatFlagOfAMessageDoesNotPressAgain)
 {
-    Display_WindowProc(Key(WindowMsg::KeyDown, KEY_A));
+    IO_WindowProc(Key(WindowMsg::KeyDown, KEY_A));
     IO_StartStep();
-    Display_WindowProc(Key(WindowMsg::KeyDown, KEY_A, true));
+    IO_WindowProc(Key(WindowMsg::KeyDown, KEY_A, true));
     IO_StartStep();
     EXPECT_EQ(KeyFlags(KEY_A), "100");
 }
 
 TEST_F(InputWindowTest, CharactersBecomeUtf16Units)
 {
-    Display_WindowProc(Char('a'));
-    Display_WindowProc(Char(0x20AC));
-    Display_WindowProc(Char(0x1F600));  // two surrogates
-    Display_WindowProc(Char(0x110000)); // no character: dropped
+    IO_WindowProc(Char('a'));
+    IO_WindowProc(Char(0x20AC));
+    IO_WindowProc(Char(0x1F600));  // two surrogates
+    IO_WindowProc(Char(0x110000)); // no character: dropped
     IO_StartStep();
     EXPECT_EQ(KeyboardStringLength, 4);
     EXPECT_EQ(LiveInput.typedText[2], 0xD83D);
@@ -122,10 +181,10 @@ TEST_F(InputWindowTest, CharactersBecomeUtf16Units)
 
 TEST_F(InputWindowTest, ButtonsWheelAndPointer)
 {
-    Display_WindowProc(Pointer(WindowMsg::MouseMove, 12, 34));
-    Display_WindowProc(Pointer(WindowMsg::ButtonDown, 12, 34, MB_LEFT));
+    IO_WindowProc(Pointer(WindowMsg::MouseMove, 12, 34));
+    IO_WindowProc(Pointer(WindowMsg::ButtonDown, 12, 34, MB_LEFT));
     EXPECT_EQ(MainWindow.captureCount, 1);
-    EXPECT_EQ(Display_WindowProc(Pointer(WindowMsg::MouseWheel, 12, 34, 0, 120)), 0); // handled
+    EXPECT_EQ(IO_WindowProc(Pointer(WindowMsg::MouseWheel, 12, 34, 0, 120)), 0); // handled
     IO_StartStep();
     EXPECT_EQ(ButtonFlags(MB_LEFT), "110");
     EXPECT_TRUE(IO_WheelUp(0));
@@ -133,14 +192,45 @@ TEST_F(InputWindowTest, ButtonsWheelAndPointer)
     EXPECT_EQ(LiveInput.mouseY[0], 34);
     EXPECT_EQ(TouchSlots[0].state, TOUCH_STATE_DOWN);
 
-    Display_WindowProc(Pointer(WindowMsg::ButtonUp, 50, 60, MB_LEFT));
-    EXPECT_EQ(Display_WindowProc(Pointer(WindowMsg::MouseWheel, 50, 60, 0, -240)), 0);
+    IO_WindowProc(Pointer(WindowMsg::ButtonUp, 50, 60, MB_LEFT));
+    EXPECT_EQ(IO_WindowProc(Pointer(WindowMsg::MouseWheel, 50, 60, 0, -240)), 0);
     IO_StartStep();
     EXPECT_EQ(ButtonFlags(MB_LEFT), "001");
     EXPECT_TRUE(IO_WheelDown(0));
     EXPECT_FALSE(IO_WheelUp(0));
     EXPECT_EQ(TouchSlots[0].state, 0u);
     EXPECT_EQ(MainWindow.captureCount, 0);
+}
+
+TEST_F(InputWindowTest, AStillWheelIsNotTaken)
+{
+    EXPECT_EQ(IO_WindowProc(Pointer(WindowMsg::MouseWheel, 0, 0, 0, 0)), 1);
+    IO_StartStep();
+    EXPECT_FALSE(IO_WheelUp(0));
+    EXPECT_FALSE(IO_WheelDown(0));
+}
+
+TEST_F(InputWindowTest, ADeviceChangeLooksForJoysticksAndGamepadsAgain)
+{
+    static std::vector<std::string> asked;
+    asked.clear();
+    WindowMessage change;
+    change.kind = WindowMsg::DeviceChange;
+    IO_WindowProc(change); // neither installed: nothing to ask
+    InputServices.detectJoysticks = [] { asked.push_back("joysticks"); };
+    InputServices.rescanGamepads = [] { asked.push_back("gamepads"); };
+    IO_WindowProc(change);
+    EXPECT_EQ(asked, (std::vector<std::string>{"joysticks", "gamepads"}));
+}
+
+TEST_F(InputWindowTest, TheProgramsPumpReadsTheInput)
+{
+    MainWindow.window->PostMessage(Key(WindowMsg::KeyDown, KEY_A));
+    MainWindow.window->PostMessage(Pointer(WindowMsg::MouseMove, 5, 6));
+    EXPECT_TRUE(IO_ProcessMessages());
+    EXPECT_EQ(PendingInput.keyHeld[KEY_A], 1);
+    EXPECT_EQ(PendingInput.mouseX[0], 5);
+    EXPECT_EQ(PendingInput.mouseY[0], 6);
 }
 
 TEST_F(InputWindowTest, InputBuiltinsPumpTheWindowsQueue)
@@ -165,8 +255,8 @@ TEST_F(InputWindowTest, ThePumpLeavesTheQuitForTheFrameLoop)
     MainWindow.window->PostMessage(quit);
     EXPECT_FALSE(IO_PumpMessages());
     IO_WaitForKey(); // ends at once: the run is ending
-    EXPECT_FALSE(Display_ProcessMessages());
-    EXPECT_TRUE(Display_ProcessMessages());
+    EXPECT_FALSE(IO_ProcessMessages());
+    EXPECT_TRUE(IO_ProcessMessages());
 }
 
 } // namespace

@@ -32,7 +32,7 @@ class PauseEvent : public testing::Test
 protected:
     void SetUp() override
     {
-        m_savedInput = WindowInput;
+        m_savedEvents = WindowEvents;
         m_savedStep = StepServices;
         QuorFunctions_Start();
         QuorFunctions_Install();
@@ -40,7 +40,7 @@ protected:
     void TearDown() override
     {
         QuorFunctions_Shutdown();
-        WindowInput = m_savedInput;
+        WindowEvents = m_savedEvents;
         StepServices = m_savedStep;
     }
 
@@ -59,7 +59,7 @@ protected:
     test::ConsoleCapture consoles;
 
 private:
-    WindowInputSinkRecord m_savedInput;
+    WindowEventSinkRecord m_savedEvents;
     StepServicesRecord m_savedStep;
 };
 
