@@ -187,7 +187,8 @@
     X(sprite_exists) \
     X(sprite_add) \
     X(ds_map_replace) \
-    X(ds_map_add)
+    X(ds_map_add) \
+    X(keyboard_check)
 
 // clang-format on
 
@@ -207,7 +208,7 @@ GAME_BUILTIN_FUNCTIONS(GAME_DECLARE_NAME)
 
 /// Records in each table.
 constexpr int32_t VARIABLE_NAME_COUNT = 396;
-constexpr int32_t BUILTIN_NAME_COUNT = 126;
+constexpr int32_t BUILTIN_NAME_COUNT = 127;
 
 /// The variable-name table: the global names in slot order, the names used
 /// only on instances in slot order, then the built-in variables; a null

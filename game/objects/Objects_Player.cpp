@@ -8,8 +8,8 @@
 #include "game/objects/Objects_Player.h"
 #include "Files/Code/Code_Game.h"
 #include "Files/Function/Function_Math.h"
-#include "Files/IO/IO_Input.h"
 #include "Files/Object/Instance_Main.h"
+#include "Platform/VirtualKeys.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"
@@ -64,16 +64,6 @@ using player::OnTruncated;
 
 namespace {
 
-// Keys, as virtual-key codes.
-constexpr int32_t KEY_SPACE = 32;
-constexpr int32_t KEY_LEFT = 37;
-constexpr int32_t KEY_UP = 38;
-constexpr int32_t KEY_RIGHT = 39;
-constexpr int32_t KEY_DOWN = 40;
-constexpr int32_t KEY_A = 65;
-constexpr int32_t KEY_D = 68;
-constexpr int32_t KEY_S = 83;
-constexpr int32_t KEY_W = 87;
 constexpr int32_t MOUSE_LEFT = 1;
 constexpr int32_t MOUSE_RIGHT = 2;
 
@@ -98,9 +88,9 @@ bool Desktop()
     return Context::GlobalFlag(GLOBAL_dev_desktop);
 }
 
-bool AnyKey(std::initializer_list<int32_t> keys)
+bool AnyKey(Context& c, const BoundName& check, std::initializer_list<int32_t> keys)
 {
-    return std::any_of(keys.begin(), keys.end(), [](int32_t key) { return KeyboardCheck(key); });
+    return std::any_of(keys.begin(), keys.end(), [&](int32_t key) { return Truthy(c.Call(check, key)); });
 }
 
 double Fall(const Context& c)
@@ -121,14 +111,13 @@ void ReadInput(Context& c)
 {
     c.SetSlot(SLOT_lclick, Truthy(c.Call(BI_mouse_check_button, MOUSE_LEFT)) ? 1 : 0);
     c.SetSlot(SLOT_rclick, Truthy(c.Call(BI_mouse_check_button, MOUSE_RIGHT)) ? 1 : 0);
-    const double up = AnyKey({KEY_SPACE, KEY_UP, KEY_W}) ? 1 : 0;
+    const double up = AnyKey(c, BI_keyboard_check, {VK_SPACE, VK_UP, 'W'}) ? 1 : 0;
     c.SetSlot(SLOT_up, up);
     c.SetSlot(SLOT_space, up);
-    c.SetSlot(SLOT_down, AnyKey({KEY_DOWN, KEY_S}) ? 1 : 0);
-    c.SetSlot(SLOT_left, AnyKey({KEY_LEFT, KEY_A}) ? 1 : 0);
-    c.SetSlot(SLOT_right, AnyKey({KEY_RIGHT, KEY_D}) ? 1 : 0);
-    if ((Truthy(c.Call(BI_keyboard_check_pressed, KEY_DOWN)) || Truthy(c.Call(BI_keyboard_check_pressed, KEY_S))) &&
-        !On(c, SLOT_downtap)) {
+    c.SetSlot(SLOT_down, AnyKey(c, BI_keyboard_check, {VK_DOWN, 'S'}) ? 1 : 0);
+    c.SetSlot(SLOT_left, AnyKey(c, BI_keyboard_check, {VK_LEFT, 'A'}) ? 1 : 0);
+    c.SetSlot(SLOT_right, AnyKey(c, BI_keyboard_check, {VK_RIGHT, 'D'}) ? 1 : 0);
+    if (AnyKey(c, BI_keyboard_check_pressed, {VK_DOWN, 'S'}) && !On(c, SLOT_downtap)) {
         if (Eq(c.GetReal(VAR_alarm, ALARM_DOUBLE_TAP), -1))
             c.Set(VAR_alarm, DOUBLE_TAP_STEPS, ALARM_DOUBLE_TAP);
         else

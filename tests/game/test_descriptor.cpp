@@ -96,9 +96,9 @@ TEST_F(GameDescriptorLoad, EveryVariableNameGetsItsId)
 TEST_F(GameDescriptorLoad, EveryBuiltinNameGetsItsId)
 {
     std::vector<BoundName*> names = Records(Descriptor.builtinNames);
-    ASSERT_EQ(names.size(), 126u);
+    ASSERT_EQ(names.size(), 127u);
     EXPECT_STREQ(names.front()->name, "object_is_ancestor");
-    EXPECT_STREQ(names.back()->name, "ds_map_add");
+    EXPECT_STREQ(names.back()->name, "keyboard_check");
 
     const std::set<std::string> analytics = {"GoogleAnalytics_Init", "GoogleAnalytics_SendEventExt",
                                              "GoogleAnalytics_SendScreenView"};
