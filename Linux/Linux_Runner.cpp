@@ -74,6 +74,7 @@
 #include "Linux/Linux_CommandLine.h"
 #include "Linux/Linux_Signals.h"
 #include "Linux/Linux_Unpack.h"
+#include "Linux/Linux_Wiring.h"
 #include "Platform/RunState.h"
 
 #include <cstdio>
@@ -116,20 +117,6 @@ void ReportNoDevice()
         Runner_NoteStartError(text);
 }
 
-// The step's network service: the sockets, then the Steam callbacks.
-void PollNetworkAndSteam()
-{
-    NetworkManager_Poll();
-    Steam_Tick();
-}
-
-void InstallFrameServices()
-{
-    Graphics_InstallServices();
-    Run_SetMessagePump(WindowPump);
-    QuitPosted = false;
-}
-
 } // namespace
 
 bool InitRunner()
@@ -147,19 +134,13 @@ bool InitRunner()
     ObjectChangeList.Clear();
     DepthChangeList.Clear();
     Window_ClearViewPorts();
-    InstallFrameServices();
+    Run_SetMessagePump(WindowPump);
+    QuitPosted = false;
     Particle_Init();
-    Particle_InstallServices();
-    IO_InstallInputServices();
-    Joystick_Install();
     Highscore_Init();
-    AsyncRequests_Install();
-    GameSave_Install();
-    QuorFunctions_Install();
     NetworkManager_Init();
-    StepServices.pollNetwork = PollNetworkAndSteam;
     Steam_NewRun();
-    Sound_StartupHook();
+    WireEngine();
     ProcessMessages();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "Platform/RuntimeHooks.h"
 
 RuntimeHooksRecord RuntimeHooks;
+DebuggerHooksRecord DebuggerHooks;
 
 void Hook_LeaveFullscreen()
 {
@@ -22,13 +23,13 @@ void Hook_ClearInput()
 
 bool Hook_DebuggerConnected()
 {
-    return RuntimeHooks.debuggerConnected != nullptr && RuntimeHooks.debuggerConnected();
+    return DebuggerHooks.connected != nullptr && DebuggerHooks.connected();
 }
 
 void Hook_DebuggerPauseLoop(const char* errorText)
 {
-    if (RuntimeHooks.debuggerPauseLoop != nullptr)
-        RuntimeHooks.debuggerPauseLoop(errorText);
+    if (DebuggerHooks.pauseLoop != nullptr)
+        DebuggerHooks.pauseLoop(errorText);
 }
 
 bool Hook_AllErrorsFatal()

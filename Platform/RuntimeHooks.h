@@ -16,11 +16,6 @@ struct RuntimeHooksRecord
     /// Empties the keyboard, mouse and touch state after an error was shown
     /// (the input layer).
     void (*clearInput)() = nullptr;
-    /// True while a remote debugger is connected (the debugger link).
-    bool (*debuggerConnected)() = nullptr;
-    /// Runs the debugger's pause loop with `errorText` as the pending error,
-    /// until the debugger lets the game go on (the debugger link).
-    void (*debuggerPauseLoop)(const char* errorText) = nullptr;
     /// The game option that makes every error fatal (the game options).
     bool (*allErrorsFatal)() = nullptr;
     /// Removes the running effects when a room starts (the particles).
@@ -33,6 +28,19 @@ struct RuntimeHooksRecord
 
 /// The installed hooks; a null entry is a module not (yet) present.
 extern RuntimeHooksRecord RuntimeHooks;
+
+/// What a connected remote debugger adds to the error path. The debugger
+/// link attaches both while it is connected and takes them away when it
+/// goes; empty, no debugger is there.
+struct DebuggerHooksRecord
+{
+    /// True while the debugger is connected.
+    bool (*connected)() = nullptr;
+    /// Runs the debugger's pause loop with `errorText` as the pending error,
+    /// until the debugger lets the game go on.
+    void (*pauseLoop)(const char* errorText) = nullptr;
+};
+extern DebuggerHooksRecord DebuggerHooks;
 
 // Callers' side of the other hooks: each calls the installed routine, or
 // gives the neutral answer when none is installed.

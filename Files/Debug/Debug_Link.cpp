@@ -445,14 +445,13 @@ void Debug_SetConnected(bool connected)
     if (connected) {
         VmDebugHooks.poll = VmPoll;
         VmDebugHooks.pause = VmPause;
-        RuntimeHooks.debuggerConnected = ConnectedHook;
-        RuntimeHooks.debuggerPauseLoop = ErrorPauseHook;
+        DebuggerHooks.connected = ConnectedHook;
+        DebuggerHooks.pauseLoop = ErrorPauseHook;
         Debug_OutputForward = Debug_AppendOutput;
     } else {
         VmDebugHooks.poll = nullptr;
         VmDebugHooks.pause = nullptr;
-        RuntimeHooks.debuggerConnected = nullptr;
-        RuntimeHooks.debuggerPauseLoop = nullptr;
+        DebuggerHooks = DebuggerHooksRecord{};
         Debug_OutputForward = nullptr;
         g_link.repatch = false;
         g_link.stepKind = -1;

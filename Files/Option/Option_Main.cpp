@@ -273,9 +273,14 @@ bool AllErrorsFatal()
 
 } // namespace
 
-void Option_Init()
+void Option_InstallHooks()
 {
     RuntimeHooks.allErrorsFatal = AllErrorsFatal;
+}
+
+void Option_Init()
+{
+    Option_InstallHooks();
     GameOptions.FullScreen = false;
     GameOptions.ShowCursor = true;
     GameOptions.Scale = 100;

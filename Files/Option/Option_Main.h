@@ -61,6 +61,9 @@ extern GameOptionsRecord GameOptions;
 /// marked "not reset" keep their values); also sets RunSettings.ShowErrors
 /// and makes the error path read AllErrorsFatal (RuntimeHooks).
 void Option_Init();
+/// Installs the error reports' question whether every error is fatal
+/// (Option_Init does it too).
+void Option_InstallHooks();
 
 /// What Option_Load made of a chunk.
 enum OptionLoadResult : int32_t

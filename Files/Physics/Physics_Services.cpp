@@ -133,10 +133,15 @@ PhysicsVariableServicesRecord VariableServices()
 
 } // namespace
 
-void Physics_Init()
+void Physics_InstallServices()
 {
-    Physics_InitAssertHandler();
     InstancePhysicsBinder = BindInstanceBody;
     StepServices.physicsWorldUpdate = UpdateCurrentWorld;
     PhysicsVariableServices = VariableServices();
+}
+
+void Physics_Init()
+{
+    Physics_InitAssertHandler();
+    Physics_InstallServices();
 }

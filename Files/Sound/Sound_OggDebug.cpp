@@ -181,6 +181,7 @@ void Audio_DrawSyncDebug()
 
 void Ogg_InstallServices()
 {
+    AudioDebugDraw = {OverlayPrint, DebugOverlay_AddQuad, OverlayTextWidth};
     AudioStreamServices.init = [](int32_t threads, int32_t channels) { OggAudio.Init(threads, channels); };
     AudioStreamServices.shutdown = [] { OggAudio.Shutdown(); };
     AudioStreamServices.play = [](int32_t sourceIndex, CAudioSound* sound, bool loop, float offset, int32_t group) {

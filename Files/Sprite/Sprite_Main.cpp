@@ -232,10 +232,15 @@ ISpriteTable& Sprite_MainTable()
 //----------------------------------------------------------------------------
 // Start-up and shutdown
 
-void Sprite_Clear()
+void Sprite_InstallServices()
 {
     Code_Constant_SetAssetFind(ASSET_SPRITE, Sprite_Find);
     BuiltinVariableServices.spriteSize = SpriteSize;
+}
+
+void Sprite_Clear()
+{
+    Sprite_InstallServices();
     Sprite_DeleteAll();
 }
 

@@ -39,6 +39,9 @@ ISpriteTable& Sprite_MainTable();
 /// are read. Also makes sprite names count as constants and gives the
 /// instance variables their sprite sizes.
 void Sprite_Clear();
+/// Installs the sprite lookups of the asset constants and the built-in
+/// variables (Sprite_Clear does it too).
+void Sprite_InstallServices();
 /// The SPRT chunk reader: a count of record offsets, a slot per offset (an
 /// empty slot for 0). False, with the table left empty, when a record or
 /// its name does not lie inside the data.

@@ -50,7 +50,7 @@ private:
 class HookRecorder
 {
 public:
-    HookRecorder() : m_saved(RuntimeHooks), m_savedQuit(QuitPosted)
+    HookRecorder() : m_saved(RuntimeHooks), m_savedDebugger(DebuggerHooks), m_savedQuit(QuitPosted)
     {
         s_current = this;
         QuitPosted = false;
@@ -58,12 +58,13 @@ public:
         RuntimeHooks.clearInput = [] { s_current->inputClears++; };
         RuntimeHooks.windowCaption = [] { return s_current->caption.c_str(); };
         RuntimeHooks.allErrorsFatal = [] { return s_current->allErrorsFatal; };
-        RuntimeHooks.debuggerConnected = [] { return s_current->debuggerConnected; };
-        RuntimeHooks.debuggerPauseLoop = [](const char* text) { s_current->debuggerErrors.push_back(text); };
+        DebuggerHooks.connected = [] { return s_current->debuggerConnected; };
+        DebuggerHooks.pauseLoop = [](const char* text) { s_current->debuggerErrors.push_back(text); };
     }
     ~HookRecorder()
     {
         RuntimeHooks = m_saved;
+        DebuggerHooks = m_savedDebugger;
         QuitPosted = m_savedQuit;
         s_current = nullptr;
     }
@@ -80,6 +81,7 @@ public:
 private:
     static inline HookRecorder* s_current = nullptr;
     RuntimeHooksRecord m_saved;
+    DebuggerHooksRecord m_savedDebugger;
     bool m_savedQuit;
 };
 

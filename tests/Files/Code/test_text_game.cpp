@@ -180,6 +180,24 @@ TEST(TextGame, TheReportOfAFatalErrorDumpsAnArrayHoldingItselfWithTheMarker)
     EXPECT_NE(played.output.find(") = { { 1 ,<cycle>},   }\n"), std::string::npos) << played.output;
 }
 
+// The program's report ends with the globals the game made, named.
+TEST(TextGame, TheReportOfAnErrorDumpsTheGlobalsOfTheGame)
+{
+    for (bool tree : {false, true}) {
+        SCOPED_TRACE(tree ? "-oldexec" : "byte code");
+        Played played =
+            PlayTextGame("hp = 3; global.lives = 7; show_error(\"boom\", true);", tree, {}, 1, "game_end();");
+        EXPECT_EQ(played.status, 1) << played.errors;
+        size_t self = played.output.find("Self Variables : \n");
+        size_t globals = played.output.find("Global Variables : \n");
+        ASSERT_NE(globals, std::string::npos) << played.output;
+        if (!tree) // the byte code's report dumps its self instance first
+            EXPECT_LT(self, globals) << played.output;
+        EXPECT_NE(played.output.find("lives(", globals), std::string::npos) << played.output;
+        EXPECT_NE(played.output.find(") = 7", globals), std::string::npos) << played.output;
+    }
+}
+
 // The report's message, the text after the context lines.
 std::string ReportMessage(const std::string& output)
 {

@@ -1,0 +1,155 @@
+#include "Linux/Linux_Wiring.h"
+
+#include "Files/Code/Code_Error.h"
+#include "Files/Debug/Debug_TimingOverlay.h"
+#include "Files/Graphics/Frame_Draw.h"
+#include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Graphics_Batch.h"
+#include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Graphics_VertexFormat.h"
+#include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/IO/IO_Async.h"
+#include "Files/IO/IO_Gamepad.h"
+#include "Files/IO/IO_Joystick.h"
+#include "Files/IO/IO_Program.h"
+#include "Files/IO/IO_Services.h"
+#include "Files/IO/IO_Window.h"
+#include "Files/Networking/Networking_Handshake.h"
+#include "Files/Networking/Networking_Manager.h"
+#include "Files/Networking/Networking_Reliable.h"
+#include "Files/Object/Event_Dispatch.h"
+#include "Files/Option/Option_Main.h"
+#include "Files/Particle/Particle_Main.h"
+#include "Files/Physics/Physics_Services.h"
+#include "Files/Quor/Quor_Functions.h"
+#include "Files/Quor/Quor_Platform.h"
+#include "Files/Run/Run_Command.h"
+#include "Files/Run/Run_Frame.h"
+#include "Files/Run/Run_GameSave.h"
+#include "Files/Run/Run_Step.h"
+#include "Files/Sound/Sound_Hardware.h"
+#include "Files/Sound/Sound_OggSync.h"
+#include "Files/Sound/Sound_Stream.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Files/Steam/Steam_Main.h"
+#include "Files/Timeline/Timeline_Main.h"
+#include "Files/Variable/Variable_Builtin.h"
+#include "Files/Variable/Variable_Global.h"
+#include "Files/Variable/Variable_List.h"
+#include "Platform/ObjectHash.h"
+#include "Platform/RuntimeHooks.h"
+
+namespace {
+
+template <typename Record> ServiceTable Table(const char* name, Record& record)
+{
+    static_assert(sizeof(Record) % sizeof(void (*)()) == 0, "a service record holds routine slots only");
+    return {name, &record, sizeof(Record) / sizeof(void (*)())};
+}
+
+// The step's network service: the sockets, then the Steam callbacks.
+void PollNetworkAndSteam()
+{
+    NetworkManager_Poll();
+    Steam_Tick();
+}
+
+void PrintGlobalVariables(tagIConsole* console)
+{
+    if (GlobalVariables != nullptr)
+        GlobalVariables->Print(console);
+}
+
+int32_t GlobalVariableCount()
+{
+    return GlobalVariables != nullptr ? GlobalVariables->Count() : 0;
+}
+
+} // namespace
+
+void WireEngine()
+{
+    // The renderer's own services, and the calls it makes up into
+    // drawing, the message box and the profiler.
+    DeviceServices = DeviceServices_Defaults();
+    RenderStateAppliers = RenderStateAppliers_Defaults();
+    BatchVertexFormats = {VertexFormat_BatchStride, VertexFormat_BatchApply};
+
+    // The frame and the step: drawing, particles, sound, physics, input,
+    // the asynchronous events, saved games, the store, the network.
+    Graphics_InstallServices();
+    Particle_InstallServices();
+    Sound_StartupHook();
+    Physics_InstallServices();
+    IO_InstallRuntimeHooks();
+    IO_InstallInputServices();
+    InputServices.pollGamepads = Gamepad_Poll;
+    InputServices.shutdownGamepads = Gamepad_Shutdown;
+    InputServices.rescanGamepads = Gamepad_Detect;
+    Joystick_Install();
+    AsyncRequests_Install();
+    GameSave_Install();
+    QuorFunctions_Install();
+    PlatformProviders = Platform_SystemProviders();
+    StepServices.pollNetwork = PollNetworkAndSteam;
+    Network_InstallConnectStep();
+    ReliableUdp_Install();
+
+    // What the built-in variables and the error reports ask of the modules
+    // that own the answers.
+    Sprite_InstallServices();
+    BuiltinVariableServices.tempFolder = GetTempFolder;
+    Option_InstallHooks();
+    ErrorLookups.eventDescription = EventDescription;
+    ErrorLookups.objectName = Object_GetName;
+    ErrorLookups.timeLineName = TimeLine_GetName;
+    ErrorLookups.globalVariableCount = GlobalVariableCount;
+    ErrorLookups.printGlobalVariables = PrintGlobalVariables;
+}
+
+std::vector<ServiceTable> ServiceTables()
+{
+    return {
+        Table("RuntimeHooks", RuntimeHooks),
+        Table("FrameServices", FrameServices),
+        Table("StepServices", StepServices),
+        Table("GameSaveServices", GameSaveServices),
+        Table("WindowEvents", WindowEvents),
+        Table("InputServices", InputServices),
+        Table("DeviceServices", DeviceServices),
+        Table("RenderStateAppliers", RenderStateAppliers),
+        Table("BatchVertexFormats", BatchVertexFormats),
+        Table("ParticleDrawServices", ParticleDrawServices),
+        Table("BuiltinVariableServices", BuiltinVariableServices),
+        Table("PhysicsVariableServices", PhysicsVariableServices),
+        Table("AudioStreamServices", AudioStreamServices),
+        Table("AudioDebugDraw", AudioDebugDraw),
+        Table("DebugOverlayHooks", DebugOverlayHooks),
+        Table("NetworkPollHooks", NetworkPollHooks),
+        Table("PlatformProviders", PlatformProviders),
+        Table("ErrorLookups", ErrorLookups),
+    };
+}
+
+void UnwireEngine()
+{
+    RuntimeHooks = RuntimeHooksRecord{};
+    FrameServices = FrameServicesRecord{};
+    StepServices = StepServicesRecord{};
+    GameSaveServices = GameSaveServicesRecord{};
+    WindowEvents = WindowEventSinkRecord{};
+    InputServices = InputServicesRecord{};
+    DeviceServices = DeviceServicesRecord{};
+    RenderStateAppliers = RenderStateAppliersRecord{};
+    BatchVertexFormats = BatchVertexFormatsRecord{};
+    ParticleDrawServices = ParticleDrawServicesRecord{};
+    BuiltinVariableServices = BuiltinVariableServicesRecord{};
+    PhysicsVariableServices = PhysicsVariableServicesRecord{};
+    AudioStreamServices = AudioStreamServicesRecord{};
+    AudioDebugDraw = AudioDebugDrawRecord{};
+    DebugOverlayHooks = DebugOverlayHooksRecord{};
+    NetworkPollHooks = NetworkPollHooksRecord{};
+    PlatformProviders = PlatformProvidersRecord{};
+    ErrorLookups = ErrorReportLookups{};
+}
