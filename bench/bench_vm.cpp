@@ -7,6 +7,15 @@
 //   fib(27), recursive;
 //   a 100,000-element array filled with 0 .. 99,999, then summed;
 //   a 100,000-character text built by adding one character at a time.
+//
+// And loops of 1,000,000 passes over instance and global variables,
+// compiled from script text and run by the byte-code machine (BM_VmLoop*)
+// and by the tree interpreter (BM_TreeLoop*), so that the two can be
+// compared:
+//
+//   tools/bench-vs-lua runs the first; for the loops, e.g.
+//   build-rel/bench/bench --benchmark_filter='Loop' --benchmark_repetitions=5 \
+//       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include "VmAssembler.h"
 #include "VmTestGame.h"
 
@@ -14,6 +23,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Object.h"
+#include "Files/Code/Code_Tree.h"
 #include "Files/Code/Code_VM.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Variable/Variable_Builtin.h"
@@ -122,6 +132,41 @@ constexpr char STRING_TEXT[] = R"(
     return s;
 )";
 
+// The variable loops: each but the last sums 0 .. 999,999 into a variable,
+// its loop counter a variable of the same kind.
+struct VariableLoop
+{
+    const char* name;
+    const char* text;
+    double answer;
+};
+
+constexpr VariableLoop VARIABLE_LOOPS[] = {
+    // Variables of self, named plainly (global when declared, else self's).
+    {"Instance", "total = 0; for (n = 0; n < 1000000; n += 1) total += n; return total;", 499999500000.0},
+    // Variables of self, named through self.
+    {"Self",
+     "self.total = 0; for (self.n = 0; self.n < 1000000; self.n += 1) self.total += self.n; "
+     "return self.total;",
+     499999500000.0},
+    // Globals named through global.
+    {"Global",
+     "global.total = 0; for (global.n = 0; global.n < 1000000; global.n += 1) global.total += global.n; "
+     "return global.total;",
+     499999500000.0},
+    // Declared globals, named plainly.
+    {"Globalvar",
+     "globalvar gtotal, gn; gtotal = 0; for (gn = 0; gn < 1000000; gn += 1) gtotal += gn; "
+     "return gtotal;",
+     499999500000.0},
+    // A mix as an object's step writes it: self's variables read and
+    // written, a global counted.
+    {"Mixed",
+     "global.steps = 0; x = 0; speed = 2; for (n = 0; n < 1000000; n += 1) { x += speed; "
+     "if (x > 100) x -= 100; global.steps += 1; total = n; } return total + 1;",
+     1000000.0},
+};
+
 // How a program is made.
 enum class Made
 {
@@ -203,6 +248,8 @@ public:
         return m_assembled != nullptr ? m_assembled.get() : m_compiled != nullptr ? m_compiled->byteCode : nullptr;
     }
 
+    CCode* Compiled() const { return m_compiled.get(); }
+
 private:
     std::unique_ptr<VMWriteBuffer> m_assembled;
     std::unique_ptr<CCode> m_compiled;
@@ -262,5 +309,46 @@ void BM_VmStringBuildCompiled(benchmark::State& state)
     RunProgram(state, STRING_TEXT, Made::Compiled, 0, 100000);
 }
 BENCHMARK(BM_VmStringBuildCompiled)->Unit(benchmark::kMillisecond);
+
+// Which executor runs a variable loop.
+enum class Executor
+{
+    ByteCode,
+    Tree,
+};
+
+// Runs a variable loop once per iteration and checks its answer.
+void RunVariableLoop(benchmark::State& state, const VariableLoop& loop, Executor executor)
+{
+    Program program(loop.text, Made::Compiled);
+    CInstance* self = &Setting::Get().self;
+    for (auto _ : state) {
+        ScriptValue result;
+        if (executor == Executor::ByteCode)
+            VmExecute("bench", self, self, program.Code(), &result, nullptr, nullptr);
+        else
+            Code_ExecuteTree(self, self, program.Compiled(), &result);
+        bool right = result.Kind() == VALUE_REAL && result.real == loop.answer;
+        ReleaseValue(&result);
+        if (!right) {
+            state.SkipWithError("wrong answer");
+            break;
+        }
+    }
+}
+
+// BM_VmLoop<name> and BM_TreeLoop<name> for every variable loop.
+const bool VARIABLE_LOOPS_REGISTERED = [] {
+    for (const VariableLoop& loop : VARIABLE_LOOPS) {
+        benchmark::RegisterBenchmark((std::string("BM_VmLoop") + loop.name).c_str(), [&loop](benchmark::State& state) {
+            RunVariableLoop(state, loop, Executor::ByteCode);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_TreeLoop") + loop.name).c_str(), [&loop](
+                                                                                           benchmark::State& state) {
+            RunVariableLoop(state, loop, Executor::Tree);
+        })->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 } // namespace
