@@ -391,7 +391,7 @@ template <typename Call> uint8_t* CallWithArguments(uint8_t* sp, int argc, Call 
     // The registers past the caller's used ones are Real 0 already (and the
     // debugger may have stored into any of them).
     int32_t saved = VmDebuggerAttached() ? VM_MAX_CALL_ARGUMENTS : ctx->registersUsed;
-    uint8_t moved[VM_MAX_CALL_ARGUMENTS * sizeof(ScriptValue)];
+    alignas(ScriptValue) uint8_t moved[VM_MAX_CALL_ARGUMENTS * sizeof(ScriptValue)];
     const uint8_t* incoming = arguments;
     if (saved + passed > VM_MAX_CALL_ARGUMENTS) {
         CopyPushedValues(moved, arguments, passed);

@@ -6,7 +6,8 @@
 // and the loop steps from record to record with no check per instruction.
 // The instructions met most often are done in place for their common forms
 // (small pushes, the locals and argument registers of a script, elements
-// of local arrays, arithmetic and comparisons of numbers, branches); they
+// of local arrays, whole variables of self and the globals, arithmetic and
+// comparisons of numbers, branches); they
 // behave exactly as their handlers do and never report an error. Every
 // other instruction and form goes to its handler with the context brought
 // up to date first.
@@ -32,6 +33,7 @@
 namespace {
 
 constexpr int32_t CODE_SELF = -1;
+constexpr int32_t CODE_GLOBAL = -5;
 constexpr int32_t CODE_GLOBAL_OR_SELF = -6;
 constexpr int32_t CODE_LOCAL = -7;
 
@@ -75,6 +77,12 @@ enum class OpKind : uint8_t
     PopLocal,         // pop.v.v, pop.v.d or pop.v.i into a whole local
     PopElement,       // pop.v.v into an element of a local array
     PopStackElement,  // pop.v.v into an element, the instance on the stack: of a local array
+    PushSelf,         // push.v of a whole user variable of self
+    PushGlobal,       // push.v of a whole global
+    PushDefault,      // push.v of a whole user variable of the default target (global when declared, else self)
+    PopSelf,          // pop.v.v, pop.v.d or pop.v.i into a whole user variable of self
+    PopGlobal,        // the same into a whole global
+    PopDefault,       // the same into a whole user variable of the default target
     Arithmetic,       // add, sub, mul over .d, .i and .v
     ArithmeticVV,     // add, sub, mul: .v with .v
     ArithmeticIV,     // add, sub, mul: left .v, right .i
@@ -188,6 +196,12 @@ Op Decode(const uint8_t* code, int32_t offset)
             } else if (form == WHOLE_REFERENCE && IsSelf(immediate, id) && VmArgumentRegister(id) >= 0) {
                 op.kind = OpKind::PushArgument;
                 op.value.i = VmArgumentRegister(id);
+            } else if (form == WHOLE_REFERENCE && id >= VARIABLE_ID_BUILTIN_LIMIT) {
+                op.kind = immediate == CODE_SELF             ? OpKind::PushSelf
+                          : immediate == CODE_GLOBAL         ? OpKind::PushGlobal
+                          : immediate == CODE_GLOBAL_OR_SELF ? OpKind::PushDefault
+                                                             : OpKind::Handler;
+                op.value.i = id;
             }
             break;
         }
@@ -210,6 +224,13 @@ Op Decode(const uint8_t* code, int32_t offset)
             op.value.i = static_cast<int32_t>(reference & VM_REF_VARIABLE_MASK);
         } else if (op.t2 == VM_TYPE_VARIABLE && form == STACK_ELEMENT_REFERENCE) {
             op.kind = OpKind::PopStackElement;
+            op.value.i = static_cast<int32_t>(reference & VM_REF_VARIABLE_MASK);
+        } else if (valueType && form == WHOLE_REFERENCE &&
+                   static_cast<int32_t>(reference & VM_REF_VARIABLE_MASK) >= VARIABLE_ID_BUILTIN_LIMIT) {
+            op.kind = immediate == CODE_SELF             ? OpKind::PopSelf
+                      : immediate == CODE_GLOBAL         ? OpKind::PopGlobal
+                      : immediate == CODE_GLOBAL_OR_SELF ? OpKind::PopDefault
+                                                         : OpKind::Handler;
             op.value.i = static_cast<int32_t>(reference & VM_REF_VARIABLE_MASK);
         }
         break;
@@ -534,28 +555,66 @@ inline void StoreLocal(int32_t id, const ScriptValue& value, const VmContext* ct
     StoreInNode(LocalNode(id, ctx), value);
 }
 
+// The value a pop of .v, .d or .i stores (a variable as it lies, a number
+// as a Real) and its entry's size.
+inline ScriptValue PoppedValue(const Op& op, const uint8_t* sp, int32_t* size)
+{
+    switch (op.t2) {
+    case VM_TYPE_VARIABLE:
+        *size = sizeof(ScriptValue);
+        return VmLoadValue(sp);
+    case VM_TYPE_DOUBLE:
+        *size = 8;
+        return MakeReal(VmLoad<double>(sp));
+    default:
+        *size = 4;
+        return MakeReal(VmLoad<int32_t>(sp));
+    }
+}
+
 // pop of a number or of a variable that is no array into a whole local.
 inline bool QuickPopLocal(const Op& op, uint8_t** sp, const VmContext* ctx)
 {
-    ScriptValue value;
     int32_t size;
-    switch (op.t2) {
-    case VM_TYPE_VARIABLE:
-        value = VmLoadValue(*sp);
-        if (value.Kind() == VALUE_ARRAY)
-            return false;
-        size = sizeof(ScriptValue);
-        break;
-    case VM_TYPE_DOUBLE:
-        value = MakeReal(VmLoad<double>(*sp));
-        size = 8;
-        break;
-    default:
-        value = MakeReal(VmLoad<int32_t>(*sp));
-        size = 4;
-        break;
-    }
+    ScriptValue value = PoppedValue(op, *sp, &size);
+    if (value.Kind() == VALUE_ARRAY)
+        return false;
     StoreLocal(op.value.i, value, ctx);
+    *sp += size;
+    return true;
+}
+
+// push.v of a whole user variable of a target that holds a value copying
+// as bytes, as the variable read does.
+template <int32_t Code> inline bool QuickPushVariable(int32_t id, uint8_t** sp, const VmContext* ctx)
+{
+    CVariableList* list = VmTargetVariables(Code, id, ctx);
+    if (list == nullptr)
+        return false;
+    const VariableNode* node = list->Find(id);
+    if (node == nullptr || !CopiesAsBytes(node->value))
+        return false;
+    VariableNoInstance = false;
+    ArrayIndexError.failed = false;
+    *sp -= sizeof(ScriptValue);
+    VmStoreValue(*sp, node->value);
+    return true;
+}
+
+// pop of a number or of a variable that copies as bytes into a whole user
+// variable of a target, as the variable store does: the variable, made
+// when missing, releases what it held and takes the value.
+template <int32_t Code> inline bool QuickPopVariable(const Op& op, uint8_t** sp, const VmContext* ctx)
+{
+    int32_t size;
+    ScriptValue value = PoppedValue(op, *sp, &size);
+    if (!CopiesAsBytes(value))
+        return false;
+    CVariableList* list = VmTargetVariables(Code, op.value.i, ctx);
+    if (list == nullptr)
+        return false;
+    VariableNode* node = list->Find(op.value.i);
+    StoreInNode(node != nullptr ? node : list->FindOrAdd(op.value.i), value);
     *sp += size;
     return true;
 }
@@ -718,6 +777,12 @@ bool RunOps(VmContext* ctx, uint8_t** stack)
         &&popLocal,
         &&popElement,
         &&popStackElement,
+        &&pushSelf,
+        &&pushGlobal,
+        &&pushDefault,
+        &&popSelf,
+        &&popGlobal,
+        &&popDefault,
         &&arithmetic,
         &&arithmeticVV,
         &&arithmeticIV,
@@ -805,6 +870,42 @@ popElement:
 
 popStackElement:
     if (!QuickPopElement<STACK_INSTANCE_SIZE>(op->value.i, &sp, ctx))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+pushSelf:
+    if (!QuickPushVariable<CODE_SELF>(op->value.i, &sp, ctx))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+pushGlobal:
+    if (!QuickPushVariable<CODE_GLOBAL>(op->value.i, &sp, ctx))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+pushDefault:
+    if (!QuickPushVariable<CODE_GLOBAL_OR_SELF>(op->value.i, &sp, ctx))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+popSelf:
+    if (!QuickPopVariable<CODE_SELF>(*op, &sp, ctx))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+popGlobal:
+    if (!QuickPopVariable<CODE_GLOBAL>(*op, &sp, ctx))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+popDefault:
+    if (!QuickPopVariable<CODE_GLOBAL_OR_SELF>(*op, &sp, ctx))
         goto handler;
     op++;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];

@@ -12,6 +12,7 @@
 #include <cstring>
 
 class CInstance;
+class CVariableList;
 
 /// An instruction handler: the word, the stack pointer, the address after
 /// the word (its operand) and the context; answers the new stack pointer.
@@ -33,15 +34,24 @@ template <typename T> inline void VmStore(uint8_t* at, const T& value)
     std::memcpy(static_cast<void*>(at), &value, sizeof(T));
 }
 
+/// A 4-byte word of a value at a 4-byte boundary, read by itself: the
+/// compiler would join the reads of the middle and the kind word into one
+/// wider read.
+inline uint32_t VmLoadWord(const uint8_t* at)
+{
+    return *reinterpret_cast<const volatile uint32_t*>(at);
+}
+
 /// Reads a whole value field by field: entries are often written in parts
 /// just before (a payload, then a kind word), and a read wider than each
-/// part would wait for those writes to reach the cache.
+/// part would wait for those writes to reach the cache. The value lies at a
+/// 4-byte boundary.
 inline ScriptValue VmLoadValue(const uint8_t* at)
 {
     ScriptValue value;
     value.i64 = VmLoad<int64_t>(at);
-    value.reserved = VmLoad<uint32_t>(at + offsetof(ScriptValue, reserved));
-    value.kind = VmLoad<uint32_t>(at + offsetof(ScriptValue, kind));
+    value.reserved = VmLoadWord(at + offsetof(ScriptValue, reserved));
+    value.kind = VmLoadWord(at + offsetof(ScriptValue, kind));
     return value;
 }
 
@@ -80,6 +90,13 @@ uint32_t VM_OperatorResultType(uint32_t opcode, uint32_t left, uint32_t right);
 /// in the list (`kinds` holds `count` entries, bottom first, and the top
 /// `count` entries of the stack are exactly these).
 void VmReleaseEntries(uint8_t* sp, const uint8_t* kinds, size_t count);
+
+/// The variable list that holds user variable `id` read or written through
+/// instance code `code`: self (-1), global (-5) or the default target (-6:
+/// the global when declared, else self). Null where there is none to read
+/// or write in place: no self, a self whose variables lie in slots, or
+/// another code.
+CVariableList* VmTargetVariables(int32_t code, int32_t id, const VmContext* ctx);
 
 // The handlers of the variable, conversion and with-loop instructions.
 uint8_t* Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VmContext* ctx);

@@ -247,6 +247,22 @@ void VmRefreshArgumentIds()
     }
 }
 
+CVariableList* VmTargetVariables(int32_t code, int32_t id, const VmContext* ctx)
+{
+    switch (code) {
+    case CODE_GLOBAL:
+        return GlobalVariables;
+    case CODE_GLOBAL_OR_SELF:
+        if (Global_IsDefined(id))
+            return GlobalVariables;
+        [[fallthrough]];
+    case CODE_SELF:
+        return ctx->self != nullptr ? ctx->self->variables : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
 uint8_t* Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VmContext* ctx)
 {
     switch (VM_Type1(word)) {

@@ -1,7 +1,7 @@
 // The dispatch loop: the forms it does in place (pushes, locals and
-// argument registers, elements of local arrays, number arithmetic and
-// comparisons, branches, script calls and returns) give what the handlers
-// give. Every program runs twice,
+// argument registers, elements of local arrays, whole variables of self and
+// the globals, number arithmetic and comparisons, branches, script calls
+// and returns) give what the handlers give. Every program runs twice,
 // from its decoded form and, with a debugger poll installed, through the
 // handlers one word at a time; both runs must meet the row's expectation
 // and report the same.
@@ -9,6 +9,8 @@
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_VM.h"
+#include "Files/Variable/Variable_Global.h"
+#include "Files/Variable/Variable_Names.h"
 #include "Platform/MemoryManager.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +47,21 @@ protected:
         std::string reported = Check(c, handlers ? " (handlers)" : " (decoded)");
         VmDebugHooks.poll = nullptr;
         return reported;
+    }
+
+    // Checks every case both ways; every text and array the cases made
+    // and left to no variable was freed once.
+    template <size_t N> void CheckEveryWayFreeingAll(const VmCase (&cases)[N])
+    {
+        // The names and texts of the programs enter their tables once.
+        for (const VmCase& c : cases)
+            test::Assemble(c.source);
+        Run("exit\n"); // the first run's stack block is kept for the next
+        int64_t blocks = MemoryManager::BlocksInUse();
+        for (const VmCase& c : cases)
+            EXPECT_EQ(CheckWay(c, false), CheckWay(c, true)) << c.source;
+        EXPECT_EQ(MemoryManager::BlocksInUse(), blocks) << "every text and array was freed once";
+        EXPECT_EQ(VmLocalListsInUse(), 0);
     }
 };
 
@@ -185,15 +202,7 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
              "slt.i.v\nbf no\npush.e 1\nconv.i.v\nexit\nno:\npush.e 2\nconv.i.v",
              2),
     };
-    // The names and texts of the programs enter their tables once.
-    for (const VmCase& c : cases)
-        test::Assemble(c.source);
-    Run("exit\n"); // the first run's stack block is kept for the next
-    int64_t blocks = MemoryManager::BlocksInUse();
-    for (const VmCase& c : cases)
-        EXPECT_EQ(CheckWay(c, false), CheckWay(c, true)) << c.source;
-    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks) << "every text was freed once";
-    EXPECT_EQ(VmLocalListsInUse(), 0);
+    CheckEveryWayFreeingAll(cases);
 }
 
 // The forms the compiler writes: a script's arguments read with the
@@ -266,6 +275,43 @@ TEST_F(DispatchFixture, TheCompilersFormsGiveWhatTheHandlersGive)
     EXPECT_EQ(VmLocalListsInUse(), 0);
 }
 
+// Whole user variables of self and the globals, named through self, global
+// or the default target (the global when declared, else self's).
+TEST_F(DispatchFixture, VariablesOfSelfAndTheGlobalsGiveWhatTheHandlersGive)
+{
+    using namespace test::cases;
+
+    Global_FindOrAdd(Code_Variable_GetId("vd_declared"));
+    const VmCase cases[] = {
+        // Numbers stored in each form and read back.
+        Real("push.e 3\npop.v.i self.vd_n\npush.d 1.5\npop.v.d self.vd_m\npush.v self.vd_n\npush.v self.vd_m\n"
+             "mul.v.v",
+             4.5),
+        Real("push.e 5\nconv.i.v\npop.v.v global.vd_g\npush.v global.vd_g\npush.e 2\nadd.i.v", 7),
+        Int32("push.e 3\nconv.i.v\ncall vm_int32, 1\npop.v.v self.vd_i\npush.v self.vd_i", 3),
+        // The default target: self's variable, or the declared global, which
+        // self's variable of the same name does not hide.
+        Real("push.e 4\npop.v.i -6.vd_d\npush.v self.vd_d", 4),
+        Real("push.e 9\npop.v.i -6.vd_declared\npush.e 8\npop.v.i self.vd_declared\npush.v -6.vd_declared\n"
+             "push.v self.vd_declared\nsub.v.v\npush.v global.vd_declared\nmul.v.v",
+             9),
+        // A variable's own loop: n = n + 1 ten times.
+        Real("push.e 0\npop.v.i -6.vd_k\nloop:\npush.v -6.vd_k\npush.e 10\nslt.i.v\nbf done\npush.v -6.vd_k\n"
+             "push.e 1\nadd.i.v\npop.v.v -6.vd_k\nb loop\ndone:\npush.v self.vd_k",
+             10),
+        // Texts take the handlers' way; a number over a text or an array
+        // frees it.
+        Text("push.s \"ab\"\nconv.s.v\npop.v.v self.vd_t\npush.v self.vd_t\npush.e 0\npop.v.i self.vd_t", "ab"),
+        Real("push.s \"ab\"\nconv.s.v\npop.v.v global.vd_u\npush.e 3\nconv.i.v\npop.v.v global.vd_u\n"
+             "push.v global.vd_u",
+             3),
+        Real("push.e 1\nconv.i.v\npush.e 0\npop.v.v self.vd_a[]\npush.e 2\npop.v.i self.vd_a\npush.v self.vd_a", 2),
+        // Variables never set read as 0.
+        Real("push.v self.vd_never\npush.v global.vd_never\nadd.v.v\npush.v -6.vd_never\nadd.v.v", 0),
+    };
+    CheckEveryWayFreeingAll(cases);
+}
+
 TEST_F(DispatchFixture, AStoreThroughAValueSharingAnArrayItDoesNotOwnWritesACopy)
 {
     using namespace test::cases;
@@ -286,6 +332,21 @@ TEST_F(DispatchFixture, ArgumentRegistersWithoutSelfTakeTheHandlersWay)
     self = nullptr;
     const VmCase c = Error("push.v self.argument0", "Push :: Execution Error - Variable Get");
     EXPECT_EQ(CheckWay(c, false), CheckWay(c, true));
+}
+
+TEST_F(DispatchFixture, VariablesOfSelfWithoutSelfTakeTheHandlersWay)
+{
+    using namespace test::cases;
+
+    self = nullptr;
+    const VmCase cases[] = {
+        Error("push.v self.vd_x", "Push :: Execution Error - Variable Get"),
+        Error("push.v -6.vd_x", "Push :: Execution Error - Variable Get"),
+        Error("push.e 1\npop.v.i self.vd_x", "Pop :: Execution Error - Variable set failed"),
+        Error("push.e 1\nconv.i.v\npop.v.v -6.vd_x", "Pop :: Execution Error - Variable set failed"),
+    };
+    for (const VmCase& c : cases)
+        EXPECT_EQ(CheckWay(c, false), CheckWay(c, true)) << c.source;
 }
 
 TEST_F(DispatchFixture, APollInstalledByAHandlerTakesEffectAtOnce)
