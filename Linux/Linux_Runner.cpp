@@ -73,6 +73,7 @@
 #include "Host/Window/Window_Host.h"
 #include "Linux/Linux_CommandLine.h"
 #include "Linux/Linux_Signals.h"
+#include "Linux/Linux_StartupLog.h"
 #include "Linux/Linux_Unpack.h"
 #include "Linux/Linux_Wiring.h"
 #include "Platform/RunState.h"
@@ -142,6 +143,7 @@ bool InitRunner()
     Steam_NewRun();
     WireEngine();
     ProcessMessages();
+    StartupLog_Mark("init");
     return true;
 }
 
@@ -159,6 +161,7 @@ bool StartupSequence()
         Runner_ShowStartError(message.c_str());
         return false;
     }
+    StartupLog_Mark("header");
     // The log of a run goes into the folder its game saves in; a folder
     // set only for the files (a tool, a test) gets none.
     DebugLog_SetFolder(GetSaveDirectory());
@@ -171,11 +174,13 @@ bool StartupSequence()
         return false;
     }
     Display_CreateWindow(GameHeader.windowWidth, GameHeader.windowHeight);
+    StartupLog_Mark("window");
     DebugConsole->Output("Init Graphics\n");
     if (!StartGraphics()) {
         ReportNoDevice();
         return false;
     }
+    StartupLog_Mark("graphics");
     DebugConsole->Output("IO Init\n");
     IO_Init();
     if (!IO_RecordFileProblem().empty()) {
@@ -221,15 +226,18 @@ bool PrepareGame()
         return false;
     }
     CreateGlobalVariables();
+    StartupLog_Mark("load");
     DebugConsole->Output("PrepareGame()\n");
     if (!PrepareResources())
         return false;
+    StartupLog_Mark("prepare");
     DebugConsole->Output("Run_Start\n");
     // Subsystems this build plays without answer through their empty
     // services: say which, once per run.
     if (StepServices.pollNetwork == nullptr)
         DebugConsole->Output("Networking: no sockets; network events never come\n");
     Run_Start();
+    StartupLog_Mark("room");
     return true;
 }
 
@@ -330,6 +338,8 @@ int Runner_Main(const std::vector<std::string>& arguments)
         std::fputs(CommandLineUsage(arguments.empty() ? "runner" : arguments.front(), folder).c_str(), stdout);
         return 0;
     }
+    StartupLog_Open();
+    StartupLog_Mark("main");
     OutOfMemory_Install();
     g_arguments = arguments;
     UnpackAtPaths(System_ProgramFolder());

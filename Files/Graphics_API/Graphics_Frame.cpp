@@ -27,6 +27,9 @@ constexpr int32_t SHOW_PASSES = 10;
 // The half-size of the drawn clear's quad in clip space.
 constexpr float CLEAR_EXTENT = 2.0f;
 
+// Told of each present (the start-up log's first frame).
+void (*g_presentWatcher)() = nullptr;
+
 // The clear drawn as a quad over the viewport, for adapters whose own clear
 // is not to be trusted. The stencil is not cleared on this path.
 void ManualClear(uint32_t argb, float depth, uint32_t flags)
@@ -174,7 +177,15 @@ bool GR_D3D_Present()
     Display_ShowWindow();
     if (device == nullptr)
         return false;
-    return !Gfx_Failed(device->Present());
+    const bool presented = !Gfx_Failed(device->Present());
+    if (g_presentWatcher != nullptr)
+        g_presentWatcher();
+    return presented;
+}
+
+void GR_D3D_WatchPresents(void (*watcher)())
+{
+    g_presentWatcher = watcher;
 }
 
 bool Display_ShowWindow()

@@ -21,6 +21,8 @@ void GR_D3D_EndFrame();
 /// Shows the window when still hidden, then presents; false when the
 /// device failed to present.
 bool GR_D3D_Present();
+/// Calls `watcher` after each present from now on (null: none).
+void GR_D3D_WatchPresents(void (*watcher)());
 /// Shows the main window once after it was made; true when it did.
 bool Display_ShowWindow();
 /// Leaves full screen (closing and reopening an open scene around the
