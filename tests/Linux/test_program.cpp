@@ -924,3 +924,33 @@ TEST(Programs, ARecordedGamePlaysTheSameGameThreeTimes)
 }
 
 } // namespace
+
+// With BRIMBOLT_STARTUP_LOG naming a file, each start-up step is written
+// there as it is reached, with the wall clock, the first frame last.
+TEST(Programs, TheStartUpLogNamesEachStepInOrderWithItsTime)
+{
+    test::TempDir dir;
+    test::WriteBytes(dir.File("game.win"), TextGame("", "", "", ""));
+    User user(dir.Path() / "user");
+    std::vector<std::string> environment = user.Environment();
+    const std::string logPath = dir.File("startup.log");
+    environment.push_back("BRIMBOLT_STARTUP_LOG=" + logPath);
+    Process program(RUNNER_PROGRAM, {"-headless", "-game", dir.File("game.win")}, environment, user.home / "run");
+    ASSERT_TRUE(program.WaitUntil([&] { return Contains(test::ReadFile(logPath), "present "); })) << program.Errors();
+    program.Signal(SIGTERM);
+    program.Wait();
+
+    std::vector<std::string> steps;
+    long long last = 0;
+    for (const std::string& line : Lines(test::ReadFile(logPath))) {
+        const size_t space = line.find(' ');
+        ASSERT_NE(space, std::string::npos) << line;
+        steps.push_back(line.substr(0, space));
+        const long long when = std::stoll(line.substr(space + 1));
+        EXPECT_GE(when, last) << line;
+        last = when;
+    }
+    const std::vector<std::string> expected = {"main", "init",    "header", "window", "graphics",
+                                               "load", "prepare", "room",   "present"};
+    EXPECT_EQ(steps, expected);
+}
