@@ -84,9 +84,7 @@ void WireEngine()
     Physics_InstallServices();
     IO_InstallRuntimeHooks();
     IO_InstallInputServices();
-    InputServices.pollGamepads = Gamepad_Poll;
-    InputServices.shutdownGamepads = Gamepad_Shutdown;
-    InputServices.rescanGamepads = Gamepad_Detect;
+    Gamepad_InstallServices();
     Joystick_Install();
     AsyncRequests_Install();
     GameSave_Install();

@@ -32,11 +32,6 @@
 
 namespace {
 
-constexpr int32_t CODE_SELF = -1;
-constexpr int32_t CODE_GLOBAL = -5;
-constexpr int32_t CODE_GLOBAL_OR_SELF = -6;
-constexpr int32_t CODE_LOCAL = -7;
-
 /// The variable-reference bits of a variable whose instance is the
 /// immediate (not an instance id), with and without an array index.
 constexpr uint32_t REFERENCE_FORM_MASK = VM_REF_NO_INDEX | VM_REF_IMMEDIATE | VM_REF_INSTANCE_ID;
@@ -613,8 +608,7 @@ template <int32_t Code> inline bool QuickPopVariable(const Op& op, uint8_t** sp,
     CVariableList* list = VmTargetVariables(Code, op.value.i, ctx);
     if (list == nullptr)
         return false;
-    VariableNode* node = list->Find(op.value.i);
-    StoreInNode(node != nullptr ? node : list->FindOrAdd(op.value.i), value);
+    StoreInNode(list->FindOrAdd(op.value.i), value);
     *sp += size;
     return true;
 }

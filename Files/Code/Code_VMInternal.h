@@ -14,6 +14,17 @@
 class CInstance;
 class CVariableList;
 
+/// Instance codes of variable references and with-loops.
+constexpr int32_t CODE_SELF = -1;
+constexpr int32_t CODE_OTHER = -2;
+constexpr int32_t CODE_ALL = -3;
+constexpr int32_t CODE_NOONE = -4;
+constexpr int32_t CODE_GLOBAL = -5;
+constexpr int32_t CODE_GLOBAL_OR_SELF = -6;
+constexpr int32_t CODE_LOCAL = -7;
+constexpr int32_t CODE_LOCAL_OR_SELF = -8;
+constexpr int32_t CODE_INSTANCE_BASE = 100000;
+
 /// An instruction handler: the word, the stack pointer, the address after
 /// the word (its operand) and the context; answers the new stack pointer.
 /// A handler that reports an error returns the stack pointer it was given,

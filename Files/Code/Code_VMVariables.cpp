@@ -24,17 +24,6 @@
 
 namespace {
 
-// Instance codes of variable references and with-loops.
-constexpr int32_t CODE_SELF = -1;
-constexpr int32_t CODE_OTHER = -2;
-constexpr int32_t CODE_ALL = -3;
-constexpr int32_t CODE_NOONE = -4;
-constexpr int32_t CODE_GLOBAL = -5;
-constexpr int32_t CODE_GLOBAL_OR_SELF = -6;
-constexpr int32_t CODE_LOCAL = -7;
-constexpr int32_t CODE_LOCAL_OR_SELF = -8;
-constexpr int32_t CODE_INSTANCE_BASE = 100000;
-
 constexpr size_t TEXT_FORM_MAX = 64;
 
 // Stores a whole value at a stack slot; an array the value owned names the

@@ -197,10 +197,15 @@ void Gamepad_Init()
     Gamepad_SetCount(GAMEPAD_SLOTS);
     for (auto& slot : GamepadTable)
         slot = std::make_unique<GamepadDevice>(GAMEPAD_BUTTONS, GAMEPAD_AXES);
+    Gamepad_InstallServices();
+    Gamepad_Detect();
+}
+
+void Gamepad_InstallServices()
+{
     InputServices.pollGamepads = Gamepad_Poll;
     InputServices.shutdownGamepads = Gamepad_Shutdown;
     InputServices.rescanGamepads = Gamepad_Detect;
-    Gamepad_Detect();
 }
 
 void Gamepad_Shutdown()

@@ -110,6 +110,9 @@ void Gamepad_SetCount(int32_t count);
 /// Starts the back end, makes four pads, detects them, and installs the
 /// step's poll, the shutdown and the window's device-change rescan.
 void Gamepad_Init();
+/// Installs the input's gamepad services: polling, shutdown and re-scan
+/// (Gamepad_Init does it too).
+void Gamepad_InstallServices();
 /// Frees every pad; the count becomes 0.
 void Gamepad_Shutdown();
 /// True when the system's pad support started.

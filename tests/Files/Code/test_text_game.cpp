@@ -191,8 +191,9 @@ TEST(TextGame, TheReportOfAnErrorDumpsTheGlobalsOfTheGame)
         size_t self = played.output.find("Self Variables : \n");
         size_t globals = played.output.find("Global Variables : \n");
         ASSERT_NE(globals, std::string::npos) << played.output;
-        if (!tree) // the byte code's report dumps its self instance first
+        if (!tree) { // the byte code's report dumps its self instance first
             EXPECT_LT(self, globals) << played.output;
+        }
         EXPECT_NE(played.output.find("lives(", globals), std::string::npos) << played.output;
         EXPECT_NE(played.output.find(") = 7", globals), std::string::npos) << played.output;
     }
