@@ -13,7 +13,6 @@
 #include "Files/Code/Code_Util.h"
 #include "Files/Code/Code_VM.h"
 #include "Files/Debug/Debug_Link.h"
-#include "Files/Debug/Debug_Log.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Font/Font_Main.h"
@@ -76,6 +75,7 @@
 #include "Linux/Linux_StartupLog.h"
 #include "Linux/Linux_Unpack.h"
 #include "Linux/Linux_Wiring.h"
+#include "Platform/DebugLog.h"
 #include "Platform/RunState.h"
 
 #include <cstdio>

@@ -19,6 +19,7 @@
 #include "Files/Networking/Networking_Manager.h"
 #include "Files/Networking/Networking_Reliable.h"
 #include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Physics/Physics_Services.h"
@@ -37,7 +38,6 @@
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_List.h"
-#include "Platform/ObjectHash.h"
 #include "Platform/RuntimeHooks.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "Platform/MemoryManager.h"
 
-#include "Files/Code/Code_Console.h"
 #include "Platform/Assert.h"
+#include "Platform/Console.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "Platform/Thread.h"
 
-#include "Files/Code/Code_Console.h"
 #include "Platform/Assert.h"
+#include "Platform/Console.h"
 
 #include <chrono>
 #include <system_error>

@@ -1,45 +1,10 @@
-// The log consoles. Everything the engine logs goes through one of two
-// consoles: the DebugConsole (the runner's trace and diagnostics) and the
-// OutputConsole (error texts, variable dumps, the game's own messages).
-//
-// WARNING: Output takes a printf format. Text that comes from scripts or
-// files must be passed as an argument ("%s"), never as the format.
+// The console that collects an error report in memory. The log consoles
+// (DebugConsole, OutputConsole) are in Platform/Console.h.
 #pragma once
 
+#include "Platform/Console.h"
+
 #include <cstdint>
-
-#define CONSOLE_PRINTF_FORMAT __attribute__((format(printf, 2, 3)))
-
-/// The console interface.
-class tagIConsole
-{
-public:
-    virtual ~tagIConsole() = default;
-    /// True in every console of this system.
-    virtual bool Available() { return true; }
-    /// Writes the formatted text exactly; adds no line break.
-    virtual void Output(const char* format, ...) CONSOLE_PRINTF_FORMAT = 0;
-};
-
-/// A console that writes each text where its kind goes. The output console
-/// echoes it to standard output (unless the run is headless) and appends
-/// it to the "-output" file when one was named. The debug console never
-/// writes to standard output: it appends to the "-debugoutput" file when
-/// one was named, else to the debug log in the save folder
-/// (Files/Debug/Debug_Log.h). A named file is opened and closed again for
-/// every text.
-class TConsole final : public tagIConsole
-{
-public:
-    constexpr explicit TConsole(bool debug) : m_debug(debug) {}
-    void Output(const char* format, ...) override CONSOLE_PRINTF_FORMAT;
-
-private:
-    bool m_debug;
-};
-
-/// Longest text one Output call writes (longer texts are cut).
-constexpr int CONSOLE_LINE_MAX = 4095;
 
 /// A console that collects its text in memory (an engine block), used to
 /// build error reports piece by piece.
@@ -70,7 +35,3 @@ private:
 constexpr int32_t ERR_STREAM_INITIAL_CAPACITY = 102400;
 /// Longest text one TErrStreamConsole::Output call appends.
 constexpr int32_t ERR_STREAM_PIECE_MAX = 16383;
-
-/// The two process-wide consoles. Tests may point them elsewhere.
-extern tagIConsole* DebugConsole;
-extern tagIConsole* OutputConsole;

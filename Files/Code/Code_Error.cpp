@@ -7,11 +7,11 @@
 #include "Files/Debug/Debug_State.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Timeline/Timeline_Main.h"
 #include "Files/Variable/Variable_List.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/ObjectHash.h"
 #include "Platform/RunState.h"
 #include "Platform/RuntimeHooks.h"
 

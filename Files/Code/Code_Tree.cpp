@@ -12,11 +12,11 @@
 #include "Files/Code/Code_TreeOperators.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_List.h"
 #include "Platform/Maths.h"
-#include "Platform/ObjectHash.h"
 
 #include <cstring>
 #include <vector>

@@ -8,13 +8,13 @@
 #include "Files/Code/Code_VMVerify.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_List.h"
 #include "Files/Variable/Variable_Names.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/ObjectHash.h"
 
 #include <cstdarg>
 #include <cstdio>

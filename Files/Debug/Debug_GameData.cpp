@@ -12,6 +12,7 @@
 #include "Files/Debug/Debug_Wire.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Quor/Quor_Platform.h"
 #include "Files/Room/Room_Class.h"
@@ -20,7 +21,6 @@
 #include "Files/Timeline/Timeline_Class.h"
 #include "Files/Timeline/Timeline_Main.h"
 #include "Files/Variable/Variable_Names.h"
-#include "Platform/ObjectHash.h"
 
 namespace {
 

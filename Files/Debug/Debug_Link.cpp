@@ -447,12 +447,12 @@ void Debug_SetConnected(bool connected)
         VmDebugHooks.pause = VmPause;
         DebuggerHooks.connected = ConnectedHook;
         DebuggerHooks.pauseLoop = ErrorPauseHook;
-        Debug_OutputForward = Debug_AppendOutput;
+        ConsoleForward = Debug_AppendOutput;
     } else {
         VmDebugHooks.poll = nullptr;
         VmDebugHooks.pause = nullptr;
         DebuggerHooks = DebuggerHooksRecord{};
-        Debug_OutputForward = nullptr;
+        ConsoleForward = nullptr;
         g_link.repatch = false;
         g_link.stepKind = -1;
         FrameSyncOn = true;

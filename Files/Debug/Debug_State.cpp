@@ -3,7 +3,6 @@
 #include "Files/Run/Run_Frame.h"
 
 bool Debug_WatchEvaluating = false;
-void (*Debug_OutputForward)(const char* line) = nullptr;
 
 namespace {
 

@@ -8,10 +8,6 @@
 /// then only mark themselves pending and nothing is shown or logged.
 extern bool Debug_WatchEvaluating;
 
-/// While a debugger is connected: every console line is handed here before
-/// it is written (the debugger collects them); null otherwise.
-extern void (*Debug_OutputForward)(const char* line);
-
 /// A microsecond clock.
 using DebugClock = int64_t (*)();
 /// The clock the profiler and the timing overlay read: TimerMicroseconds

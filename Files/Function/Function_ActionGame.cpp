@@ -19,6 +19,7 @@
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Particle/Particle_Effects.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Room/Room_Class.h"
@@ -29,7 +30,6 @@
 #include "Files/Variable/Variable_Builtin.h"
 #include "Host/System/System_Launcher.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/ObjectHash.h"
 
 #include <cmath>
 #include <cstdio>

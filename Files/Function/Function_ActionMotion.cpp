@@ -9,6 +9,7 @@
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_CommandMotion.h"
@@ -16,7 +17,6 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
-#include "Platform/ObjectHash.h"
 
 #include <cmath>
 #include <cstring>

@@ -8,6 +8,7 @@
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Path/Path_Class.h"
@@ -21,7 +22,6 @@
 #include "Files/Timeline/Timeline_Class.h"
 #include "Files/Timeline/Timeline_Main.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/ObjectHash.h"
 
 #include <algorithm>
 #include <cmath>

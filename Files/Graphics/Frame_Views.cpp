@@ -9,8 +9,8 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Room/Room_Class.h"
-#include "Platform/ObjectHash.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "Files/Code/Code_Object.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/Object/Event_Dispatch.h"
-#include "Platform/ObjectHash.h"
+#include "Files/Object/Object_Hash.h"
 
 #include <cstdio>
 

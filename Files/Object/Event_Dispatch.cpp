@@ -4,11 +4,11 @@
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Timeline/Timeline_Class.h"
 #include "Files/Timeline/Timeline_Main.h"
-#include "Platform/ObjectHash.h"
 #include "Platform/RunState.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "Files/Object/Event_Dispatch.h"
 
-#include "Platform/ObjectHash.h"
+#include "Files/Object/Object_Hash.h"
 
 #include <cstdio>
 

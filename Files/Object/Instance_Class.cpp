@@ -3,11 +3,11 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/Variable/Variable_List.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/ObjectHash.h"
 
 #include <algorithm>
 #include <cmath>

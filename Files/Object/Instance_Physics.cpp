@@ -2,11 +2,11 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Physics/Physics_Object.h"
 #include "Files/Physics/Physics_World.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Sprite/Sprite_Services.h"
-#include "Platform/ObjectHash.h"
 
 #include <cmath>
 #include <cstdio>

@@ -5,9 +5,9 @@
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Object/Object_Main.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/ObjectHash.h"
 
 #include <cstring>
 

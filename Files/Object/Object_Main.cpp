@@ -8,8 +8,8 @@
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Hash.h"
 #include "Platform/Hash.h"
-#include "Platform/ObjectHash.h"
 
 #include <cstdio>
 #include <cstring>

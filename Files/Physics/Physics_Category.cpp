@@ -7,9 +7,9 @@
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Physics/Physics_Object.h"
 #include "Files/Physics/Physics_World.h"
-#include "Platform/ObjectHash.h"
 
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_world.h>

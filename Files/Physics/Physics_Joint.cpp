@@ -4,12 +4,12 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Physics/Physics_Assert.h"
 #include "Files/Physics/Physics_Object.h"
 #include "Files/Physics/Physics_World.h"
 #include "Files/Room/Room_Class.h"
 #include "Platform/Maths.h"
-#include "Platform/ObjectHash.h"
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_common.h>

@@ -3,13 +3,13 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Physics/Physics_Assert.h"
 #include "Files/Physics/Physics_Debug.h"
 #include "Files/Physics/Physics_Fixture.h"
 #include "Files/Physics/Physics_Object.h"
 #include "Files/Room/Room_Class.h"
 #include "Platform/Maths.h"
-#include "Platform/ObjectHash.h"
 
 #include <algorithm>
 

@@ -7,9 +7,9 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Variable/Variable_Access.h"
-#include "Platform/ObjectHash.h"
 
 #include <cstdint>
 

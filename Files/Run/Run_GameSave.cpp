@@ -10,6 +10,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
@@ -24,7 +25,6 @@
 #include "Platform/Assert.h"
 #include "Platform/Hash.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/ObjectHash.h"
 #include "Platform/RunState.h"
 #include "Platform/RuntimeHooks.h"
 

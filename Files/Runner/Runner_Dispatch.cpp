@@ -12,6 +12,7 @@
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Main.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Path/Path_Main.h"
@@ -25,7 +26,6 @@
 #include "Files/Sound/Sound_Legacy.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Timeline/Timeline_Main.h"
-#include "Platform/ObjectHash.h"
 
 #include <cstring>
 

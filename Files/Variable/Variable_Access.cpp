@@ -4,10 +4,10 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Variable/Variable_List.h"
 #include "Files/Variable/Variable_Names.h"
-#include "Platform/ObjectHash.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Debug/Debug_Log.h"
 #include "Files/Function/Function_FileHandles.h"
 #include "Files/IO/IO_Program.h"
 #include "Linux/Linux_Runner.h"
+#include "Platform/DebugLog.h"
 #include "Platform/RunState.h"
 
 #include "TestSupport.h"

@@ -1,6 +1,5 @@
 #include "Platform/Hash.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/ObjectHash.h"
 
 #include <gtest/gtest.h>
 
@@ -156,48 +155,6 @@ TEST(Hash, AValueDestroyedByClearNoLongerFindsItsNode)
     hash.Insert(1, new SelfRemoving(&hash));
     hash.Clear(HASH_DELETE_OBJECT);
     EXPECT_EQ(hash.Count(), 0);
-}
-
-// ---------------------------------------------------------------------------
-// The object table
-// ---------------------------------------------------------------------------
-
-// The table never looks into its objects: stand-ins at distinct addresses.
-CObject* FakeObject(int n)
-{
-    static char storage[8];
-    return reinterpret_cast<CObject*>(&storage[n]);
-}
-
-TEST(ObjectHash, LooksObjectsUpByIndex)
-{
-    ObjectHash.reset();
-    EXPECT_EQ(Object_Get(0), nullptr);
-    EXPECT_FALSE(Object_Exists(0));
-
-    Object_Init();
-    ASSERT_NE(ObjectHash, nullptr);
-    EXPECT_EQ(ObjectHash->Mask(), 511);
-    EXPECT_EQ(ObjectCount, 0);
-
-    ObjectHash->Insert(5, FakeObject(1));
-    ObjectHash->Insert(517, FakeObject(2));
-    ObjectHash->Insert(7, nullptr);
-    EXPECT_EQ(Object_Get(5), FakeObject(1));
-    EXPECT_EQ(Object_Get(517), FakeObject(2));
-    EXPECT_TRUE(Object_Exists(517));
-    EXPECT_FALSE(Object_Exists(7)); // a node without an object
-    EXPECT_FALSE(Object_Exists(6));
-    EXPECT_FALSE(Object_Exists(-1));
-
-    HashIterator<CObject> it;
-    EXPECT_EQ(ObjectHash->IterSeek(it), FakeObject(1));
-
-    ObjectCount = 518;
-    Object_Init();
-    EXPECT_EQ(ObjectCount, 0);
-    EXPECT_EQ(Object_Get(5), nullptr);
-    ObjectHash.reset();
 }
 
 } // namespace

@@ -5,11 +5,11 @@
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Timeline/Timeline_Main.h"
-#include "Platform/ObjectHash.h"
 #include "Platform/RunState.h"
 
 #include "TestSupport.h"

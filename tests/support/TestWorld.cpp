@@ -2,10 +2,10 @@
 
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Object/Instance_Main.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Variable/Variable_List.h"
 #include "Platform/Hash.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/ObjectHash.h"
 
 namespace test {
 

@@ -3,6 +3,7 @@
 // names through them in its fixed order.
 #include "Files/Code/Code_Constant.h"
 #include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
@@ -11,7 +12,6 @@
 #include "Files/Runner/Writer/Writer_Timeline.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Timeline/Timeline_Main.h"
-#include "Platform/ObjectHash.h"
 
 #include "TestSupport.h"
 #include "tests/Files/Runner/RunnerTestSupport.h"

@@ -20,6 +20,7 @@
 #include "Files/IO/IO_Dialog.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Networking/Networking_Manager.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Frame.h"
@@ -29,7 +30,6 @@
 #include "Files/Support/Support_DsList.h"
 #include "Files/Variable/Variable_List.h"
 #include "Host/Dialogs/Dialogs.h"
-#include "Platform/ObjectHash.h"
 #include "Platform/RunState.h"
 
 #include <gtest/gtest.h>

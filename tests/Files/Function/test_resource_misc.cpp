@@ -6,6 +6,7 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Path/Path_Main.h"
@@ -15,7 +16,6 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Timeline/Timeline_Main.h"
 #include "Files/Variable/Variable_Builtin.h"
-#include "Platform/ObjectHash.h"
 #include "tests/Files/Function/BuiltinTestSupport.h"
 #include "tests/Files/Runner/RunnerTestSupport.h"
 

@@ -2,11 +2,11 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Variable/Variable_List.h"
 #include "Platform/Hash.h"
-#include "Platform/ObjectHash.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Runner/Writer/Writer_Object.h"
-#include "Platform/ObjectHash.h"
 
 #include "TestSupport.h"
 

@@ -3,9 +3,9 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
-#include "Platform/ObjectHash.h"
 #include "Platform/RunState.h"
 
 #include "RoomTestGame.h"

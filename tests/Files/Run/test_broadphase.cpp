@@ -9,6 +9,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Hash.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_CommandMotion.h"
@@ -16,7 +17,6 @@
 #include "Files/Run/Run_Step.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/Variable/Variable_Access.h"
-#include "Platform/ObjectHash.h"
 
 #include "RoomTestGame.h"
 

@@ -1,4 +1,4 @@
-#include "Platform/ObjectHash.h"
+#include "Files/Object/Object_Hash.h"
 
 #include "Files/Object/Object_Class.h"
 

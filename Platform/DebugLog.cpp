@@ -1,4 +1,4 @@
-#include "Files/Debug/Debug_Log.h"
+#include "Platform/DebugLog.h"
 
 #include <cstdio>
 #include <set>
