@@ -19,8 +19,8 @@
 // frames over the whole time; step_med the step (drawing included),
 // present_med the frame's end.
 
-#include "Files/Code/Code_Compiled.h"
-#include "Files/Code/Code_Object.h"
+#include "Files/Exec/Exec_Compiled.h"
+#include "Files/Exec/Exec_Object.h"
 #include "Files/Graphics/Frame_Draw.h"
 #include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Window_Glue.h"

@@ -26,8 +26,8 @@
 // steps its world, with 8 velocity and 3 position iterations (the engine
 // has one count for both).
 
-#include "Files/Code/Code_Compiled.h"
-#include "Files/Code/Code_Object.h"
+#include "Files/Exec/Exec_Compiled.h"
+#include "Files/Exec/Exec_Object.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"

@@ -16,8 +16,8 @@
 // Prints one RESULT line of key=value pairs in the peer's form (see
 // bench_frame.cpp).
 
-#include "Files/Code/Code_Compiled.h"
-#include "Files/Code/Code_Object.h"
+#include "Files/Exec/Exec_Compiled.h"
+#include "Files/Exec/Exec_Object.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Draw_State.h"

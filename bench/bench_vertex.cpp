@@ -20,7 +20,7 @@
 // frames over the whole time, drawing included; write_med the writing of
 // the vertices, submit_med the rest of the frame.
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/Function/Function_ReleaseMode.h"
 #include "Files/Graphics/Texture_Table.h"

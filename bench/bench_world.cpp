@@ -16,8 +16,8 @@
 // create the N movers and to destroy them (their destroy events and the
 // removal pass), the median, p10, p90, min, max and mean of the step
 // times in milliseconds, and a checksum of the movers' final positions.
-#include "Files/Code/Code_Compiled.h"
-#include "Files/Code/Code_Object.h"
+#include "Files/Exec/Exec_Compiled.h"
+#include "Files/Exec/Exec_Object.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/Object/Event_Dispatch.h"

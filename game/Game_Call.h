@@ -3,8 +3,8 @@
 // routines.
 #pragma once
 
-#include "Files/Code/Code_Compiled.h"
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Compiled.h"
+#include "Files/Exec/Exec_Game.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 // What the compiled game hands to the runner: its embedded game data, its
 // slot counts, the names it binds and its table of compiled routines, one
 // per code entry of the data.
-#include "Files/Code/Code_Compiled.h"
+#include "Files/Exec/Exec_Compiled.h"
 #include "Files/Runner/Runner_Load.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"

@@ -4,7 +4,7 @@
 // engine's id into each record; the routines read it on every call.
 #pragma once
 
-#include "Files/Code/Code_Compiled.h"
+#include "Files/Exec/Exec_Compiled.h"
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 // (Game_EmptyRoutines.cpp). Writing a routine turns its EMPTY into WRITTEN.
 #pragma once
 
-#include "Files/Code/Code_Compiled.h"
+#include "Files/Exec/Exec_Compiled.h"
 
 // clang-format off
 

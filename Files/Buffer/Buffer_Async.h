@@ -15,7 +15,7 @@
 // Main thread only.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/IO/IO_Async.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "Files/Code/Code_Error.h"
 
 #include "Files/Code/Code_Console.h"
-#include "Files/Code/Code_VM.h"
-#include "Files/Code/Code_VMDebug.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Debug/Debug_State.h"
+#include "Files/Exec/Exec_VM.h"
+#include "Files/Exec/Exec_VMDebug.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Hash.h"

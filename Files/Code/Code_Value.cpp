@@ -3,7 +3,6 @@
 #include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Function.h"
 #include "Platform/MemoryManager.h"
 
 #include <cinttypes>
@@ -11,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+const char* CurrentBuiltinName = "";
 
 double MathEpsilon = 1e-10;
 

@@ -1,9 +1,9 @@
 #include "Files/Debug/Debug_Breakpoints.h"
 
-#include "Files/Code/Code_Object.h"
-#include "Files/Code/Code_VMBuffer.h"
-#include "Files/Code/Code_VMVerify.h"
 #include "Files/Debug/Debug_Wire.h"
+#include "Files/Exec/Exec_Object.h"
+#include "Files/Exec/Exec_VMBuffer.h"
+#include "Files/Exec/Exec_VMVerify.h"
 
 #include <cstring>
 

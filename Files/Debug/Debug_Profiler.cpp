@@ -2,10 +2,10 @@
 
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Code/Code_Console.h"
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Debug/Debug_State.h"
+#include "Files/Exec/Exec_Function.h"
+#include "Files/Exec/Exec_Object.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/RunState.h"
 

@@ -1,10 +1,10 @@
 #include "Files/Extension/Extension_Main.h"
 
-#include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Execute.h"
-#include "Files/Code/Code_Object.h"
+#include "Files/Exec/Exec_Compiled.h"
+#include "Files/Exec/Exec_Execute.h"
+#include "Files/Exec/Exec_Object.h"
 #include "Files/Extension/Extension_DLL.h"
 #include "Files/Extension/Extension_Package.h"
 #include "Files/GameData/GameData_Container.h"

@@ -3,7 +3,7 @@
 // colours rounded, textures as texture handles.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Function_Internal.h"
 
 #include <cstdint>

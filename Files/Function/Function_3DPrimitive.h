@@ -8,7 +8,7 @@
 // handle. The registration table is Registry/Registry_3D.cpp.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #define PRIMITIVE_3D_BUILTIN(name)                                                                                     \
     void name(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)

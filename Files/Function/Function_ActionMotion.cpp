@@ -1,8 +1,8 @@
 // Action built-ins over self's motion, instances, sprite, rooms, alarms and
 // timelines, and the questions about places, counts and values.
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Random.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Function_Action.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Function/Function_GameInternal.h"

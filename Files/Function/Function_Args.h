@@ -1,6 +1,6 @@
 // The non-fatal argument check of the built-ins that report a wrong call
 // and carry on (the audio, graphics and platform-service families, among
-// others), in place of the fatal argument readers of Code_Function.h.
+// others), in place of the fatal argument readers of Exec_Function.h.
 #pragma once
 
 #include "Files/Code/Code_Value.h"

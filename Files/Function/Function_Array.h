@@ -8,7 +8,7 @@
 // array, and negative indexes store nothing.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #define ARRAY_BUILTIN(name)                                                                                            \
     void name(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)

@@ -8,7 +8,7 @@
 // word these in their own way. Numbers are taken as integers by truncation.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 /// buffer_create(size, type, alignment): a new buffer's id, or -1.
 void F_BufferCreate(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

@@ -11,7 +11,7 @@
 // ArgAsString, and read nothing from a text that is not a String.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 /// Puts the checked ds_grid_set and ds_grid_get routines (`checked`) or the
 /// plain ones under those two names. The plain set writes no out-of-bounds

@@ -2,8 +2,8 @@
 // answering values.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Support/Support_DsIdTable.h"
 
 #include <algorithm>

@@ -16,7 +16,7 @@
 // values can make a header that passes. Nothing secret may be kept in it.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 // always works in UTC. Main thread only.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #include <cstdint>
 #include <ctime>

@@ -3,7 +3,7 @@
 // dialogs (Files/IO/IO_Dialog.h).
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #define DIALOG_BUILTIN(name)                                                                                           \
     void name([[maybe_unused]] ScriptValue* result, [[maybe_unused]] CInstance* self,                                  \

@@ -4,7 +4,7 @@
 // text and nothing is reported. Digests are lower-case hexadecimal.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 /// base64_encode(text): base64 of the text's UTF-8 bytes.
 void F_Base64Encode(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

@@ -6,7 +6,7 @@
 // registration table is Registry/Registry_Misc.cpp.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #define EXTERNAL_BUILTIN(name)                                                                                         \
     void name(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)

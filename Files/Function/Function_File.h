@@ -3,7 +3,7 @@
 // the save area.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 /// file_exists(name): 1 when the file is in the save area or the game's folder.
 void F_FileExists(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

@@ -7,7 +7,7 @@
 // -1 for an open, 0 or "" for a read.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 /// file_bin_open(name, mode): the id of a binary file (mode 0 read, 1 write from empty, other read and write), or -1.
 void F_FileBinOpen(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

@@ -10,7 +10,7 @@
 // nothing (and answer their neutral result) without one.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #define GAME_BUILTIN(name)                                                                                             \
     void name(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)

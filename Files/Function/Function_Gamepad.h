@@ -2,7 +2,7 @@
 // gamepad_* built-ins (the four pad slots of Files/IO/IO_Gamepad.h).
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #define GAMEPAD_BUILTIN(name)                                                                                          \
     void name([[maybe_unused]] ScriptValue* result, [[maybe_unused]] CInstance* self,                                  \

@@ -20,7 +20,7 @@
 // - Script colours are 0xBBGGRR, device colours 0xAARRGGBB.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Function_Internal.h"
 
 #include <cstdint>

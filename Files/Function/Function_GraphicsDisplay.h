@@ -4,7 +4,7 @@
 // display layer, the window glue, the device or the read-back.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #define GRAPHICS_DISPLAY_BUILTIN(name)                                                                                 \
     void name(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)

@@ -17,7 +17,7 @@
 // and alphas are single precision.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #include <cstdint>
 

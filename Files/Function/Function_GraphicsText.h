@@ -13,7 +13,7 @@
 // draw and setting forms set no result; the measuring forms answer a Real.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 // GR_Texture_Resolve.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #define GRAPHICS_TEXTURE_BUILTIN(name)                                                                                 \
     void name(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)

@@ -5,7 +5,7 @@
 // by depth before it draws.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #define GRAPHICS_TILE_BUILTIN(name)                                                                                    \
     void name(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)

@@ -3,7 +3,7 @@
 // show and set routines record their settings only.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #define HIGHSCORE_BUILTIN(name)                                                                                        \
     void name([[maybe_unused]] ScriptValue* result, [[maybe_unused]] CInstance* self,                                  \

@@ -6,7 +6,7 @@
 // wrong kind make no request.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 /// http_get(url): a GET; the event's "result" is the body as a text.
 void F_HttpGet(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

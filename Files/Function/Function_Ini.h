@@ -4,7 +4,7 @@
 // neutral result; only ini_open with a wrong argument is fatal.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 /// ini_open(name): closes the open ini (written when changed), opens `name`.
 void F_IniOpen(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

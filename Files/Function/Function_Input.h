@@ -4,7 +4,7 @@
 // line says truncated; every result is a real.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #define INPUT_BUILTIN(name)                                                                                            \
     void name(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)

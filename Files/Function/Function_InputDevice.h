@@ -3,7 +3,7 @@
 // same routines. Results are reals; every report is non-fatal.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #define INPUT_DEVICE_BUILTIN(name)                                                                                     \
     void name(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)

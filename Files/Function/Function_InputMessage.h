@@ -7,7 +7,7 @@
 // error. Where a routine sets no result the call's result stays undefined.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #include <cstdint>
 #include <string>

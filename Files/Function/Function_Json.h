@@ -27,8 +27,8 @@
 // Main thread only (the map lock is held while maps are read or filled).
 #pragma once
 
-#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Exec/Exec_Function.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 // says where.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Platform/Maths.h"
 
 #include <cstdint>

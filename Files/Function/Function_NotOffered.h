@@ -9,7 +9,7 @@
 // the row of its plain name. A name that has no row does not compile.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 // single-precision real. Only the built-ins with an answer set the result.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 /// part_type_create (0 arguments)
 void F_PartTypeCreate(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

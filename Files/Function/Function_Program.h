@@ -2,7 +2,7 @@
 // desktop's default applications, the environment and the command line.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 /// execute_program(program, arguments, wait): starts the program with the
 /// arguments (split at spaces outside double quotes, never given to a

@@ -5,7 +5,7 @@
 // routine may change, never its place, so ids do not move.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // registry_set_root, do nothing.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 /// registry_write_string(name, text).
 void F_RegistryWriteString(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

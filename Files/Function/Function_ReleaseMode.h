@@ -2,7 +2,7 @@
 // of the hot built-ins (the ds_grid accessors and the vertex writers).
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 /// True while the checked routines are bound (the default).
 extern bool ReleaseModeChecked;

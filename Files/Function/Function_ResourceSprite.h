@@ -6,7 +6,7 @@
 // report it do so as non-fatal errors with their fixed texts.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 // Declares or defines a member; a member need not use every argument.
 #define RESOURCE_BUILTIN(name)                                                                                         \

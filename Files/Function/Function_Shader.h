@@ -5,7 +5,7 @@
 // The registration table is Registry/Registry_Shader.cpp.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #define SHADER_BUILTIN(name)                                                                                           \
     void name(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)

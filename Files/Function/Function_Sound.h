@@ -13,7 +13,7 @@
 // built-ins without an answer of their own answer Real 0.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #define SOUND_BUILTIN(name)                                                                                            \
     void name(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)

@@ -1,6 +1,6 @@
 // The built-ins of buffer sounds, play queues and recording, and the CD
 // built-ins.
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Function_Args.h"
 #include "Files/Function/Function_Internal.h"
 #include "Files/Function/Function_Sound.h"

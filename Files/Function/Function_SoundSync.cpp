@@ -1,5 +1,5 @@
 // The stream, sync-group and audio-overlay built-ins.
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Function_Args.h"
 #include "Files/Function/Function_Internal.h"
 #include "Files/Function/Function_Sound.h"

@@ -9,7 +9,7 @@
 // non-String text as no text and a non-number as 0.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // argument type") as a non-fatal error and then does nothing more.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 /// draw_enable_swf_aa (on): the fringe is drawn while the argument is 0.5 or
 /// more.

@@ -13,7 +13,7 @@
 // stray write.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #define VERTEX_BUILTIN(name)                                                                                           \
     void name(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)

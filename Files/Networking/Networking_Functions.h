@@ -6,7 +6,7 @@
 // socket.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 /// network_create_socket(type): a new socket (0 TCP, 1 UDP); its id or -1.
 void F_NetworkCreateSocket(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

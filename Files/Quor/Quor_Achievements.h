@@ -17,7 +17,7 @@
 // Main thread only; the sender holds AchievementCacheLock while it works.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #include <cstddef>
 #include <cstdint>

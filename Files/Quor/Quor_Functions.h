@@ -7,7 +7,7 @@
 // call under ScriptCallbackLock (none does on this platform).
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #include <cstdint>
 

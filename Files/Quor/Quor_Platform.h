@@ -7,7 +7,7 @@
 // thread and keeps no state of its own besides the settings.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #include <cstdint>
 #include <string>

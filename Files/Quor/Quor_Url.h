@@ -6,7 +6,7 @@
 // the address, and the address goes out exactly as the script wrote it.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #include <string>
 

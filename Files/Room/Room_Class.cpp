@@ -1,9 +1,9 @@
 #include "Files/Room/Room_Class.h"
 
 #include "Files/Background/Background_Services.h"
-#include "Files/Code/Code_Compiled.h"
-#include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Exec/Exec_Compiled.h"
+#include "Files/Exec/Exec_Object.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"

@@ -1,9 +1,9 @@
 #include "Files/Room/Room_Main.h"
 
-#include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Object.h"
+#include "Files/Exec/Exec_Compiled.h"
+#include "Files/Exec/Exec_Object.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/GameData/GameData_Header.h"
 #include "Files/Graphics/Frame_State.h"

@@ -2,9 +2,9 @@
 
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
-#include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Exec/Exec_Compiled.h"
 #include "Files/GameData/GameData_Header.h"
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Object/Instance_Class.h"

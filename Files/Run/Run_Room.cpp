@@ -1,6 +1,6 @@
 #include "Files/Run/Run_Room.h"
 
-#include "Files/Code/Code_Execute.h"
+#include "Files/Exec/Exec_Execute.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"

@@ -1,9 +1,9 @@
 #include "Files/Runner/Runner_Chunks.h"
 
-#include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Console.h"
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/Code_Object.h"
+#include "Files/Exec/Exec_Compiled.h"
+#include "Files/Exec/Exec_Function.h"
+#include "Files/Exec/Exec_Object.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/Option/Option_Main.h"

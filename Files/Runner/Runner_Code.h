@@ -10,7 +10,7 @@
 // walked with the byte-code machine's operand sizes (VM_OperandSize).
 #pragma once
 
-#include "Files/Code/Code_VMFormat.h"
+#include "Files/Exec/Exec_VMFormat.h"
 #include "Files/GameData/GameData_Container.h"
 
 #include <cstdint>

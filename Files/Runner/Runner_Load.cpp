@@ -2,8 +2,8 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Object.h"
 #include "Files/Code/Code_Util.h"
+#include "Files/Exec/Exec_Object.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/GameData/GameData_Header.h"
 #include "Files/Graphics_API/Graphics_Shader.h"

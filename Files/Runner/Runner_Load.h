@@ -4,7 +4,7 @@
 // information file beside it, and the private copy every load works on.
 #pragma once
 
-#include "Files/Code/Code_Compiled.h"
+#include "Files/Exec/Exec_Compiled.h"
 
 #include <cstdint>
 #include <optional>

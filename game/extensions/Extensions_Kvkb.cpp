@@ -6,7 +6,7 @@
 // keyboard_lastkey, and no character is an emoji. Its state lives in the
 // seven kvkb_* globals; the did-hide, Return and Backspace flags are
 // one-shot (the query that reads them set clears them).
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Function/Function_String.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Support/Support_DsList.h"

@@ -3,7 +3,7 @@
 // their web pages in the browser. A Back button at the top and at the
 // bottom returns to the pause screen; Escape and Backspace press the top
 // one.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"

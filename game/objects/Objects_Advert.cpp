@@ -3,7 +3,7 @@
 // opens that game's web site; the button goes on to the level or the score
 // screen, whichever the player came towards. Leaving the screen tells the
 // analytics whether the picture was clicked.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"

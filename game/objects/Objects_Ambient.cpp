@@ -1,7 +1,7 @@
 // obj_ambient: water drops somewhere in the dark while a level is played,
 // one of three sounds at a random volume every 30 to 90 steps, unless
 // ambient sound is switched off (read at every drop).
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Function/Function_Math.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"

@@ -3,7 +3,7 @@
 // at room start each chooses how it looks from its neighbours: a block one
 // of thirteen tiles and a shadow under itself, a ladder piece a top end, a
 // middle or a bottom end.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"
 #include "game/Game_Slots.h"

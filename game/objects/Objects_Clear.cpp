@@ -2,7 +2,7 @@
 // Backspace) returns to the table unchanged; Reset empties both lists,
 // writes ten empty places into "settings.ini" and returns to the table,
 // which is then made again, empty.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/IO/IO_Ini.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"

@@ -7,7 +7,7 @@
 // demon; obj_pawn's Step and block collision hold it in the room and stop
 // it at blocks.
 #include "game/objects/Objects_Demon.h"
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Object/Instance_Main.h"
 #include "game/Game_Call.h"

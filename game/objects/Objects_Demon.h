@@ -2,7 +2,7 @@
 // of the animation choice that ends every decision.
 #pragma once
 
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 
 #include <cstdint>
 

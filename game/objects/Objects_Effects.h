@@ -3,7 +3,7 @@
 // scaled in white, and the few steps every effect takes on itself.
 #pragma once
 
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 
 #include <cstdint>
 #include <initializer_list>

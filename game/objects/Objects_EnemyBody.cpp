@@ -3,7 +3,7 @@
 // once, holds the last frame and vanishes after a while, sooner on smaller
 // devices. It moves as every pawn does, but a resting corpse ignores the
 // blocks it touches.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Function/Function_GraphicsSprite.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"

@@ -4,7 +4,7 @@
 // (obj_gore_stain), and the burst (obj_gore_explosion) of a camping death.
 // Gore lives the same whatever the gore option; the option only decides
 // whether droplets, splashes and stains are drawn. The burst always is.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Function/Function_GraphicsSprite.h"
 #include "Files/Function/Function_Math.h"
 #include "game/Game_Names.h"

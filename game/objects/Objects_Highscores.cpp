@@ -3,7 +3,7 @@
 // pause screen (a game is paused underneath) or to the score screen; and a
 // Reset button, while there is anything to reset, that asks before the
 // scores are deleted.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "game/Game_Call.h"

@@ -4,7 +4,7 @@
 // Draw that lays out the older figure: the arm and gun lower and nearer the
 // body, the head turning with the aim, and a punch that swings the
 // shotgun back and thrusts the fist forward.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Function/Function_GraphicsSprite.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"

@@ -7,7 +7,7 @@
 // on/off toggle with a tick, a title or a text line.
 #include "game/objects/Objects_Menu.h"
 
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Object/Instance_Class.h"

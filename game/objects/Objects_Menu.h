@@ -3,7 +3,7 @@
 // presses every concrete button repeats.
 #pragma once
 
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "game/Game_Slots.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // five on/off toggles (full screen on a desktop, gore, the splash screen,
 // ambient sound, sound effects). A toggle's change takes effect in its
 // global at once and is written to "settings.ini" in the same step.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/IO/IO_Ini.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"

@@ -6,7 +6,7 @@
 // of touch devices and the camera that follows him. The attacks and the
 // Draw event are in Objects_PlayerAttack.cpp.
 #include "game/objects/Objects_Player.h"
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Object/Instance_Main.h"
 #include "Platform/VirtualKeys.h"

@@ -3,7 +3,7 @@
 // change of state makes, and the small readers his events are written with.
 #pragma once
 
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 
 #include <cstdint>
 

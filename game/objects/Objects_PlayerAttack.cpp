@@ -3,7 +3,7 @@
 // lands on a demon, the change of ammunition (wheel and keys E, R, T, Q),
 // the reload timers, and the Draw event, which aims, sets the facing, draws
 // the figure in four layers and runs the punch and reload animations.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Function/Function_GraphicsSprite.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Object/Event_Dispatch.h"

@@ -3,7 +3,7 @@
 // rule, the death in the End Step, and the corpse obj_player_body, which
 // follows the camera down and, two seconds later, leaves the level for the
 // score screen.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Function/Function_GraphicsSprite.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Run/Run_Command.h"

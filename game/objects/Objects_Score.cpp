@@ -5,7 +5,7 @@
 // Again, High Scores and Quit Game, which the arrow keys highlight and
 // Enter activates. The view stays 768 room pixels high and follows the
 // window's shape.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Run/Run_Command.h"
 #include "Platform/VirtualKeys.h"

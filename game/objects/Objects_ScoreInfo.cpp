@@ -3,7 +3,7 @@
 // and the final score as the equation time x aggression = final score. All
 // of it fades with the screen; positions are room pixels from the top left
 // of the view, the kills kept 40 pixels from its right edge.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "game/Game_Names.h"

@@ -3,7 +3,7 @@
 // hand-over to the score screen's buttons once the name is confirmed.
 #pragma once
 
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 
 namespace game::routines {
 

@@ -3,7 +3,7 @@
 // and counts as shown half a second later; from then on its Return key,
 // or closing it, stores the name with the final score. The view moves
 // down by the keyboard's height so that the texts stay above it.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"

@@ -3,7 +3,7 @@
 // parent of every menu-like screen, fades out before the room changes and
 // in after it, draws the backdrop under a black veil of the fade level,
 // keeps the view fitted to the window and the full-screen setting in step.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Graphics/Draw_State.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"

@@ -3,7 +3,7 @@
 // or completes "settings.ini", loads the settings and the ten high scores,
 // prepares the window and pushes the first screen.
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/IO/IO_Ini.h"
 #include "Files/Support/Support_DsStack.h"

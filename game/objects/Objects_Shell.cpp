@@ -2,7 +2,7 @@
 // (its children, the bird and slug shells, differ by sprite only). It
 // falls and spins until it touches a block, and is removed once it has
 // left the room for good.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Object/Instance_Class.h"
 #include "game/Game_Names.h"

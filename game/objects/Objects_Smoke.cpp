@@ -3,7 +3,7 @@
 // run of its animation, randomly mirrored. A puff of smoke (obj_gun_smoke
 // at the muzzle, obj_gun_richochet_smoke at a ricochet or a hit) drifts,
 // slows, turns ever faster, grows and fades out over 67 steps.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Function/Function_Math.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"

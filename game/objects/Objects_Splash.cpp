@@ -3,7 +3,7 @@
 // in "settings.ini", from where it is shown when the server cannot be
 // reached. Once the text shows, "Don't Show Again" turns the screen off
 // for later runs. Both buttons start the level.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/IO/IO_Ini.h"
 #include "Files/Support/Support_DsList.h"

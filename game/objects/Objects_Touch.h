@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Files/Code/Code_Array.h"
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "game/Game_Names.h"
 #include "game/Game_Slots.h"
 #include "game/generated/Game_Assets.h"

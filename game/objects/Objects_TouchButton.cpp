@@ -5,7 +5,7 @@
 // and holds into jumping, the double tap and the punch; the pause button
 // opens the pause menu; the weapon button, over the HUD's weapon icon,
 // switches the ammunition once per press.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Platform/VirtualKeys.h"
 #include "game/Game_Names.h"

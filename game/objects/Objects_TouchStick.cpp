@@ -5,7 +5,7 @@
 // flags, the shoot stick into his aim and trigger. Both stand where the
 // touch-pad layout puts them, in their device's standard corner until a
 // layout has been stored.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Function/Function_GraphicsSprite.h"
 #include "Files/Function/Function_Math.h"
 #include "game/Game_Call.h"

@@ -5,7 +5,7 @@
 // does its shot's damage to the demons it ends a step on: 25 off a demon's
 // life (bird shot only to a living one), or a slug's kill, one demon a step
 // up to its allowance.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"

@@ -4,7 +4,7 @@
 // that does nothing on this platform); the score room and the levels make
 // themselves the root of the menu stack, and the levels set up their demon
 // spawning.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Function/Function_Math.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"

@@ -1,7 +1,7 @@
 // The menu stack's scripts. The menu stack is the global `stack`, a
 // ds_stack of room indices whose top is the room to show; the screens move
 // to its top (Objects_Screen.cpp).
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Support/Support_DsStack.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"

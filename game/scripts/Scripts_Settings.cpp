@@ -2,7 +2,7 @@
 // positions, a finished game's place in the high scores, and the window's
 // full-screen state. The file is opened and closed around each group of
 // writes.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/IO/IO_Ini.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"

@@ -3,7 +3,7 @@
 // centred text. Some keep their working values in the caller's variables,
 // as the game has always done.
 #include "Files/Code/Code_Array.h"
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Function/Function_Math.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"

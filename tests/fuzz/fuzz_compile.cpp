@@ -12,9 +12,9 @@
 
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Object.h"
-#include "Files/Code/Code_ParseNode.h"
-#include "Files/Code/Code_VMVerify.h"
+#include "Files/Exec/Exec_Object.h"
+#include "Files/Exec/Exec_ParseNode.h"
+#include "Files/Exec/Exec_VMVerify.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/Variable/Variable_Builtin.h"
 

@@ -4,11 +4,11 @@
 // crash or a read outside the data.
 #include "fuzz_quiet.h"
 
-#include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/Code_Object.h"
+#include "Files/Exec/Exec_Compiled.h"
+#include "Files/Exec/Exec_Function.h"
+#include "Files/Exec/Exec_Object.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Object_Main.h"

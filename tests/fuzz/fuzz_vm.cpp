@@ -11,8 +11,8 @@
 #include "VmTestGame.h"
 
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_VM.h"
-#include "Files/Code/Code_VMBuffer.h"
+#include "Files/Exec/Exec_VM.h"
+#include "Files/Exec/Exec_VMBuffer.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Variable/Variable_Global.h"

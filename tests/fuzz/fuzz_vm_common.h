@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Files/Code/Code_Array.h"
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Variable/Variable_Names.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // usually goes on to the real routine.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 #include <string>
 

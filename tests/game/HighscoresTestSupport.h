@@ -3,7 +3,7 @@
 // back from the lists and from "settings.ini".
 #pragma once
 
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "game/Game_Names.h"
 #include "game/Game_Slots.h"
 #include "tests/game/MenuTestSupport.h"

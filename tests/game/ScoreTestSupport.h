@@ -3,7 +3,7 @@
 // screen's buttons.
 #pragma once
 
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "game/Game_Slots.h"
 #include "game/generated/Game_Assets.h"
 #include "tests/game/GameRunSupport.h"

@@ -3,7 +3,7 @@
 // that calls game code once in the start-up room.
 #pragma once
 
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/IO/IO_Ini.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"

@@ -1,6 +1,6 @@
 // The compiled game's hand-over, read through the real loader: its slot
 // counts, and the engine ids its variable and built-in names get at load.
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Variable/Variable_Builtin.h"

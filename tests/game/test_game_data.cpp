@@ -3,7 +3,7 @@
 // entries the game's code relies on; and the program playing every room
 // headless.
 #include "Files/Background/Background_Main.h"
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Texture_Page.h"
 #include "Files/Object/Event_Class.h"

@@ -3,7 +3,7 @@
 // keyboard_lastkey and key state, its string built-ins and its lists and
 // maps. The line layout uses the game's monospaced debug font, so every
 // character is one width wide.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Support/Support_DsList.h"

@@ -3,7 +3,7 @@
 // from the pause menu leaves that set-up alone, of the menu rooms only the
 // score room resets the menu stack, and a player spawner makes one player
 // where it stands.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"

@@ -3,7 +3,7 @@
 // highlight and Enter over the three buttons, what each button does, the
 // visit to the high-score table and back, and the view fitted to the
 // window.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Instance_Class.h"

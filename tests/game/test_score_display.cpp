@@ -1,8 +1,8 @@
 // The results drawn on the score screen: obj_score_info's Draw run on the
 // live score screen with draw_text watched, so each text is seen with its
 // place, font, colour and alpha as the engine had them when it was drawn.
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Function.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Object/Instance_Class.h"

@@ -3,8 +3,8 @@
 // inside a headless run of the game, against the engine's own stacks,
 // lists and string built-ins.
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Game.h"
 #include "Files/Code/Code_Random.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Run/Run_Step.h"
 #include "game/Game_Call.h"

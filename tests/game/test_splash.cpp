@@ -3,8 +3,8 @@
 // stored text after a short wait and no request; every kind of failure
 // keeping the stored text; "Don't Show Again" turning the screen off for
 // the next start.
-#include "Files/Code/Code_Game.h"
 #include "Files/Code/Code_Util.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/IO/IO_Http.h"
 #include "Files/Quor/Quor_Platform.h"
 #include "Files/Variable/Variable_Builtin.h"

@@ -2,7 +2,7 @@
 // by defaults, the settings and high scores loaded, the first screen
 // chosen; scores and pad positions written back and read at the next
 // start; the menu fades frame by frame as the stack changes.
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Storage/Storage_Folders.h"

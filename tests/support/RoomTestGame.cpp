@@ -1,6 +1,6 @@
 #include "RoomTestGame.h"
 
-#include "Files/Code/Code_Object.h"
+#include "Files/Exec/Exec_Object.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"

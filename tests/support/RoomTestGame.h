@@ -3,7 +3,7 @@
 // ran.
 #pragma once
 
-#include "Files/Code/Code_Compiled.h"
+#include "Files/Exec/Exec_Compiled.h"
 #include "Files/Runner/Writer/Writer_Object.h"
 #include "Files/Runner/Writer/Writer_Room.h"
 #include "Files/Runner/Writer/Writer_Timeline.h"

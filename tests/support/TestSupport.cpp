@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Storage/Storage_Folders.h"
 #include "Files/Storage/Storage_LoadSave.h"

@@ -1,8 +1,8 @@
 #include "VmAssembler.h"
 
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/Code_VM.h"
-#include "Files/Code/Code_VMFormat.h"
+#include "Files/Exec/Exec_Function.h"
+#include "Files/Exec/Exec_VM.h"
+#include "Files/Exec/Exec_VMFormat.h"
 #include "Files/Variable/Variable_Names.h"
 
 #include <cctype>

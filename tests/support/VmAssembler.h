@@ -1,6 +1,6 @@
 // A small assembler for the byte-code machine, for tests, fuzz seeds and
 // benchmarks. It reads the listing's mnemonics and type suffixes (the
-// tables of Code_VMFormat.h) and writes through a VMWriteBuffer.
+// tables of Exec_VMFormat.h) and writes through a VMWriteBuffer.
 //
 // One instruction per line; ";" starts a comment; "name:" places a label.
 //
@@ -25,7 +25,7 @@
 // user variable name, or "$" and a variable id.
 #pragma once
 
-#include "Files/Code/Code_VMBuffer.h"
+#include "Files/Exec/Exec_VMBuffer.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "VmAssembler.h"
 
-#include "Files/Code/Code_Compiled.h"
-#include "Files/Code/Code_Object.h"
+#include "Files/Exec/Exec_Compiled.h"
+#include "Files/Exec/Exec_Object.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/Runner/Runner_Code.h"

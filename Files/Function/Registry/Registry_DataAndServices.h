@@ -10,7 +10,7 @@
 // caches, emptying file tables) belongs to the caller.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 /// "Math..": 106 maths, random, string, array and type-test built-ins.
 void RegisterMathBuiltins();

@@ -9,7 +9,7 @@
 // order, and the ids they hand out stay fixed for the whole run.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 
 /// The "Game.." group (91 built-ins): instances, rooms, the game, motion,
 /// collision, motion planning and motion-planning grids.

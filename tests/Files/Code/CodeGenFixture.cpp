@@ -2,9 +2,9 @@
 
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Execute.h"
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/Code_VMVerify.h"
+#include "Files/Exec/Exec_Execute.h"
+#include "Files/Exec/Exec_Function.h"
+#include "Files/Exec/Exec_VMVerify.h"
 #include "Platform/RunState.h"
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 
 #include "VmFixture.h"
 
-#include "Files/Code/Code_Object.h"
+#include "Files/Exec/Exec_Object.h"
 
 #include <cstdint>
 #include <memory>

@@ -12,12 +12,12 @@
 // continue, default, ; (no statement) and empty (an empty program).
 #pragma once
 
-#include "Files/Code/Code_Compiler.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/Code_Object.h"
-#include "Files/Code/Code_ParseNode.h"
+#include "Files/Exec/Exec_Compiler.h"
+#include "Files/Exec/Exec_Function.h"
+#include "Files/Exec/Exec_Object.h"
+#include "Files/Exec/Exec_ParseNode.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Names.h"
 #include "Platform/MemoryManager.h"

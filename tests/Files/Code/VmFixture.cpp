@@ -1,8 +1,8 @@
 #include "VmFixture.h"
 
 #include "Files/Code/Code_Array.h"
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/Code_VM.h"
+#include "Files/Exec/Exec_Function.h"
+#include "Files/Exec/Exec_VM.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"

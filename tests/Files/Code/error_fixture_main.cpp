@@ -3,8 +3,8 @@
 // fifth. It plays the game-data file given with "-game" through the real
 // entry point and writes the number of steps that ran to the file named by
 // ERROR_FIXTURE_LOG.
-#include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Exec/Exec_Compiled.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Linux/Linux_Runner.h"
 #include "Platform/RunState.h"

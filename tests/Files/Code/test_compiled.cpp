@@ -1,5 +1,5 @@
-#include "Files/Code/Code_Compiled.h"
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Compiled.h"
+#include "Files/Exec/Exec_Game.h"
 #include "Files/Object/Instance_Main.h"
 
 #include "TestSupport.h"

@@ -2,7 +2,7 @@
 // folding; and CCode::Compile driving the phases.
 #include "CompilerTestSupport.h"
 
-#include "Files/Code/Code_Execute.h"
+#include "Files/Exec/Exec_Execute.h"
 
 #include <string>
 

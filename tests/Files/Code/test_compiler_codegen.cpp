@@ -5,9 +5,9 @@
 #include "CodeGenFixture.h"
 
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_VM.h"
-#include "Files/Code/Code_VMFormat.h"
-#include "Files/Code/Code_VMVerify.h"
+#include "Files/Exec/Exec_VM.h"
+#include "Files/Exec/Exec_VMFormat.h"
+#include "Files/Exec/Exec_VMVerify.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_List.h"

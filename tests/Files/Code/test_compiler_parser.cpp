@@ -2,7 +2,7 @@
 // every error with the place where it is reported.
 #include "CompilerTestSupport.h"
 
-#include "Files/Code/Code_Compiled.h"
+#include "Files/Exec/Exec_Compiled.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/Runner/Writer/Writer_Container.h"
 

@@ -1,6 +1,6 @@
-#include "Files/Code/Code_Compiled.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Exec/Exec_Compiled.h"
+#include "Files/Exec/Exec_Function.h"
 
 #include "TestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "Files/Code/Code_Compiled.h"
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/Code_Game.h"
+#include "Files/Exec/Exec_Compiled.h"
+#include "Files/Exec/Exec_Function.h"
+#include "Files/Exec/Exec_Game.h"
 
 #include "TestSupport.h"
 #include "TestWorld.h"

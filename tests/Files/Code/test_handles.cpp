@@ -1,8 +1,8 @@
 // Script values never become addresses: a Pointer value or a number names
 // an engine object only when the handle table handed it out, for that kind,
 // and it is still live.
-#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Platform/HandleTable.h"
 
 #include "TestSupport.h"

@@ -1,8 +1,8 @@
 // The operators of the tree interpreter and of constant folding, as a
 // table of operands and results.
-#include "Files/Code/Code_Compiler.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_TreeOperators.h"
+#include "Files/Exec/Exec_Compiler.h"
+#include "Files/Exec/Exec_TreeOperators.h"
 
 #include <gtest/gtest.h>
 

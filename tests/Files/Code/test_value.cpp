@@ -1,6 +1,6 @@
 #include "Files/Code/Code_Array.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Platform/MemoryManager.h"
 
 #include "TestSupport.h"

@@ -3,8 +3,8 @@
 #include "VmFixture.h"
 
 #include "Files/Code/Code_Array.h"
-#include "Files/Code/Code_VM.h"
-#include "Files/Code/Code_VMFormat.h"
+#include "Files/Exec/Exec_VM.h"
+#include "Files/Exec/Exec_VMFormat.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Builtin.h"

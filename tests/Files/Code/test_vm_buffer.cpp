@@ -1,5 +1,5 @@
 // The compiler's word buffer: little-endian words, operand forms and growth.
-#include "Files/Code/Code_VMBuffer.h"
+#include "Files/Exec/Exec_VMBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "VmFixture.h"
 
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_VM.h"
-#include "Files/Code/Code_VMDebug.h"
+#include "Files/Exec/Exec_VM.h"
+#include "Files/Exec/Exec_VMDebug.h"
 #include "Files/Variable/Variable_Names.h"
 #include "Platform/MemoryManager.h"
 

@@ -7,8 +7,8 @@
 // and report the same.
 #include "VmFixture.h"
 
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/Code_VM.h"
+#include "Files/Exec/Exec_Function.h"
+#include "Files/Exec/Exec_VM.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_Names.h"
 #include "Platform/MemoryManager.h"

@@ -4,7 +4,7 @@
 // declared type and size), or reports the row's error text.
 #include "VmFixture.h"
 
-#include "Files/Code/Code_VM.h"
+#include "Files/Exec/Exec_VM.h"
 #include "Platform/MemoryManager.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "VmFixture.h"
 
 #include "Files/Code/Code_Array.h"
-#include "Files/Code/Code_VM.h"
+#include "Files/Exec/Exec_VM.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_Global.h"

@@ -3,8 +3,8 @@
 // writer) are accepted, and refused code never runs.
 #include "VmFixture.h"
 
-#include "Files/Code/Code_VM.h"
-#include "Files/Code/Code_VMVerify.h"
+#include "Files/Exec/Exec_VM.h"
+#include "Files/Exec/Exec_VMVerify.h"
 #include "Files/Runner/Writer/Writer_Code.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The profiler's hooks in the byte-code machine and the frame loop: code
 // objects, script calls and built-in calls become nodes of the call tree,
 // and a frame of the loop is measured with its step.
-#include "Files/Code/Code_Execute.h"
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/Code_Object.h"
 #include "Files/Debug/Debug_Profiler.h"
+#include "Files/Exec/Exec_Execute.h"
+#include "Files/Exec/Exec_Function.h"
+#include "Files/Exec/Exec_Object.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Builtin.h"

@@ -1,8 +1,8 @@
 // Extension packages: reading, preparing, calling, and the initialisation
 // functions, through writer-made game data and the real loader.
-#include "Files/Code/Code_Compiled.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Random.h"
+#include "Files/Exec/Exec_Compiled.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Extension/Extension_Package.h"
 #include "Files/Runner/Writer/Writer_Game.h"

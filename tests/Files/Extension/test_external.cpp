@@ -2,7 +2,7 @@
 // calling them through every kind of prototype, freeing their library,
 // and the external_* built-ins in front of them. The library is the
 // project's own test library, copied into the test's game folder.
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Extension/Extension_DLL.h"
 #include "Files/Function/Function_External.h"
 #include "Files/IO/IO_Async.h"

@@ -3,8 +3,8 @@
 // owned by a Result that releases them.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Exec/Exec_Function.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "GraphicsTestSupport.h"
 
 #include "Files/Code/Code_Array.h"
-#include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Exec/Exec_Compiled.h"
 #include "Files/Function/Function_3D.h"
 #include "Files/Function/Function_Shader.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"

@@ -2,8 +2,8 @@
 // instance of a small room: the relative flag, the moves, the value
 // questions, lives and health with their events, the action particle
 // slots, the health bar's colour tables and the web page action.
-#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Random.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Function_Action.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 #include "Files/IO/IO_Input.h"

@@ -1,7 +1,7 @@
 // The ds_* built-ins called by id through CallBuiltin, as compiled code
 // calls them: a table of calls with their results and messages, the
 // results a bad id leaves, and the switch between the grid accessors.
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_Registry.h"
 

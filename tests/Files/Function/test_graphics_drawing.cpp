@@ -7,7 +7,7 @@
 #include "GraphicsTestSupport.h"
 
 #include "Files/Code/Code_Array.h"
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"

@@ -4,7 +4,7 @@
 // the tiled forms over the view, the refusals and their reports, draw_self
 // with DrawingInstance, and the direct forms of the compiled game.
 #include "Files/Background/Background_Main.h"
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Function_GraphicsSprite.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 #include "Files/Graphics/Draw_State.h"

@@ -2,7 +2,7 @@
 // font and read back from the back buffer: the text a value draws as, the
 // eight draw forms with their conversions, measuring with its refusal of
 // non-texts, the font and alignment settings, and the direct forms.
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Function/Function_GraphicsText.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"

@@ -1,6 +1,6 @@
 // The "Math.." registration rows reach the real routines: a sample of
 // built-ins called by id through the compiled calling form.
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Registry/Registry_DataAndServices.h"
 
 #include "TestSupport.h"

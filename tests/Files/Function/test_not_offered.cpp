@@ -1,7 +1,7 @@
 // The built-ins of features this platform does not offer, called through
 // their registered names: what each answers, what it writes on the
 // DebugConsole and what it reports.
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Function_NotOffered.h"
 #include "Files/Function/Registry/Registry_DataAndServices.h"
 #include "Files/Quor/Quor_Functions.h"

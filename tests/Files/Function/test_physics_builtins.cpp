@@ -4,7 +4,7 @@
 // library sees them.
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Physics/Physics_Fixture.h"

@@ -3,7 +3,7 @@
 // order fixes the ids the compiled game binds, so every row is pinned here
 // against the listing beside this file, and the counts, aliases and
 // neutral results that matter are checked on their own.
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/Function/Registry/Registry_DataAndServices.h"
 #include "Platform/RunState.h"

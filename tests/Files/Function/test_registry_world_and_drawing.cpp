@@ -1,5 +1,5 @@
-#include "Files/Code/Code_Compiled.h"
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Compiled.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 #include "TestSupport.h"

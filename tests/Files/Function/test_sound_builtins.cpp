@@ -2,7 +2,7 @@
 // code calls them, on the audio engine playing into OpenAL Soft's loopback
 // device: the game's own calls, the checked built-ins, emitters, the
 // listener and its maps, and the built-ins that only answer.
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/Sound/Sound_Internal.h"
 #include "Files/Support/Support_DsMap.h"

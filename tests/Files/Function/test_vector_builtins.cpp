@@ -1,7 +1,7 @@
 // The vector-sprite anti-aliasing built-ins, called by name through the
 // "Graphic.." rows: the switch, the level clamped to 0..1, and the checked
 // calls that report a wrong call and change nothing.
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 #include "Files/Sprite/Sprite_Vector.h"
 

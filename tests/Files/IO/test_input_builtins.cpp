@@ -2,7 +2,7 @@
 // table as scripts and compiled code call them.
 #include "InputTestSupport.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Registry/Registry_DataAndServices.h"
 
 #include <cstring>

@@ -1,5 +1,5 @@
-#include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Exec/Exec_Compiled.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/IO/IO_Async.h"

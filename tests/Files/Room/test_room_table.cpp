@@ -1,4 +1,4 @@
-#include "Files/Code/Code_Object.h"
+#include "Files/Exec/Exec_Object.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"

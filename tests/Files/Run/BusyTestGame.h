@@ -5,7 +5,7 @@
 // director takes a hash of the game's state and ends the game.
 #pragma once
 
-#include "Files/Code/Code_Compiled.h"
+#include "Files/Exec/Exec_Compiled.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 // collision and draw events bound to routines that log what ran.
 #pragma once
 
-#include "Files/Code/Code_Compiled.h"
+#include "Files/Exec/Exec_Compiled.h"
 #include "Files/Sprite/Sprite_Services.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // instances, queried thousands of times with the grids on and off, and
 // whole steps with collision events and position_destroy played both ways
 // from the same seed.
-#include "Files/Code/Code_Compiled.h"
+#include "Files/Exec/Exec_Compiled.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Broadphase.h"
 #include "Files/Object/Instance_Class.h"

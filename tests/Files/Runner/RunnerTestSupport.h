@@ -2,11 +2,11 @@
 // undoing the load afterwards.
 #pragma once
 
-#include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/Code_Object.h"
+#include "Files/Exec/Exec_Compiled.h"
+#include "Files/Exec/Exec_Function.h"
+#include "Files/Exec/Exec_Object.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/Option/Option_Main.h"

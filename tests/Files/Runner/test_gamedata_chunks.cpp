@@ -1,7 +1,7 @@
 // The container walk, the header, the chunk dispatch and the code chunks,
 // through writer-made files and the real loader.
 #include "Files/Background/Background_Main.h"
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/GameData/GameData_Header.h"

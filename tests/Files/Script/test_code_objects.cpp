@@ -1,8 +1,8 @@
 #include "Files/Code/Code_Array.h"
-#include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Execute.h"
-#include "Files/Code/Code_Object.h"
+#include "Files/Exec/Exec_Compiled.h"
+#include "Files/Exec/Exec_Execute.h"
+#include "Files/Exec/Exec_Object.h"
 
 #include "TestSupport.h"
 

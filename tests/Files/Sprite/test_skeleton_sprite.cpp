@@ -7,7 +7,7 @@
 
 #include "Files/Animation/Animation_Bounds.h"
 #include "Files/Animation/Animation_Skeleton.h"
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Frame_State.h"

@@ -1,6 +1,6 @@
 #include "SteamFixture.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/GameData/GameData_Header.h"
 #include "Files/IO/IO_Async.h"

@@ -3,7 +3,7 @@
 // and calls of built-ins as compiled code makes them.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Exec/Exec_Function.h"
 #include "Files/Sprite/Sprite_Services.h"
 
 #include "RoomTestGame.h"

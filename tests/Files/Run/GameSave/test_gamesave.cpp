@@ -3,7 +3,7 @@
 // which must leave the running game as it was.
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
-#include "Files/Code/Code_Compiled.h"
+#include "Files/Exec/Exec_Compiled.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/GameData/GameData_Header.h"
 #include "Files/Object/Instance_Class.h"

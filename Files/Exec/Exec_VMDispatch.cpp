@@ -1,0 +1,1109 @@
+// The byte-code machine's dispatch loop.
+//
+// A block runs from its decoded form: on its first run (it was verified
+// before) each instruction becomes one operation record holding what its
+// word and operand say (sizes, the variable, the branch target's record),
+// and the loop steps from record to record with no check per instruction.
+// The instructions met most often are done in place for their common forms
+// (small pushes, the locals and argument registers of a script, elements
+// of local arrays, whole variables of self and the globals, arithmetic and
+// comparisons of numbers, branches); they
+// behave exactly as their handlers do and never report an error. Every
+// other instruction and form goes to its handler with the context brought
+// up to date first.
+//
+// While the remote debugger's hooks are installed the loop reads the code
+// words themselves instead, one instruction at a time through the
+// handlers, so that its polls and the breakpoints it writes into the code
+// take effect.
+#include "Files/Code/Code_Array.h"
+#include "Files/Exec/Exec_Function.h"
+#include "Files/Exec/Exec_VMBuffer.h"
+#include "Files/Exec/Exec_VMInternal.h"
+#include "Files/Exec/Exec_VMVerify.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Variable/Variable_List.h"
+#include "Files/Variable/Variable_Names.h"
+#include "Platform/MemoryManager.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+/// The variable-reference bits of a variable whose instance is the
+/// immediate (not an instance id), with and without an array index.
+constexpr uint32_t REFERENCE_FORM_MASK = VM_REF_NO_INDEX | VM_REF_IMMEDIATE | VM_REF_INSTANCE_ID;
+constexpr uint32_t WHOLE_REFERENCE = VM_REF_NO_INDEX | VM_REF_IMMEDIATE;
+constexpr uint32_t ELEMENT_REFERENCE = VM_REF_IMMEDIATE;
+/// An element of a variable whose instance is the .i entry below the index.
+constexpr uint32_t STACK_ELEMENT_REFERENCE = 0;
+/// The size of that instance entry.
+constexpr int32_t STACK_INSTANCE_SIZE = 4;
+
+/// Kinds whose values own nothing and copy as their 16 bytes: Real, Int64,
+/// Int32 and Pointer.
+constexpr uint32_t BYTE_COPY_KINDS = (1u << VALUE_REAL) | (1u << VALUE_INT64) | (1u << VALUE_INT32) | (1u << VALUE_PTR);
+
+inline bool CopiesAsBytes(const ScriptValue& value)
+{
+    uint32_t kind = value.kind & VALUE_KIND_MASK;
+    return kind < 32 && ((BYTE_COPY_KINDS >> kind) & 1) != 0;
+}
+
+/// The kind word of an entry of type .v at `at`.
+inline uint32_t KindWordAt(const uint8_t* at)
+{
+    return VmLoad<uint32_t>(at + offsetof(ScriptValue, kind));
+}
+
+/// What an operation record does.
+enum class OpKind : uint8_t
+{
+    Handler,          // the instruction's handler
+    End,              // the end of the block
+    PushWord,         // push of 4 bytes (push.e, .i, .b, .f)
+    PushDouble,       // push of 8 bytes (push.d, .l)
+    PushLocal,        // push.v of a whole local
+    PushArgument,     // push.v of an argument register as self's argumentN
+    PushElement,      // push.v of an element of a local array
+    PushStackElement, // push.v of an element, the instance on the stack: of a local array
+    PopLocal,         // pop.v.v, pop.v.d or pop.v.i into a whole local
+    PopElement,       // pop.v.v into an element of a local array
+    PopStackElement,  // pop.v.v into an element, the instance on the stack: of a local array
+    PushSelf,         // push.v of a whole user variable of self
+    PushGlobal,       // push.v of a whole global
+    PushDefault,      // push.v of a whole user variable of the default target (global when declared, else self)
+    PopSelf,          // pop.v.v, pop.v.d or pop.v.i into a whole user variable of self
+    PopGlobal,        // the same into a whole global
+    PopDefault,       // the same into a whole user variable of the default target
+    Arithmetic,       // add, sub, mul over .d, .i and .v
+    ArithmeticVV,     // add, sub, mul: .v with .v
+    ArithmeticIV,     // add, sub, mul: left .v, right .i
+    Compare,          // slt .. sgt over .d, .i and .v
+    CompareVV,        // slt .. sgt: .v with .v
+    CompareIV,        // slt .. sgt: left .v, right .i
+    Branch,           // b
+    BranchTrue,       // bt
+    BranchFalse,      // bf
+    IntToVar,         // conv.i.v
+    VarToInt,         // conv.v.i
+    Discard,          // popz of a number
+    DiscardVar,       // popz.v
+    CallScript,       // call of a script by id
+    ReturnValue,      // ret.v
+    // The first record of a run of records done as one; the records after
+    // it stay as they are (a branch may lead to them).
+    ArgumentArithmetic,    // push.v self.argumentN, push of an integer, add/sub/mul .i.v
+    ArgumentCompareBranch, // push.v self.argumentN, push of an integer, slt .. sgt .i.v, bt or bf
+    LocalCompareBranch,    // push.v local.x, push of an integer, slt .. sgt .i.v, bt or bf
+    LocalArithmeticStore,  // push.v local.x, push of an integer, add/sub/mul .i.v, pop.v.v local.y
+};
+
+/// One instruction, decoded.
+struct Op
+{
+    OpKind kind = OpKind::Handler;
+    uint8_t opcode = 0;
+    uint8_t t1 = 0; // first type (the right operand)
+    uint8_t t2 = 0; // second type (the left operand)
+    uint32_t word = 0;
+    int32_t offset = 0; // byte offset of the instruction
+    int32_t target = 0; // record index of a branch target
+    union
+    {
+        int32_t i;    // a pushed word, a variable id, an argument register, a size
+        int64_t bits; // a pushed double or 64-bit integer
+    } value = {0};
+};
+
+} // namespace
+
+/// The decoded form of a block: one record per instruction in code order,
+/// then the end; and per code word the index of the record of the
+/// instruction starting there (-1 inside an instruction).
+struct VmOps
+{
+    std::vector<Op> ops;
+    std::vector<int32_t> indexAt;
+    uint32_t argumentIdsStamp = 0; // VmArgumentIdsStamp when decoded
+};
+
+namespace {
+
+bool IsQuickNumberType(uint32_t type)
+{
+    return type == VM_TYPE_DOUBLE || type == VM_TYPE_INT || type == VM_TYPE_VARIABLE;
+}
+
+// Whether a reference's immediate instance reads variable `id` of self:
+// self itself, or the default target (global when declared global, else
+// self) on a built-in variable, which is never a declared global.
+bool IsSelf(int32_t immediate, int32_t id)
+{
+    return immediate == CODE_SELF || (immediate == CODE_GLOBAL_OR_SELF && id < VARIABLE_ID_BUILTIN_LIMIT);
+}
+
+// The record of one instruction (its branch target still as an offset).
+Op Decode(const uint8_t* code, int32_t offset)
+{
+    Op op;
+    op.word = VmLoad<uint32_t>(code + offset);
+    op.offset = offset;
+    op.opcode = static_cast<uint8_t>(VM_Opcode(op.word));
+    op.t1 = static_cast<uint8_t>(VM_Type1(op.word));
+    op.t2 = static_cast<uint8_t>(VM_Type2(op.word));
+    const uint8_t* operand = code + offset + 4;
+    int32_t immediate = VM_ImmediateSigned(op.word);
+
+    switch (op.opcode) {
+    case VM_OP_PUSH:
+        switch (op.t1) {
+        case VM_TYPE_NONE:
+            op.kind = OpKind::PushWord;
+            op.value.i = immediate;
+            break;
+        case VM_TYPE_INT:
+        case VM_TYPE_BOOL:
+        case VM_TYPE_FLOAT:
+            op.kind = OpKind::PushWord;
+            op.value.i = VmLoad<int32_t>(operand);
+            break;
+        case VM_TYPE_DOUBLE:
+        case VM_TYPE_LONG:
+            op.kind = OpKind::PushDouble;
+            op.value.bits = VmLoad<int64_t>(operand);
+            break;
+        case VM_TYPE_VARIABLE: {
+            uint32_t reference = VmLoad<uint32_t>(operand);
+            auto id = static_cast<int32_t>(reference & VM_REF_VARIABLE_MASK);
+            uint32_t form = reference & REFERENCE_FORM_MASK;
+            if (form == WHOLE_REFERENCE && immediate == CODE_LOCAL) {
+                op.kind = OpKind::PushLocal;
+                op.value.i = id;
+            } else if (form == ELEMENT_REFERENCE && immediate == CODE_LOCAL) {
+                op.kind = OpKind::PushElement;
+                op.value.i = id;
+            } else if (form == STACK_ELEMENT_REFERENCE) {
+                op.kind = OpKind::PushStackElement;
+                op.value.i = id;
+            } else if (form == WHOLE_REFERENCE && IsSelf(immediate, id) && VmArgumentRegister(id) >= 0) {
+                op.kind = OpKind::PushArgument;
+                op.value.i = VmArgumentRegister(id);
+            } else if (form == WHOLE_REFERENCE && id >= VARIABLE_ID_BUILTIN_LIMIT) {
+                op.kind = immediate == CODE_SELF             ? OpKind::PushSelf
+                          : immediate == CODE_GLOBAL         ? OpKind::PushGlobal
+                          : immediate == CODE_GLOBAL_OR_SELF ? OpKind::PushDefault
+                                                             : OpKind::Handler;
+                op.value.i = id;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        break;
+    case VM_OP_POP: {
+        // Only pop.v is done in place (the stack-swap pop has no operand).
+        if (op.t1 != VM_TYPE_VARIABLE)
+            break;
+        uint32_t reference = VmLoad<uint32_t>(operand);
+        bool valueType = op.t2 == VM_TYPE_VARIABLE || op.t2 == VM_TYPE_DOUBLE || op.t2 == VM_TYPE_INT;
+        uint32_t form = reference & REFERENCE_FORM_MASK;
+        if (valueType && form == WHOLE_REFERENCE && immediate == CODE_LOCAL) {
+            op.kind = OpKind::PopLocal;
+            op.value.i = static_cast<int32_t>(reference & VM_REF_VARIABLE_MASK);
+        } else if (op.t2 == VM_TYPE_VARIABLE && form == ELEMENT_REFERENCE && immediate == CODE_LOCAL) {
+            op.kind = OpKind::PopElement;
+            op.value.i = static_cast<int32_t>(reference & VM_REF_VARIABLE_MASK);
+        } else if (op.t2 == VM_TYPE_VARIABLE && form == STACK_ELEMENT_REFERENCE) {
+            op.kind = OpKind::PopStackElement;
+            op.value.i = static_cast<int32_t>(reference & VM_REF_VARIABLE_MASK);
+        } else if (valueType && form == WHOLE_REFERENCE &&
+                   static_cast<int32_t>(reference & VM_REF_VARIABLE_MASK) >= VARIABLE_ID_BUILTIN_LIMIT) {
+            op.kind = immediate == CODE_SELF             ? OpKind::PopSelf
+                      : immediate == CODE_GLOBAL         ? OpKind::PopGlobal
+                      : immediate == CODE_GLOBAL_OR_SELF ? OpKind::PopDefault
+                                                         : OpKind::Handler;
+            op.value.i = static_cast<int32_t>(reference & VM_REF_VARIABLE_MASK);
+        }
+        break;
+    }
+    case VM_OP_ADD:
+    case VM_OP_SUB:
+    case VM_OP_MUL:
+        if (op.t1 == VM_TYPE_VARIABLE && op.t2 == VM_TYPE_VARIABLE)
+            op.kind = OpKind::ArithmeticVV;
+        else if (op.t1 == VM_TYPE_INT && op.t2 == VM_TYPE_VARIABLE)
+            op.kind = OpKind::ArithmeticIV;
+        else if (IsQuickNumberType(op.t1) && IsQuickNumberType(op.t2))
+            op.kind = OpKind::Arithmetic;
+        break;
+    case VM_OP_SLT:
+    case VM_OP_SLE:
+    case VM_OP_SEQ:
+    case VM_OP_SNE:
+    case VM_OP_SGE:
+    case VM_OP_SGT:
+        if (op.t1 == VM_TYPE_VARIABLE && op.t2 == VM_TYPE_VARIABLE)
+            op.kind = OpKind::CompareVV;
+        else if (op.t1 == VM_TYPE_INT && op.t2 == VM_TYPE_VARIABLE)
+            op.kind = OpKind::CompareIV;
+        else if (IsQuickNumberType(op.t1) && IsQuickNumberType(op.t2))
+            op.kind = OpKind::Compare;
+        break;
+    case VM_OP_B:
+    case VM_OP_BT:
+    case VM_OP_BF:
+        op.kind = op.opcode == VM_OP_B    ? OpKind::Branch
+                  : op.opcode == VM_OP_BT ? OpKind::BranchTrue
+                                          : OpKind::BranchFalse;
+        op.target = offset + VM_BranchOffset(op.word) * 4;
+        break;
+    case VM_OP_CONV:
+        if (op.t1 == VM_TYPE_INT && op.t2 == VM_TYPE_VARIABLE)
+            op.kind = OpKind::IntToVar;
+        else if (op.t1 == VM_TYPE_VARIABLE && op.t2 == VM_TYPE_INT)
+            op.kind = OpKind::VarToInt;
+        break;
+    case VM_OP_CALL: {
+        // A call of another type has no operand (it reports).
+        int32_t id = op.t1 == VM_TYPE_INT ? VmLoad<int32_t>(operand) : -1;
+        if (id >= FUNCTION_ID_SCRIPT_BASE && id < FUNCTION_ID_SCRIPT_EXECUTE) {
+            op.kind = OpKind::CallScript;
+            op.value.i = id - FUNCTION_ID_SCRIPT_BASE;
+        }
+        break;
+    }
+    case VM_OP_RET:
+        if (op.t1 == VM_TYPE_VARIABLE)
+            op.kind = OpKind::ReturnValue;
+        break;
+    case VM_OP_POPZ:
+        if (op.t1 == VM_TYPE_VARIABLE) {
+            op.kind = OpKind::DiscardVar;
+        } else if (op.t1 != VM_TYPE_STRING) {
+            op.kind = OpKind::Discard;
+            op.value.i = VmStackSize(op.t1);
+        }
+        break;
+    default:
+        break;
+    }
+    return op;
+}
+
+// Marks the runs of records that are done as one: a script's argument
+// against a small integer (`if argument0 < 2`, `argument0 - 1`). The End
+// record closes the list, so a run never passes it.
+void Combine(std::vector<Op>* ops)
+{
+    for (size_t i = 0; i + 3 < ops->size(); i++) {
+        Op& first = (*ops)[i];
+        const Op& number = (*ops)[i + 1];
+        const Op& operation = (*ops)[i + 2];
+        const Op& after = (*ops)[i + 3];
+        bool argument = first.kind == OpKind::PushArgument;
+        if ((!argument && first.kind != OpKind::PushLocal) || number.kind != OpKind::PushWord ||
+            (number.t1 != VM_TYPE_NONE && number.t1 != VM_TYPE_INT))
+            continue;
+        bool branch = after.kind == OpKind::BranchTrue || after.kind == OpKind::BranchFalse;
+        if (operation.kind == OpKind::CompareIV && branch)
+            first.kind = argument ? OpKind::ArgumentCompareBranch : OpKind::LocalCompareBranch;
+        else if (operation.kind == OpKind::ArithmeticIV && argument)
+            first.kind = OpKind::ArgumentArithmetic;
+        else if (operation.kind == OpKind::ArithmeticIV && after.kind == OpKind::PopLocal &&
+                 after.t2 == VM_TYPE_VARIABLE)
+            first.kind = OpKind::LocalArithmeticStore;
+    }
+}
+
+// Decodes a verified block.
+std::shared_ptr<VmOps> DecodeBlock(const uint8_t* code, int32_t length)
+{
+    auto decoded = std::make_shared<VmOps>();
+    decoded->argumentIdsStamp = VmArgumentIdsStamp;
+    decoded->indexAt.assign(static_cast<size_t>(length) / 4 + 1, -1);
+    for (int32_t offset = 0; offset < length; offset += VM_InstructionSize(VmLoad<uint32_t>(code + offset))) {
+        decoded->indexAt[static_cast<size_t>(offset) / 4] = static_cast<int32_t>(decoded->ops.size());
+        decoded->ops.push_back(Decode(code, offset));
+    }
+    Op end;
+    end.kind = OpKind::End;
+    end.offset = length;
+    decoded->indexAt[static_cast<size_t>(length) / 4] = static_cast<int32_t>(decoded->ops.size());
+    decoded->ops.push_back(end);
+    // Branch targets become record indexes (the verifier put them on
+    // instruction starts or the end).
+    for (Op& op : decoded->ops)
+        if (op.kind == OpKind::Branch || op.kind == OpKind::BranchTrue || op.kind == OpKind::BranchFalse)
+            op.target = decoded->indexAt[static_cast<size_t>(op.target) / 4];
+    Combine(&decoded->ops);
+    return decoded;
+}
+
+// The decoded form of the context's block, made when missing or stale;
+// null for a block the verifier has not accepted.
+VmOps* OpsOf(const VmContext* ctx)
+{
+    VMBuffer* block = ctx->codeBlock;
+    if (block == nullptr || block->verdict <= 0 || block->info == nullptr)
+        return nullptr;
+    std::shared_ptr<VmOps>& ops = block->info->ops;
+    if (ops == nullptr || ops->argumentIdsStamp != VmArgumentIdsStamp)
+        ops = DecodeBlock(block->words, block->length);
+    return ops.get();
+}
+
+// The record at the context's pc, or null when the pc is no instruction
+// start of the block.
+inline const Op* OpAt(const VmOps* ops, int32_t pc)
+{
+    auto word = static_cast<size_t>(static_cast<uint32_t>(pc)) / 4;
+    if (word >= ops->indexAt.size() || pc % 4 != 0)
+        return nullptr;
+    int32_t index = ops->indexAt[word];
+    return index >= 0 ? ops->ops.data() + index : nullptr;
+}
+
+// A number operand of an operator: a double, a 32-bit integer or a Real
+// variable.
+template <uint32_t Declared> inline bool QuickNumberOf(const uint8_t* at, double* value, bool* isDouble)
+{
+    if constexpr (Declared == VM_TYPE_DOUBLE) {
+        *value = VmLoad<double>(at);
+        *isDouble = true;
+        return true;
+    } else if constexpr (Declared == VM_TYPE_INT) {
+        *value = VmLoad<int32_t>(at);
+        *isDouble = false;
+        return true;
+    } else {
+        if (KindWordAt(at) != VALUE_REAL)
+            return false;
+        *value = VmLoad<double>(at);
+        *isDouble = true;
+        return true;
+    }
+}
+
+inline bool QuickNumber(uint32_t declared, const uint8_t* at, double* value, bool* isDouble)
+{
+    switch (declared) {
+    case VM_TYPE_DOUBLE:
+        return QuickNumberOf<VM_TYPE_DOUBLE>(at, value, isDouble);
+    case VM_TYPE_INT:
+        return QuickNumberOf<VM_TYPE_INT>(at, value, isDouble);
+    default:
+        return QuickNumberOf<VM_TYPE_VARIABLE>(at, value, isDouble);
+    }
+}
+
+inline double Operate(uint32_t opcode, double left, double right)
+{
+    return opcode == VM_OP_ADD ? left + right : opcode == VM_OP_SUB ? left - right : left * right;
+}
+
+// The result of add, sub or mul of two numbers of which one is a double:
+// a Real variable when either side is a variable, else a double. `base`
+// is where the left operand ended.
+inline uint8_t* StoreDoubleResult(uint8_t* base, bool variable, double value)
+{
+    if (variable) {
+        // The middle word stays as it was.
+        uint8_t* slot = base - sizeof(ScriptValue);
+        VmStore(slot, value);
+        VmStore<uint32_t>(slot + offsetof(ScriptValue, kind), VALUE_REAL);
+        return slot;
+    }
+    VmStore(base - 8, value);
+    return base - 8;
+}
+
+// add, sub and mul of two numbers: a double when either side is one (a Real
+// variable when either side is a variable), a wrapping 32-bit integer when
+// both are .i.
+inline bool QuickArithmetic(const Op& op, uint8_t** sp)
+{
+    uint8_t* leftAt = *sp + VmStackSize(op.t1);
+    uint8_t* base = leftAt + VmStackSize(op.t2);
+    if (op.t1 == VM_TYPE_INT && op.t2 == VM_TYPE_INT) {
+        uint32_t left = VmLoad<uint32_t>(leftAt);
+        uint32_t right = VmLoad<uint32_t>(*sp);
+        uint32_t value = op.opcode == VM_OP_ADD ? left + right : op.opcode == VM_OP_SUB ? left - right : left * right;
+        *sp = base - 4;
+        VmStore(*sp, value);
+        return true;
+    }
+    double left, right;
+    bool leftDouble, rightDouble;
+    if (!QuickNumber(op.t1, *sp, &right, &rightDouble) || !QuickNumber(op.t2, leftAt, &left, &leftDouble) ||
+        !(leftDouble || rightDouble))
+        return false;
+    *sp = StoreDoubleResult(base, op.t1 == VM_TYPE_VARIABLE || op.t2 == VM_TYPE_VARIABLE,
+                            Operate(op.opcode, left, right));
+    return true;
+}
+
+// QuickArithmetic for a left variable and a right T1 (.v or .i).
+template <uint32_t T1> inline bool QuickArithmeticOnVariable(const Op& op, uint8_t** sp)
+{
+    constexpr int32_t RIGHT_SIZE = T1 == VM_TYPE_INT ? 4 : sizeof(ScriptValue);
+    uint8_t* leftAt = *sp + RIGHT_SIZE;
+    double left, right;
+    bool leftDouble, rightDouble;
+    if (!QuickNumberOf<T1>(*sp, &right, &rightDouble) || !QuickNumberOf<VM_TYPE_VARIABLE>(leftAt, &left, &leftDouble))
+        return false;
+    *sp = StoreDoubleResult(leftAt + sizeof(ScriptValue), true, Operate(op.opcode, left, right));
+    return true;
+}
+
+// A comparison of two numbers (two 32-bit integers differ exactly as
+// doubles too).
+inline bool QuickCompare(const Op& op, uint8_t** sp)
+{
+    uint8_t* leftAt = *sp + VmStackSize(op.t1);
+    double left, right;
+    bool leftDouble, rightDouble;
+    if (!QuickNumber(op.t1, *sp, &right, &rightDouble) || !QuickNumber(op.t2, leftAt, &left, &leftDouble))
+        return false;
+    bool answer = VmJudge(op.opcode, left - right);
+    *sp = leftAt + VmStackSize(op.t2) - 4;
+    VmStore<int32_t>(*sp, answer ? 1 : 0);
+    return true;
+}
+
+// QuickCompare for a left variable and a right T1 (.v or .i).
+template <uint32_t T1> inline bool QuickCompareWithVariable(const Op& op, uint8_t** sp)
+{
+    constexpr int32_t RIGHT_SIZE = T1 == VM_TYPE_INT ? 4 : sizeof(ScriptValue);
+    uint8_t* leftAt = *sp + RIGHT_SIZE;
+    double left, right;
+    bool leftDouble, rightDouble;
+    if (!QuickNumberOf<T1>(*sp, &right, &rightDouble) || !QuickNumberOf<VM_TYPE_VARIABLE>(leftAt, &left, &leftDouble))
+        return false;
+    bool answer = VmJudge(op.opcode, left - right);
+    *sp = leftAt + sizeof(ScriptValue) - 4;
+    VmStore<int32_t>(*sp, answer ? 1 : 0);
+    return true;
+}
+
+// push.v of a whole local or argument register that copies as bytes.
+inline bool QuickPushValue(const ScriptValue* value, uint8_t** sp)
+{
+    if (value == nullptr || !CopiesAsBytes(*value))
+        return false;
+    *sp -= sizeof(ScriptValue);
+    VmStoreValue(*sp, *value);
+    return true;
+}
+
+// push.v of an element of a local array (the index on the stack, and below
+// it the local instance code when InstanceSize is 4) that copies as bytes;
+// the element is read as the array read does.
+template <int32_t InstanceSize> inline bool QuickPushElement(int32_t id, uint8_t** sp, const VmContext* ctx)
+{
+    if (InstanceSize != 0 && VmLoad<int32_t>(*sp + 4) != CODE_LOCAL)
+        return false;
+    int32_t index = VmLoad<int32_t>(*sp);
+    VariableNode* node = ctx->locals->Find(id);
+    if (index < 0 || node == nullptr || node->value.Kind() != VALUE_ARRAY || node->value.arr == nullptr)
+        return false;
+    ScriptArray* array = node->value.arr;
+    int32_t row = index / ARRAY_ROW_STRIDE;
+    int32_t column = index % ARRAY_ROW_STRIDE;
+    if (row >= array->rowCount || column >= array->rows[row].length)
+        return false;
+    const ScriptValue& element = array->rows[row].elements[column];
+    if (!CopiesAsBytes(element))
+        return false;
+    if (array->owner == nullptr)
+        array->owner = &node->value;
+    ArrayIndexError.failed = false;
+    VariableNoInstance = false;
+    // The element's entry takes the place of the index and the instance,
+    // and the bytes below them.
+    *sp -= sizeof(ScriptValue) - 4 - InstanceSize;
+    VmStoreValue(*sp, element);
+    return true;
+}
+
+// The node of a local, made when missing.
+inline VariableNode* LocalNode(int32_t id, const VmContext* ctx)
+{
+    VariableNode* node = ctx->locals->Find(id);
+    return node != nullptr ? node : ctx->locals->FindOrAdd(id);
+}
+
+// Stores a value that is no array into a local's node, as pop.v.v does:
+// the local takes the value itself (a text included).
+inline void StoreInNode(VariableNode* node, const ScriptValue& value)
+{
+    ArrayIndexError.failed = false;
+    ReleaseValue(&node->value);
+    node->value = value;
+}
+
+inline void StoreLocal(int32_t id, const ScriptValue& value, const VmContext* ctx)
+{
+    StoreInNode(LocalNode(id, ctx), value);
+}
+
+// The value a pop of .v, .d or .i stores (a variable as it lies, a number
+// as a Real) and its entry's size.
+inline ScriptValue PoppedValue(const Op& op, const uint8_t* sp, int32_t* size)
+{
+    switch (op.t2) {
+    case VM_TYPE_VARIABLE:
+        *size = sizeof(ScriptValue);
+        return VmLoadValue(sp);
+    case VM_TYPE_DOUBLE:
+        *size = 8;
+        return MakeReal(VmLoad<double>(sp));
+    default:
+        *size = 4;
+        return MakeReal(VmLoad<int32_t>(sp));
+    }
+}
+
+// pop of a number or of a variable that is no array into a whole local.
+inline bool QuickPopLocal(const Op& op, uint8_t** sp, const VmContext* ctx)
+{
+    int32_t size;
+    ScriptValue value = PoppedValue(op, *sp, &size);
+    if (value.Kind() == VALUE_ARRAY)
+        return false;
+    StoreLocal(op.value.i, value, ctx);
+    *sp += size;
+    return true;
+}
+
+// push.v of a whole user variable of a target that holds a value copying
+// as bytes, as the variable read does.
+template <int32_t Code> inline bool QuickPushVariable(int32_t id, uint8_t** sp, const VmContext* ctx)
+{
+    CVariableList* list = VmTargetVariables(Code, id, ctx);
+    if (list == nullptr)
+        return false;
+    const VariableNode* node = list->Find(id);
+    if (node == nullptr || !CopiesAsBytes(node->value))
+        return false;
+    VariableNoInstance = false;
+    ArrayIndexError.failed = false;
+    *sp -= sizeof(ScriptValue);
+    VmStoreValue(*sp, node->value);
+    return true;
+}
+
+// pop of a number or of a variable that copies as bytes into a whole user
+// variable of a target, as the variable store does: the variable, made
+// when missing, releases what it held and takes the value.
+template <int32_t Code> inline bool QuickPopVariable(const Op& op, uint8_t** sp, const VmContext* ctx)
+{
+    int32_t size;
+    ScriptValue value = PoppedValue(op, *sp, &size);
+    if (!CopiesAsBytes(value))
+        return false;
+    CVariableList* list = VmTargetVariables(Code, op.value.i, ctx);
+    if (list == nullptr)
+        return false;
+    StoreInNode(list->FindOrAdd(op.value.i), value);
+    *sp += size;
+    return true;
+}
+
+// The element `index` (0 or more) of the array `target` holds when the
+// array may be written in place and the element lies inside its row's
+// block, the row's count grown to cover it (the slots past the count are
+// zero bytes, Real 0, as the array's own growth leaves them); else null.
+// An array without owner takes `target` as its owner, as a store does.
+inline ScriptValue* WritableElement(ScriptValue* target, int32_t index)
+{
+    if (target->Kind() != VALUE_ARRAY || target->arr == nullptr)
+        return nullptr;
+    ScriptArray* array = target->arr;
+    if (array->owner != target && array->count != 1)
+        return nullptr;
+    int32_t row = index / ARRAY_ROW_STRIDE;
+    int32_t column = index % ARRAY_ROW_STRIDE;
+    if (row >= array->rowCount)
+        return nullptr;
+    ArrayRow& slots = array->rows[row];
+    if (column >= slots.length) {
+        size_t room = MemoryManager::GetSize(slots.elements) / sizeof(ScriptValue);
+        if (static_cast<size_t>(column) >= room)
+            return nullptr;
+        slots.length = column + 1;
+    }
+    if (array->owner == nullptr)
+        array->owner = target;
+    return &slots.elements[column];
+}
+
+// pop.v.v of a value that copies as bytes into an element of a local (the
+// index on top, below it the local instance code when InstanceSize is 4,
+// then the value), stored as the list's store does: in place when the
+// array may be written there and the element has room and owns nothing,
+// else through the store itself.
+template <int32_t InstanceSize> inline bool QuickPopElement(int32_t id, uint8_t** sp, const VmContext* ctx)
+{
+    if (InstanceSize != 0 && VmLoad<int32_t>(*sp + 4) != CODE_LOCAL)
+        return false;
+    int32_t index = VmLoad<int32_t>(*sp);
+    ScriptValue value = VmLoadValue(*sp + 4 + InstanceSize);
+    // A negative index is reported by the handler.
+    if (index < 0 || !CopiesAsBytes(value))
+        return false;
+    ArrayIndexError.failed = false;
+    ScriptValue* target = &LocalNode(id, ctx)->value;
+    ScriptValue* element = WritableElement(target, index);
+    if (element != nullptr && CopiesAsBytes(*element))
+        *element = value;
+    else
+        ArraySet(target, &value, index);
+    *sp += 4 + InstanceSize + sizeof(ScriptValue);
+    return true;
+}
+
+// conv.i.v: the kind word and the payload; the middle word stays as it was.
+inline void IntToVar(uint8_t** sp)
+{
+    double value = VmLoad<int32_t>(*sp);
+    *sp -= sizeof(ScriptValue) - 4;
+    VmStore(*sp, value);
+    VmStore<uint32_t>(*sp + offsetof(ScriptValue, kind), VALUE_REAL);
+}
+
+// conv.v.i of a Real.
+inline bool QuickVarToInt(uint8_t** sp)
+{
+    if (KindWordAt(*sp) != VALUE_REAL)
+        return false;
+    int32_t value = TruncateToInt32(VmLoad<double>(*sp));
+    *sp += sizeof(ScriptValue) - 4;
+    VmStore(*sp, value);
+    return true;
+}
+
+// The value of a whole local, or null when the locals do not hold it.
+inline const ScriptValue* LocalValue(int32_t id, const VmContext* ctx)
+{
+    const VariableNode* node = ctx->locals->Find(id);
+    return node != nullptr ? &node->value : nullptr;
+}
+
+// The Real a whole local holds, or null (a missing local, another kind).
+inline const ScriptValue* RealLocal(int32_t id, const VmContext* ctx)
+{
+    const ScriptValue* value = LocalValue(id, ctx);
+    return value != nullptr && value->kind == VALUE_REAL ? value : nullptr;
+}
+
+// The Real a script's argument register holds as self's argumentN, or
+// null.
+inline const ScriptValue* RealArgument(int32_t index, const VmContext* ctx)
+{
+    const ScriptValue& argument = ArgumentRegisters[index];
+    return ctx->self != nullptr && argument.kind == VALUE_REAL ? &argument : nullptr;
+}
+
+// A combined compare and branch on a Real and the integer of the record
+// after `*op`: steps `*op` to the record that runs next. True when the run
+// was stopped at the branch (which then is `*op`, its operand pushed).
+inline bool CompareAndBranch(double left, const Op** op, const Op* ops, uint8_t** sp, VmContext* ctx)
+{
+    const Op* first = *op;
+    bool answer = VmJudge(first[2].opcode, left - first[1].value.i);
+    const Op* branch = first + 3;
+    if (VmCountBranch(ctx)) {
+        *sp -= 4;
+        VmStore<int32_t>(*sp, answer ? 1 : 0);
+        *op = branch;
+        return true;
+    }
+    *op = answer == (branch->kind == OpKind::BranchTrue) ? ops + branch->target : branch + 1;
+    return false;
+}
+
+// The value of a combined add, sub or mul of a Real variable and the
+// integer of the record after `op`: the variable's copy with the result
+// (its middle word kept).
+inline ScriptValue CombinedResult(const Op* op, const ScriptValue& left)
+{
+    ScriptValue result = left;
+    result.real = Operate(op[2].opcode, left.real, op[1].value.i);
+    return result;
+}
+
+// Takes the decoded form of the context's block as the one running; false
+// for a block that has none.
+inline bool Switch(const VmContext* ctx, const VMBuffer** block, const VmOps** decoded, const Op** ops, uint32_t* stamp)
+{
+    *block = ctx->codeBlock;
+    *decoded = OpsOf(ctx);
+    if (*decoded == nullptr)
+        return false;
+    *ops = (*decoded)->ops.data();
+    *stamp = (*decoded)->argumentIdsStamp;
+    return true;
+}
+
+// Runs the decoded form until the end of the code. False (the context's pc
+// at the next instruction) when the rest must run from the code words: the
+// debugger's hooks were installed, or the pc is no instruction of a
+// decoded block.
+//
+// Threaded: every operation ends by jumping straight to the code of the
+// next record's kind (the labels are listed in OpKind's order). An
+// operation whose in-place form does not apply goes to `handler`.
+bool RunOps(VmContext* ctx, uint8_t** stack)
+{
+    static const void* const KIND_CODE[] = {
+        &&handler,
+        &&end,
+        &&pushWord,
+        &&pushDouble,
+        &&pushLocal,
+        &&pushArgument,
+        &&pushElement,
+        &&pushStackElement,
+        &&popLocal,
+        &&popElement,
+        &&popStackElement,
+        &&pushSelf,
+        &&pushGlobal,
+        &&pushDefault,
+        &&popSelf,
+        &&popGlobal,
+        &&popDefault,
+        &&arithmetic,
+        &&arithmeticVV,
+        &&arithmeticIV,
+        &&compare,
+        &&compareVV,
+        &&compareIV,
+        &&branch,
+        &&branchTrue,
+        &&branchFalse,
+        &&intToVar,
+        &&varToInt,
+        &&discard,
+        &&discardVar,
+        &&callScript,
+        &&returnValue,
+        &&argumentArithmetic,
+        &&argumentCompareBranch,
+        &&localCompareBranch,
+        &&localArithmeticStore,
+    };
+    static_assert(sizeof KIND_CODE / sizeof KIND_CODE[0] == static_cast<size_t>(OpKind::LocalArithmeticStore) + 1);
+
+    const VMBuffer* block = ctx->codeBlock;
+    const VmOps* decoded = OpsOf(ctx);
+    if (decoded == nullptr)
+        return false;
+    const Op* ops = decoded->ops.data();
+    uint32_t stamp = decoded->argumentIdsStamp;
+    const Op* op = OpAt(decoded, ctx->pc);
+    if (op == nullptr)
+        return false;
+    uint8_t* sp = *stack;
+    const ScriptValue* real = nullptr; // the Real of a combined run
+    int32_t depth = 0;                 // the call depth before a script call
+    VariableNode* node = nullptr;      // the local of a combined run
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+pushWord:
+    sp -= 4;
+    VmStore<int32_t>(sp, op->value.i);
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+pushDouble:
+    sp -= 8;
+    VmStore<int64_t>(sp, op->value.bits);
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+pushLocal:
+    if (!QuickPushValue(LocalValue(op->value.i, ctx), &sp))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+pushArgument:
+    if (ctx->self == nullptr || !QuickPushValue(&ArgumentRegisters[op->value.i], &sp))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+pushElement:
+    if (!QuickPushElement<0>(op->value.i, &sp, ctx))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+pushStackElement:
+    if (!QuickPushElement<STACK_INSTANCE_SIZE>(op->value.i, &sp, ctx))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+popLocal:
+    if (!QuickPopLocal(*op, &sp, ctx))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+popElement:
+    if (!QuickPopElement<0>(op->value.i, &sp, ctx))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+popStackElement:
+    if (!QuickPopElement<STACK_INSTANCE_SIZE>(op->value.i, &sp, ctx))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+pushSelf:
+    if (!QuickPushVariable<CODE_SELF>(op->value.i, &sp, ctx))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+pushGlobal:
+    if (!QuickPushVariable<CODE_GLOBAL>(op->value.i, &sp, ctx))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+pushDefault:
+    if (!QuickPushVariable<CODE_GLOBAL_OR_SELF>(op->value.i, &sp, ctx))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+popSelf:
+    if (!QuickPopVariable<CODE_SELF>(*op, &sp, ctx))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+popGlobal:
+    if (!QuickPopVariable<CODE_GLOBAL>(*op, &sp, ctx))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+popDefault:
+    if (!QuickPopVariable<CODE_GLOBAL_OR_SELF>(*op, &sp, ctx))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+arithmetic:
+    if (!QuickArithmetic(*op, &sp))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+arithmeticVV:
+    if (!QuickArithmeticOnVariable<VM_TYPE_VARIABLE>(*op, &sp))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+arithmeticIV:
+    if (!QuickArithmeticOnVariable<VM_TYPE_INT>(*op, &sp))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+compare:
+    if (!QuickCompare(*op, &sp))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+compareVV:
+    if (!QuickCompareWithVariable<VM_TYPE_VARIABLE>(*op, &sp))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+compareIV:
+    if (!QuickCompareWithVariable<VM_TYPE_INT>(*op, &sp))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+branch:
+    if (VmCountBranch(ctx))
+        goto stopped;
+    op = ops + op->target;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+branchTrue:
+    if (VmCountBranch(ctx))
+        goto stopped;
+    sp += 4;
+    op = VmLoad<int32_t>(sp - 4) != 0 ? ops + op->target : op + 1;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+branchFalse:
+    if (VmCountBranch(ctx))
+        goto stopped;
+    sp += 4;
+    op = VmLoad<int32_t>(sp - 4) == 0 ? ops + op->target : op + 1;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+intToVar:
+    IntToVar(&sp);
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+varToInt:
+    if (!QuickVarToInt(&sp))
+        goto handler;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+discard:
+    sp += op->value.i;
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+discardVar:
+    if (!CopiesAsBytes(VmLoadValue(sp)))
+        goto handler;
+    sp += sizeof(ScriptValue);
+    op++;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+argumentArithmetic:
+    real = RealArgument(op->value.i, ctx);
+    if (real == nullptr)
+        goto pushArgument;
+    sp -= sizeof(ScriptValue);
+    VmStoreValue(sp, CombinedResult(op, *real));
+    op += 3;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+argumentCompareBranch:
+    real = RealArgument(op->value.i, ctx);
+    if (real == nullptr)
+        goto pushArgument;
+    if (CompareAndBranch(real->real, &op, ops, &sp, ctx))
+        goto stopped;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+localCompareBranch:
+    real = RealLocal(op->value.i, ctx);
+    if (real == nullptr)
+        goto pushLocal;
+    if (CompareAndBranch(real->real, &op, ops, &sp, ctx))
+        goto stopped;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+localArithmeticStore:
+    node = ctx->locals->Find(op->value.i);
+    if (node == nullptr || node->value.kind != VALUE_REAL)
+        goto pushLocal;
+    // `x = x op n` stores into the node it read.
+    StoreInNode(op[3].value.i == op->value.i ? node : LocalNode(op[3].value.i, ctx), CombinedResult(op, node->value));
+    op += 4;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+callScript:
+    depth = ctx->callDepth;
+    ctx->instructionOffset = op->offset;
+    ctx->operandSize = 4;
+    ctx->pc = op->offset + 8;
+    sp = VmCallScript(ctx, sp, op->value.i, static_cast<int>(VM_ImmediateUnsigned(op->word)), 0);
+    // Entering a script runs no code of the game: the debugger's hooks and
+    // the argument ids are as they were, and the callee starts at its first
+    // record.
+    if (ctx->callDepth == depth)
+        goto handled;
+    if (ctx->codeBlock != block && !Switch(ctx, &block, &decoded, &ops, &stamp))
+        goto fromWords;
+    op = ops;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+returnValue:
+    if (ctx->callDepth == 0)
+        goto handler;
+    ctx->instructionOffset = op->offset;
+    ctx->pc = op->offset + 4;
+    sp = VmReturnValue(ctx, sp);
+    // Returning runs no code of the game either (releasing a value does
+    // not); the caller goes on after its call.
+    if (ctx->codeBlock != block && !Switch(ctx, &block, &decoded, &ops, &stamp))
+        goto fromWords;
+    op = OpAt(decoded, ctx->pc);
+    if (op == nullptr)
+        goto fromWords;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+handler:
+    // The handler, with the context up to date.
+    ctx->instructionOffset = op->offset;
+    ctx->pc = op->offset + 4;
+    sp = VmRunHandler(ctx, op->word, sp);
+handled:
+    if (VmDebuggerAttached()) {
+        *stack = sp;
+        return false;
+    }
+    // A call or a return switched blocks, or the block was decoded again
+    // (by a run the handler started).
+    if ((ctx->codeBlock != block || stamp != VmArgumentIdsStamp) && !Switch(ctx, &block, &decoded, &ops, &stamp))
+        goto fromWords;
+    op = OpAt(decoded, ctx->pc);
+    if (op == nullptr)
+        goto fromWords;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+fromWords:
+    *stack = sp;
+    return false;
+
+end:
+    ctx->pc = op->offset;
+    *stack = sp;
+    return true;
+
+stopped:
+    // Stopped at a branch (the pc is the code's length): the unwinding
+    // reads the stack as it was before that instruction.
+    ctx->instructionOffset = op->offset;
+    *stack = sp;
+    return true;
+}
+
+} // namespace
+
+uint32_t VmArgumentIdsStamp = 0;
+
+uint8_t* VmDispatch(VmContext* ctx, uint8_t* sp)
+{
+    if (!VmDebuggerAttached() && RunOps(ctx, &sp))
+        return sp;
+    // From the code words, every instruction through its handler.
+    while (ctx->pc < ctx->codeLength) {
+        int32_t offset = ctx->pc;
+        uint32_t word = VmLoad<uint32_t>(ctx->code + offset);
+        ctx->instructionOffset = offset;
+        ctx->pc = offset + 4;
+        if (VmDebugHooks.poll != nullptr) {
+            VmDebugHooks.poll(ctx);
+            if (ctx->stopped)
+                break;
+        }
+        sp = VmRunHandler(ctx, word, sp);
+    }
+    return sp;
+}
