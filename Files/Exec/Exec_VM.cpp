@@ -303,7 +303,6 @@ void ReleaseLeftovers(VmContext* ctx, uint8_t* sp, uint8_t* bottom, int32_t offs
     ctx->debugMap = VmLoad<VMBuffer*>(frame + offsetof(VmFrameHead, debugMap));
     ctx->source = VmLoad<const char*>(frame + offsetof(VmFrameHead, source));
     ctx->name = VmLoad<const char*>(frame + offsetof(VmFrameHead, name));
-    ctx->reserved = VmLoad<uint32_t>(frame + offsetof(VmFrameHead, reserved));
     ctx->framePointer = StackEnd(ctx) - VmLoad<int32_t>(frame + offsetof(VmFrameHead, frameDistance));
     if (ctx->locals->Count() > 0)
         ctx->locals->Clear();
@@ -361,12 +360,14 @@ template <typename Call> uint8_t* CallWithArguments(uint8_t* sp, int argc, Call 
 }
 
 // Enters a script called with `argc` arguments (the first `skip` of them
-// already consumed) whose code is `code`. Answers the new stack pointer.
-[[gnu::always_inline]] inline uint8_t* EnterScript(uint8_t* sp, VmContext* ctx, CCode* code, int argc, int skip)
+// already consumed) known as `callee`. Answers the new stack pointer.
+[[gnu::always_inline]] inline uint8_t* EnterScript(uint8_t* sp, VmContext* ctx, const VmCallee& callee, int argc,
+                                                   int skip)
 {
-    VMBuffer* block = code->byteCode;
+    CCode* code = callee.code;
+    VMBuffer* block = callee.block;
     int64_t argumentBytes = static_cast<int64_t>(argc) * static_cast<int64_t>(sizeof(ScriptValue));
-    int64_t need = VM_FRAME_SIZE - argumentBytes + block->info->maxDepth;
+    int64_t need = VM_FRAME_SIZE - argumentBytes + callee.maxDepth;
     if (!EnsureStack(ctx, &sp, need)) {
         ShowStackOverflow(ctx->name);
         VmStop(ctx);
@@ -401,7 +402,7 @@ template <typename Call> uint8_t* CallWithArguments(uint8_t* sp, int argc, Call 
     // The frame's fields are written one by one where they lie.
     uint8_t* frame = sp + argumentBytes - VM_FRAME_SIZE;
     VmStore(frame + offsetof(VmFrameHead, returnPc), ctx->pc);
-    VmStore(frame + offsetof(VmFrameHead, reserved), ctx->reserved);
+    VmStore<int32_t>(frame + offsetof(VmFrameHead, resumeRecord), -1);
     VmStore(frame + offsetof(VmFrameHead, argumentCount), ArgumentCount);
     VmStore(frame + offsetof(VmFrameHead, frameDistance), static_cast<int32_t>(StackEnd(ctx) - ctx->framePointer));
     VmStore(frame + offsetof(VmFrameHead, self), ctx->self);
@@ -416,15 +417,21 @@ template <typename Call> uint8_t* CallWithArguments(uint8_t* sp, int argc, Call 
     CopyRegisters(frame + sizeof(VmFrameHead), ArgumentRegisters, saved);
     ZeroRegisters(passed, saved);
 
-    bool owning = block->info->writesRegisters;
-    CopyPushedValues(ArgumentRegisters, incoming, passed);
+    // Each argument's kind is judged on the value read, not read again from
+    // the register just written.
+    bool owning = callee.writesRegisters;
     for (int i = 0; i < passed; i++) {
+        ScriptValue value = VmLoadValue(incoming + static_cast<size_t>(i) * sizeof(ScriptValue));
         ScriptValue& reg = ArgumentRegisters[i];
+        VmStoreValue(reinterpret_cast<uint8_t*>(&reg), value);
+        ValueKind kind = value.Kind();
+        if (kind != VALUE_STRING && kind != VALUE_ARRAY)
+            continue;
+        owning = true;
         const uint8_t* from = arguments + static_cast<size_t>(i) * sizeof(ScriptValue);
-        ValueKind kind = reg.Kind();
-        owning = owning || kind == VALUE_STRING || kind == VALUE_ARRAY;
-        if (kind == VALUE_ARRAY && reg.arr != nullptr && reg.arr->owner == reinterpret_cast<const ScriptValue*>(from))
-            reg.arr->owner = &reg;
+        if (kind == VALUE_ARRAY && value.arr != nullptr &&
+            value.arr->owner == reinterpret_cast<const ScriptValue*>(from))
+            value.arr->owner = &reg;
     }
 
     ctx->pc = 0;
@@ -434,12 +441,11 @@ template <typename Call> uint8_t* CallWithArguments(uint8_t* sp, int argc, Call 
     ctx->debugMap = code->debugInfo;
     ctx->source = code->text;
     ctx->name = code->name;
-    ctx->reserved = 0;
     ctx->framePointer = frame;
     ArgumentCount = passed;
     ctx->locals = TakeLocalVariableList();
     ctx->registersMayOwn = owning;
-    ctx->registersUsed = block->info->writesRegisters ? VM_MAX_CALL_ARGUMENTS : passed;
+    ctx->registersUsed = callee.writesRegisters ? VM_MAX_CALL_ARGUMENTS : passed;
     ctx->callDepth++;
 #if BRIMBOLT_PROFILER_HOOKS
     if (ProfilerActive)
@@ -503,7 +509,27 @@ uint8_t* VmCallScript(VmContext* ctx, uint8_t* sp, int32_t index, int argc, int 
         return CallWithArguments(sp, argc, [](ScriptValue*, ScriptValue*) {});
     if (!EnsureVerified(ctx, code->byteCode, code->name))
         return sp;
-    return EnterScript(sp, ctx, code, argc, skip);
+    VmCallee callee;
+    VmRememberCallee(&callee, code);
+    return EnterScript(sp, ctx, callee, argc, skip);
+}
+
+void VmRememberCallee(VmCallee* callee, CCode* code)
+{
+    callee->code = code;
+    callee->block = code->byteCode;
+    callee->maxDepth = code->byteCode->info->maxDepth;
+    callee->writesRegisters = code->byteCode->info->writesRegisters;
+    callee->stamp = ScriptTableStamp;
+}
+
+uint8_t* VmEnterScript(VmContext* ctx, uint8_t* sp, const VmCallee& callee, int argc)
+{
+    if (ctx->callDepth >= ctx->callDepthLimit) {
+        VmError(ctx, CODE_CALL_DEPTH_TEXT, CODE_MAX_CALL_DEPTH);
+        return sp;
+    }
+    return EnterScript(sp, ctx, callee, argc, 0);
 }
 
 uint8_t* VmReturnValue(VmContext* ctx, uint8_t* sp)

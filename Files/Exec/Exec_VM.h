@@ -33,7 +33,6 @@ struct VmContext
     const uint8_t* code = nullptr;   // the running block's words
     uint8_t* framePointer = nullptr; // innermost call frame; the stack top at depth 0
     VMBuffer* codeBlock = nullptr;   // the running block
-    uint32_t reserved = 0;           // saved and restored by calls, read nowhere else
     const char* name = nullptr;      // name of the running code
     VMBuffer* debugMap = nullptr;    // the running code's debug map, or null
     const char* source = nullptr;    // the running code's source text, or null
@@ -65,7 +64,7 @@ struct VmContext
 struct VmFrameHead
 {
     int32_t returnPc;
-    uint32_t reserved;
+    int32_t resumeRecord; // the decoded record of the caller's returnPc, or -1 (unknown)
     int32_t argumentCount;
     int32_t frameDistance; // (stack base + stack size) less the caller's frame pointer
     CInstance* self;

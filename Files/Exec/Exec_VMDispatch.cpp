@@ -18,6 +18,7 @@
 // take effect.
 #include "Files/Code/Code_Array.h"
 #include "Files/Exec/Exec_Function.h"
+#include "Files/Exec/Exec_Object.h"
 #include "Files/Exec/Exec_VMBuffer.h"
 #include "Files/Exec/Exec_VMInternal.h"
 #include "Files/Exec/Exec_VMVerify.h"
@@ -121,12 +122,14 @@ struct Op
 } // namespace
 
 /// The decoded form of a block: one record per instruction in code order,
-/// then the end; and per code word the index of the record of the
-/// instruction starting there (-1 inside an instruction).
+/// then the end; per code word the index of the record of the instruction
+/// starting there (-1 inside an instruction); and per script call (its
+/// record's target) what it remembers of the callee.
 struct VmOps
 {
     std::vector<Op> ops;
     std::vector<int32_t> indexAt;
+    mutable std::vector<VmCallee> callees;
     uint32_t argumentIdsStamp = 0; // VmArgumentIdsStamp when decoded
 };
 
@@ -335,10 +338,16 @@ std::shared_ptr<VmOps> DecodeBlock(const uint8_t* code, int32_t length)
     decoded->indexAt[static_cast<size_t>(length) / 4] = static_cast<int32_t>(decoded->ops.size());
     decoded->ops.push_back(end);
     // Branch targets become record indexes (the verifier put them on
-    // instruction starts or the end).
-    for (Op& op : decoded->ops)
-        if (op.kind == OpKind::Branch || op.kind == OpKind::BranchTrue || op.kind == OpKind::BranchFalse)
+    // instruction starts or the end),
+    // a script call's target its callee's.
+    for (Op& op : decoded->ops) {
+        if (op.kind == OpKind::Branch || op.kind == OpKind::BranchTrue || op.kind == OpKind::BranchFalse) {
             op.target = decoded->indexAt[static_cast<size_t>(op.target) / 4];
+        } else if (op.kind == OpKind::CallScript) {
+            op.target = static_cast<int32_t>(decoded->callees.size());
+            decoded->callees.emplace_back();
+        }
+    }
     Combine(&decoded->ops);
     return decoded;
 }
@@ -365,6 +374,16 @@ inline const Op* OpAt(const VmOps* ops, int32_t pc)
         return nullptr;
     int32_t index = ops->indexAt[word];
     return index >= 0 ? ops->ops.data() + index : nullptr;
+}
+
+// The record at the context's pc, given as the index `record` when that is
+// the record there (a return's noted record), or null.
+inline const Op* OpAt(const VmOps* ops, int32_t record, int32_t pc)
+{
+    if (record >= 0 && static_cast<size_t>(record) < ops->ops.size() &&
+        ops->ops[static_cast<size_t>(record)].offset == pc)
+        return ops->ops.data() + record;
+    return OpAt(ops, pc);
 }
 
 // A number operand of an operator: a double, a 32-bit integer or a Real
@@ -736,6 +755,21 @@ inline ScriptValue CombinedResult(const Op* op, const ScriptValue& left)
     return result;
 }
 
+// The code of script `index` when it may be entered straight away (byte
+// code, verified and accepted, not empty), looked up when the call site
+// does not remember it; else null: the general call reports, verifies or
+// gives Real 0.
+[[gnu::noinline]] CCode* LookUpCallee(VmCallee* callee, int32_t index)
+{
+    CScript* script = Script_Get(index);
+    CCode* code = script != nullptr ? script->GetCode() : nullptr;
+    const VMBuffer* block = code != nullptr ? code->byteCode : nullptr;
+    if (block == nullptr || block->length == 0 || block->verdict <= 0 || block->info == nullptr)
+        return nullptr;
+    VmRememberCallee(callee, code);
+    return code;
+}
+
 // Takes the decoded form of the context's block as the one running; false
 // for a block that has none.
 inline bool Switch(const VmContext* ctx, const VMBuffer** block, const VmOps** decoded, const Op** ops, uint32_t* stamp)
@@ -812,6 +846,9 @@ bool RunOps(VmContext* ctx, uint8_t** stack)
     const ScriptValue* real = nullptr; // the Real of a combined run
     int32_t depth = 0;                 // the call depth before a script call
     VariableNode* node = nullptr;      // the local of a combined run
+    VmCallee* remembered = nullptr;    // what a script call remembers
+    CCode* callee = nullptr;           // the code a script call enters
+    int32_t resume = -1;               // the record a return goes on at
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
 pushWord:
@@ -1018,16 +1055,23 @@ localArithmeticStore:
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
 callScript:
+    remembered = &decoded->callees[static_cast<size_t>(op->target)];
+    callee = remembered->stamp == ScriptTableStamp ? remembered->code : nullptr;
+    if (callee == nullptr)
+        callee = LookUpCallee(remembered, op->value.i);
     depth = ctx->callDepth;
     ctx->instructionOffset = op->offset;
     ctx->operandSize = 4;
     ctx->pc = op->offset + 8;
-    sp = VmCallScript(ctx, sp, op->value.i, static_cast<int>(VM_ImmediateUnsigned(op->word)), 0);
+    sp = callee != nullptr ? VmEnterScript(ctx, sp, *remembered, static_cast<int>(VM_ImmediateUnsigned(op->word)))
+                           : VmCallScript(ctx, sp, op->value.i, static_cast<int>(VM_ImmediateUnsigned(op->word)), 0);
     // Entering a script runs no code of the game: the debugger's hooks and
     // the argument ids are as they were, and the callee starts at its first
     // record.
     if (ctx->callDepth == depth)
         goto handled;
+    // The return goes on at the record after the call.
+    VmStore<int32_t>(ctx->framePointer + offsetof(VmFrameHead, resumeRecord), static_cast<int32_t>(op + 1 - ops));
     if (ctx->codeBlock != block && !Switch(ctx, &block, &decoded, &ops, &stamp))
         goto fromWords;
     op = ops;
@@ -1038,12 +1082,14 @@ returnValue:
         goto handler;
     ctx->instructionOffset = op->offset;
     ctx->pc = op->offset + 4;
+    resume = VmLoad<int32_t>(ctx->framePointer + offsetof(VmFrameHead, resumeRecord));
     sp = VmReturnValue(ctx, sp);
     // Returning runs no code of the game either (releasing a value does
-    // not); the caller goes on after its call.
+    // not); the caller goes on after its call: at the record its call
+    // noted when that is of the decoded form running.
     if (ctx->codeBlock != block && !Switch(ctx, &block, &decoded, &ops, &stamp))
         goto fromWords;
-    op = OpAt(decoded, ctx->pc);
+    op = OpAt(decoded, resume, ctx->pc);
     if (op == nullptr)
         goto fromWords;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];

@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <cstring>
 
+class CCode;
 class CInstance;
 class CVariableList;
+class VMBuffer;
 
 /// Instance codes of variable references and with-loops.
 constexpr int32_t CODE_SELF = -1;
@@ -169,6 +171,26 @@ uint8_t* VmDispatch(VmContext* ctx, uint8_t* sp);
 /// or for a script without byte code replaces the arguments by Real 0. The
 /// context's pc is the one after the call. Answers the stack pointer.
 uint8_t* VmCallScript(VmContext* ctx, uint8_t* sp, int32_t index, int argc, int skip);
+/// What entering a script needs of it, as a call site remembers it: its
+/// code, byte code that was verified and accepted and is not empty, and
+/// what the verifier found of that. Good while the script table's stamp is
+/// the one noted (ScriptTableStamp); a null code is not known yet.
+struct VmCallee
+{
+    CCode* code = nullptr;
+    VMBuffer* block = nullptr;    // the code's byte code
+    int32_t maxDepth = 0;         // the block's deepest stack, in bytes
+    bool writesRegisters = false; // the block may change the argument registers
+    uint32_t stamp = 0;
+};
+
+/// Fills `callee` for script code `code` (byte code, verified and accepted,
+/// not empty) at the current stamp.
+void VmRememberCallee(VmCallee* callee, CCode* code);
+
+/// VmCallScript for a script known as `callee`, without script_execute's
+/// first argument.
+uint8_t* VmEnterScript(VmContext* ctx, uint8_t* sp, const VmCallee& callee, int argc);
 /// ret.v inside a called script (call depth above 0), the context's
 /// instruction offset the ret's: the value on top replaces the call's
 /// arguments in the caller. Answers the stack pointer.

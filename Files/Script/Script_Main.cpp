@@ -17,6 +17,8 @@ ScriptValue ArgumentRegisters[SCRIPT_ARGUMENT_COUNT] = {
     MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0),
 };
 
+uint32_t ScriptTableStamp = 0;
+
 namespace {
 
 CScript** g_scripts = nullptr;
@@ -40,6 +42,7 @@ CScript::CScript(const char* scriptName) : name(scriptName) {}
 
 CScript::~CScript()
 {
+    ScriptTableStamp++;
     delete code;
     FreeMemory(source);
 }
@@ -52,6 +55,7 @@ bool CScript::LoadFromChunk(const GameDataView& data, uint32_t offset)
     name = data.String(nameOffset);
     if (name == nullptr)
         return false;
+    ScriptTableStamp++;
     delete code;
     code = nullptr;
     FreeMemory(source);
@@ -69,6 +73,7 @@ bool CScript::LoadFromChunk(const GameDataView& data, uint32_t offset)
 
 bool CScript::Compile()
 {
+    ScriptTableStamp++;
     if (CompiledCodeMode) {
         compiledEntry = Compiled_GetEntry(codeIndex);
         return true;
@@ -209,6 +214,7 @@ bool Script_Run(int32_t index, CInstance* self, CInstance* other, int argc, Scri
 
 void Script_Free()
 {
+    ScriptTableStamp++;
     for (int32_t i = 0; i < g_count; i++) {
         delete g_scripts[i];
         FreeMemory(g_names[i]);

@@ -18,6 +18,10 @@ constexpr int SCRIPT_ARGUMENT_COUNT = 16;
 /// The arguments of the running script.
 extern ScriptValue ArgumentRegisters[SCRIPT_ARGUMENT_COUNT];
 
+/// Counts the changes of the script table and of its scripts' code: what
+/// a caller remembers of a script (its code) holds while this is the same.
+extern uint32_t ScriptTableStamp;
+
 class CScript
 {
 public:

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
 #include <string>
 
 namespace {
@@ -347,6 +349,35 @@ TEST_F(DispatchFixture, VariablesOfSelfWithoutSelfTakeTheHandlersWay)
     };
     for (const VmCase& c : cases)
         EXPECT_EQ(CheckWay(c, false), CheckWay(c, true)) << c.source;
+}
+
+// A call site remembers the code of the script it called; a game loaded
+// after that, whose script of the same id is another, is called instead,
+// in either dispatch.
+TEST_F(DispatchFixture, ACallSiteCallsTheScriptOfTheGameLoadedNow)
+{
+    const std::unique_ptr<VMWriteBuffer> caller = test::Assemble("push.e 5\nconv.i.v\ncall 100000, 1\n");
+    ASSERT_NE(caller, nullptr);
+    const char* const scripts[] = {
+        "push.v self.argument0\npush.e 1\nadd.i.v\nret.v\n",
+        "push.v self.argument0\npush.e 2\nmul.i.v\nret.v\n",
+        "push.v self.argument0\npush.e 3\nsub.i.v\nret.v\n",
+    };
+    const double expected[] = {6, 10, 2};
+    for (bool handlers : {false, true}) {
+        for (size_t i = 0; i < std::size(scripts); i++) {
+            test::VmTestGame game;
+            game.AddScript("s", game.AddCode("script_s", scripts[i]));
+            ASSERT_TRUE(game.Load());
+            VmDebugHooks.poll = handlers ? NoPoll : nullptr;
+            ScriptValue result = MakeReal(test::NOTHING_LEFT);
+            VmExecute("test", self, nullptr, caller.get(), &result, nullptr, nullptr);
+            VmDebugHooks.poll = nullptr;
+            EXPECT_EQ(result.Kind(), VALUE_REAL);
+            EXPECT_EQ(result.real, expected[i]) << "game " << i << (handlers ? " (handlers)" : " (decoded)");
+            ReleaseValue(&result);
+        }
+    }
 }
 
 TEST_F(DispatchFixture, APollInstalledByAHandlerTakesEffectAtOnce)
