@@ -31,8 +31,6 @@
 #include <mutex>
 #include <string>
 
-DebuggerSettingsRecord DebuggerSettings;
-
 namespace {
 
 // Read commands the dispatcher hands to Debug_AnswerReadCommand.
@@ -326,7 +324,7 @@ namespace {
 // The ping goes to 127.0.0.1 only, from a UDP socket of the socket table.
 void OpenPing()
 {
-    const int32_t port = DebuggerSettings.pingPort;
+    const int32_t port = Debug.DebuggerSettings.pingPort;
     if (port <= 0 || port > 65535)
         return;
     const int32_t id = SocketTable_Allocate();
@@ -355,7 +353,7 @@ void PingIP()
         return;
     g_link.lastPing = now;
     g_link.pinged = true;
-    const int32_t port = DebuggerSettings.pingPort;
+    const int32_t port = Debug.DebuggerSettings.pingPort;
     OutputConsole->Output("PingIP %s Port:%d\n", "127.0.0.1", port);
     qrSocket* socket = SocketTable_GetSocket(g_link.pingSocket);
     if (socket == nullptr)
@@ -387,11 +385,12 @@ bool Debug_PingActive()
 
 bool Debug_InitRemoteInterface()
 {
-    if (!DebuggerSettings.enabled || g_link.server != nullptr)
+    if (!Debug.DebuggerSettings.enabled || g_link.server != nullptr)
         return true;
     auto server = std::make_unique<ServerRecord>(false);
-    if (server->Start(SOCKET_TYPE_TCP, DebuggerSettings.port, 1, true) < 0) {
-        DebugConsole->Output("Debugger: cannot open the debugger server on 127.0.0.1 port %d\n", DebuggerSettings.port);
+    if (server->Start(SOCKET_TYPE_TCP, Debug.DebuggerSettings.port, 1, true) < 0) {
+        DebugConsole->Output("Debugger: cannot open the debugger server on 127.0.0.1 port %d\n",
+                             Debug.DebuggerSettings.port);
         return false;
     }
     NetworkDebuggerHooks.connected = OnConnected;

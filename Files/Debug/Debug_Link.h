@@ -5,31 +5,18 @@
 // connection's reply buffer: u32 0xBE11C0DE, u32 total length, u32 command,
 // then the answer.
 //
-// The server is opened only when DebuggerSettings.enabled is set (off by
+// The server is opened only when Debug.DebuggerSettings.enabled is set (off by
 // default) and listens on 127.0.0.1 only. The link is served by Debug_Tick
 // once per frame, by Debug_PauseLoop while the game is held, and by the
 // keep-alive thread while a modal dialog blocks the main thread.
 #pragma once
 
+#include "Files/Debug/Debug_State.h"
+
 #include <cstdint>
 
 class IBuffer;
 class qrSocket;
-
-/// Named settings of the debugger server.
-struct DebuggerSettingsRecord
-{
-    /// Open a debugger server at start-up. Off: no server, Debug_Tick
-    /// returns at once.
-    bool enabled = false;
-    /// The port on 127.0.0.1; 0 lets the system choose (tests).
-    int32_t port = 6509;
-    /// A UDP port on 127.0.0.1 that the game pings (DEBUG_PING_TEXT, framed)
-    /// every half second while the server waits for a debugger, so that a
-    /// debugger listening there can find it; 0: no ping.
-    int32_t pingPort = 0;
-};
-extern DebuggerSettingsRecord DebuggerSettings;
 
 constexpr uint32_t DEBUG_LINK_MAGIC = 0xBE11C0DEu;
 constexpr uint32_t DEBUG_LINK_HEADER_WORD = 44;

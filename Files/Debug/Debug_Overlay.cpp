@@ -1,6 +1,7 @@
 // The screen-space bracket of overlay drawing, and its text and quads.
 #include "Files/Debug/Debug_Overlay.h"
 
+#include "Files/Debug/Debug_State.h"
 #include "Files/Font/Font_DebugData.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
@@ -76,8 +77,6 @@ void DebugOverlay_EndDraw()
 //----------------------------------------------------------------------------
 // Text and quads
 
-float DebugLineHeight = 0.0f;
-
 namespace {
 
 constexpr float TEXT_DEPTH = 0.7f;
@@ -98,7 +97,7 @@ const uint8_t* Glyph(uint8_t code)
 
 void DebugOverlay_InitFont()
 {
-    DebugLineHeight = static_cast<float>(Glyph(' ')[3]) + 2.0f;
+    Debug.DebugLineHeight = static_cast<float>(Glyph(' ')[3]) + 2.0f;
     if (g_fontTexture != nullptr || GR_Device() == nullptr)
         return;
     // White pixels with the font's alpha (0xAARRGGBB), made once.

@@ -19,14 +19,12 @@ void DebugOverlay_BeginDraw();
 void DebugOverlay_EndDraw();
 
 /// Makes the overlay's font page when it does not exist (needs a device)
-/// and sets DebugLineHeight.
+/// and sets Debug.DebugLineHeight.
 void DebugOverlay_InitFont();
 /// Releases the font page (shutdown).
 void DebugOverlay_FreeFont();
 /// The font page; null before DebugOverlay_InitFont made it.
 CTexture* DebugOverlay_FontTexture();
-/// The debug font's space height plus 2: the line spacing of overlay text.
-extern float DebugLineHeight;
 
 /// A filled, untextured rectangle (colour 0xAARRGGBB, device order) as a
 /// four-vertex strip at depth 0.

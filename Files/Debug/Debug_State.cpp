@@ -2,6 +2,8 @@
 
 #include "Files/Run/Run_Frame.h"
 
+DebugState Debug;
+
 bool Debug_WatchEvaluating = false;
 
 namespace {

@@ -1,6 +1,7 @@
 #include "Files/Debug/Debug_TimingOverlay.h"
 
 #include "Files/Code/Code_Console.h"
+#include "Files/Debug/Debug_Link.h"
 #include "Files/Debug/Debug_Overlay.h"
 #include "Files/Debug/Debug_State.h"
 #include "Files/GameData/GameData_Header.h"
@@ -18,8 +19,6 @@
 
 #include <iterator>
 
-DebugOverlaySettingsRecord DebugOverlaySettings;
-FrameStatsRecord FrameStats;
 DebugOverlayHooksRecord DebugOverlayHooks;
 
 namespace {
@@ -99,14 +98,14 @@ void HandleTaps()
     const bool inGrid = x >= 0 && y >= 0 && column >= 0 && column < GRID && row >= 0 && row < GRID;
 
     if ((flags & DEBUG_FLAG_PANEL) == 0) {
-        if (inGrid && MatchTap(DebugOverlaySettings.panelSequence, column, row))
+        if (inGrid && MatchTap(Debug.DebugOverlaySettings.panelSequence, column, row))
             flags |= DEBUG_FLAG_PANEL;
         return;
     }
     if (x > w - 80 && x < w - 16 && y >= 81 && y <= 95)
         flags &= ~(DEBUG_FLAG_PANEL | DEBUG_FLAG_MENU);
     if ((flags & DEBUG_FLAG_MENU) == 0) {
-        if (inGrid && MatchTap(DebugOverlaySettings.menuSequence, column, row))
+        if (inGrid && MatchTap(Debug.DebugOverlaySettings.menuSequence, column, row))
             flags |= DEBUG_FLAG_MENU;
     } else if (x >= 11 && x <= 73 && y >= 11 && y <= 25) {
         flags ^= DEBUG_FLAG_TIMING_OVERLAY;
@@ -231,14 +230,14 @@ void DebugOverlay_EndFrame()
         frameTime = 1;
     const float rate = 1000000.0f / static_cast<float>(frameTime);
     const auto whole = static_cast<int32_t>(rate);
-    if (FrameStats.frames > STATS_SETTLE_FRAMES) {
-        if (whole < FrameStats.minimum)
-            FrameStats.minimum = whole;
-        if (whole > FrameStats.maximum)
-            FrameStats.maximum = whole;
-        FrameStats.average = static_cast<int32_t>((static_cast<int64_t>(FrameStats.average) + whole) / 2);
+    if (Debug.FrameStats.frames > STATS_SETTLE_FRAMES) {
+        if (whole < Debug.FrameStats.minimum)
+            Debug.FrameStats.minimum = whole;
+        if (whole > Debug.FrameStats.maximum)
+            Debug.FrameStats.maximum = whole;
+        Debug.FrameStats.average = static_cast<int32_t>((static_cast<int64_t>(Debug.FrameStats.average) + whole) / 2);
     }
-    FrameStats.frames++;
+    Debug.FrameStats.frames++;
 
     HandleTaps();
 
@@ -266,7 +265,7 @@ void PrintFPSStats()
     static constexpr char HYPHENS[] = "---------------------------------------------------------------\n";
     DebugConsole->Output("%s", HYPHENS);
     DebugConsole->Output("minFPS, maxFPS, avgFPS\n");
-    DebugConsole->Output("%d, %d, %d\n", FrameStats.minimum, FrameStats.maximum, FrameStats.average);
+    DebugConsole->Output("%d, %d, %d\n", Debug.FrameStats.minimum, Debug.FrameStats.maximum, Debug.FrameStats.average);
     DebugConsole->Output("%s", HYPHENS);
 }
 
@@ -300,9 +299,12 @@ int32_t DebugOverlay_TapProgress()
     return g_overlay.tapProgress;
 }
 
-void DebugOverlay_ResetForTest()
+void Debug_Reset()
 {
+    Debug_ShutdownRemoteInterface();
     g_overlay.count = g_overlay.depth = g_overlay.ignored = g_overlay.tapProgress = 0;
     g_overlay.frameOpen = false;
-    FrameStats = FrameStatsRecord{};
+    const float lineHeight = Debug.DebugLineHeight;
+    Debug = DebugState{};
+    Debug.DebugLineHeight = lineHeight;
 }

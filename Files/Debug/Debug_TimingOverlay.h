@@ -11,6 +11,8 @@
 // allocates nothing. Main thread only.
 #pragma once
 
+#include "Files/Debug/Debug_State.h"
+
 #include <cstdint>
 
 /// One marker of the frame.
@@ -35,38 +37,6 @@ enum : uint32_t
     DEBUG_FLAG_SYNC_GROUPS = 0x20,
 };
 
-/// One step of a tap sequence: column, row and tolerance of a cell of the
-/// window's 10 x 10 grid, one byte each (column lowest).
-constexpr uint32_t DebugOverlay_Cell(uint32_t column, uint32_t row, uint32_t tolerance)
-{
-    return column | (row << 8) | (tolerance << 16);
-}
-
-/// The overlay's named settings: the tap sequences that open the panel
-/// and its switch menu.
-struct DebugOverlaySettingsRecord
-{
-    uint32_t panelSequence[7] = {
-        DebugOverlay_Cell(0, 0, 1), DebugOverlay_Cell(9, 0, 1), DebugOverlay_Cell(0, 0, 1), DebugOverlay_Cell(9, 9, 1),
-        DebugOverlay_Cell(0, 9, 1), DebugOverlay_Cell(9, 9, 1), DebugOverlay_Cell(5, 5, 1),
-    };
-    uint32_t menuSequence[8] = {
-        DebugOverlay_Cell(0, 5, 1), DebugOverlay_Cell(9, 5, 1), DebugOverlay_Cell(0, 5, 1), DebugOverlay_Cell(9, 5, 1),
-        DebugOverlay_Cell(5, 2, 1), DebugOverlay_Cell(5, 9, 1), DebugOverlay_Cell(5, 2, 1), DebugOverlay_Cell(5, 9, 1),
-    };
-};
-extern DebugOverlaySettingsRecord DebugOverlaySettings;
-
-/// Frame statistics: what PrintFPSStats logs.
-struct FrameStatsRecord
-{
-    int32_t minimum = 2147483647;
-    int32_t maximum = -2147483647 - 1;
-    int32_t average = 30;
-    int32_t frames = 0;
-};
-extern FrameStatsRecord FrameStats;
-
 /// What the sound layer draws through the overlay: the audio overlay
 /// (bit 0x10) and the stream sync-group overlay (bit 0x20). Null: nothing.
 struct DebugOverlayHooksRecord
@@ -77,7 +47,7 @@ struct DebugOverlayHooksRecord
 extern DebugOverlayHooksRecord DebugOverlayHooks;
 
 /// Graphics start-up: the marker stack emptied, the font page made when
-/// missing, the frame closed, DebugLineHeight set.
+/// missing, the frame closed, Debug.DebugLineHeight set.
 void ProfilerOverlay_Init();
 /// Starts the overlay's frame and opens its "Total" marker.
 void TimingBar_FrameStart();
@@ -123,5 +93,3 @@ int32_t TimingBar_Count();
 int32_t TimingBar_Ignored();
 /// Taps of the current sequence matched so far.
 int32_t DebugOverlay_TapProgress();
-/// Test support: statistics, tap progress and markers back to their start.
-void DebugOverlay_ResetForTest();

@@ -18,9 +18,9 @@ namespace {
 
 void StartNetwork()
 {
-    if (!NetworkStarted) {
+    if (!Networking.NetworkStarted) {
         Network_StartWinsock();
-        NetworkStarted = true;
+        Networking.NetworkStarted = true;
     }
 }
 
@@ -283,10 +283,10 @@ void F_NetworkSetConfig(ScriptValue* result, CInstance*, CInstance*, int argc, S
     const double value = args[1].real;
     switch (Int(args, 0)) {
     case 0:
-        NetworkSettings.connectTimeout = LooseTruncated(2, args, 1);
+        Networking.NetworkSettings.connectTimeout = LooseTruncated(2, args, 1);
         return;
     case 1:
-        NetworkSettings.nonBlockingConnect = value > 0.5;
+        Networking.NetworkSettings.nonBlockingConnect = value > 0.5;
         return;
     case 2:
     case 3: {

@@ -27,7 +27,7 @@ constexpr int64_t WAIT_SLICE_MICROSECONDS = 1000;
 bool Expired(uint64_t start)
 {
     const int64_t elapsed = TimerMicroseconds() - static_cast<int64_t>(start);
-    return elapsed > static_cast<int64_t>(NetworkSettings.connectTimeout) * 1000;
+    return elapsed > static_cast<int64_t>(Networking.NetworkSettings.connectTimeout) * 1000;
 }
 
 void SendAnswer(qrSocket* socket)
@@ -105,14 +105,14 @@ void ConnectStepHook(qrSocket* socket)
 
 void Handshake_WriteAnswer(uint8_t out[HANDSHAKE_ANSWER_SIZE])
 {
-    Network_WriteWords(out, {NetworkSettings.clientProofA, NetworkSettings.clientProofB,
+    Network_WriteWords(out, {Networking.NetworkSettings.clientProofA, Networking.NetworkSettings.clientProofB,
                              static_cast<uint32_t>(HANDSHAKE_ANSWER_SIZE), 0});
 }
 
 void Handshake_WriteReply(uint8_t out[HANDSHAKE_REPLY_SIZE])
 {
-    Network_WriteWords(
-        out, {NetworkSettings.serverProofC, NetworkSettings.serverProofD, static_cast<uint32_t>(HANDSHAKE_REPLY_SIZE)});
+    Network_WriteWords(out, {Networking.NetworkSettings.serverProofC, Networking.NetworkSettings.serverProofD,
+                             static_cast<uint32_t>(HANDSHAKE_REPLY_SIZE)});
 }
 
 bool Handshake_IsGreeting(const uint8_t* bytes, int32_t size)
@@ -123,15 +123,15 @@ bool Handshake_IsGreeting(const uint8_t* bytes, int32_t size)
 bool Handshake_IsAnswer(const uint8_t* bytes, int32_t size)
 {
     // The three words are read only from bytes that arrived.
-    return size >= 12 && Network_ReadWord(bytes) == NetworkSettings.clientProofA &&
-           Network_ReadWord(bytes + 4) == NetworkSettings.clientProofB &&
+    return size >= 12 && Network_ReadWord(bytes) == Networking.NetworkSettings.clientProofA &&
+           Network_ReadWord(bytes + 4) == Networking.NetworkSettings.clientProofB &&
            Network_ReadWord(bytes + 8) == static_cast<uint32_t>(HANDSHAKE_ANSWER_SIZE);
 }
 
 bool Handshake_IsReply(const uint8_t* bytes, int32_t size)
 {
-    return size >= HANDSHAKE_REPLY_SIZE && Network_ReadWord(bytes) == NetworkSettings.serverProofC &&
-           Network_ReadWord(bytes + 4) == NetworkSettings.serverProofD &&
+    return size >= HANDSHAKE_REPLY_SIZE && Network_ReadWord(bytes) == Networking.NetworkSettings.serverProofC &&
+           Network_ReadWord(bytes + 4) == Networking.NetworkSettings.serverProofD &&
            Network_ReadWord(bytes + 8) == static_cast<uint32_t>(HANDSHAKE_REPLY_SIZE);
 }
 
@@ -162,7 +162,7 @@ int32_t qrSocket::Connect(const char* host, int32_t toPort)
     const int32_t result = ConnectRaw(host, toPort);
     if (result != 0)
         return result;
-    if (NetworkSettings.nonBlockingConnect) {
+    if (Networking.NetworkSettings.nonBlockingConnect) {
         handshakeWanted = true;
         return 0;
     }

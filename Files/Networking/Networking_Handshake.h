@@ -6,7 +6,7 @@
 //   reply    (server, 12 bytes): proof word C, proof word D, 12
 //
 // A full server sends "KV:BYE" (6 bytes, no NUL) in place of the greeting.
-// The proof words are NetworkSettings' (Winsock/Networking_Socket.h). The
+// The proof words are Networking.NetworkSettings' (Networking_State.h). The
 // client's side lives in qrSocket (Connect, ConnectStep, ReadWithTimeout),
 // the server's in Networking_Server.h.
 #pragma once

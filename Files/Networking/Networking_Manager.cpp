@@ -16,6 +16,7 @@
 #include <vector>
 
 NetworkPollHooksRecord NetworkPollHooks;
+NetworkingState Networking;
 
 namespace {
 
@@ -184,14 +185,25 @@ public:
 
 } // namespace
 
-void NetworkManager_Init()
+void Networking_Reset()
 {
+    g_pollDepth = 0;
+    for (int32_t id = 0; id < SOCKET_TABLE_SIZE; id++)
+        Network_Destroy(id);
     for (SocketTableSlot& slot : g_slots)
         slot = SocketTableSlot{};
     g_deferred.clear();
-    g_pollDepth = 0;
+    g_readiness.clear();
+    g_readinessSlot.clear();
     g_eventMap = -1;
     g_eventMapSerial = 0;
+    ReliableUdp_Reset();
+    Networking = NetworkingState{};
+}
+
+void NetworkManager_Init()
+{
+    Networking_Reset();
     StepServices.pollNetwork = NetworkManager_Poll;
     Network_InstallConnectStep();
     ReliableUdp_Install();

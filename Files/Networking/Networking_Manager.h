@@ -75,8 +75,8 @@ struct SocketTableSlot
     bool destroyPending = false;      // destroyed by a script during the poll
 };
 
-/// Empties every slot and installs the poll in the step, the connect step
-/// and reliable UDP (start-up).
+/// Resets the subsystem (Networking_Reset) and installs the poll in the
+/// step, the connect step and reliable UDP (start-up).
 void NetworkManager_Init();
 
 /// The first free slot, marked in use with nothing in it; -1 when all are

@@ -167,9 +167,9 @@ SocketHeaderRead qrSocket::ReadHeader()
         expected = -1;
         return SOCKET_HEADER_READ;
     }
-    if (total > NetworkSettings.maxPacketBytes) {
+    if (total > Networking.NetworkSettings.maxPacketBytes) {
         DebugConsole->Output("Network: socket %d announced a packet of %lld bytes (limit %d); connection closed\n", id,
-                             static_cast<long long>(total), NetworkSettings.maxPacketBytes);
+                             static_cast<long long>(total), Networking.NetworkSettings.maxPacketBytes);
         expected = 0;
         received = 0;
         Shutdown();
@@ -228,7 +228,7 @@ bool qrSocket::ReceiveTcp(INetworkServer* server)
         }
         if (expected > 0 && received >= expected) {
             HandOver(server);
-        } else if (expected == -1 && received >= NetworkSettings.maxPacketBytes) {
+        } else if (expected == -1 && received >= Networking.NetworkSettings.maxPacketBytes) {
             // A raw stream that keeps coming is handed over in pieces.
             HandOver(server);
         } else if (received >= ReceiveCapacity()) {

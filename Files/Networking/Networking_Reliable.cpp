@@ -17,8 +17,6 @@
 #include <string>
 #include <unordered_map>
 
-ReliableSettingsRecord ReliableSettings;
-
 namespace {
 
 // One sender the layer has received from, on one local socket.
@@ -87,8 +85,8 @@ void Unqueue(PacketList::iterator packet)
 // Makes room for a packet of `size` bytes by letting the oldest go.
 void MakeRoom(int64_t size)
 {
-    while (!g_queue.empty() && (static_cast<int32_t>(g_queue.size()) >= ReliableSettings.maxQueuedPackets ||
-                                g_queuedBytes + size > ReliableSettings.maxQueuedBytes)) {
+    while (!g_queue.empty() && (static_cast<int32_t>(g_queue.size()) >= Networking.ReliableSettings.maxQueuedPackets ||
+                                g_queuedBytes + size > Networking.ReliableSettings.maxQueuedBytes)) {
         const QueuedPacket& oldest = g_queue.front();
         DebugConsole->Output("RELY: resend queue full, dropping packet %u to %s:%d\n", oldest.sequence,
                              Text_Escape(oldest.host).c_str(), oldest.port);
@@ -170,7 +168,8 @@ void ForgetQuietestPeer()
 
 ReliablePeer& NewPeer(const std::string& key, const char* sender, int32_t senderPort, int32_t socketId, int64_t now)
 {
-    while (!g_peers.empty() && static_cast<int32_t>(g_peers.size()) >= std::max(ReliableSettings.maxPeers, 1))
+    while (!g_peers.empty() &&
+           static_cast<int32_t>(g_peers.size()) >= std::max(Networking.ReliableSettings.maxPeers, 1))
         ForgetQuietestPeer();
     ReliablePeer peer;
     peer.address = sender;
@@ -200,7 +199,7 @@ void GiveUp(PacketList::iterator given)
         packet = next;
     }
     DebugConsole->Output("RELY: no acknowledgement from %s:%d after %d resends, dropping %d queued packets\n",
-                         Text_Escape(host).c_str(), port, ReliableSettings.maxResends, dropped);
+                         Text_Escape(host).c_str(), port, Networking.ReliableSettings.maxResends, dropped);
 }
 
 int32_t IncomingHook(qrSocket* socket, const uint8_t* bytes, int32_t size)
@@ -339,7 +338,7 @@ void ReliableUdp_Tick()
         auto oldest = g_queue.begin();
         if (resendTime - oldest->lastSent <= RELIABLE_RESEND_INTERVAL_MICROSECONDS)
             return;
-        if (oldest->resends >= ReliableSettings.maxResends) {
+        if (oldest->resends >= Networking.ReliableSettings.maxResends) {
             GiveUp(oldest);
             continue;
         }
@@ -375,6 +374,12 @@ void ReliableUdp_Clear()
     g_queue.clear();
     g_queueIndex.clear();
     g_queuedBytes = 0;
+}
+
+void ReliableUdp_Reset()
+{
+    ReliableUdp_Clear();
+    g_nextSequence = 1;
 }
 
 std::vector<ReliableQueuedPacket> ReliableUdp_QueuedPackets()

@@ -11,7 +11,7 @@
 // TimerMicroseconds, so tests drive the 1 s and 3 s timers with a test
 // clock.
 //
-// Both lists are bounded (ReliableSettings): a new sender beyond the peer
+// Both lists are bounded (Networking.ReliableSettings): a new sender beyond the peer
 // limit takes the place of the peer heard from least recently, a full
 // resend queue lets its oldest packet go, and a destination that leaves a
 // packet unacknowledged through every allowed resend is dropped from the
@@ -20,6 +20,8 @@
 // Main thread only. Messages are single lines on the DebugConsole with the
 // prefix "RELY".
 #pragma once
+
+#include "Files/Networking/Networking_State.h"
 
 #include <cstdint>
 #include <string>
@@ -63,23 +65,6 @@ ReliableUdpHeader ReliableUdpHeader_Read(const uint8_t* bytes);
 /// bytes 4 to the end. The packet has at least 4 bytes.
 uint32_t ReliableUdp_PacketCrc(const uint8_t* packet, int32_t length);
 
-/// Bounds the layer keeps on what peers can make it hold.
-struct ReliableSettingsRecord
-{
-    /// Peers remembered at most; a new sender beyond them replaces the one
-    /// heard from least recently (its pending acknowledgements are sent
-    /// first).
-    int32_t maxPeers = 1024;
-    /// Packets the resend queue holds at most, and their bytes at most; a
-    /// packet that does not fit pushes the oldest ones out.
-    int32_t maxQueuedPackets = 4096;
-    int64_t maxQueuedBytes = 8 * 1024 * 1024;
-    /// Resends of one packet; a packet due again after that many drops
-    /// every queued packet of its destination.
-    int32_t maxResends = 10;
-};
-extern ReliableSettingsRecord ReliableSettings;
-
 /// Sends the first `size` bytes of buffer `buffer` to host:port as a data
 /// packet through socket `socketId` and queues it for resending (whatever
 /// the send answered). Answers `size` when more than the header went out,
@@ -118,6 +103,8 @@ void ReliableUdp_Install();
 /// Forgets every peer and queued packet (shutdown); the sequence counter
 /// goes on.
 void ReliableUdp_Clear();
+/// Clears, and numbers again from 1 (part of Networking_Reset).
+void ReliableUdp_Reset();
 
 /// What the layer holds, for tests and the debug console.
 struct ReliableQueuedPacket

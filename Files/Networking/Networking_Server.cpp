@@ -70,9 +70,9 @@ bool ClientSet::Contains(const qrSocket* socket) const
 
 ServerRecord::ServerRecord(bool raw) : m_receive(SERVER_RECEIVE_CAPACITY), m_raw(raw)
 {
-    if (!NetworkStarted) {
+    if (!Networking.NetworkStarted) {
         Network_StartWinsock();
-        NetworkStarted = true;
+        Networking.NetworkStarted = true;
     }
 }
 

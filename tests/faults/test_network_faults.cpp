@@ -90,11 +90,7 @@ std::string Text(const Bytes& bytes)
 class NetworkFaultTest : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        ReliableSettings = ReliableSettingsRecord{};
-        NetworkSettings = NetworkSettingsRecord{};
-    }
+    void TearDown() override { Networking_Reset(); }
 
     // A buffer of the pool holding `bytes`.
     static int32_t BufferOf(const Bytes& bytes)
@@ -462,9 +458,9 @@ TEST_F(NetworkFaultTest, MoreClientsThanAServerTakesAreRefusedOneByOne)
 TEST_F(NetworkFaultTest, AFloodFromManySendersLeavesTheReliableLayerBounded)
 {
     test::TestClock clock(10000000, 0);
-    ReliableSettings.maxPeers = 64;
-    ReliableSettings.maxQueuedPackets = 256;
-    ReliableSettings.maxResends = 3;
+    Networking.ReliableSettings.maxPeers = 64;
+    Networking.ReliableSettings.maxQueuedPackets = 256;
+    Networking.ReliableSettings.maxResends = 3;
     MemoryWatch memory;
     int32_t port = 0;
     const int32_t id = game.OpenUdp(&port);

@@ -48,10 +48,10 @@ void Start()
     fuzz::Silence();
     System_SetTestClock({Now, Sleep});
     NetworkManager_Init();
-    ReliableSettings.maxPeers = 16;
-    ReliableSettings.maxQueuedPackets = 64;
-    ReliableSettings.maxQueuedBytes = 64 * 1024;
-    ReliableSettings.maxResends = 2;
+    Networking.ReliableSettings.maxPeers = 16;
+    Networking.ReliableSettings.maxQueuedPackets = 64;
+    Networking.ReliableSettings.maxQueuedBytes = 64 * 1024;
+    Networking.ReliableSettings.maxResends = 2;
 }
 
 } // namespace
@@ -82,9 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     g_now += static_cast<uint64_t>(clock) * 100000;
     ReliableUdp_Tick();
-    if (static_cast<int32_t>(ReliableUdp_Peers().size()) > ReliableSettings.maxPeers)
+    if (static_cast<int32_t>(ReliableUdp_Peers().size()) > Networking.ReliableSettings.maxPeers)
         std::abort();
-    if (static_cast<int32_t>(ReliableUdp_QueuedPackets().size()) > ReliableSettings.maxQueuedPackets)
+    if (static_cast<int32_t>(ReliableUdp_QueuedPackets().size()) > Networking.ReliableSettings.maxQueuedPackets)
         std::abort();
     return 0;
 }

@@ -74,7 +74,7 @@ void Start()
 {
     fuzz::Silence();
     NetworkManager_Init();
-    NetworkSettings.maxPacketBytes = FUZZ_PACKET_LIMIT;
+    Networking.NetworkSettings.maxPacketBytes = FUZZ_PACKET_LIMIT;
     g_link.listener = std::make_unique<qrSocket>(SOCKET_TYPE_TCP);
     if (g_link.listener->Open() != 0 || g_link.listener->Bind(0) != 0 || g_link.listener->Listen(4) != 0)
         std::abort();

@@ -8,10 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-NetworkSettingsRecord NetworkSettings;
-bool NetworkStarted = false;
-int32_t NetworkLastError = 0;
-
 namespace {
 
 struct SocketErrorText
@@ -90,7 +86,7 @@ void Network_FormatAddress(const NetAddress& address, char text[16])
 std::optional<NetAddress> Network_ResolveAddress(const char* host)
 {
     if (host == nullptr) {
-        NetworkLastError = NET_HOST_NOT_FOUND;
+        Networking.NetworkLastError = NET_HOST_NOT_FOUND;
         return std::nullopt;
     }
     NetAddress address;
@@ -100,7 +96,7 @@ std::optional<NetAddress> Network_ResolveAddress(const char* host)
         return address;
     int32_t code = NetHost_ResolveName(host, &address);
     if (code != 0) {
-        NetworkLastError = code;
+        Networking.NetworkLastError = code;
         return std::nullopt;
     }
     return address;
@@ -118,7 +114,7 @@ char* Network_ResolveText(const char* host)
 
 qrSocket::qrSocket(int32_t socketType) : type(socketType)
 {
-    NetworkLastError = 0;
+    Networking.NetworkLastError = 0;
 }
 
 qrSocket::~qrSocket()
@@ -229,7 +225,7 @@ int32_t qrSocket::SendToAddress(const char* host, int32_t toPort, const void* by
 {
     std::optional<NetAddress> address = Network_ResolveAddress(host);
     if (!address)
-        return NetworkLastError;
+        return Networking.NetworkLastError;
     address->port = static_cast<uint16_t>(toPort);
     return DatagramResult(NetHost_SendTo(handle, bytes, size, flags, *address), size);
 }
@@ -274,7 +270,7 @@ int32_t qrSocket::ConnectRaw(const char* host, int32_t toPort)
 {
     std::optional<NetAddress> address = Network_ResolveAddress(host);
     if (!address)
-        return NetworkLastError;
+        return Networking.NetworkLastError;
     address->port = static_cast<uint16_t>(toPort);
     Network_FormatAddress(*address, addressText);
     port = toPort;
@@ -290,8 +286,8 @@ int32_t qrSocket::ConnectRaw(const char* host, int32_t toPort)
     if (nonBlocking < 0)
         DebugConsole->Output("ioctlsocket failed with error: %ld\n", static_cast<long>(nonBlocking));
 
-    NetworkLastError = NetHost_Connect(handle, *address);
-    if (NetworkLastError < 0) {
+    Networking.NetworkLastError = NetHost_Connect(handle, *address);
+    if (Networking.NetworkLastError < 0) {
         int32_t code = NetHost_LastError();
         // A non-blocking connect that is under way answers "would block"
         // (in progress, on this system).
@@ -299,13 +295,13 @@ int32_t qrSocket::ConnectRaw(const char* host, int32_t toPort)
             // The text is the one this failure has always logged.
             DebugConsole->Output("Error (0x%8x): Could not set socket option\n", static_cast<unsigned>(code));
             CloseHandle(&handle);
-            NetworkLastError = -1;
+            Networking.NetworkLastError = -1;
             return -1;
         }
-        NetworkLastError = 0;
+        Networking.NetworkLastError = 0;
     }
 
-    if (NetworkSettings.nonBlockingConnect) {
+    if (Networking.NetworkSettings.nonBlockingConnect) {
         connectPending = true;
         connectStart = static_cast<uint64_t>(TimerMicroseconds());
         return 0;
@@ -315,16 +311,16 @@ int32_t qrSocket::ConnectRaw(const char* host, int32_t toPort)
     entry.handle = handle;
     entry.wantRead = true;
     entry.wantWrite = true;
-    int32_t ready = NetHost_Poll(&entry, 1, static_cast<int64_t>(NetworkSettings.connectTimeout) * 1000);
+    int32_t ready = NetHost_Poll(&entry, 1, static_cast<int64_t>(Networking.NetworkSettings.connectTimeout) * 1000);
     if (ready <= 0) {
         DebugConsole->Output("Socket timeout connecting\n");
         CloseHandle(&handle);
-        NetworkLastError = -1;
+        Networking.NetworkLastError = -1;
         return -1;
     }
     if (NetHost_PendingError(handle) != 0) {
         CloseHandle(&handle);
-        NetworkLastError = -1;
+        Networking.NetworkLastError = -1;
         return -1;
     }
     NetHost_SetNonBlocking(handle, false);

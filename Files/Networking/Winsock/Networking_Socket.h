@@ -12,6 +12,7 @@
 // on the DebugConsole.
 #pragma once
 
+#include "Files/Networking/Networking_State.h"
 #include "Host/Network/Network_Host.h"
 
 #include <cstdint>
@@ -48,34 +49,7 @@ enum SocketHeaderRead : int32_t
     SOCKET_HEADER_REFUSED = 3, // a header announcing more than the limit: the connection was closed
 };
 
-/// Settings of the socket layer that the engine fixes and tests change.
-struct NetworkSettingsRecord
-{
-    /// Largest packet a header may announce (header included); a larger
-    /// one closes the connection instead of being received.
-    int32_t maxPacketBytes = 16 * 1024 * 1024;
-    /// Time a blocking connect waits, in milliseconds (network_set_config
-    /// parameter 0).
-    int32_t connectTimeout = 50000;
-    /// Non-blocking connect mode (network_set_config parameter 1).
-    bool nonBlockingConnect = false;
-    /// The proof words of the connection handshake, the same in every
-    /// client and server of this engine: the client's answer carries A and
-    /// B, the server's reply C and D.
-    uint32_t clientProofA = 0x5B0C7A11;
-    uint32_t clientProofB = 0x2E91D4C3;
-    uint32_t serverProofC = 0x7D3A6F58;
-    uint32_t serverProofD = 0xC4E2095B;
-};
-extern NetworkSettingsRecord NetworkSettings;
-
-/// Set once the socket layer has been started (Network_StartWinsock).
-extern bool NetworkStarted;
-/// The result of the last connect or resolution: 0, -1, or a resolver
-/// error code.
-extern int32_t NetworkLastError;
-
-/// Starts the socket layer; the callers run it while NetworkStarted is
+/// Starts the socket layer; the callers run it while Networking.NetworkStarted is
 /// clear and then set the flag. On failure logs "Error: Cant init winsock"
 /// and work goes on.
 void Network_StartWinsock();
@@ -88,7 +62,7 @@ void Network_LogSocketErrorCode(int32_t code);
 
 /// Resolves a host: "localhost" is 127.0.0.1, dotted text is taken as
 /// written, anything else is looked up (IPv4 answers only). None on
-/// failure, with the resolver's code in NetworkLastError.
+/// failure, with the resolver's code in Networking.NetworkLastError.
 std::optional<NetAddress> Network_ResolveAddress(const char* host);
 /// The dotted text of the resolved address as a new 16-byte engine block
 /// (the caller frees it), or null.
@@ -100,7 +74,7 @@ class qrSocket
 {
 public:
     /// A socket of `type` without handles or buffers: flags 0, both
-    /// time-outs 120 ms; sets NetworkLastError to 0.
+    /// time-outs 120 ms; sets Networking.NetworkLastError to 0.
     explicit qrSocket(int32_t type);
     /// Closes what is still open.
     ~qrSocket();
@@ -186,7 +160,7 @@ public:
     /// packet to the server's HandlePacket or, without one, to DeliverData.
     /// True when anything was read (a header included); false when nothing
     /// was, or when the connection was closed for announcing a packet above
-    /// NetworkSettings.maxPacketBytes.
+    /// Networking.NetworkSettings.maxPacketBytes.
     bool ReceiveTcp(INetworkServer* server);
     /// Reads every waiting datagram of a UDP socket and delivers each.
     void ReceiveUdp();

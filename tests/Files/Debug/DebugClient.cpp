@@ -155,8 +155,7 @@ bool EndDebugSession(DebugClient& client)
     for (int32_t pass = 0; pass < 200 && Debug_IsConnected(); pass++)
         Debug_Tick();
     const bool left = !Debug_IsConnected();
-    Debug_ShutdownRemoteInterface();
-    DebuggerSettings = DebuggerSettingsRecord();
+    Debug_Reset();
     return left;
 }
 

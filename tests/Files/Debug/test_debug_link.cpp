@@ -52,8 +52,8 @@ protected:
     void SetUp() override
     {
         RunFlag = true;
-        DebuggerSettings.enabled = true;
-        DebuggerSettings.port = 0;
+        Debug.DebuggerSettings.enabled = true;
+        Debug.DebuggerSettings.port = 0;
         ASSERT_TRUE(Debug_InitRemoteInterface());
         ASSERT_GT(Debug_ServerPort(), 0);
         ASSERT_TRUE(client.ConnectAndLogIn(Debug_ServerPort()));
@@ -82,7 +82,7 @@ protected:
 
 TEST(DebugLinkSettings, NoServerUnlessTheSettingEnablesIt)
 {
-    ASSERT_FALSE(DebuggerSettings.enabled);
+    ASSERT_FALSE(Debug.DebuggerSettings.enabled);
     EXPECT_TRUE(Debug_InitRemoteInterface());
     EXPECT_EQ(Debug_ServerPort(), -1);
     Debug_Tick(); // returns at once
@@ -91,8 +91,8 @@ TEST(DebugLinkSettings, NoServerUnlessTheSettingEnablesIt)
 
 TEST(DebugLinkSettings, TheServerIsReachedOnLoopbackOnly)
 {
-    DebuggerSettings.enabled = true;
-    DebuggerSettings.port = 0;
+    Debug.DebuggerSettings.enabled = true;
+    Debug.DebuggerSettings.port = 0;
     ASSERT_TRUE(Debug_InitRemoteInterface());
     const int32_t port = Debug_ServerPort();
     ASSERT_GT(port, 0);
@@ -143,9 +143,9 @@ TEST(DebugLinkPing, ThePingGoesToLoopbackEveryHalfSecondUntilADebuggerConnects)
     PingReceiver receiver;
     ASSERT_GT(receiver.port, 0);
     RunFlag = true;
-    DebuggerSettings.enabled = true;
-    DebuggerSettings.port = 0;
-    DebuggerSettings.pingPort = receiver.port;
+    Debug.DebuggerSettings.enabled = true;
+    Debug.DebuggerSettings.port = 0;
+    Debug.DebuggerSettings.pingPort = receiver.port;
     ASSERT_TRUE(Debug_InitRemoteInterface());
     const int32_t pingSocket = Debug_PingSocket();
     ASSERT_GE(pingSocket, 0);
@@ -194,22 +194,22 @@ TEST(DebugLinkPing, ThePingGoesToLoopbackEveryHalfSecondUntilADebuggerConnects)
 TEST(DebugLinkPing, NoPingWithoutAPortAndShutdownFreesTheSocket)
 {
     RunFlag = true;
-    DebuggerSettings.enabled = true;
-    DebuggerSettings.port = 0;
+    Debug.DebuggerSettings.enabled = true;
+    Debug.DebuggerSettings.port = 0;
     ASSERT_TRUE(Debug_InitRemoteInterface());
     EXPECT_EQ(Debug_PingSocket(), -1);
     EXPECT_FALSE(Debug_PingActive());
     Debug_ShutdownRemoteInterface();
 
     PingReceiver receiver;
-    DebuggerSettings.pingPort = receiver.port;
+    Debug.DebuggerSettings.pingPort = receiver.port;
     ASSERT_TRUE(Debug_InitRemoteInterface());
     const int32_t pingSocket = Debug_PingSocket();
     ASSERT_GE(pingSocket, 0);
     Debug_ShutdownRemoteInterface();
     EXPECT_EQ(Debug_PingSocket(), -1);
     EXPECT_EQ(SocketTable_GetSocket(pingSocket), nullptr);
-    DebuggerSettings = DebuggerSettingsRecord();
+    Debug_Reset();
     RunFlag = false;
 }
 

@@ -37,8 +37,8 @@ protected:
         BuiltinRunState.applicationSurface = APPLICATION_SURFACE_NOT_CREATED;
         ASSERT_TRUE(Start_Frame());
         RunFlag = true;
-        DebuggerSettings.enabled = true;
-        DebuggerSettings.port = 0;
+        Debug.DebuggerSettings.enabled = true;
+        Debug.DebuggerSettings.port = 0;
         ASSERT_TRUE(Debug_InitRemoteInterface());
         ASSERT_TRUE(client.ConnectAndLogIn(Debug_ServerPort()));
     }

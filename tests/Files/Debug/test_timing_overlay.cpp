@@ -46,7 +46,7 @@ protected:
         RunSettings.DebugFlags = 0;
         MainWindow.windowedWidth = 640;
         MainWindow.windowedHeight = 480;
-        DebugOverlay_ResetForTest();
+        Debug_Reset();
         GR_Batch_Capture(&captured);
     }
     void TearDown() override
@@ -55,7 +55,7 @@ protected:
         RunSettings.DebugFlags = savedFlags;
         MainWindow = savedWindow;
         LiveInput.buttonReleased[0][0] = 0;
-        DebugOverlay_ResetForTest();
+        Debug_Reset();
     }
 
     // One device frame of `micros` microseconds.
@@ -137,9 +137,9 @@ TEST_F(TimingOverlay, AfterTheFirst101FramesEachFrameCounts)
         Frame(1000);
     Frame(10000); // 100 fps: average (30 + 100) / 2
     Frame(40000); // 25 fps: average (65 + 25) / 2
-    EXPECT_EQ(FrameStats.minimum, 25);
-    EXPECT_EQ(FrameStats.maximum, 100);
-    EXPECT_EQ(FrameStats.average, 45);
+    EXPECT_EQ(Debug.FrameStats.minimum, 25);
+    EXPECT_EQ(Debug.FrameStats.maximum, 100);
+    EXPECT_EQ(Debug.FrameStats.average, 45);
 }
 
 TEST_F(TimingOverlay, WithTheFlagsOffNothingIsDrawnButFpsRealChanges)
@@ -235,7 +235,7 @@ TEST_F(TimingOverlay, AudioDebugReplacesTheWordAndTheCounterGoes)
 
 TEST_F(TimingOverlay, TheTapSequencesOpenThePanelAndItsMenuAndCloseHidesBoth)
 {
-    const DebugOverlaySettingsRecord& s = DebugOverlaySettings;
+    const DebugOverlaySettingsRecord& s = Debug.DebugOverlaySettings;
     TapSequence(s.panelSequence, 6);
     EXPECT_EQ(DebugOverlay_TapProgress(), 6);
     Tap(639, 479); // off the sequence: starts again
@@ -320,7 +320,7 @@ protected:
     {
         HeadlessRun::SetUp();
         savedFlags = RunSettings.DebugFlags;
-        DebugOverlay_ResetForTest();
+        Debug_Reset();
         StartGraphics(160, 120);
     }
     void TearDown() override

@@ -47,12 +47,12 @@ double SeenNetworkEvent::Real(const std::string& key) const
 
 Bytes HandshakeAnswer()
 {
-    return Words({NetworkSettings.clientProofA, NetworkSettings.clientProofB, 16, 0});
+    return Words({Networking.NetworkSettings.clientProofA, Networking.NetworkSettings.clientProofB, 16, 0});
 }
 
 Bytes HandshakeReply()
 {
-    return Words({NetworkSettings.serverProofC, NetworkSettings.serverProofD, 12});
+    return Words({Networking.NetworkSettings.serverProofC, Networking.NetworkSettings.serverProofD, 12});
 }
 
 Bytes TextBytes(const std::string& text)

@@ -28,7 +28,7 @@ ScriptValue S(const char* text)
 class NetworkBuiltinTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { NetworkSettings = NetworkSettingsRecord{}; }
+    void TearDown() override { Networking_Reset(); }
 
     bool Reported(const std::string& text) const { return log.output.text.find(text) != std::string::npos; }
     bool Logged(const std::string& text) const { return log.debug.text.find(text) != std::string::npos; }
@@ -107,7 +107,7 @@ TEST_F(NetworkBuiltinTest, AWrongArgumentKindIsReported)
     log.output.text.clear();
     EXPECT_EQ(CallText("network_resolve", {R(1)}), "");
     EXPECT_TRUE(Reported("Illegal argument type"));
-    EXPECT_EQ(NetworkSettings.connectTimeout, 50000) << "unchanged";
+    EXPECT_EQ(Networking.NetworkSettings.connectTimeout, 50000) << "unchanged";
 }
 
 TEST_F(NetworkBuiltinTest, AServersMaximumOfClientsIsChecked)
@@ -180,11 +180,11 @@ TEST_F(NetworkBuiltinTest, SetConfigChangesItsFourSettings)
     const int32_t udp = static_cast<int32_t>(CallReal("network_create_socket", {R(1)}));
     const double server = CallReal("network_create_server", {R(1), R(test::FreeLoopbackPort()), R(4)});
     EXPECT_EQ(CallReal("network_set_config", {R(0), R(200.75)}), 0.0);
-    EXPECT_EQ(NetworkSettings.connectTimeout, 200) << "the integer part";
+    EXPECT_EQ(Networking.NetworkSettings.connectTimeout, 200) << "the integer part";
     EXPECT_EQ(CallReal("network_set_config", {R(1), R(1)}), 0.0);
-    EXPECT_TRUE(NetworkSettings.nonBlockingConnect);
+    EXPECT_TRUE(Networking.NetworkSettings.nonBlockingConnect);
     EXPECT_EQ(CallReal("network_set_config", {R(1), R(0.5)}), 0.0);
-    EXPECT_FALSE(NetworkSettings.nonBlockingConnect) << "on only above 0.5";
+    EXPECT_FALSE(Networking.NetworkSettings.nonBlockingConnect) << "on only above 0.5";
     EXPECT_EQ(CallReal("network_set_config", {R(2), R(udp)}), 0.0);
     EXPECT_TRUE(game.Socket(udp)->reliable);
     EXPECT_EQ(CallReal("network_set_config", {R(3), R(udp)}), 0.0);

@@ -31,7 +31,7 @@ Bytes Join(Bytes a, const Bytes& b)
 class NetworkConnectTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { NetworkSettings = NetworkSettingsRecord{}; }
+    void TearDown() override { Networking_Reset(); }
 
     // A server of the game on a free port.
     int32_t Server()
@@ -86,7 +86,7 @@ TEST_F(NetworkConnectTest, TheHandshakeMessagesHaveTheirExactBytes)
     EXPECT_EQ(Bytes(reply.begin() + 8, reply.end()), (Bytes{12, 0, 0, 0}));
     // The proof words are settings: a client and a server that share them
     // agree, whatever they are.
-    NetworkSettings.clientProofA = 0x01020304;
+    Networking.NetworkSettings.clientProofA = 0x01020304;
     Handshake_WriteAnswer(answer.data());
     EXPECT_EQ(Bytes(answer.begin(), answer.begin() + 4), (Bytes{4, 3, 2, 1}));
     EXPECT_TRUE(Handshake_IsAnswer(answer.data(), 16));
@@ -204,7 +204,7 @@ TEST_F(NetworkConnectTest, TheClientChecksTheGreetingAndTheReply)
     for (const FakeServerCase& test : cases) {
         SCOPED_TRACE(test.name);
         game.seen.clear();
-        NetworkSettings.nonBlockingConnect = test.nonBlocking;
+        Networking.NetworkSettings.nonBlockingConnect = test.nonBlocking;
         test::TcpTestPeer peer;
         const int32_t client = Socket();
         Bytes answer;
@@ -250,7 +250,7 @@ TEST_F(NetworkConnectTest, APacketTheServerSendsRightAfterItsReplyReachesTheClie
     for (bool nonBlocking : {false, true}) {
         SCOPED_TRACE(nonBlocking ? "non-blocking" : "blocking");
         game.seen.clear();
-        NetworkSettings.nonBlockingConnect = nonBlocking;
+        Networking.NetworkSettings.nonBlockingConnect = nonBlocking;
         const int32_t server = Server();
         // The server greets each client with a packet from its connect
         // event, which leaves in the same step as the reply.

@@ -39,12 +39,12 @@ class TcpReceiving : public testing::Test
 protected:
     void SetUp() override
     {
-        NetworkSettings = NetworkSettingsRecord{};
+        Networking_Reset();
         id = game.ConnectTcp(peer.Port());
         ASSERT_GE(id, 0);
         ASSERT_TRUE(peer.Accept());
     }
-    void TearDown() override { NetworkSettings = NetworkSettingsRecord{}; }
+    void TearDown() override { Networking_Reset(); }
 
     // The peer sends `bytes` in one call; the poll runs once they are all
     // waiting on the engine's socket.
@@ -195,7 +195,7 @@ TEST_F(TcpReceiving, AHeaderAnnouncingMoreThanTheLimitClosesTheConnectionWithout
 
 TEST_F(TcpReceiving, TheLimitIsASettingAndAPacketAtItIsReceived)
 {
-    NetworkSettings.maxPacketBytes = 112;
+    Networking.NetworkSettings.maxPacketBytes = 112;
     test::ConsoleCapture capture;
     Arrive(FramedPacket(Bytes(100, 'x')));
     ASSERT_EQ(game.Payloads().size(), 1u);

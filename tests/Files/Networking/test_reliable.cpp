@@ -79,7 +79,7 @@ bool Queued(uint32_t sequence)
 class ReliableUdpTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { ReliableSettings = ReliableSettingsRecord{}; }
+    void TearDown() override { Networking_Reset(); }
 
     // A UDP socket of the table with reliable UDP on; its port in `port`.
     int32_t OpenReliable(int32_t* port)
@@ -337,7 +337,7 @@ TEST_F(ReliableUdpTest, OverduePacketsAreResentOnePerStepOldestFirst)
 
 TEST_F(ReliableUdpTest, ADestinationThatNeverAcknowledgesIsDroppedAfterItsResends)
 {
-    ReliableSettings.maxResends = 2;
+    Networking.ReliableSettings.maxResends = 2;
     UdpTestPeer silent;
     UdpTestPeer other;
     int32_t port = 0;
@@ -367,8 +367,8 @@ TEST_F(ReliableUdpTest, ADestinationThatNeverAcknowledgesIsDroppedAfterItsResend
 
 TEST_F(ReliableUdpTest, ThePeerListAndTheQueueKeepTheirBounds)
 {
-    ReliableSettings.maxPeers = 3;
-    ReliableSettings.maxQueuedPackets = 3;
+    Networking.ReliableSettings.maxPeers = 3;
+    Networking.ReliableSettings.maxQueuedPackets = 3;
     int32_t port = 0;
     const int32_t id = OpenReliable(&port);
     std::vector<std::unique_ptr<UdpTestPeer>> senders;
@@ -473,7 +473,7 @@ TEST_F(ReliableUdpTest, EveryPacketOfALossyRunIsDeliveredExactlyOnceInABoundedTi
 class ReliableUdpRealClockTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { ReliableSettings = ReliableSettingsRecord{}; }
+    void TearDown() override { Networking_Reset(); }
     test::ConsoleCapture log;
     test::NetworkTestGame game;
 };

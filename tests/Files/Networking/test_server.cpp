@@ -27,7 +27,7 @@ using test::Words;
 class NetworkServerTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { NetworkSettings = NetworkSettingsRecord{}; }
+    void TearDown() override { Networking_Reset(); }
 
     int32_t Server(const char* builtin, int32_t type, int32_t maxClients)
     {
@@ -186,7 +186,8 @@ TEST_F(NetworkServerTest, AWrongOrShortAnswerFailsTheLogin)
     const std::pair<const char*, Bytes> cases[] = {
         {"a wrong proof word", wrongWord},
         {"eight bytes", Bytes(answer.begin(), answer.begin() + 8)},
-        {"a wrong size word", Words({NetworkSettings.clientProofA, NetworkSettings.clientProofB, 12, 0})},
+        {"a wrong size word",
+         Words({Networking.NetworkSettings.clientProofA, Networking.NetworkSettings.clientProofB, 12, 0})},
     };
     const int32_t server = Server("network_create_server", 0, 4);
     for (const auto& [name, sent] : cases) {

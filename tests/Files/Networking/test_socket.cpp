@@ -19,8 +19,8 @@ using test::ConsoleCapture;
 class SocketLayer : public testing::Test
 {
 protected:
-    void SetUp() override { NetworkSettings = NetworkSettingsRecord{}; }
-    void TearDown() override { NetworkSettings = NetworkSettingsRecord{}; }
+    void SetUp() override { Networking_Reset(); }
+    void TearDown() override { Networking_Reset(); }
 };
 
 TEST_F(SocketLayer, ResolutionTakesLocalhostAndDottedTextDirectlyAndLooksUpTheRest)
@@ -39,15 +39,15 @@ TEST_F(SocketLayer, ResolutionTakesLocalhostAndDottedTextDirectlyAndLooksUpTheRe
         {"no-such-host.invalid", nullptr},
     };
     for (const Case& c : cases) {
-        NetworkLastError = 0;
+        Networking.NetworkLastError = 0;
         char* text = Network_ResolveText(c.host);
         if (c.text == nullptr) {
             EXPECT_EQ(text, nullptr) << c.host;
-            EXPECT_GT(NetworkLastError, 0) << "the resolver's code is kept: " << c.host;
+            EXPECT_GT(Networking.NetworkLastError, 0) << "the resolver's code is kept: " << c.host;
         } else {
             ASSERT_NE(text, nullptr) << c.host;
             EXPECT_STREQ(text, c.text);
-            EXPECT_EQ(NetworkLastError, 0);
+            EXPECT_EQ(Networking.NetworkLastError, 0);
         }
         FreeMemory(text);
     }
@@ -125,7 +125,7 @@ TEST_F(SocketLayer, ARefusedConnectLogsItsCodeInTheOptionTextAndFails)
     qrSocket socket(SOCKET_TYPE_TCP);
     ConsoleCapture capture;
     EXPECT_EQ(socket.ConnectRaw("127.0.0.1", test::FreeLoopbackPort()), -1);
-    EXPECT_EQ(NetworkLastError, -1);
+    EXPECT_EQ(Networking.NetworkLastError, -1);
     EXPECT_EQ(socket.handle, NET_NO_HANDLE) << "the handle is closed";
     // This system refuses a loopback connect at once (with the code
     // 10061) where another would wait the time-out out.
@@ -139,7 +139,7 @@ TEST_F(SocketLayer, AConnectToAnUnknownHostAnswersTheResolversCodeAndChangesNoth
     qrSocket socket(SOCKET_TYPE_TCP);
     int32_t result = socket.ConnectRaw("no-such-host.invalid", 80);
     EXPECT_GT(result, 0);
-    EXPECT_EQ(result, NetworkLastError);
+    EXPECT_EQ(result, Networking.NetworkLastError);
     EXPECT_EQ(socket.handle, NET_NO_HANDLE);
     EXPECT_EQ(socket.port, 0);
     EXPECT_STREQ(socket.addressText, "");
@@ -148,11 +148,11 @@ TEST_F(SocketLayer, AConnectToAnUnknownHostAnswersTheResolversCodeAndChangesNoth
 TEST_F(SocketLayer, ANonBlockingConnectIsLeftPendingWithItsStartTime)
 {
     test::TcpTestPeer peer;
-    NetworkSettings.nonBlockingConnect = true;
+    Networking.NetworkSettings.nonBlockingConnect = true;
     qrSocket socket(SOCKET_TYPE_TCP);
     EXPECT_EQ(socket.ConnectRaw("127.0.0.1", peer.Port()), 0);
     EXPECT_TRUE(socket.connectPending);
-    EXPECT_EQ(NetworkLastError, 0) << "under way is not a failure";
+    EXPECT_EQ(Networking.NetworkLastError, 0) << "under way is not a failure";
     EXPECT_NE(socket.handle, NET_NO_HANDLE);
     EXPECT_EQ(socket.port, peer.Port());
     EXPECT_TRUE(peer.Accept());
