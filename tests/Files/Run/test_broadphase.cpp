@@ -608,6 +608,16 @@ std::vector<std::string> PlayScenario(bool broadphase, uint32_t seed)
     return g_log;
 }
 
+// The bits of each value, so that places that are not numbers compare
+// equal.
+std::vector<uint32_t> Bits(std::initializer_list<float> values)
+{
+    std::vector<uint32_t> bits;
+    for (float value : values)
+        bits.push_back(std::bit_cast<uint32_t>(value));
+    return bits;
+}
+
 // A plain bounce (off the solid instances or off all) asks up to four
 // places near the instance of one gathering of its neighbours: it ends
 // where the plain walk's bounce ends, with the same speeds, whether the
@@ -646,12 +656,12 @@ TEST(Broadphase, PlainBouncesEndAsThePlainWalksBounce)
                 self->SetVSpeed(v);
                 Command_Bounce(self, false, all);
                 Broadphase_Enabled = true;
-                return std::vector<float>{self->x, self->y, self->hSpeed, self->vSpeed};
+                return Bits({self->x, self->y, self->hSpeed, self->vSpeed});
             };
-            std::vector<float> withGrids = play(true);
-            std::vector<float> walked = play(false);
+            std::vector<uint32_t> withGrids = play(true);
+            std::vector<uint32_t> walked = play(false);
             ASSERT_EQ(withGrids, walked) << "seed " << seed << " round " << round;
-            if (walked != std::vector<float>{x, y, h, v})
+            if (walked != Bits({x, y, h, v}))
                 bounced++;
         }
         EXPECT_GT(bounced, 300) << "seed " << seed << ": too few bounces to mean something";
