@@ -37,6 +37,12 @@ CUnitPool::CUnitPool(size_t unitSize)
         m_nextBlock *= 2;
 }
 
+CUnitPool::~CUnitPool()
+{
+    for (void* block : m_blocks)
+        std::free(block);
+}
+
 void* CUnitPool::Take()
 {
     m_inUse++;
@@ -72,6 +78,7 @@ void CUnitPool::Grow()
         throw std::bad_alloc();
     if (bytes >= LARGEST_BLOCK)
         System_PreferLargePages(block, bytes);
+    m_blocks.push_back(block);
     m_cursor = block;
     m_end = block + bytes;
     m_reserved += bytes;

@@ -4,7 +4,7 @@
 // taken once and asked to be backed by large pages, so that a level
 // creating ten thousand instances meets a few page faults instead of one
 // for every 4 KB; a record given back is kept for the next one of its size.
-// Blocks are never returned. Main thread only.
+// The store's blocks are never returned. Main thread only.
 //
 // The sanitizer build takes every record from the heap instead, so that
 // the sanitizer still sees each record's life.
@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 /// Records of one size, carved from a first block of 256 KB, then from
 /// blocks of 2 MB.
@@ -20,7 +21,9 @@ class CUnitPool
 public:
     /// Records of `unitSize` bytes (rounded up to 16), aligned to 16.
     explicit CUnitPool(size_t unitSize);
-    ~CUnitPool() = default; // the blocks stay: records may outlive the pool's owner at exit
+    /// Frees the blocks: every record must have been given back (the
+    /// store's own pools live to the end of the process).
+    ~CUnitPool();
     CUnitPool(const CUnitPool&) = delete;
     CUnitPool& operator=(const CUnitPool&) = delete;
 
@@ -43,6 +46,7 @@ private:
     void Grow();
 
     size_t m_unit;
+    std::vector<void*> m_blocks;
     FreeUnit* m_free = nullptr;
     char* m_cursor = nullptr; // the unused end of the newest block
     char* m_end = nullptr;
