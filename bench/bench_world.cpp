@@ -42,8 +42,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -273,28 +271,6 @@ Summary Summarise(std::vector<double> samples)
     return {quantile(0.5), quantile(0.1), quantile(0.9), samples.front(), samples.back(), sum / static_cast<double>(n)};
 }
 
-// Hands the process's heap its pages before the bench begins: the memory
-// of the instances is then taken in order from pages already present
-// rather than faulted in one by one, a cost of the operating system (large
-// on virtual machines) that is no part of the engine's.
-void PrepareHeap(int32_t count)
-{
-    constexpr size_t PIECE = size_t{16} << 20; // below the largest mmap threshold
-    size_t pieces = 4 + static_cast<size_t>(count) * 4096 / PIECE;
-    mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * PIECE));
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    std::vector<char*> blocks;
-    for (size_t i = 0; i < pieces; i++) {
-        auto* block = static_cast<char*>(std::malloc(PIECE));
-        if (block == nullptr)
-            break;
-        std::memset(block, 1, PIECE);
-        blocks.push_back(block);
-    }
-    for (char* block : blocks)
-        std::free(block);
-}
-
 int Usage()
 {
     std::fprintf(stderr, "usage: bench_world N place|events [WARM] [STEPS]\n");
@@ -315,7 +291,6 @@ int main(int argc, char** argv)
         return Usage();
     g_engineMotion = mode == "events";
 
-    PrepareHeap(count);
     // Headless, as the runner's headless games: the step's input pass asks
     // the fake display for the cursor instead of looking for a desktop.
     HostDisplay_UseHeadless(HostDisplayMode{1920, 1080, 32, 60});

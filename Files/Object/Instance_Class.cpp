@@ -2,6 +2,7 @@
 
 #include "Files/Exec/Exec_Compiled.h"
 #include "Files/Object/Instance_Main.h"
+#include "Files/Object/Instance_Store.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Hash.h"
 #include "Files/Room/Room_Class.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -40,7 +42,8 @@ CInstance::CInstance(float xPosition, float yPosition, int32_t instanceId, int32
     id = instanceId;
     if (Descriptor.instanceSlotCount > 0) {
         slotCount = Descriptor.instanceSlotCount;
-        slots = static_cast<ScriptValue*>(MEM_ALLOC(sizeof(ScriptValue) * static_cast<size_t>(slotCount)));
+        slots = static_cast<ScriptValue*>(Store_TakeSlots(slotCount));
+        std::memset(static_cast<void*>(slots), 0, sizeof(ScriptValue) * static_cast<size_t>(slotCount));
     } else {
         variables = new CVariableList;
     }
@@ -63,7 +66,17 @@ CInstance::~CInstance()
     delete variables;
     for (int32_t i = 0; i < slotCount; i++)
         ReleaseValue(&slots[i]);
-    FreeMemory(slots);
+    Store_GiveSlots(slots, slotCount);
+}
+
+void* CInstance::operator new(size_t bytes)
+{
+    return Store_TakeInstance(bytes);
+}
+
+void CInstance::operator delete(void* instance)
+{
+    Store_GiveInstance(instance);
 }
 
 void CInstance::SetObjectIndex(int32_t index, bool joinObjectLists)

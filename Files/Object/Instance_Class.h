@@ -38,6 +38,9 @@ public:
     ~CInstance();
     CInstance(const CInstance&) = delete;
     CInstance& operator=(const CInstance&) = delete;
+    /// Instances live in the instance store (Instance_Store.h).
+    static void* operator new(size_t bytes);
+    static void operator delete(void* instance);
 
     /// Binds the instance to an object (-1 is stored as 0) and takes the
     /// object's mask, depth, flags and sprite.

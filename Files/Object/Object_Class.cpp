@@ -5,6 +5,7 @@
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Object/Instance_Store.h"
 #include "Files/Object/Object_Hash.h"
 #include "Files/Object/Object_Main.h"
 #include "Platform/MemoryManager.h"
@@ -64,6 +65,16 @@ uint64_t ObjectEventGeneration = 1;
 // ---------------------------------------------------------------------------
 // Instance lists
 // ---------------------------------------------------------------------------
+
+void* SLinkedNode::operator new(size_t bytes)
+{
+    return Store_TakeListNode(bytes);
+}
+
+void SLinkedNode::operator delete(void* node)
+{
+    Store_GiveListNode(node);
+}
 
 void SLinkedList::Append(CInstance* instance)
 {

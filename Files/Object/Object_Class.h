@@ -34,6 +34,10 @@ struct SLinkedNode
     SLinkedNode* nextOfInstance = nullptr;                  // the instance's node in another list
     uint64_t order = 0;                                     // ascends along the list
     int32_t cellSlots[GRID_KEPT_PLACES] = {-1, -1, -1, -1}; // places of its entries in the list grid's cells
+
+    /// Nodes live in the instance store (Instance_Store.h).
+    static void* operator new(size_t bytes);
+    static void operator delete(void* node);
 };
 
 /// A list of instance references (the instances belong to their rooms);

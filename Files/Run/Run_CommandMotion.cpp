@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -59,6 +61,64 @@ bool FreeAt(CInstance* instance, float x, float y, bool all)
 {
     return all ? Command_PlaceEmpty(instance, x, y) : Command_PlaceFree(instance, x, y);
 }
+
+// Free-place tests of one instance at places a few pixels from where it
+// stands (a bounce's): the instances near all of those places are
+// gathered from the active chain's grid once, and each test looks at
+// those only, as FreeAt would find them. Without a grid, or when the
+// places lie too far apart, each test asks the room as FreeAt does. The
+// tests must not run events.
+class NearbyPlaceTests
+{
+public:
+    /// Places up to `reachX` and `reachY` pixels away either way.
+    NearbyPlaceTests(CInstance* instance, double reachX, double reachY, bool all) : m_instance(instance), m_all(all)
+    {
+        constexpr double MAX_REACH = 256.0;
+        CInstanceGrid* grid = CurrentRoom != nullptr ? CurrentRoom->active.Grid() : nullptr;
+        if (grid == nullptr || !(reachX < MAX_REACH && reachY < MAX_REACH))
+            return;
+        GridRegion region = Region_OfInstance(instance);
+        if (region.everywhere)
+            return;
+        // Box edges move with the place, give or take their rounding, and
+        // far from the origin that of single-precision coordinates.
+        auto slack = [](double reach, int64_t edge) {
+            return static_cast<int64_t>(std::ceil(reach + static_cast<double>(std::llabs(edge)) * 0x1.0p-22)) + 2;
+        };
+        region.left -= slack(reachX, region.left);
+        region.right += slack(reachX, region.right);
+        region.top -= slack(reachY, region.top);
+        region.bottom += slack(reachY, region.bottom);
+        Broadphase_Refresh(instance);
+        std::vector<GridCandidate>& list = m_scratch.list;
+        if (!grid->Candidates(region, 0, &list)) {
+            list.clear();
+            return;
+        }
+        std::erase_if(list, [&](const GridCandidate& candidate) {
+            return candidate.instance == instance || (!all && !candidate.instance->solid);
+        });
+        m_gathered = true;
+    }
+
+    bool Free(float x, float y)
+    {
+        if (!m_gathered)
+            return FreeAt(m_instance, x, y, m_all);
+        TestPlacement placement(m_instance, x, y);
+        for (const GridCandidate& candidate : m_scratch.list)
+            if (!candidate.instance->deactivated && m_instance->CollisionInstance(candidate.instance, true))
+                return false;
+        return true;
+    }
+
+private:
+    CInstance* m_instance;
+    bool m_all;
+    bool m_gathered = false;
+    GridScratch m_scratch;
+};
 
 // A random whole coordinate from `low` up to (not including) `high`, on the
 // snap grid when the snap is above 0; `low` itself for an empty range.
@@ -262,20 +322,19 @@ bool Command_MoveOutside(CInstance* instance, float direction, float maxDistance
 
 void Command_Bounce(CInstance* instance, bool precise, bool all)
 {
-    bool collided = false;
-    if (!FreeAt(instance, instance->x, instance->y, all)) {
-        instance->SetPosition(instance->xPrevious, instance->yPrevious);
-        collided = true;
-    }
-    float x = instance->x;
-    float y = instance->y;
-
     if (!precise) {
+        // Where it stands, perhaps where it stood, and a step on from there.
         float h = instance->hSpeed;
         float v = instance->vSpeed;
-        bool freeH = FreeAt(instance, x + h, y, all);
-        bool freeV = FreeAt(instance, x, y + v, all);
-        bool freeBoth = FreeAt(instance, x + h, y + v, all);
+        NearbyPlaceTests places(instance, std::fabs(double{instance->xPrevious} - instance->x) + std::fabs(double{h}),
+                                std::fabs(double{instance->yPrevious} - instance->y) + std::fabs(double{v}), all);
+        if (!places.Free(instance->x, instance->y))
+            instance->SetPosition(instance->xPrevious, instance->yPrevious);
+        float x = instance->x;
+        float y = instance->y;
+        bool freeH = places.Free(x + h, y);
+        bool freeV = places.Free(x, y + v);
+        bool freeBoth = places.Free(x + h, y + v);
         if (!freeH)
             instance->SetHSpeed(-h);
         if (!freeV)
@@ -287,6 +346,13 @@ void Command_Bounce(CInstance* instance, bool precise, bool all)
         return;
     }
 
+    bool collided = false;
+    if (!FreeAt(instance, instance->x, instance->y, all)) {
+        instance->SetPosition(instance->xPrevious, instance->yPrevious);
+        collided = true;
+    }
+    float x = instance->x;
+    float y = instance->y;
     double d0 = 10.0 * RoundHalfEven(instance->GetDirection() / 10.0);
     double s = instance->GetSpeed();
     auto blocked = [&](double degrees) {

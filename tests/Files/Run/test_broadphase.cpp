@@ -608,6 +608,66 @@ std::vector<std::string> PlayScenario(bool broadphase, uint32_t seed)
     return g_log;
 }
 
+// The bits of each value, so that places that are not numbers compare
+// equal.
+std::vector<uint32_t> Bits(std::initializer_list<float> values)
+{
+    std::vector<uint32_t> bits;
+    for (float value : values)
+        bits.push_back(std::bit_cast<uint32_t>(value));
+    return bits;
+}
+
+// A plain bounce (off the solid instances or off all) asks up to four
+// places near the instance of one gathering of its neighbours: it ends
+// where the plain walk's bounce ends, with the same speeds, whether the
+// instance stands inside others, beside them or away, and whether its
+// previous place and its speeds are a few pixels off or far.
+TEST(Broadphase, PlainBouncesEndAsThePlainWalksBounce)
+{
+    for (uint32_t seed : {4u, 5u}) {
+        BroadphaseGame world(true, false);
+        std::mt19937 random(seed);
+        for (int i = 0; i < 300; i++)
+            CreateSomewhere(random);
+        UpdateActiveLists();
+        auto offset = [&](int32_t reach) {
+            return static_cast<float>(static_cast<int32_t>(random() % static_cast<uint32_t>(2 * reach + 1)) - reach) +
+                   (random() % 2 == 0 ? 0.0f : 0.5f);
+        };
+        int bounced = 0;
+        for (int round = 0; round < 3000; round++) {
+            for (int changes = static_cast<int>(random() % 4); changes > 0; changes--)
+                Mutate(random);
+            CInstance* self = Pick(random);
+            if (self == nullptr)
+                continue;
+            int32_t reach = random() % 6 == 0 ? 300 : 10;
+            float x = self->x, y = self->y;
+            float xPrevious = x + offset(reach), yPrevious = y + offset(reach);
+            float h = offset(reach), v = offset(reach);
+            bool all = random() % 2 == 0;
+            auto play = [&](bool grids) {
+                Broadphase_Enabled = grids;
+                self->SetPosition(x, y);
+                self->xPrevious = xPrevious;
+                self->yPrevious = yPrevious;
+                self->SetHSpeed(h);
+                self->SetVSpeed(v);
+                Command_Bounce(self, false, all);
+                Broadphase_Enabled = true;
+                return Bits({self->x, self->y, self->hSpeed, self->vSpeed});
+            };
+            std::vector<uint32_t> withGrids = play(true);
+            std::vector<uint32_t> walked = play(false);
+            ASSERT_EQ(withGrids, walked) << "seed " << seed << " round " << round;
+            if (walked != Bits({x, y, h, v}))
+                bounced++;
+        }
+        EXPECT_GT(bounced, 300) << "seed " << seed << ": too few bounces to mean something";
+    }
+}
+
 TEST(Broadphase, CollisionEventsAndPositionDestroyRunInThePlainWalksOrder)
 {
     for (uint32_t seed : {11u, 12u, 13u}) {
