@@ -59,6 +59,7 @@
 #include "Files/Runner/Runner_Chunks.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Runner/Runner_Prepare.h"
+#include "Files/Runner/Runner_Texture.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Sound_Hardware.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -173,10 +174,15 @@ bool StartupSequence()
                       "). Run with -headless to play without one.");
         return false;
     }
+    // The texture pages decode on a worker while the window and the device
+    // open; the load takes their pixels. The worker reads the game data:
+    // every way out before the load waits for it.
+    Texture_DecodePagesAhead(GameData);
     Display_CreateWindow(GameHeader.windowWidth, GameHeader.windowHeight);
     StartupLog_Mark("window");
     DebugConsole->Output("Init Graphics\n");
     if (!StartGraphics()) {
+        GR_D3D_EndDecodeAhead();
         ReportNoDevice();
         return false;
     }
@@ -184,6 +190,7 @@ bool StartupSequence()
     DebugConsole->Output("IO Init\n");
     IO_Init();
     if (!IO_RecordFileProblem().empty()) {
+        GR_D3D_EndDecodeAhead();
         Runner_ShowStartError(IO_RecordFileProblem().c_str());
         return false;
     }
@@ -221,7 +228,9 @@ bool StartupSequence()
 bool PrepareGame()
 {
     std::srand(2101988);
-    if (!LoadGameData()) {
+    const bool loaded = LoadGameData();
+    GR_D3D_EndDecodeAhead(); // what a failed load left
+    if (!loaded) {
         DebugConsole->Output("Failed to load the game\n");
         return false;
     }
@@ -284,7 +293,8 @@ void ShutdownRunner()
     // loses none of what its scripts wrote.
     CloseAllTextFiles();
     CloseAllBinaryFiles();
-    UnloadGameData(); // with the paths and time lines, which point into it
+    GR_D3D_EndDecodeAhead(); // a worker still reading the data it frees
+    UnloadGameData();        // with the paths and time lines, which point into it
     Option_Free();
     GR_Texture_Shutdown();
     Sound_Shutdown();

@@ -3,8 +3,8 @@
 // without padding, whatever the source format, as other image viewers
 // show them (a PNG's colour key is transparent, a CMYK JPEG's colours are
 // converted); Image_Decode picks one by the data's first bytes. Each image
-// is decoded straight into the one array that keeps it. Main thread only:
-// the PNG reader holds one image at a time.
+// is decoded straight into the one array that keeps it. Main thread only
+// (Image_DecodePngQuietly aside): the PNG reader holds one image at a time.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,9 @@ constexpr int32_t IMAGE_SIDE_LIMIT = 16384;
 /// of the size in the image's header, before they allocate anything; a
 /// strip of frames wider than one texture still loads.
 bool Image_SizeAccepted(int64_t width, int64_t height);
+/// The same with the largest texture's side given: for a thread other than
+/// the device's.
+bool Image_SizeAccepted(int64_t width, int64_t height, int64_t side);
 
 /// Where a decoder puts an image it accepted: asked once, with the image's
 /// size, for a zero-filled array of width x height pixels that stays the
@@ -47,6 +50,12 @@ bool Image_DecodeGif(const uint8_t* data, uint32_t size, IImagePixels& out, int3
 uint32_t* ReadPNG(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height, bool halfSize);
 /// Releases the held image (nothing when none is held).
 void FreePNG();
+/// Decodes a PNG into `pixels` as Image_Decode does, with `side` for the
+/// largest texture's side, but says nothing when it cannot: safe on any
+/// thread, for decoding ahead of need (GR_D3D_DecodeAhead), where a failure
+/// is met again, and said, when the image is needed.
+bool Image_DecodePngQuietly(const uint8_t* data, uint32_t size, int64_t side, std::vector<uint32_t>& pixels,
+                            int32_t* width, int32_t* height);
 /// Decodes a JPEG; the caller frees the pixels with FreeMemory. A JPEG the
 /// library cannot read gives null (it never ends the process). Grey and
 /// colour JPEGs are opaque; CMYK ones (inverted, as Adobe writes them, when

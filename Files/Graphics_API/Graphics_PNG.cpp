@@ -62,9 +62,10 @@ void ReadData(png_structp png, png_bytep out, png_size_t length)
     decoder->read += static_cast<uint32_t>(length);
 }
 
-// Decodes into `out`; false on any failure. Nothing in this frame needs a
+// Decodes into `out`; false on any failure, an image of more than
+// `side` x `side` pixels among them. Nothing in this frame needs a
 // destructor run past libpng's error jump: what it holds is the decoder's.
-bool Decode(PngDecoder& decoder, IImagePixels& out, int32_t* width, int32_t* height)
+bool Decode(PngDecoder& decoder, IImagePixels& out, int64_t side, int32_t* width, int32_t* height)
 {
     decoder.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (decoder.png == nullptr)
@@ -86,7 +87,7 @@ bool Decode(PngDecoder& decoder, IImagePixels& out, int32_t* width, int32_t* hei
     decoder.read = PNG_SIGNATURE;
     png_set_sig_bytes(png, PNG_SIGNATURE);
     png_read_info(png, info);
-    if (!Image_SizeAccepted(png_get_image_width(png, info), png_get_image_height(png, info)))
+    if (!Image_SizeAccepted(png_get_image_width(png, info), png_get_image_height(png, info), side))
         return false;
 
     const int depth = png_get_bit_depth(png, info);
@@ -219,9 +220,13 @@ template <typename Stage> bool RunStage(png_structp png, const char* message, St
 
 bool Image_SizeAccepted(int64_t width, int64_t height)
 {
+    return Image_SizeAccepted(width, height, GR_D3D_MaxTextureSize());
+}
+
+bool Image_SizeAccepted(int64_t width, int64_t height, int64_t side)
+{
     if (width < 1 || height < 1 || width > IMAGE_SIDE_LIMIT || height > IMAGE_SIDE_LIMIT)
         return false;
-    const int64_t side = GR_D3D_MaxTextureSize();
     return width * height <= side * side;
 }
 
@@ -234,7 +239,7 @@ bool Image_DecodePng(const uint8_t* data, uint32_t size, IImagePixels& out, int3
         PngDecoder decoder;
         decoder.data = data;
         decoder.size = size;
-        decoded = Decode(decoder, out, width, height);
+        decoded = Decode(decoder, out, GR_D3D_MaxTextureSize(), width, height);
     }
     if (!decoded)
         DebugConsole->Output("ReadPNG :: a PNG error occured\n");
@@ -260,6 +265,21 @@ uint32_t* ReadPNG(const uint8_t* data, uint32_t size, int32_t* width, int32_t* h
     if (height != nullptr)
         *height = g_held->height;
     return g_held->pixels.data();
+}
+
+bool Image_DecodePngQuietly(const uint8_t* data, uint32_t size, int64_t side, std::vector<uint32_t>& pixels,
+                            int32_t* width, int32_t* height)
+{
+    if (data == nullptr || size < PNG_SIGNATURE || png_sig_cmp(data, 0, PNG_SIGNATURE) != 0)
+        return false;
+    VectorPixels out(pixels);
+    PngDecoder decoder;
+    decoder.data = data;
+    decoder.size = size;
+    if (Decode(decoder, out, side, width, height))
+        return true;
+    std::vector<uint32_t>().swap(pixels);
+    return false;
 }
 
 void FreePNG()

@@ -4,6 +4,8 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_Image.h"
+#include "Platform/Thread.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,6 +39,66 @@ std::vector<std::unique_ptr<CTexture>> g_records;
 CTexture* g_head = nullptr;
 
 TextureImageDecoder g_decoder = nullptr;
+
+// Images decoded ahead of their textures (GR_D3D_DecodeAhead). The worker
+// fills in the results; the main thread reads them only after waiting for
+// it, and reads `data` and `size` (never written after the start) at any
+// time.
+struct AheadImage
+{
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+    std::vector<uint32_t> pixels;
+    int32_t width = 0, height = 0;
+    bool decoded = false;
+};
+
+struct DecodeAheadRecord
+{
+    EngineThread worker;
+    std::vector<AheadImage> images;
+};
+std::unique_ptr<DecodeAheadRecord> g_ahead;
+
+int DecodeAheadWorker(EngineThread* thread)
+{
+    auto* record = static_cast<DecodeAheadRecord*>(thread->Data());
+    for (AheadImage& image : record->images) {
+        if (thread->QuitRequested())
+            break;
+        // The device's limit is not known here; the taker checks it.
+        image.decoded =
+            Image_DecodePngQuietly(image.data, image.size, IMAGE_SIDE_LIMIT, image.pixels, &image.width, &image.height);
+    }
+    return 0;
+}
+
+// The pixels decoded ahead for exactly these bytes, as the decoder would
+// give them; false when there are none (the caller decodes them itself).
+bool TakeDecodedAhead(const uint8_t* data, uint32_t size, std::vector<uint32_t>& pixels, TextureImageInfo& info)
+{
+    if (!g_ahead)
+        return false;
+    for (AheadImage& image : g_ahead->images) {
+        if (image.data != data || image.size != size)
+            continue;
+        g_ahead->worker.WaitForExit();
+        // An image the device is too small for is decoded again, and
+        // refused there with its message.
+        if (!image.decoded || !Image_SizeAccepted(image.width, image.height))
+            return false;
+        image.decoded = false;
+        pixels.swap(image.pixels);
+        std::vector<uint32_t>().swap(image.pixels);
+        info.width = image.width;
+        info.height = image.height;
+        info.depth = 32;
+        info.mipLevels = 1;
+        info.format = TEXTURE_FORMAT_A8R8G8B8;
+        return true;
+    }
+    return false;
+}
 
 struct BuiltinImages
 {
@@ -170,8 +232,10 @@ CTexture* TextureFromEncoded(const uint8_t* data, uint32_t size, TextureImageInf
     std::vector<uint32_t> pixels;
     TextureImageInfo decoded;
     CGfxDevice* device = GR_Device();
-    const bool read = g_decoder != nullptr && g_decoder(data, size, pixels, decoded) && decoded.width >= 1 &&
-                      decoded.height >= 1 && decoded.width <= RECORD_MAX_SIZE && decoded.height <= RECORD_MAX_SIZE &&
+    const bool read = g_decoder != nullptr &&
+                      (TakeDecodedAhead(data, size, pixels, decoded) || g_decoder(data, size, pixels, decoded)) &&
+                      decoded.width >= 1 && decoded.height >= 1 && decoded.width <= RECORD_MAX_SIZE &&
+                      decoded.height <= RECORD_MAX_SIZE &&
                       pixels.size() >= static_cast<size_t>(decoded.width) * static_cast<size_t>(decoded.height);
     decoded.format = format;
     if (info != nullptr)
@@ -275,6 +339,32 @@ CTexture* GR_D3D_CreateTextureFromImage(const uint8_t* data, uint32_t size, Text
     if (size >= 4 && ReadU32(data) == RAW_MAGIC)
         return TextureFromRaw(data, size, info);
     return TextureFromEncoded(data, size, info, format);
+}
+
+void GR_D3D_DecodeAhead(const std::vector<std::pair<const uint8_t*, uint32_t>>& images)
+{
+    GR_D3D_EndDecodeAhead();
+    if (g_decoder == nullptr || images.empty())
+        return;
+    auto record = std::make_unique<DecodeAheadRecord>();
+    for (const auto& [data, size] : images) {
+        AheadImage image;
+        image.data = data;
+        image.size = size;
+        record->images.push_back(std::move(image));
+    }
+    // Without a worker every image is decoded where it is needed.
+    if (record->worker.Start(DecodeAheadWorker, record.get()))
+        g_ahead = std::move(record);
+}
+
+void GR_D3D_EndDecodeAhead()
+{
+    if (!g_ahead)
+        return;
+    g_ahead->worker.RequestQuit();
+    g_ahead->worker.WaitForExit();
+    g_ahead.reset();
 }
 
 void GR_D3D_SetBuiltinImages(const uint8_t* table, uint32_t size)

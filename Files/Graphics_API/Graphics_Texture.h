@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 /// Flags of a texture record.
@@ -96,6 +97,14 @@ CTexture* GR_D3D_CreateTextureFromPixels(const uint32_t* pixels, int32_t width, 
 /// left as it is. None for a malformed "RAW " block; an image the decoder
 /// cannot read gives a record without a device texture.
 CTexture* GR_D3D_CreateTextureFromImage(const uint8_t* data, uint32_t size, TextureImageInfo* info, int32_t format);
+/// Starts decoding the PNG images among these byte ranges on a worker, while
+/// the main thread goes on (a game's texture pages, while the window
+/// opens). GR_D3D_CreateTextureFromImage of exactly one of these ranges
+/// then waits for the worker and takes its pixels instead of decoding; the
+/// texture is the same. Nothing without an image decoder installed.
+void GR_D3D_DecodeAhead(const std::vector<std::pair<const uint8_t*, uint32_t>>& images);
+/// Waits for the worker and drops the pixels nobody took.
+void GR_D3D_EndDecodeAhead();
 /// Keeps the engine's table of built-in images (start-up).
 void GR_D3D_SetBuiltinImages(const uint8_t* table, uint32_t size);
 /// A texture from entry i of the built-in images; none outside the table.

@@ -29,6 +29,12 @@ void Texture_SetPageLoader(TexturePageLoader loader);
 /// LoadTexturePages. False when the table or an entry lies outside the data.
 [[nodiscard]] bool Texture_ReadPageEntries(const GameDataView& data, uint32_t offset, uint32_t length);
 
+/// Starts decoding the texture pages' images on a worker (see
+/// GR_D3D_DecodeAhead), for the load to take: called between reading the
+/// header and loading the data, so that they decode while the window and
+/// the device open. Reports nothing; the load reports what is wrong.
+void Texture_DecodePagesAhead(const GameDataView& data);
+
 /// The TXTR reader: makes a texture slot per page and patches the entries.
 /// Each image is handed over with its own length: the distance to the next
 /// image's start, or to the end of the chunk. An entry whose page index is

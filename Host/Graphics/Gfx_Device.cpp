@@ -376,18 +376,14 @@ GfxResult CGfxDevice::Create(IGfxContext* context, const GfxPresentParams& param
         return GFX_ERR_INVALID_CALL;
     }
 
+    // The full shader waits for the first draw that needs it.
     std::string error;
-    s.program = Gfx_BuildShader(s.uniforms, error);
-    if (s.program == 0)
-        return GFX_ERR_NOT_AVAILABLE;
     s.plainProgram = Gfx_BuildShader(s.plainUniforms, error, true);
     if (s.plainProgram == 0)
         return GFX_ERR_NOT_AVAILABLE;
     glUseProgram(s.plainProgram);
     glUniform1i(s.plainUniforms.texture0, 0);
-    glUseProgram(s.program);
-    s.usedProgram = s.fixedProgram = s.program;
-    glUniform1i(s.uniforms.texture0, 0);
+    s.usedProgram = s.fixedProgram = s.plainProgram;
     s.registers[0].floats.assign(static_cast<size_t>(GFX_VERTEX_FLOAT_REGISTERS) * 4, 0.0f);
     s.registers[1].floats.assign(static_cast<size_t>(GFX_PIXEL_FLOAT_REGISTERS) * 4, 0.0f);
 

@@ -224,7 +224,11 @@ struct GfxDeviceState
     uint64_t declarationAttributes = 0;
     uint32_t maxVertexAttributes = 0;
 
+    // The full fixed-function shader, made by the first draw that needs it
+    // (ChooseFixedProgram): the plain one below draws most frames, and
+    // compiling both would lengthen the start.
     GLuint program = 0;
+    bool programTried = false;
     GfxShaderUniforms uniforms;
     // The fixed-function shader with the plain pixel stage, and which of
     // the two the uniforms were last sent to.
@@ -257,7 +261,7 @@ struct GfxDeviceState
     void ApplySamplerState(int stage);
     void UpdatePixelOffset();
     void UploadUniforms();
-    GLuint ChooseFixedProgram() const;
+    GLuint ChooseFixedProgram();
     // Implemented in Gfx_VertexDeclaration.cpp.
     void BindDeclaration(const GfxVertexDeclaration& declaration, GLuint buffer, uint64_t serial, uint32_t base,
                          uint32_t stride);

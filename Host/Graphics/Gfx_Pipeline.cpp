@@ -241,13 +241,26 @@ void GfxDeviceState::UpdatePixelOffset()
 }
 
 // The plain program while its pixels are the full one's: modulation on,
-// smooth shading, no alpha test, no fog.
-GLuint GfxDeviceState::ChooseFixedProgram() const
+// smooth shading, no alpha test, no fog. The full one is made here the
+// first time; 0 when it cannot be.
+GLuint GfxDeviceState::ChooseFixedProgram()
 {
     const auto rs = [this](int id) { return renderStates[static_cast<size_t>(id)]; };
     const bool plain = modulate && rs(GFX_RS_SHADEMODE) != GFX_SHADE_FLAT && rs(GFX_RS_ALPHATESTENABLE) == 0 &&
                        rs(GFX_RS_FOGENABLE) == 0;
-    return plain ? plainProgram : program;
+    if (plain)
+        return plainProgram;
+    if (!programTried) {
+        programTried = true;
+        std::string error;
+        program = Gfx_BuildShader(uniforms, error);
+        if (program != 0) {
+            glUseProgram(program);
+            glUniform1i(uniforms.texture0, 0);
+            glUseProgram(usedProgram);
+        }
+    }
+    return program;
 }
 
 void GfxDeviceState::UploadUniforms()
@@ -352,6 +365,8 @@ GfxResult GfxDeviceState::Draw(GfxPrimitive type, GLuint buffer, uint64_t serial
         UploadShaderConstants(*user);
     } else {
         const GLuint chosen = ChooseFixedProgram();
+        if (chosen == 0)
+            return GFX_ERR_INVALID_CALL; // the full shader does not build here: nothing is drawn
         if (chosen != fixedProgram) {
             // Each program keeps its own uniform values.
             fixedProgram = chosen;

@@ -195,7 +195,7 @@ GfxProgram* GfxDeviceState::FindProgram(const GfxShaderRef& vertex, const GfxSha
 {
     auto& programs = pixel->programs;
     // Programs of vertex shaders that are gone go with them.
-    const GLuint fixedFunction = program;
+    const GLuint fixedFunction = fixedProgram;
     programs.erase(std::remove_if(programs.begin(), programs.end(),
                                   [this, fixedFunction](const std::unique_ptr<GfxProgram>& p) {
                                       if (!p->vertex.expired())

@@ -79,6 +79,8 @@ struct HttpHostOutcome
 
 /// Prepares the HTTP layer once for the run (main thread, before any
 /// request). False, with the reason in `message`, when it cannot work.
+/// libcurl itself is loaded by the first request, on the thread that makes
+/// it: without it every request fails at HTTP_HOST_CONNECT and says why.
 [[nodiscard]] bool HttpHost_Open(std::string* message);
 /// Releases what HttpHost_Open took; no request may be running.
 void HttpHost_Close();

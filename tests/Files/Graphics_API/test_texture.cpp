@@ -2,8 +2,10 @@
 // uploads and rectangle updates read back, encoded images through the
 // decoder, the built-in images, freeing, binding and resolving.
 #include "GraphicsTestSupport.h"
+#include "ImageMaker.h"
 
 #include "Files/Graphics_API/Graphics_Batch.h"
+#include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 
 #include <cstring>
@@ -251,6 +253,53 @@ TEST_F(Textures, EncodedImagesGoThroughTheDecoderAtTheirOwnSize)
     CTexture* failed = Keep(GR_D3D_CreateTextureFromImage(bad, sizeof(bad), &info, 0));
     ASSERT_NE(failed, nullptr);
     EXPECT_FALSE(failed->texture);
+}
+
+// Images decoded ahead on a worker make the textures decoding in place
+// makes; bytes that were not handed over, and images that cannot be read,
+// take the usual road.
+TEST_F(Textures, ImagesDecodedAheadMakeTheTexturesDecodedInPlaceMake)
+{
+    Image_InstallDecoder();
+    std::vector<uint32_t> pixels(7 * 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = 0x80000000u | static_cast<uint32_t>(i * 0x010203u);
+    const std::vector<uint8_t> png = imagemaker::PngRgba(7, 3, pixels);
+    const std::vector<uint8_t> other = png; // the same bytes elsewhere
+    std::vector<uint8_t> broken = png;
+    broken.resize(broken.size() / 2);
+    const auto size = [](const std::vector<uint8_t>& bytes) { return static_cast<uint32_t>(bytes.size()); };
+
+    TextureImageInfo inPlaceInfo;
+    CTexture* inPlace = Keep(GR_D3D_CreateTextureFromImage(png.data(), size(png), &inPlaceInfo, 0));
+    ASSERT_NE(inPlace, nullptr);
+    ASSERT_TRUE(inPlace->texture);
+
+    GR_D3D_DecodeAhead({{png.data(), size(png)}, {broken.data(), size(broken)}});
+    TextureImageInfo aheadInfo;
+    CTexture* ahead = Keep(GR_D3D_CreateTextureFromImage(png.data(), size(png), &aheadInfo, 0));
+    TextureImageInfo otherInfo;
+    CTexture* elsewhere = Keep(GR_D3D_CreateTextureFromImage(other.data(), size(other), &otherInfo, 0));
+    CTexture* unread = Keep(GR_D3D_CreateTextureFromImage(broken.data(), size(broken), nullptr, 0));
+    GR_D3D_EndDecodeAhead();
+
+    for (CTexture* record : {ahead, elsewhere}) {
+        ASSERT_NE(record, nullptr);
+        ASSERT_TRUE(record->texture);
+        EXPECT_EQ(record->Width(), 7);
+        EXPECT_EQ(record->Height(), 3);
+        EXPECT_EQ(Texels(record), Texels(inPlace));
+    }
+    for (const TextureImageInfo& info : {aheadInfo, otherInfo}) {
+        EXPECT_EQ(info.width, inPlaceInfo.width);
+        EXPECT_EQ(info.height, inPlaceInfo.height);
+        EXPECT_EQ(info.depth, inPlaceInfo.depth);
+        EXPECT_EQ(info.mipLevels, inPlaceInfo.mipLevels);
+        EXPECT_EQ(info.format, inPlaceInfo.format);
+        EXPECT_EQ(info.fileFormat, inPlaceInfo.fileFormat);
+    }
+    ASSERT_NE(unread, nullptr);
+    EXPECT_FALSE(unread->texture) << "an image the worker could not read is read again, and fails again";
 }
 
 TEST_F(Textures, BuiltinImagesComeFromTheTable)

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,6 +51,31 @@ public:
     std::atomic<bool> cancel{false};
     std::function<void()> onPiece;
 };
+
+// True when a file named like `name` is mapped into this process.
+bool Mapped(const std::string& name)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find(name) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Runs in a process of its own, as each suite does under ctest: nothing
+// here has opened the layer yet.
+TEST(HttpHostLoading, LibcurlIsLoadedByTheFirstRequestNotWhenTheProgramStarts)
+{
+    EXPECT_FALSE(Mapped("libcurl")) << "a program that makes no request loads no libcurl";
+    std::string message;
+    ASSERT_TRUE(HttpHost_Open(&message)) << message;
+    EXPECT_FALSE(Mapped("libcurl")) << "opening the layer loads nothing yet";
+    std::string address;
+    EXPECT_TRUE(HttpHost_RequestAddress("http://127.0.0.1/a b", &address, &message)) << message;
+    EXPECT_EQ(address, "http://127.0.0.1/a%20b");
+    EXPECT_TRUE(Mapped("libcurl"));
+}
 
 class HttpHost : public testing::Test
 {
