@@ -40,8 +40,7 @@ void TConsole::Output(const char* format, ...)
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
 
-    if (Debug_OutputForward != nullptr)
-        Debug_OutputForward(line);
+    Debug_OutputForward(line);
 
     if (m_debug) {
         // The runner's trace stays off standard output: it goes to the

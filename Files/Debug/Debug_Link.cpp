@@ -449,10 +449,10 @@ void Debug_SetConnected(bool connected)
         DebuggerHooks.pauseLoop = ErrorPauseHook;
         Debug_OutputForward = Debug_AppendOutput;
     } else {
-        VmDebugHooks.poll = nullptr;
-        VmDebugHooks.pause = nullptr;
+        VmDebugHooks.poll = NullVmDebug_Poll;
+        VmDebugHooks.pause = NullVmDebug_Pause;
         DebuggerHooks = DebuggerHooksRecord{};
-        Debug_OutputForward = nullptr;
+        Debug_OutputForward = Debug_NoOutputForward;
         g_link.repatch = false;
         g_link.stepKind = -1;
         FrameSyncOn = true;

@@ -3,7 +3,9 @@
 #include "Files/Run/Run_Frame.h"
 
 bool Debug_WatchEvaluating = false;
-void (*Debug_OutputForward)(const char* line) = nullptr;
+void (*Debug_OutputForward)(const char* line) = Debug_NoOutputForward;
+
+void Debug_NoOutputForward(const char*) {}
 
 namespace {
 

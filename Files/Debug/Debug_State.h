@@ -8,9 +8,11 @@
 /// then only mark themselves pending and nothing is shown or logged.
 extern bool Debug_WatchEvaluating;
 
-/// While a debugger is connected: every console line is handed here before
-/// it is written (the debugger collects them); null otherwise.
+/// Every console line is handed here before it is written: while a
+/// debugger is connected it collects them; otherwise Debug_NoOutputForward
+/// drops them.
 extern void (*Debug_OutputForward)(const char* line);
+void Debug_NoOutputForward(const char* line);
 
 /// A microsecond clock.
 using DebugClock = int64_t (*)();
