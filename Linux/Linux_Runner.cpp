@@ -243,7 +243,7 @@ bool PrepareGame()
     DebugConsole->Output("Run_Start\n");
     // Subsystems this build plays without answer through their empty
     // services: say which, once per run.
-    if (StepServices.pollNetwork == nullptr)
+    if (StepServices.pollNetwork == NullStep_Nothing)
         DebugConsole->Output("Networking: no sockets; network events never come\n");
     Run_Start();
     StartupLog_Mark("room");

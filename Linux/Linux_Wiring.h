@@ -3,6 +3,8 @@
 // above it (the step calling drawing, the window calling input, the file
 // built-ins reaching the save system). The modules keep their install
 // routines; only this file decides that they all run, and in which order.
+// No slot is ever empty: a record starts with its module's null back ends
+// (no sound card, headless, no network), so callers never test a slot.
 #pragma once
 
 #include <cstddef>
@@ -26,5 +28,7 @@ struct ServiceTable
 /// attaches while it lasts are not wiring and are not listed.
 std::vector<ServiceTable> ServiceTables();
 
-/// Empties every record in ServiceTables(): the state before WireEngine.
+/// Puts every record in ServiceTables() back to its null back ends (what a
+/// default-made record holds: each slot does its module's "nothing there"),
+/// the wiring of a run without the modules above.
 void UnwireEngine();

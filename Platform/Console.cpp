@@ -26,7 +26,9 @@ void AppendToFile(const std::string& fileName, const char* line)
 
 tagIConsole* DebugConsole = &g_debugConsole;
 tagIConsole* OutputConsole = &g_outputConsole;
-void (*ConsoleForward)(const char* line) = nullptr;
+void (*ConsoleForward)(const char* line) = Console_NoForward;
+
+void Console_NoForward(const char*) {}
 
 void TConsole::Output(const char* format, ...)
 {
@@ -39,8 +41,7 @@ void TConsole::Output(const char* format, ...)
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
 
-    if (ConsoleForward != nullptr)
-        ConsoleForward(line);
+    ConsoleForward(line);
 
     if (m_debug) {
         // The runner's trace stays off standard output: it goes to the

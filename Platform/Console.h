@@ -45,6 +45,8 @@ constexpr int CONSOLE_LINE_MAX = 4095;
 extern tagIConsole* DebugConsole;
 extern tagIConsole* OutputConsole;
 
-/// While a debugger is connected: every line of the two consoles is handed
-/// here before it is written (the debugger collects them); null otherwise.
+/// Every line of the two consoles is handed here before it is written:
+/// while a debugger is connected it collects them; otherwise
+/// Console_NoForward drops them.
 extern void (*ConsoleForward)(const char* line);
+void Console_NoForward(const char* line);

@@ -3,54 +3,62 @@
 RuntimeHooksRecord RuntimeHooks;
 DebuggerHooksRecord DebuggerHooks;
 
+void NullRuntime_Nothing() {}
+
+bool NullRuntime_No()
+{
+    return false;
+}
+
+const char* NullRuntime_WindowCaption()
+{
+    return "";
+}
+
+void NullDebugger_PauseLoop(const char*) {}
+
 void Hook_LeaveFullscreen()
 {
-    if (RuntimeHooks.leaveFullscreen != nullptr)
-        RuntimeHooks.leaveFullscreen();
+    RuntimeHooks.leaveFullscreen();
 }
 
 const char* Hook_WindowCaption()
 {
-    const char* caption = RuntimeHooks.windowCaption != nullptr ? RuntimeHooks.windowCaption() : nullptr;
+    const char* caption = RuntimeHooks.windowCaption();
     return caption != nullptr ? caption : "";
 }
 
 void Hook_ClearInput()
 {
-    if (RuntimeHooks.clearInput != nullptr)
-        RuntimeHooks.clearInput();
+    RuntimeHooks.clearInput();
 }
 
 bool Hook_DebuggerConnected()
 {
-    return DebuggerHooks.connected != nullptr && DebuggerHooks.connected();
+    return DebuggerHooks.connected();
 }
 
 void Hook_DebuggerPauseLoop(const char* errorText)
 {
-    if (DebuggerHooks.pauseLoop != nullptr)
-        DebuggerHooks.pauseLoop(errorText);
+    DebuggerHooks.pauseLoop(errorText);
 }
 
 bool Hook_AllErrorsFatal()
 {
-    return RuntimeHooks.allErrorsFatal != nullptr && RuntimeHooks.allErrorsFatal();
+    return RuntimeHooks.allErrorsFatal();
 }
 
 void Hook_ClearEffects()
 {
-    if (RuntimeHooks.clearEffects != nullptr)
-        RuntimeHooks.clearEffects();
+    RuntimeHooks.clearEffects();
 }
 
 void Hook_SizeWindowToRoom()
 {
-    if (RuntimeHooks.sizeWindowToRoom != nullptr)
-        RuntimeHooks.sizeWindowToRoom();
+    RuntimeHooks.sizeWindowToRoom();
 }
 
 void Hook_ClearVirtualKeys()
 {
-    if (RuntimeHooks.clearVirtualKeys != nullptr)
-        RuntimeHooks.clearVirtualKeys();
+    RuntimeHooks.clearVirtualKeys();
 }

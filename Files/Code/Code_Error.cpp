@@ -33,6 +33,28 @@ bool ErrorOccurred = false;
 ErrorEventContext ErrorContext;
 ErrorReportLookups ErrorLookups;
 
+const char* NullErrorLookup_EventDescription(int32_t type, int32_t number)
+{
+    return EventDescription(type, number);
+}
+
+const char* NullErrorLookup_ObjectName(int32_t index)
+{
+    return Object_GetName(index);
+}
+
+const char* NullErrorLookup_TimeLineName(int32_t index)
+{
+    return TimeLine_GetName(index);
+}
+
+int32_t NullErrorLookup_GlobalVariableCount()
+{
+    return 0;
+}
+
+void NullErrorLookup_PrintGlobalVariables(tagIConsole*) {}
+
 namespace {
 
 /// Longest context text of a report.
@@ -98,18 +120,17 @@ const char* NameOrUnknown(const char* name)
 
 const char* EventDescriptionText(int32_t type, int32_t number)
 {
-    return ErrorLookups.eventDescription ? NameOrUnknown(ErrorLookups.eventDescription(type, number))
-                                         : EventDescription(type, number);
+    return NameOrUnknown(ErrorLookups.eventDescription(type, number));
 }
 
 const char* ObjectNameText(int32_t index)
 {
-    return ErrorLookups.objectName ? NameOrUnknown(ErrorLookups.objectName(index)) : Object_GetName(index);
+    return NameOrUnknown(ErrorLookups.objectName(index));
 }
 
 const char* TimeLineNameText(int32_t index)
 {
-    return ErrorLookups.timeLineName ? NameOrUnknown(ErrorLookups.timeLineName(index)) : TimeLine_GetName(index);
+    return NameOrUnknown(ErrorLookups.timeLineName(index));
 }
 
 // The first lines of a report: where the error happened and the message.
@@ -231,8 +252,7 @@ void DumpVariables(const VmContext* ctx)
         OutputConsole->Output("Self Variables : \n");
         ctx->self->variables->Print(OutputConsole);
     }
-    if (ErrorLookups.globalVariableCount != nullptr && ErrorLookups.printGlobalVariables != nullptr &&
-        ErrorLookups.globalVariableCount() > 0) {
+    if (ErrorLookups.globalVariableCount() > 0) {
         OutputConsole->Output("%s\n", DashRule());
         OutputConsole->Output("Global Variables : \n");
         ErrorLookups.printGlobalVariables(OutputConsole);

@@ -40,21 +40,29 @@ struct ErrorEventContext
 
 extern ErrorEventContext ErrorContext;
 
+// What the report uses before anything is installed: the names straight
+// from the event, object and timeline tables, and no global variables (the
+// dump is left out).
+const char* NullErrorLookup_EventDescription(int32_t type, int32_t number);
+const char* NullErrorLookup_ObjectName(int32_t index);
+const char* NullErrorLookup_TimeLineName(int32_t index);
+int32_t NullErrorLookup_GlobalVariableCount();
+void NullErrorLookup_PrintGlobalVariables(tagIConsole* console);
+
 /// The names and dumps the report asks of the modules that own them. A
-/// lookup that is not installed reads as ERROR_NAME_UNKNOWN; a missing dump
-/// is left out.
+/// name a lookup answers as null reads as ERROR_NAME_UNKNOWN.
 struct ErrorReportLookups
 {
     /// The event's description ("Create Event", ...).
-    const char* (*eventDescription)(int32_t type, int32_t number) = nullptr;
+    const char* (*eventDescription)(int32_t type, int32_t number) = NullErrorLookup_EventDescription;
     /// The object's name, or "<undefined>".
-    const char* (*objectName)(int32_t index) = nullptr;
+    const char* (*objectName)(int32_t index) = NullErrorLookup_ObjectName;
     /// The timeline's name, or "<undefined>".
-    const char* (*timeLineName)(int32_t index) = nullptr;
+    const char* (*timeLineName)(int32_t index) = NullErrorLookup_TimeLineName;
     /// Number of global variables that exist.
-    int32_t (*globalVariableCount)() = nullptr;
+    int32_t (*globalVariableCount)() = NullErrorLookup_GlobalVariableCount;
     /// Writes every global variable, one "name(id) = value" line each.
-    void (*printGlobalVariables)(tagIConsole* console) = nullptr;
+    void (*printGlobalVariables)(tagIConsole* console) = NullErrorLookup_PrintGlobalVariables;
 };
 
 extern ErrorReportLookups ErrorLookups;

@@ -448,10 +448,10 @@ void Debug_SetConnected(bool connected)
         DebuggerHooks.pauseLoop = ErrorPauseHook;
         ConsoleForward = Debug_AppendOutput;
     } else {
-        VmDebugHooks.poll = nullptr;
-        VmDebugHooks.pause = nullptr;
+        VmDebugHooks.poll = NullVmDebug_Poll;
+        VmDebugHooks.pause = NullVmDebug_Pause;
         DebuggerHooks = DebuggerHooksRecord{};
-        ConsoleForward = nullptr;
+        ConsoleForward = Console_NoForward;
         g_link.repatch = false;
         g_link.stepKind = -1;
         FrameSyncOn = true;

@@ -21,6 +21,8 @@
 
 DebugOverlayHooksRecord DebugOverlayHooks;
 
+void NullDebugOverlay_Draw() {}
+
 namespace {
 
 constexpr uint32_t TOTAL_COLOUR = 0xFF000080;
@@ -252,9 +254,9 @@ void DebugOverlay_EndFrame()
     }
     if ((flags & DEBUG_FLAG_PANEL) != 0)
         DrawPanel(flags);
-    if ((flags & DEBUG_FLAG_AUDIO) != 0 && DebugOverlayHooks.drawAudio != nullptr)
+    if ((flags & DEBUG_FLAG_AUDIO) != 0)
         DebugOverlayHooks.drawAudio();
-    if ((flags & DEBUG_FLAG_SYNC_GROUPS) != 0 && DebugOverlayHooks.drawSyncGroups != nullptr)
+    if ((flags & DEBUG_FLAG_SYNC_GROUPS) != 0)
         DebugOverlayHooks.drawSyncGroups();
     DebugOverlay_EndDraw();
     o.frameOpen = false;

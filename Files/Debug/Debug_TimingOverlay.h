@@ -37,12 +37,15 @@ enum : uint32_t
     DEBUG_FLAG_SYNC_GROUPS = 0x20,
 };
 
+/// Without the sound layer its overlays draw nothing.
+void NullDebugOverlay_Draw();
+
 /// What the sound layer draws through the overlay: the audio overlay
-/// (bit 0x10) and the stream sync-group overlay (bit 0x20). Null: nothing.
+/// (bit 0x10) and the stream sync-group overlay (bit 0x20).
 struct DebugOverlayHooksRecord
 {
-    void (*drawAudio)() = nullptr;
-    void (*drawSyncGroups)() = nullptr;
+    void (*drawAudio)() = NullDebugOverlay_Draw;
+    void (*drawSyncGroups)() = NullDebugOverlay_Draw;
 };
 extern DebugOverlayHooksRecord DebugOverlayHooks;
 

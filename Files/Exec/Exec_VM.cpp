@@ -31,6 +31,23 @@
 
 VmContext* CurrentVmContext = nullptr;
 VmDebugHooksRecord VmDebugHooks;
+
+void NullVmDebug_Poll(VmContext*) {}
+
+bool NullVmDebug_Pause(VmContext*)
+{
+    return false;
+}
+
+int32_t NullVmDebug_StringCount()
+{
+    return 0;
+}
+
+const char* NullVmDebug_String(int32_t)
+{
+    return nullptr;
+}
 bool VmListCodeSwitch = false;
 
 namespace {
@@ -605,7 +622,7 @@ uint8_t* DoBreak(uint32_t code, uint32_t word, uint8_t* sp, const uint8_t*, VmCo
             VmError(ctx, "Array index must be < %d", ARRAY_ROW_STRIDE);
         return sp;
     }
-    if (code != 0 || VmDebugHooks.pause == nullptr)
+    if (code != 0)
         return sp;
     // The debugger's pause. When it took its breakpoint out of the code,
     // the instruction the breakpoint covered runs now. A break that is the

@@ -137,12 +137,21 @@ bool VmGetFrame(const VmContext* ctx, int32_t level, VmFrame* frame);
 /// The process-wide branch counter (every 4,096th branch pumps messages).
 uint32_t VmBranchCount();
 
-/// Hooks of the remote debugger; null entries do nothing.
+// No debugger: no poll, a pause that removed nothing, an empty string
+// table (a string of it reads null).
+void NullVmDebug_Poll(VmContext* ctx);
+bool NullVmDebug_Pause(VmContext* ctx);
+int32_t NullVmDebug_StringCount();
+const char* NullVmDebug_String(int32_t index);
+
+/// Hooks of the remote debugger; a record starts with the null routines
+/// above, and the debugger counts as attached while its poll or pause is
+/// installed (VmDebuggerAttached).
 struct VmDebugHooksRecord
 {
     /// Called before every instruction while installed (the debugger's
     /// tick and stepping); may stop the context (VmStop).
-    void (*poll)(VmContext* ctx) = nullptr;
+    void (*poll)(VmContext* ctx) = NullVmDebug_Poll;
     /// A break with code 0: the debugger's pause. Answers true when it
     /// removed a breakpoint from the code, so that the covered instruction
     /// runs now.
@@ -151,10 +160,10 @@ struct VmDebugHooksRecord
     /// instructions the breakpoints cover, and only while these hooks are
     /// installed: the machine reads the code words themselves only then
     /// (otherwise it runs the block's decoded form).
-    bool (*pause)(VmContext* ctx) = nullptr;
+    bool (*pause)(VmContext* ctx) = NullVmDebug_Pause;
     /// The debugger's own string table (push of type 7).
-    int32_t (*stringCount)() = nullptr;
-    const char* (*string)(int32_t index) = nullptr;
+    int32_t (*stringCount)() = NullVmDebug_StringCount;
+    const char* (*string)(int32_t index) = NullVmDebug_String;
 };
 extern VmDebugHooksRecord VmDebugHooks;
 

@@ -1144,11 +1144,9 @@ uint8_t* VmDispatch(VmContext* ctx, uint8_t* sp)
         uint32_t word = VmLoad<uint32_t>(ctx->code + offset);
         ctx->instructionOffset = offset;
         ctx->pc = offset + 4;
-        if (VmDebugHooks.poll != nullptr) {
-            VmDebugHooks.poll(ctx);
-            if (ctx->stopped)
-                break;
-        }
+        VmDebugHooks.poll(ctx);
+        if (ctx->stopped)
+            break;
         sp = VmRunHandler(ctx, word, sp);
     }
     return sp;

@@ -139,7 +139,7 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t* operand, VmContext* ct
 /// breakpoints into the code and store into the argument registers.
 inline bool VmDebuggerAttached()
 {
-    return VmDebugHooks.poll != nullptr || VmDebugHooks.pause != nullptr;
+    return VmDebugHooks.poll != NullVmDebug_Poll || VmDebugHooks.pause != NullVmDebug_Pause;
 }
 
 /// The handler table, by the low five bits of the opcode.

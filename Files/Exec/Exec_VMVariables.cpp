@@ -277,7 +277,7 @@ uint8_t* Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VmContext* ctx
         // type 7 none.
         ctx->pc += 4;
         int32_t index = VmLoad<int32_t>(operand);
-        return PushText(sp, VmDebugHooks.string != nullptr ? VmDebugHooks.string(index) : nullptr);
+        return PushText(sp, VmDebugHooks.string(index));
     }
     case VM_TYPE_VARIABLE:
         return PushVariable(word, sp, operand, ctx);

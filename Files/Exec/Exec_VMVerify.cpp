@@ -185,7 +185,7 @@ bool Verifier::CheckStatic(int32_t offset, uint32_t word)
                 return Fail(offset, "string index %d is outside the string table", index);
         } else if (t1 == VM_TYPE_DEBUG_STRING) {
             int32_t index = VmLoad<int32_t>(operand);
-            int32_t count = VmDebugHooks.stringCount != nullptr ? VmDebugHooks.stringCount() : 0;
+            int32_t count = VmDebugHooks.stringCount();
             if (index < 0 || index >= count)
                 return Fail(offset, "debugger string index %d is outside its table", index);
         } else if (t1 == VM_TYPE_VARIABLE) {

@@ -112,7 +112,7 @@ IBuffer* SurfaceCallBuffer(int argc, const ScriptValue* args, const Wording& wor
     IBuffer* buffer = BufferOf(args[0], wording);
     if (buffer == nullptr)
         return nullptr;
-    if (Buffer_SurfaceExists == nullptr || !Buffer_SurfaceExists(Int(args[1]))) {
+    if (!Buffer_SurfaceExists(Int(args[1]))) {
         Report(noSurface);
         return nullptr;
     }

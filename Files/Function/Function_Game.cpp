@@ -36,28 +36,28 @@ void F_GameRestart(ScriptValue*, CInstance*, CInstance*, int, ScriptValue*)
 // load takes effect at the start of a later step.
 void F_GameSave(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (OneArgOfKind(argc, args, VALUE_STRING) && GameSaveServices.saveFile != nullptr)
+    if (OneArgOfKind(argc, args, VALUE_STRING))
         (void)GameSaveServices.saveFile(args[0].str);
     *result = MakeReal(-1.0);
 }
 
 void F_GameLoad(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (OneArgOfKind(argc, args, VALUE_STRING) && GameSaveServices.loadFile != nullptr)
+    if (OneArgOfKind(argc, args, VALUE_STRING))
         (void)GameSaveServices.loadFile(args[0].str);
     *result = MakeReal(-1.0);
 }
 
 void F_GameSaveBuffer(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (OneArgOfKind(argc, args, VALUE_REAL) && GameSaveServices.saveBuffer != nullptr)
+    if (OneArgOfKind(argc, args, VALUE_REAL))
         (void)GameSaveServices.saveBuffer(Int(argc, args, 0));
     *result = MakeReal(-1.0);
 }
 
 void F_GameLoadBuffer(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
-    if (OneArgOfKind(argc, args, VALUE_REAL) && GameSaveServices.loadBuffer != nullptr)
+    if (OneArgOfKind(argc, args, VALUE_REAL))
         (void)GameSaveServices.loadBuffer(Int(argc, args, 0));
     *result = MakeReal(-1.0);
 }

@@ -134,16 +134,6 @@ void DrawInstance(CInstance* instance)
     DrawingInstance = nullptr;
 }
 
-double FirstParticleDepth()
-{
-    return ParticleDrawServices.firstDepth != nullptr ? ParticleDrawServices.firstDepth() : NO_PARTICLE_DEPTH;
-}
-
-double NextParticleDepth(double depth)
-{
-    return ParticleDrawServices.nextDepth != nullptr ? ParticleDrawServices.nextDepth(depth) : NO_PARTICLE_DEPTH;
-}
-
 // Tiles, instances and particle systems, deepest first: at equal depths
 // instances come before particle systems, and particle systems before
 // tiles.
@@ -151,7 +141,7 @@ void DrawDepthMerge(CRoom& room, int32_t left, int32_t top, int32_t right, int32
 {
     CInstance* instance = room.active.last;
     int32_t tileIndex = 0;
-    double particleDepth = FirstParticleDepth();
+    double particleDepth = ParticleDrawServices.firstDepth();
     for (;;) {
         while (instance != nullptr && !Drawable(instance))
             instance = instance->previous;
@@ -165,9 +155,8 @@ void DrawDepthMerge(CRoom& room, int32_t left, int32_t top, int32_t right, int32
         if (haveParticles && (instance == nullptr || particleDepth > instance->depth) &&
             (!haveTile || particleDepth >= tileDepth)) {
             GR_3D_SetDepth(static_cast<float>(std::min(particleDepth, static_cast<double>(MERGE_DEPTH_LIMIT))));
-            if (ParticleDrawServices.drawAtDepth != nullptr)
-                ParticleDrawServices.drawAtDepth(particleDepth);
-            particleDepth = NextParticleDepth(particleDepth);
+            ParticleDrawServices.drawAtDepth(particleDepth);
+            particleDepth = ParticleDrawServices.nextDepth(particleDepth);
         } else if (haveTile && (instance == nullptr || tileDepth > instance->depth)) {
             // A copy: a draw event may add or delete tiles.
             const RoomTile tile = room.tiles[tileIndex++];
@@ -328,6 +317,18 @@ bool CopyApplicationSurface(CTexture* record, float x, float y, float width, flo
 }
 
 } // namespace
+
+double NullParticleDraw_FirstDepth()
+{
+    return NO_PARTICLE_DEPTH;
+}
+
+double NullParticleDraw_NextDepth(double)
+{
+    return NO_PARTICLE_DEPTH;
+}
+
+void NullParticleDraw_DrawAtDepth(double) {}
 
 void PerformDrawEvent(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t type, int32_t number)
 {

@@ -31,17 +31,23 @@ bool PerformDrawEventWithClear(int32_t left, int32_t top, int32_t right, int32_t
 /// the drawing and every cached state is sent again after it.
 void DrawApplicationSurface(float x, float y, float width, float height, bool keepAspect, bool resetStates);
 
-/// The particle systems' depth walk; null entries: no particle systems.
+// No particle systems: no depth has any (-100000000), and none is drawn.
+double NullParticleDraw_FirstDepth();
+double NullParticleDraw_NextDepth(double depth);
+void NullParticleDraw_DrawAtDepth(double depth);
+
+/// The particle systems' depth walk; it starts with the null routines
+/// above.
 struct ParticleDrawServicesRecord
 {
     /// The deepest depth of the systems drawn automatically; -100000000 or
     /// less when there is none.
-    double (*firstDepth)() = nullptr;
+    double (*firstDepth)() = NullParticleDraw_FirstDepth;
     /// The deepest depth strictly below `depth`; -100000000 or less when
     /// none is left.
-    double (*nextDepth)(double depth) = nullptr;
+    double (*nextDepth)(double depth) = NullParticleDraw_NextDepth;
     /// Draws the systems at that depth.
-    void (*drawAtDepth)(double depth) = nullptr;
+    void (*drawAtDepth)(double depth) = NullParticleDraw_DrawAtDepth;
 };
 extern ParticleDrawServicesRecord ParticleDrawServices;
 

@@ -17,7 +17,9 @@
 Primitive3DStagingRecord Primitive3DStaging;
 RecorderBatch* RecorderTarget = nullptr;
 void (*RecorderAddPrimitive)(RecorderBatch* batch, int32_t kind, int32_t count,
-                             const VertexPosNormalColourUV* vertices) = nullptr;
+                             const VertexPosNormalColourUV* vertices) = Recorder_LosePrimitive;
+
+void Recorder_LosePrimitive(RecorderBatch*, int32_t, int32_t, const VertexPosNormalColourUV*) {}
 
 namespace {
 
@@ -266,8 +268,7 @@ void GR_3D_PrimitiveEnd()
     if (s.kind < GFX_PT_POINTLIST || s.kind > GFX_PT_TRIANGLEFAN || s.count <= 0)
         return;
     if (RecorderTarget != nullptr) {
-        if (RecorderAddPrimitive != nullptr)
-            RecorderAddPrimitive(RecorderTarget, s.kind, s.count, s.vertices);
+        RecorderAddPrimitive(RecorderTarget, s.kind, s.count, s.vertices);
         return;
     }
     void* at = GR_Batch_Reserve(s.kind, GR_Texture_GetRecord(s.texture), VERTEX_POS_NORMAL_COLOUR_UV, s.count);

@@ -55,9 +55,11 @@ class RecorderBatch;
 /// device.
 extern RecorderBatch* RecorderTarget;
 /// How a finished primitive reaches a recording batch; the graphics
-/// recorder installs it (while it is null, recorded primitives are lost).
+/// recorder installs it (until then, Recorder_LosePrimitive: recorded
+/// primitives are lost).
 extern void (*RecorderAddPrimitive)(RecorderBatch* batch, int32_t kind, int32_t count,
                                     const VertexPosNormalColourUV* vertices);
+void Recorder_LosePrimitive(RecorderBatch* batch, int32_t kind, int32_t count, const VertexPosNormalColourUV* vertices);
 
 /// Starts a primitive: nothing staged, the kind's capacity, and the texture
 /// argument resolved: a texture id in use, -1 (none), or a texture-page

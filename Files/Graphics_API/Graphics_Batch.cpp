@@ -15,6 +15,13 @@
 PrimitiveBatchRecord PrimitiveBatch;
 BatchVertexFormatsRecord BatchVertexFormats = {VertexFormat_BatchStride, VertexFormat_BatchApply};
 
+uint32_t NullBatchFormat_Stride(int32_t)
+{
+    return 0;
+}
+
+void NullBatchFormat_Apply(int32_t) {}
+
 namespace {
 
 // Vertices of a new pooled buffer, at least; fewer on adapters that need
@@ -182,7 +189,7 @@ void DeviceVertexBuffer::Release()
 uint32_t GR_VertexStride(int32_t format)
 {
     if (IsHandle(format))
-        return BatchVertexFormats.stride != nullptr ? BatchVertexFormats.stride(format) : 0;
+        return BatchVertexFormats.stride(format);
     const auto bits = static_cast<uint32_t>(LayoutOf(format));
     uint32_t stride = 0;
     if ((bits & 0xE) == GFX_FVF_XYZ)
@@ -347,8 +354,7 @@ void GR_Batch_Draw(int32_t type, uint32_t n, DeviceVertexBuffer* buffer)
     buffer->Unlock();
     if (IsHandle(buffer->format)) {
         device->SetFVF(0);
-        if (BatchVertexFormats.apply != nullptr)
-            BatchVertexFormats.apply(buffer->format);
+        BatchVertexFormats.apply(buffer->format);
     } else {
         device->SetFVF(static_cast<uint32_t>(buffer->format));
     }

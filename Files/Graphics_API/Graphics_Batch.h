@@ -81,12 +81,17 @@ struct PrimitiveBatchRecord
 };
 extern PrimitiveBatchRecord PrimitiveBatch;
 
+// Without the user vertex formats: a handle's vertices have no size (0),
+// and no layout is made current.
+uint32_t NullBatchFormat_Stride(int32_t handle);
+void NullBatchFormat_Apply(int32_t handle);
+
 /// What the batch needs of user vertex formats (filled by their module):
 /// a handle's vertex size and its layout made current on the device.
 struct BatchVertexFormatsRecord
 {
-    uint32_t (*stride)(int32_t handle) = nullptr;
-    void (*apply)(int32_t handle) = nullptr;
+    uint32_t (*stride)(int32_t handle) = NullBatchFormat_Stride;
+    void (*apply)(int32_t handle) = NullBatchFormat_Apply;
 };
 extern BatchVertexFormatsRecord BatchVertexFormats;
 

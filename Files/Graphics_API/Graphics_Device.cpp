@@ -41,12 +41,6 @@ void ShowMessageBox(const char* text)
     Display_ShowMessage(text);
 }
 
-void Call(void (*service)())
-{
-    if (service != nullptr)
-        service();
-}
-
 int32_t CreateTextureFromPixels(int32_t width, int32_t height, const uint8_t* bits)
 {
     const uint64_t bytes = static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0)) * 4;
@@ -86,6 +80,30 @@ DeviceServicesRecord DeviceServices_Defaults()
 
 DeviceServicesRecord DeviceServices = DeviceServices_Defaults();
 
+void NullDevice_Nothing() {}
+
+void NullDevice_Clear(uint32_t, float, uint32_t, uint32_t) {}
+
+void NullDevice_SetViewport(int32_t, int32_t, int32_t, int32_t) {}
+
+void NullDevice_SetupView(float, float, float, float, float) {}
+
+void NullDevice_SetScreenSize(int32_t, int32_t) {}
+
+int32_t NullDevice_CreateTextureFromBits(int32_t, int32_t, const uint8_t*)
+{
+    return -1;
+}
+
+CTexture* NullDevice_TextureRecord(int32_t)
+{
+    return nullptr;
+}
+
+void NullDevice_FreeTexture(int32_t) {}
+
+void NullDevice_ShowMessageBox(const char*) {}
+
 //----------------------------------------------------------------------------
 // Creation
 
@@ -101,38 +119,31 @@ bool GR_D3D_Init(const std::shared_ptr<CHostWindow>& window, int32_t width, int3
 
     const int32_t depth = Display_GetColourDepth();
     if (depth != 16 && depth != 32) {
-        if (DeviceServices.showMessageBox != nullptr) {
-            DeviceServices.showMessageBox("This program requires 16-bit (High Color) or 32-bit (Full Color) mode. "
-                                          "Please change this in your display properties and run again.");
-        }
+        DeviceServices.showMessageBox("This program requires 16-bit (High Color) or 32-bit (Full Color) mode. "
+                                      "Please change this in your display properties and run again.");
         return false;
     }
 
     if (!GR_D3D_CreateDevice(window, DeviceSettings.screenWidth, DeviceSettings.screenHeight, options))
         return false;
 
-    Call(DeviceServices.setWorldIdentity);
-    Call(DeviceServices.clearTextureTable);
-    Call(DeviceServices.resetStateCache);
-    Call(DeviceServices.restoreDeviceState);
-    if (DeviceServices.clear != nullptr)
-        DeviceServices.clear(0, 1.0f, 0, GR_CLEAR_COLOUR | GR_CLEAR_DEPTH | GR_CLEAR_STENCIL);
-    if (GR_Device() != nullptr && DeviceServices.setViewport != nullptr) {
+    DeviceServices.setWorldIdentity();
+    DeviceServices.clearTextureTable();
+    DeviceServices.resetStateCache();
+    DeviceServices.restoreDeviceState();
+    DeviceServices.clear(0, 1.0f, 0, GR_CLEAR_COLOUR | GR_CLEAR_DEPTH | GR_CLEAR_STENCIL);
+    if (GR_Device() != nullptr)
         DeviceServices.setViewport(0, 0, DeviceSettings.backBufferWidth, DeviceSettings.backBufferHeight);
-    }
-    if (DeviceServices.setupView != nullptr) {
-        DeviceServices.setupView(0.0f, 0.0f, static_cast<float>(DeviceSettings.backBufferWidth),
-                                 static_cast<float>(DeviceSettings.backBufferHeight), 0.0f);
-    }
+    DeviceServices.setupView(0.0f, 0.0f, static_cast<float>(DeviceSettings.backBufferWidth),
+                             static_cast<float>(DeviceSettings.backBufferHeight), 0.0f);
     DeviceSettings.sceneOpen = 0;
-    Call(DeviceServices.profilerOverlayInit);
+    DeviceServices.profilerOverlayInit();
 
-    if (DeviceSettings.whiteTextureId == -1 && DeviceServices.createTextureFromBits != nullptr) {
+    if (DeviceSettings.whiteTextureId == -1) {
         static const uint8_t WHITE[4] = {0xFF, 0xFF, 0xFF, 0xFF};
         DeviceSettings.whiteTextureId = DeviceServices.createTextureFromBits(1, 1, WHITE);
-        if (DeviceSettings.whiteTextureId != -1 && DeviceServices.textureRecord != nullptr) {
+        if (DeviceSettings.whiteTextureId != -1)
             DeviceSettings.whiteTexture = DeviceServices.textureRecord(DeviceSettings.whiteTextureId);
-        }
     }
     return true;
 }
@@ -271,7 +282,7 @@ bool GR_D3D_Reset()
         DeviceSettings.rememberedWidth = -1;
         DeviceSettings.rememberedHeight = -1;
     }
-    Call(DeviceServices.popAllTargets);
+    DeviceServices.popAllTargets();
     CGfxDevice* device = GR_Device();
     if (device == nullptr)
         return false;
@@ -337,9 +348,7 @@ bool GR_D3D_Reset()
             DeviceSettings.backBufferWidth = WindowPendingResize.width;
             DeviceSettings.backBufferHeight = WindowPendingResize.height;
         }
-        if (DeviceServices.setScreenSize != nullptr) {
-            DeviceServices.setScreenSize(DeviceSettings.backBufferWidth, DeviceSettings.backBufferHeight);
-        }
+        DeviceServices.setScreenSize(DeviceSettings.backBufferWidth, DeviceSettings.backBufferHeight);
     }
     if (!DeviceSettings.fullscreen) {
         if (pending) {
@@ -359,9 +368,7 @@ bool GR_D3D_Reset()
                 window->SetClientSize(DeviceSettings.windowedWidth, DeviceSettings.windowedHeight);
                 window->SetPosition(x, y);
             }
-            if (DeviceServices.setScreenSize != nullptr) {
-                DeviceServices.setScreenSize(DeviceSettings.windowedWidth, DeviceSettings.windowedHeight);
-            }
+            DeviceServices.setScreenSize(DeviceSettings.windowedWidth, DeviceSettings.windowedHeight);
         }
     } else if (pending) {
         DeviceSettings.windowedWidth = WindowPendingResize.width;
@@ -371,22 +378,20 @@ bool GR_D3D_Reset()
     MainWindow.clientWidth = DeviceSettings.clientWidth;
     MainWindow.clientHeight = DeviceSettings.clientHeight;
     WindowPendingResize.userSized = false;
-    if (DeviceServices.clear != nullptr)
-        DeviceServices.clear(0, 1.0f, 0, GR_CLEAR_COLOUR | GR_CLEAR_DEPTH | GR_CLEAR_STENCIL);
+    DeviceServices.clear(0, 1.0f, 0, GR_CLEAR_COLOUR | GR_CLEAR_DEPTH | GR_CLEAR_STENCIL);
     WindowPendingResize.width = -1;
     WindowPendingResize.height = -1;
-    Call(DeviceServices.restoreDeviceState);
+    DeviceServices.restoreDeviceState();
     return true;
 }
 
 bool GR_ResetDevice()
 {
-    Call(DeviceServices.freeAllSurfaces);
+    DeviceServices.freeAllSurfaces();
     if (!GR_D3D_Reset())
         return false;
-    if (DeviceServices.clear != nullptr)
-        DeviceServices.clear(0, 1.0f, 0, GR_CLEAR_COLOUR | GR_CLEAR_DEPTH | GR_CLEAR_STENCIL);
-    Call(DeviceServices.restoreDeviceState);
+    DeviceServices.clear(0, 1.0f, 0, GR_CLEAR_COLOUR | GR_CLEAR_DEPTH | GR_CLEAR_STENCIL);
+    DeviceServices.restoreDeviceState();
     return true;
 }
 
@@ -401,7 +406,7 @@ bool GR_D3D_ShadersSupported()
 
 void GR_D3D_Release()
 {
-    Call(DeviceServices.popAllTargets);
+    DeviceServices.popAllTargets();
     GR_D3D_ForgetBoundTargets();
     // The pool's buffers belong to this device: none may outlive it.
     GR_FreeVertexBuffers();
@@ -416,14 +421,13 @@ void GR_Shutdown()
 {
     Display_LogFrameRates();
     DebugOverlay_FreeFont();
-    if (DeviceSettings.whiteTextureId != -1 && DeviceServices.freeTexture != nullptr) {
+    if (DeviceSettings.whiteTextureId != -1)
         DeviceServices.freeTexture(DeviceSettings.whiteTextureId);
-    }
     DeviceSettings.whiteTextureId = -1;
     DeviceSettings.whiteTexture = nullptr;
-    Call(DeviceServices.freeAllSurfaces);
-    Call(DeviceServices.freeFrozenVertexBuffers);
-    Call(DeviceServices.freeVertexBuffers);
+    DeviceServices.freeAllSurfaces();
+    DeviceServices.freeFrozenVertexBuffers();
+    DeviceServices.freeVertexBuffers();
     GR_D3D_Release();
 }
 

@@ -76,31 +76,45 @@ inline CGfxDevice* GR_Device()
     return DeviceSettings.device.get();
 }
 
+// The device's services with none of the other renderer modules there:
+// each does nothing; no texture is made (-1) and none is found (null).
+void NullDevice_Nothing();
+void NullDevice_Clear(uint32_t colour, float depth, uint32_t stencil, uint32_t flags);
+void NullDevice_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);
+void NullDevice_SetupView(float x, float y, float width, float height, float angle);
+void NullDevice_SetScreenSize(int32_t width, int32_t height);
+int32_t NullDevice_CreateTextureFromBits(int32_t width, int32_t height, const uint8_t* bits);
+CTexture* NullDevice_TextureRecord(int32_t id);
+void NullDevice_FreeTexture(int32_t id);
+void NullDevice_ShowMessageBox(const char* text);
+
 /// Services of the other renderer modules that device creation, reset and
-/// release call. Modules that are not there leave their entry null (and it
-/// is skipped) or keep the default, which does the least the device needs.
+/// release call. A record starts with the NullDevice_ routines above;
+/// DeviceServices_Defaults() gives the renderer's own, which the program
+/// uses.
 struct DeviceServicesRecord
 {
-    void (*resetStateCache)() = nullptr;    // the render-state cache to its defaults
-    void (*restoreDeviceState)() = nullptr; // every cached state sent to the device again
-    void (*setWorldIdentity)() = nullptr;   // world matrix = identity
-    void (*clearTextureTable)() = nullptr;  // the texture table emptied
+    void (*resetStateCache)() = NullDevice_Nothing;    // the render-state cache to its defaults
+    void (*restoreDeviceState)() = NullDevice_Nothing; // every cached state sent to the device again
+    void (*setWorldIdentity)() = NullDevice_Nothing;   // world matrix = identity
+    void (*clearTextureTable)() = NullDevice_Nothing;  // the texture table emptied
     /// Clears the bound targets (script colour 0xAABBGGRR, GR_CLEAR_ flags).
-    void (*clear)(uint32_t colour, float depth, uint32_t stencil, uint32_t flags) = nullptr;
-    void (*setViewport)(int32_t x, int32_t y, int32_t width, int32_t height) = nullptr;
-    void (*setupView)(float x, float y, float width, float height, float angle) = nullptr;
-    void (*setScreenSize)(int32_t width, int32_t height) = nullptr;
-    void (*profilerOverlayInit)() = nullptr;
+    void (*clear)(uint32_t colour, float depth, uint32_t stencil, uint32_t flags) = NullDevice_Clear;
+    void (*setViewport)(int32_t x, int32_t y, int32_t width, int32_t height) = NullDevice_SetViewport;
+    void (*setupView)(float x, float y, float width, float height, float angle) = NullDevice_SetupView;
+    void (*setScreenSize)(int32_t width, int32_t height) = NullDevice_SetScreenSize;
+    void (*profilerOverlayInit)() = NullDevice_Nothing;
     /// A texture-table slot made from 32-bit pixels; its id, -1 on failure.
-    int32_t (*createTextureFromBits)(int32_t width, int32_t height, const uint8_t* bits) = nullptr;
-    CTexture* (*textureRecord)(int32_t id) = nullptr;
-    void (*freeTexture)(int32_t id) = nullptr;
-    void (*popAllTargets)() = nullptr; // every render-target level popped
-    void (*freeAllSurfaces)() = nullptr;
-    void (*freeFrozenVertexBuffers)() = nullptr;
-    void (*freeVertexBuffers)() = nullptr;              // the vertex-buffer pool released
-    void (*showMessageBox)(const char* text) = nullptr; // leaves full screen, then a message box
-    void (*printFrameRates)() = nullptr;                // the runner's frame-rate report
+    int32_t (*createTextureFromBits)(int32_t width, int32_t height,
+                                     const uint8_t* bits) = NullDevice_CreateTextureFromBits;
+    CTexture* (*textureRecord)(int32_t id) = NullDevice_TextureRecord;
+    void (*freeTexture)(int32_t id) = NullDevice_FreeTexture;
+    void (*popAllTargets)() = NullDevice_Nothing; // every render-target level popped
+    void (*freeAllSurfaces)() = NullDevice_Nothing;
+    void (*freeFrozenVertexBuffers)() = NullDevice_Nothing;
+    void (*freeVertexBuffers)() = NullDevice_Nothing;                     // the vertex-buffer pool released
+    void (*showMessageBox)(const char* text) = NullDevice_ShowMessageBox; // leaves full screen, then a message box
+    void (*printFrameRates)() = NullDevice_Nothing;                       // the runner's frame-rate report
 };
 
 /// The services in use; DeviceServices_Defaults() restores the defaults.

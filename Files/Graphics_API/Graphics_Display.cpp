@@ -206,6 +206,5 @@ void Display_MouseSet(int32_t x, int32_t y)
 
 void Display_LogFrameRates()
 {
-    if (DeviceServices.printFrameRates != nullptr)
-        DeviceServices.printFrameRates();
+    DeviceServices.printFrameRates();
 }

@@ -149,6 +149,10 @@ RenderStateAppliersRecord RenderStateAppliers_Defaults()
 
 RenderStateAppliersRecord RenderStateAppliers = RenderStateAppliers_Defaults();
 
+void NullRenderState_Render(int32_t, uint32_t) {}
+
+void NullRenderState_Sampler(int32_t, int32_t, uint32_t) {}
+
 //----------------------------------------------------------------------------
 // The cache
 
@@ -226,8 +230,7 @@ void CRenderStateCache::Flush()
         for (int32_t id = 0; id < RENDER_STATE_COUNT; ++id) {
             if ((renderDirty & (uint64_t{1} << id)) == 0)
                 continue;
-            if (RenderStateAppliers.render != nullptr)
-                RenderStateAppliers.render(id, renderPending[id]);
+            RenderStateAppliers.render(id, renderPending[id]);
             renderApplied[id] = renderPending[id];
         }
         renderDirty = 0;
@@ -236,9 +239,7 @@ void CRenderStateCache::Flush()
         for (int32_t index = 0; index < SAMPLER_STATE_COUNT; ++index) {
             if ((samplerDirty & (uint64_t{1} << index)) == 0)
                 continue;
-            if (RenderStateAppliers.sampler != nullptr)
-                RenderStateAppliers.sampler(index / SAMPLER_KIND_COUNT, index % SAMPLER_KIND_COUNT,
-                                            samplerPending[index]);
+            RenderStateAppliers.sampler(index / SAMPLER_KIND_COUNT, index % SAMPLER_KIND_COUNT, samplerPending[index]);
             samplerApplied[index] = samplerPending[index];
         }
         samplerDirty = 0;

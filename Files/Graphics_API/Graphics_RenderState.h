@@ -158,12 +158,16 @@ extern RenderDeviceMirrorsRecord RenderDeviceMirrors;
 /// The texture stage the batch binds its texture to (0 without a shader).
 extern int32_t BaseTextureStage;
 
+// Without a device the cache's states go nowhere.
+void NullRenderState_Render(int32_t id, uint32_t value);
+void NullRenderState_Sampler(int32_t stage, int32_t kind, uint32_t value);
+
 /// Where the cache sends its states. Tests install recording appliers;
 /// RenderStateAppliers_Defaults() gives the device appliers below.
 struct RenderStateAppliersRecord
 {
-    void (*render)(int32_t id, uint32_t value) = nullptr;
-    void (*sampler)(int32_t stage, int32_t kind, uint32_t value) = nullptr;
+    void (*render)(int32_t id, uint32_t value) = NullRenderState_Render;
+    void (*sampler)(int32_t stage, int32_t kind, uint32_t value) = NullRenderState_Sampler;
 };
 extern RenderStateAppliersRecord RenderStateAppliers;
 RenderStateAppliersRecord RenderStateAppliers_Defaults();

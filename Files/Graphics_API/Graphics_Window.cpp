@@ -18,6 +18,8 @@ PendingResizeRecord WindowPendingResize;
 WindowLimitsRecord WindowLimits;
 WindowEventSinkRecord WindowEvents;
 
+void NullWindowEvents_RegisterPauseEvent() {}
+
 namespace {
 
 // Room for the caption and frame above the client area when the window is
@@ -142,9 +144,8 @@ int32_t Display_WindowProc(const WindowMessage& m)
         return WINDOW_RESULT_DEFAULT;
 
     case WindowMsg::Activate:
-        if (!m.active && m.otherApplication && WindowEvents.registerPauseEvent != nullptr) {
+        if (!m.active && m.otherApplication)
             WindowEvents.registerPauseEvent();
-        }
         return WINDOW_RESULT_DEFAULT;
 
     case WindowMsg::SetFocus:

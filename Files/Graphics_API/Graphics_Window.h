@@ -91,11 +91,14 @@ struct WindowLimitsRecord
 
 extern WindowLimitsRecord WindowLimits;
 
-/// Who hears of the window losing the focus to another program. Left null,
-/// nobody does; the store services install theirs.
+/// Nobody hears of the window losing the focus.
+void NullWindowEvents_RegisterPauseEvent();
+
+/// Who hears of the window losing the focus to another program. At first
+/// nobody does (the null routine above); the store services install theirs.
 struct WindowEventSinkRecord
 {
-    void (*registerPauseEvent)() = nullptr;
+    void (*registerPauseEvent)() = NullWindowEvents_RegisterPauseEvent;
 };
 
 extern WindowEventSinkRecord WindowEvents;

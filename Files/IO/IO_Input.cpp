@@ -17,6 +17,8 @@ int32_t KeyboardStringLength = 0;
 TouchSlot TouchSlots[TOUCH_SLOT_COUNT];
 InputServicesRecord InputServices;
 
+void NullInput_Nothing() {}
+
 namespace {
 
 constexpr uint16_t CHAR_BACKSPACE = 8;
@@ -123,10 +125,9 @@ void IO_Init()
     LiveInput.firstStep = true;
 
     const bool wanted = RunSettings.RecordInput || RunSettings.PlaybackInput;
-    if (wanted && !RunSettings.InputFileName.empty() && InputServices.openRecordFile != nullptr)
+    if (wanted && !RunSettings.InputFileName.empty())
         InputServices.openRecordFile();
-    if (InputServices.allocateVirtualKeys != nullptr)
-        InputServices.allocateVirtualKeys();
+    InputServices.allocateVirtualKeys();
 
     IO_InstallRuntimeHooks();
 }
@@ -143,17 +144,14 @@ void IO_StartStep()
     if (LiveInput.playingBack) {
         // The frame replaces the window's input, the gamepads and the
         // virtual keys for the whole step.
-        if (InputServices.readRecordFrame != nullptr)
-            InputServices.readRecordFrame();
+        InputServices.readRecordFrame();
     } else {
         IO_CopyPendingInput();
-        if (InputServices.pollGamepads != nullptr)
-            InputServices.pollGamepads();
-        if (InputServices.updateVirtualKeys != nullptr)
-            InputServices.updateVirtualKeys();
+        InputServices.pollGamepads();
+        InputServices.updateVirtualKeys();
     }
 
-    if (LiveInput.recording && InputServices.writeRecordFrame != nullptr)
+    if (LiveInput.recording)
         InputServices.writeRecordFrame();
 }
 
@@ -213,12 +211,9 @@ void IO_CopyPendingInput()
 
 void IO_Shutdown()
 {
-    if (InputServices.shutdownGamepads != nullptr)
-        InputServices.shutdownGamepads();
-    if (InputServices.closeRecordFile != nullptr)
-        InputServices.closeRecordFile();
-    if (InputServices.freeVirtualKeys != nullptr)
-        InputServices.freeVirtualKeys();
+    InputServices.shutdownGamepads();
+    InputServices.closeRecordFile();
+    InputServices.freeVirtualKeys();
 }
 
 void IO_ClearTouchSlots()

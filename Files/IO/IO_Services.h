@@ -1,9 +1,12 @@
 // What the other input parts add to the start-up, the step and the end of a
 // run: the record and playback file, the on-screen virtual keys, the
-// joysticks and the gamepads. Each part installs its routines here; an entry left null is
-// skipped, and the input then runs as a run without that part would: live
-// input only, no virtual keys, no gamepads.
+// joysticks and the gamepads. Each part installs its routines here; an entry
+// not installed is NullInput_Nothing, and the input then runs as a run
+// without that part would: live input only, no virtual keys, no gamepads.
 #pragma once
+
+/// Every input service of a run without the part: does nothing.
+void NullInput_Nothing();
 
 struct InputServicesRecord
 {
@@ -11,31 +14,31 @@ struct InputServicesRecord
     /// closing any open one first, and sets LiveInput.recording or
     /// LiveInput.playingBack when it opened (playback wins). Called by
     /// IO_Init only when a file was asked for.
-    void (*openRecordFile)() = nullptr;
+    void (*openRecordFile)() = NullInput_Nothing;
     /// Closes the record or playback file and clears both flags.
-    void (*closeRecordFile)() = nullptr;
+    void (*closeRecordFile)() = NullInput_Nothing;
     /// Reads one playback frame into the live copy (nothing at the end of
     /// the file).
-    void (*readRecordFrame)() = nullptr;
+    void (*readRecordFrame)() = NullInput_Nothing;
     /// Writes the live copy as one record frame.
-    void (*writeRecordFrame)() = nullptr;
+    void (*writeRecordFrame)() = NullInput_Nothing;
 
     /// Makes the virtual-key table (LiveInput.virtualKeys and its count).
-    void (*allocateVirtualKeys)() = nullptr;
+    void (*allocateVirtualKeys)() = NullInput_Nothing;
     /// Frees the virtual-key table.
-    void (*freeVirtualKeys)() = nullptr;
+    void (*freeVirtualKeys)() = NullInput_Nothing;
     /// Turns the touch points of the frame into virtual-key presses of the
     /// live copy (live input only, after the pending copy was taken).
-    void (*updateVirtualKeys)() = nullptr;
+    void (*updateVirtualKeys)() = NullInput_Nothing;
 
     /// Reads which joysticks are present again (a device came or went).
-    void (*detectJoysticks)() = nullptr;
+    void (*detectJoysticks)() = NullInput_Nothing;
     /// Looks for the gamepads again (a device came or went).
-    void (*rescanGamepads)() = nullptr;
+    void (*rescanGamepads)() = NullInput_Nothing;
     /// Polls the gamepads (live input only).
-    void (*pollGamepads)() = nullptr;
+    void (*pollGamepads)() = NullInput_Nothing;
     /// Shuts the gamepad back end down.
-    void (*shutdownGamepads)() = nullptr;
+    void (*shutdownGamepads)() = NullInput_Nothing;
 };
 
 /// The installed services; a null entry is a part not (yet) present.

@@ -80,10 +80,8 @@ bool OnWheel(int32_t delta)
 
 void OnDeviceChange()
 {
-    if (InputServices.detectJoysticks != nullptr)
-        InputServices.detectJoysticks();
-    if (InputServices.rescanGamepads != nullptr)
-        InputServices.rescanGamepads();
+    InputServices.detectJoysticks();
+    InputServices.rescanGamepads();
 }
 
 // True when more input can arrive while we wait: a real window exists.

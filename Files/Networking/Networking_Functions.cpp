@@ -148,7 +148,7 @@ void SendDatagram(ScriptValue* result, int argc, ScriptValue* args, bool framed)
         return;
     char dotted[16];
     Network_FormatAddress(*address, dotted);
-    if (framed && socket->reliable && NetworkPollHooks.reliableSend != nullptr) {
+    if (framed && socket->reliable) {
         SetReal(result, NetworkPollHooks.reliableSend(id, dotted, port, bufferId, size));
         return;
     }
@@ -156,6 +156,15 @@ void SendDatagram(ScriptValue* result, int argc, ScriptValue* args, bool framed)
 }
 
 } // namespace
+
+int32_t NullNetworkPoll_ReliableSend(int32_t socketId, const char* host, int32_t port, int32_t buffer, int32_t size)
+{
+    qrSocket* socket = SocketTable_SlotSocket(socketId);
+    IBuffer* data = Buffer_Get(buffer);
+    if (socket == nullptr || data == nullptr)
+        return -1;
+    return socket->SendTo(host, port, data->GetData(), size, true);
+}
 
 void F_NetworkCreateSocket(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {

@@ -18,6 +18,15 @@
 NetworkPollHooksRecord NetworkPollHooks;
 NetworkingState Networking;
 
+void NullNetworkPoll_ConnectStep(qrSocket*) {}
+
+void NullNetworkPoll_ReliableTick() {}
+
+int32_t NullNetworkPoll_ReliableIncoming(qrSocket*, const uint8_t*, int32_t)
+{
+    return 0;
+}
+
 namespace {
 
 SocketTableSlot g_slots[SOCKET_TABLE_SIZE];
@@ -297,7 +306,7 @@ void NetworkManager_Poll()
         SocketTableSlot& slot = g_slots[id];
         if (!Live(slot))
             continue;
-        if (slot.socket != nullptr && NetworkPollHooks.connectStep != nullptr) {
+        if (slot.socket != nullptr) {
             NetworkPollHooks.connectStep(slot.socket);
             if (!Live(slot))
                 continue;
@@ -323,8 +332,7 @@ void NetworkManager_Poll()
         else if (socket->type == SOCKET_TYPE_UDP)
             socket->ReceiveUdp();
     }
-    if (NetworkPollHooks.reliableTick != nullptr)
-        NetworkPollHooks.reliableTick();
+    NetworkPollHooks.reliableTick();
 }
 
 void NetworkManager_PollServers()

@@ -46,22 +46,32 @@ public:
     virtual void Close() = 0;
 };
 
-/// Work that the client connect and reliable UDP add to the poll; null
-/// entries do nothing.
+// Without the client connect and reliable UDP: no connect steps, no
+// acknowledgements, every datagram delivered whole (payload at 0), and a
+// datagram sent framed as on any socket.
+void NullNetworkPoll_ConnectStep(qrSocket* socket);
+void NullNetworkPoll_ReliableTick();
+int32_t NullNetworkPoll_ReliableIncoming(qrSocket* socket, const uint8_t* bytes, int32_t size);
+int32_t NullNetworkPoll_ReliableSend(int32_t socketId, const char* host, int32_t port, int32_t buffer, int32_t size);
+
+/// Work that the client connect and reliable UDP add to the poll; a record
+/// starts with the null routines above.
 struct NetworkPollHooksRecord
 {
     /// A socket's connect and handshake progress (for every socket slot).
-    void (*connectStep)(qrSocket* socket) = nullptr;
+    void (*connectStep)(qrSocket* socket) = NullNetworkPoll_ConnectStep;
     /// Reliable UDP's acknowledgements and resends, after the slots.
-    void (*reliableTick)() = nullptr;
+    void (*reliableTick)() = NullNetworkPoll_ReliableTick;
     /// A datagram that reached a socket with reliable UDP on: where its
     /// payload starts, or -1 to drop it. Without it the whole datagram is
     /// delivered.
-    int32_t (*reliableIncoming)(qrSocket* socket, const uint8_t* bytes, int32_t size) = nullptr;
+    int32_t (*reliableIncoming)(qrSocket* socket, const uint8_t* bytes,
+                                int32_t size) = NullNetworkPoll_ReliableIncoming;
     /// network_send_udp on a socket with reliable UDP on: sends the first
     /// `size` bytes of buffer `buffer` to host:port and answers the send's
     /// result. Without it the datagram goes framed, as on any socket.
-    int32_t (*reliableSend)(int32_t socketId, const char* host, int32_t port, int32_t buffer, int32_t size) = nullptr;
+    int32_t (*reliableSend)(int32_t socketId, const char* host, int32_t port, int32_t buffer,
+                            int32_t size) = NullNetworkPoll_ReliableSend;
 };
 extern NetworkPollHooksRecord NetworkPollHooks;
 

@@ -265,7 +265,7 @@ void qrSocket::ReceiveUdp()
         std::memcpy(addressText, sender, sizeof addressText);
         port = senderPort;
         int32_t start = 0;
-        if (reliable && NetworkPollHooks.reliableIncoming != nullptr) {
+        if (reliable) {
             start = NetworkPollHooks.reliableIncoming(this, receiveBuffer.data(), count);
             if (start < 0 || start > count)
                 continue;

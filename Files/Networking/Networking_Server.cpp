@@ -10,6 +10,10 @@
 
 NetworkDebuggerHooksRecord NetworkDebuggerHooks;
 
+void NullNetworkDebugger_Client(qrSocket*) {}
+
+void NullNetworkDebugger_Packet(qrSocket*, const uint8_t*, int32_t) {}
+
 namespace {
 
 // Datagrams one pass of a UDP server reads at most: a flood cannot hold
@@ -309,7 +313,7 @@ void ServerRecord::ServeClient(qrSocket* client)
     char text[16];
     std::memcpy(text, client->addressText, sizeof text);
     const int32_t loginState = client->loginState;
-    if (client->debugger && NetworkDebuggerHooks.disconnected != nullptr)
+    if (client->debugger)
         NetworkDebuggerHooks.disconnected(client);
     m_clients--;
     m_master.Remove(client);
@@ -344,8 +348,7 @@ void ServerRecord::HandlePacket(qrSocket* client, const uint8_t* bytes, int32_t 
         client->Write(reply, HANDSHAKE_REPLY_SIZE);
         client->loginState = SOCKET_LOGIN_LOGGED_IN;
         if (client->debugger) {
-            if (NetworkDebuggerHooks.connected != nullptr)
-                NetworkDebuggerHooks.connected(client);
+            NetworkDebuggerHooks.connected(client);
         } else {
             NetworkEvent_Connection(m_id, client->id, client->port, client->addressText, true);
         }
@@ -356,8 +359,7 @@ void ServerRecord::HandlePacket(qrSocket* client, const uint8_t* bytes, int32_t 
     if (client->debugger && IsDebugPacket(bytes, size)) {
         if (client->debuggerReplyBuffer != nullptr)
             client->debuggerReplyBuffer->Seek(BUFFER_SEEK_START, 0);
-        if (NetworkDebuggerHooks.packet != nullptr)
-            NetworkDebuggerHooks.packet(client, bytes, size);
+        NetworkDebuggerHooks.packet(client, bytes, size);
         return;
     }
     client->DeliverData(size, bytes);

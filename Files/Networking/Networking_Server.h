@@ -32,18 +32,23 @@ constexpr int64_t SERVER_POLL_WAIT_MICROSECONDS = 100;
 /// flood cannot hold the step.
 constexpr int32_t SERVER_ACCEPTS_PER_PASS = 128;
 
-/// What the remote-debugger link does with a debugger server's client;
-/// null entries do nothing.
+// Without the debugger link a debugger client's comings, goings and
+// packets are ignored.
+void NullNetworkDebugger_Client(qrSocket* socket);
+void NullNetworkDebugger_Packet(qrSocket* socket, const uint8_t* bytes, int32_t size);
+
+/// What the remote-debugger link does with a debugger server's client; a
+/// record starts with the null routines above.
 struct NetworkDebuggerHooksRecord
 {
     /// The client logged in: the debugger connection starts.
-    void (*connected)(qrSocket* socket) = nullptr;
+    void (*connected)(qrSocket* socket) = NullNetworkDebugger_Client;
     /// The client left: breakpoints cleared, the game resumed, the
     /// connection over.
-    void (*disconnected)(qrSocket* socket) = nullptr;
+    void (*disconnected)(qrSocket* socket) = NullNetworkDebugger_Client;
     /// A debugger packet (its header first); the socket's reply buffer was
     /// rewound to its start.
-    void (*packet)(qrSocket* socket, const uint8_t* bytes, int32_t size) = nullptr;
+    void (*packet)(qrSocket* socket, const uint8_t* bytes, int32_t size) = NullNetworkDebugger_Packet;
 };
 extern NetworkDebuggerHooksRecord NetworkDebuggerHooks;
 

@@ -151,7 +151,7 @@ constexpr size_t ADAPTER_KEY_SIZE = 255;
 
 std::string LocaleName()
 {
-    return PlatformProviders.localeName != nullptr ? PlatformProviders.localeName() : std::string();
+    return PlatformProviders.localeName();
 }
 
 // A locale name "ll_CC.codeset@modifier" cut into its language and country.
@@ -183,6 +183,16 @@ void AddAdapterEntry(CDS_Map* map, const char* format, int32_t adapter, double r
 }
 
 } // namespace
+
+std::string NullPlatform_Unknown()
+{
+    return {};
+}
+
+bool NullPlatform_NetworkConnected()
+{
+    return false;
+}
 
 PlatformProvidersRecord Platform_SystemProviders()
 {
@@ -253,7 +263,7 @@ bool Platform_IsNetworkConnected()
     case NetworkStateSetting::AskSystem:
         break;
     }
-    return PlatformProviders.networkConnected != nullptr && PlatformProviders.networkConnected();
+    return PlatformProviders.networkConnected();
 }
 
 int32_t Platform_GetAdapterInfo()
@@ -284,7 +294,7 @@ const char* Platform_GetPlayerName()
 
 void Platform_GetMachineGuid(char** text)
 {
-    std::string id = PlatformProviders.machineId != nullptr ? PlatformProviders.machineId() : std::string();
+    std::string id = PlatformProviders.machineId();
     if (!id.empty()) {
         if (*text != nullptr)
             FreeMemory(*text);

@@ -34,16 +34,21 @@ struct QuorSettingsRecord
 };
 extern QuorSettingsRecord QuorSettings;
 
+// A system with nothing to say: no locale or machine identity (""), and no
+// network connection.
+std::string NullPlatform_Unknown();
+bool NullPlatform_NetworkConnected();
+
 /// Where the back end asks the system; each entry can be replaced by a
-/// test (null entries answer as if the system had nothing to say).
+/// test. A record starts with the null routines above.
 struct PlatformProvidersRecord
 {
     /// The user's locale name ("da_DK.UTF-8"); "" when unknown.
-    std::string (*localeName)() = nullptr;
+    std::string (*localeName)() = NullPlatform_Unknown;
     /// The machine's identity text; "" when unknown.
-    std::string (*machineId)() = nullptr;
+    std::string (*machineId)() = NullPlatform_Unknown;
     /// True when a network connection is up.
-    bool (*networkConnected)() = nullptr;
+    bool (*networkConnected)() = NullPlatform_NetworkConnected;
 };
 extern PlatformProvidersRecord PlatformProviders;
 /// The providers that ask the running system.

@@ -15,6 +15,16 @@
 
 GameSaveServicesRecord GameSaveServices;
 
+bool NullGameSave_File(const char*)
+{
+    return false;
+}
+
+bool NullGameSave_Buffer(int32_t)
+{
+    return false;
+}
+
 namespace {
 
 using command::FirstOfTarget;

@@ -137,12 +137,17 @@ void Command_GameRestart();
 
 /// Where game_save, game_load and their buffer forms hand over; an entry
 /// left null does nothing. The whole-game save module installs them.
+// Without the save system: nothing is saved or loaded, and each answers
+// false.
+bool NullGameSave_File(const char* fileName);
+bool NullGameSave_Buffer(int32_t buffer);
+
 struct GameSaveServicesRecord
 {
-    bool (*saveFile)(const char* fileName) = nullptr;
-    bool (*loadFile)(const char* fileName) = nullptr;
-    bool (*saveBuffer)(int32_t buffer) = nullptr;
-    bool (*loadBuffer)(int32_t buffer) = nullptr;
+    bool (*saveFile)(const char* fileName) = NullGameSave_File;
+    bool (*loadFile)(const char* fileName) = NullGameSave_File;
+    bool (*saveBuffer)(int32_t buffer) = NullGameSave_Buffer;
+    bool (*loadBuffer)(int32_t buffer) = NullGameSave_Buffer;
 };
 extern GameSaveServicesRecord GameSaveServices;
 

@@ -30,6 +30,18 @@ int32_t ResizeCountdown = 0;
 bool DrawEventsEnabled = true;
 FrameServicesRecord FrameServices;
 
+bool NullFrame_Went()
+{
+    return true;
+}
+
+bool NullFrame_EndFrame(bool)
+{
+    return true;
+}
+
+void NullFrame_Nothing() {}
+
 namespace {
 
 constexpr int64_t MAX_WAIT = 3000000;
@@ -202,23 +214,20 @@ int32_t RunFrame()
     }
     g_framesThisSecond++;
 
-    if (FrameServices.soundTick != nullptr) {
+    {
         PROFILE_SECTION_SCOPE(PROFILE_SOUND_TICK);
         FrameServices.soundTick();
     }
 
     if (!DebuggerPaused) {
         if (ResizeCountdown > 1) {
-            if (FrameServices.applyWindowSize != nullptr)
-                FrameServices.applyWindowSize();
+            FrameServices.applyWindowSize();
             ResizeCountdown--;
         } else if (ResizeCountdown == 1) {
-            if (FrameServices.resetDevice != nullptr)
-                FrameServices.resetDevice();
+            FrameServices.resetDevice();
             ResizeCountdown = 0;
         }
-        if (FrameServices.startFrame != nullptr)
-            FrameServices.startFrame();
+        FrameServices.startFrame();
 #if BRIMBOLT_PROFILER_HOOKS
         if (ProfilerActive)
             Profiler.BeginStep();
@@ -228,10 +237,8 @@ int32_t RunFrame()
         if (ProfilerActive)
             Profiler.EndStep();
 #endif
-        if (FrameServices.drawVirtualKeys != nullptr)
-            FrameServices.drawVirtualKeys();
-        if (FrameServices.endFrame != nullptr)
-            FrameServices.endFrame(PendingRoom < 0 && DrawEventsEnabled);
+        FrameServices.drawVirtualKeys();
+        FrameServices.endFrame(PendingRoom < 0 && DrawEventsEnabled);
         // Another game asked for by qrg_player_run ends this run.
         if (!RequestedRestart.gamePath.empty())
             PendingRoom = PENDING_ROOM_ABORT;
@@ -282,8 +289,7 @@ void EndGame()
     GR_Text_Reset();
     if (!Extension_Finalise())
         return;
-    if (FrameServices.stopAllSounds != nullptr)
-        FrameServices.stopAllSounds();
+    FrameServices.stopAllSounds();
 }
 
 void Run_SetMessagePump(MessagePump pump)

@@ -64,17 +64,23 @@ void Run_SetMessagePump(MessagePump pump);
 /// Runs the installed pump; a quit clears the run flag.
 void ProcessMessages();
 
+// The frame without a device, a sound card or virtual keys: each does
+// nothing, and a device frame "went well".
+bool NullFrame_Went();
+bool NullFrame_EndFrame(bool present);
+void NullFrame_Nothing();
+
 /// What the frame needs of the renderer, the sound and the input: beginning
 /// and ending the device frame, the sound tick, and the on-screen virtual
-/// keys drawn after the step. Null entries do nothing.
+/// keys drawn after the step. Every slot starts as the null routine above.
 struct FrameServicesRecord
 {
-    bool (*startFrame)() = nullptr;
-    bool (*endFrame)(bool present) = nullptr;
-    void (*soundTick)() = nullptr;
-    void (*applyWindowSize)() = nullptr;
-    bool (*resetDevice)() = nullptr;
-    void (*stopAllSounds)() = nullptr;
-    void (*drawVirtualKeys)() = nullptr;
+    bool (*startFrame)() = NullFrame_Went;
+    bool (*endFrame)(bool present) = NullFrame_EndFrame;
+    void (*soundTick)() = NullFrame_Nothing;
+    void (*applyWindowSize)() = NullFrame_Nothing;
+    bool (*resetDevice)() = NullFrame_Went;
+    void (*stopAllSounds)() = NullFrame_Nothing;
+    void (*drawVirtualKeys)() = NullFrame_Nothing;
 };
 extern FrameServicesRecord FrameServices;

@@ -26,6 +26,26 @@ int64_t DeltaTime = 0;
 float MouseRoomX = 0.0f, MouseRoomY = 0.0f, MousePreviousX = 0.0f, MousePreviousY = 0.0f;
 StepServicesRecord StepServices;
 
+void NullStep_MouseToRoom(int32_t windowX, int32_t windowY, float* roomX, float* roomY)
+{
+    *roomX = static_cast<float>(windowX);
+    *roomY = static_cast<float>(windowY);
+}
+
+bool NullStep_Yes()
+{
+    return true;
+}
+
+void NullStep_Nothing() {}
+
+bool NullStep_ReadJoystick(int32_t, uint32_t*, uint32_t*, uint32_t*)
+{
+    return false;
+}
+
+void NullStep_PhysicsWorldUpdate(int32_t, bool) {}
+
 namespace {
 
 // Mouse buttons 1 (left), 2 (right) and 3 (middle).
@@ -132,15 +152,13 @@ void DoAStep()
     int64_t now = TimerMicroseconds();
     DeltaTime = now - LastStepTime;
     LastStepTime = now;
-    if (StepServices.applyQueuedGameLoad != nullptr)
-        StepServices.applyQueuedGameLoad();
+    StepServices.applyQueuedGameLoad();
 
     TimingBar_Begin(0xFF00FF00, "IO&Quor");
     IO_StartStep();
-    if (StepServices.quorTick != nullptr)
-        StepServices.quorTick();
+    StepServices.quorTick();
     TimingBar_End();
-    if (GameOptions.FreezeWhenInactive && StepServices.windowActive != nullptr && !StepServices.windowActive())
+    if (GameOptions.FreezeWhenInactive && !StepServices.windowActive())
         return;
     if (CurrentRoom == nullptr)
         return;
@@ -173,8 +191,7 @@ void DoAStep()
     HandleStep(EVENT_STEP_BEGIN);
     if (!Check())
         return;
-    if (StepServices.pollNetwork != nullptr)
-        StepServices.pollNetwork();
+    StepServices.pollNetwork();
     if (!Check())
         return;
     if (anyTimeline) {
@@ -214,7 +231,7 @@ void DoAStep()
     HandleStep(EVENT_STEP_END);
     if (!Check())
         return;
-    if (StepServices.updateParticles != nullptr) {
+    {
         PROFILE_SECTION_SCOPE(PROFILE_PARTICLE_UPDATE);
         StepServices.updateParticles();
     }
@@ -225,10 +242,7 @@ void DoAStep()
         TimingBar_Begin(0xFF00FFFF, "Draw");
         {
             PROFILE_SECTION_SCOPE(PROFILE_DRAW_ROOM);
-            if (StepServices.drawRoom != nullptr)
-                StepServices.drawRoom();
-            else
-                DrawRoom_RunDrawEvents();
+            StepServices.drawRoom();
         }
         TimingBar_End();
         UpdateActiveLists();
@@ -246,8 +260,7 @@ bool HandleInstanceMovement(bool anyPath)
 {
     PROFILE_SECTION_SCOPE(PROFILE_HANDLE_INSTANCE_MOVEMENT);
     if (CurrentRoom != nullptr && CurrentRoom->world != nullptr) {
-        if (StepServices.physicsWorldUpdate != nullptr)
-            StepServices.physicsWorldUpdate(CurrentRoom->speed, anyPath);
+        StepServices.physicsWorldUpdate(CurrentRoom->speed, anyPath);
         return true;
     }
     uint64_t pass = NewPass();
@@ -347,8 +360,6 @@ void HandleKeyboard()
 
 void HandleJoystick()
 {
-    if (StepServices.readJoystick == nullptr)
-        return;
     for (int32_t joystick = 0; joystick < 2; joystick++) {
         uint32_t x = 0, y = 0, buttons = 0;
         if (!StepServices.readJoystick(joystick, &x, &y, &buttons))
@@ -426,16 +437,11 @@ void HandleMouseEnterLeave()
 void HandleMouse()
 {
     PROFILE_SECTION_SCOPE(PROFILE_HANDLE_MOUSE);
-    if (StepServices.windowVisible != nullptr && !StepServices.windowVisible())
+    if (!StepServices.windowVisible())
         return;
     MousePreviousX = MouseRoomX;
     MousePreviousY = MouseRoomY;
-    if (StepServices.mouseToRoom != nullptr) {
-        StepServices.mouseToRoom(LiveInput.mouseX[0], LiveInput.mouseY[0], &MouseRoomX, &MouseRoomY);
-    } else {
-        MouseRoomX = static_cast<float>(LiveInput.mouseX[0]);
-        MouseRoomY = static_cast<float>(LiveInput.mouseY[0]);
-    }
+    StepServices.mouseToRoom(LiveInput.mouseX[0], LiveInput.mouseY[0], &MouseRoomX, &MouseRoomY);
 
     // Buttons 1 (left), 2 (right) and 3 (middle); the events count from the
     // left button.
@@ -539,8 +545,7 @@ void HandleOther()
 
 void HandleAsync()
 {
-    if (StepServices.handleAsync != nullptr)
-        StepServices.handleAsync();
+    StepServices.handleAsync();
 }
 
 namespace {

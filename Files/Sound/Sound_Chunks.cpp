@@ -205,7 +205,7 @@ void Audio_PrepareSound(CAudioSound* sound, int32_t group)
     if (sound->decodeAtLoad || sound->stream) {
         sound->compressedData = sound->data;
         sound->compressedSize = static_cast<int32_t>(sound->dataSize);
-        if (sound->decodeAtLoad && AudioStreamServices.decompress != nullptr)
+        if (sound->decodeAtLoad)
             AudioStreamServices.decompress(sound);
         return;
     }

@@ -132,8 +132,7 @@ float Audio_GetSoundLength(int32_t id)
     if (sound->length >= 0.0f)
         return sound->length;
     if (sound->IsStreamed()) {
-        if (AudioStreamServices.probe != nullptr)
-            AudioStreamServices.probe(sound);
+        AudioStreamServices.probe(sound);
         return sound->length;
     }
     if (sound->alBuffer == AUDIO_NO_BUFFER)
@@ -160,8 +159,7 @@ void Audio_SetTrackPos(int32_t id, float seconds)
         if (voice == nullptr)
             return;
         if (voice->streamed) {
-            if (AudioStreamServices.seek != nullptr)
-                AudioStreamServices.seek(voice->sourceIndex, seconds);
+            AudioStreamServices.seek(voice->sourceIndex, seconds);
         } else if (Audio_IsVoicePlaying(voice)) {
             HostAudio_SourceSetFloat(Audio_VoiceSource(voice), HostSourceFloat::SecOffset, seconds);
             Audio_CheckError("Set track position failed");
@@ -202,14 +200,13 @@ float Audio_GetTrackPos(int32_t id)
         return HostAudio_SourceGetFloat(source, HostSourceFloat::SecOffset);
     if (voice->stopRequested)
         return 0.0f;
-    if (sound->sampleRate <= 0 && AudioStreamServices.probe != nullptr)
+    if (sound->sampleRate <= 0)
         AudioStreamServices.probe(sound);
     int32_t sampleOffset = HostAudio_SourceGetInt(source, HostSourceInt::SampleOffset);
     Audio_CheckError("Audio_GetTrackPos");
     int32_t buffersPlayed = 0;
     float startPosition = 0.0f;
-    if (AudioStreamServices.position == nullptr ||
-        !AudioStreamServices.position(voice->sourceIndex, &buffersPlayed, &startPosition))
+    if (!AudioStreamServices.position(voice->sourceIndex, &buffersPlayed, &startPosition))
         return 0.0f;
     if (sound->sampleRate <= 0 || sound->channels <= 0)
         return 0.0f;

@@ -15,6 +15,31 @@
 AudioEngineState AudioEngine;
 AudioStreamServicesRecord AudioStreamServices;
 
+void NullAudioStream_Init(int32_t, int32_t) {}
+
+void NullAudioStream_Nothing() {}
+
+int32_t NullAudioStream_Play(int32_t, CAudioSound*, bool, float, int32_t)
+{
+    return -1;
+}
+
+void NullAudioStream_Source(int32_t) {}
+
+void NullAudioStream_Seek(int32_t, float) {}
+
+void NullAudioStream_Sound(CAudioSound*) {}
+
+bool NullAudioStream_Position(int32_t, int32_t*, float*)
+{
+    return false;
+}
+
+bool NullAudioStream_Busy(int32_t)
+{
+    return true;
+}
+
 namespace {
 
 // Voice ids rise for the whole process: a restarted game goes on counting.
@@ -144,8 +169,7 @@ void Audio_CreateSources(int32_t count)
     HostAudio_GenSources(count, AudioEngine.sources.data());
     if (int32_t error = HostAudio_TakeError(); error != 0)
         DebugConsole->Output("Error creating audio sources %d\n", error);
-    if (AudioStreamServices.init != nullptr)
-        AudioStreamServices.init(STREAM_THREADS, count);
+    AudioStreamServices.init(STREAM_THREADS, count);
     AudioEngine.channelCount = count;
     Audio_CheckError("Audio_CreateSources");
 }
@@ -159,8 +183,7 @@ void Audio_SetChannelCount(int32_t count)
         return;
     DebugConsole->Output("Audio setting channel count to %d\n", count);
     Audio_StopAll(true);
-    if (AudioStreamServices.shutdown != nullptr)
-        AudioStreamServices.shutdown();
+    AudioStreamServices.shutdown();
     DeleteSources();
     ForgetVoiceReferences();
     AudioEngine.voices.clear();
@@ -177,8 +200,7 @@ void Audio_Quit()
     if (!Audio_Active())
         return;
     Audio_StopAll(true);
-    if (AudioStreamServices.shutdown != nullptr)
-        AudioStreamServices.shutdown();
+    AudioStreamServices.shutdown();
     FreeAudioGroups();
     ForgetVoiceReferences();
     DeleteSources();

@@ -104,6 +104,15 @@ CAudioSound* LayerSound(COggSyncThread& group, size_t layer)
 
 AudioDebugDrawRecord AudioDebugDraw = {OverlayPrint, DebugOverlay_AddQuad, OverlayTextWidth};
 
+void NullAudioDebugDraw_Print(float, float, uint32_t, const char*) {}
+
+void NullAudioDebugDraw_Quad(float, float, float, float, uint32_t) {}
+
+int32_t NullAudioDebugDraw_TextWidth(const char*)
+{
+    return 0;
+}
+
 void Audio_SetDebug(bool on)
 {
     DebugOverlay_SetAudioDebug(on);

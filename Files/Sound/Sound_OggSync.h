@@ -92,12 +92,17 @@ void Audio_SetSyncGroupDebug(int32_t group);
 void Audio_DrawDebug();
 void Audio_DrawSyncDebug();
 
+// Drawing nowhere: nothing is drawn, and text has no width.
+void NullAudioDebugDraw_Print(float x, float y, uint32_t colour, const char* text);
+void NullAudioDebugDraw_Quad(float x, float y, float width, float height, uint32_t colour);
+int32_t NullAudioDebugDraw_TextWidth(const char* text);
+
 /// What the overlays draw with (the debug overlay's routines unless a test
-/// records them instead).
+/// records them instead; a record starts with the null routines above).
 struct AudioDebugDrawRecord
 {
-    void (*print)(float x, float y, uint32_t colour, const char* text) = nullptr;
-    void (*quad)(float x, float y, float width, float height, uint32_t colour) = nullptr;
-    int32_t (*textWidth)(const char* text) = nullptr;
+    void (*print)(float x, float y, uint32_t colour, const char* text) = NullAudioDebugDraw_Print;
+    void (*quad)(float x, float y, float width, float height, uint32_t colour) = NullAudioDebugDraw_Quad;
+    int32_t (*textWidth)(const char* text) = NullAudioDebugDraw_TextWidth;
 };
 extern AudioDebugDrawRecord AudioDebugDraw;

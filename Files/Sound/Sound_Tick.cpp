@@ -33,10 +33,7 @@ void AdvanceSoundFades(std::vector<std::unique_ptr<CAudioSound>>& table)
 // gone idle is free again.
 void TickStreams()
 {
-    if (AudioStreamServices.tick != nullptr)
-        AudioStreamServices.tick();
-    if (AudioStreamServices.busy == nullptr)
-        return;
+    AudioStreamServices.tick();
     for (auto& voice : AudioEngine.voices) {
         if (voice->active && voice->streamed && !AudioStreamServices.busy(voice->sourceIndex))
             Audio_FreeVoice(voice.get());

@@ -145,8 +145,7 @@ bool Audio_StartVoice(CAudioSound* sound, CAudioVoice* voice)
             if (ExistsInBundle(sound->fileName.c_str()))
                 sound->resolvedPath = path;
         }
-        started = AudioStreamServices.play != nullptr &&
-                  AudioStreamServices.play(voice->sourceIndex, sound, voice->loop, sound->startOffset, -1) != -1;
+        started = AudioStreamServices.play(voice->sourceIndex, sound, voice->loop, sound->startOffset, -1) != -1;
     } else if (static_cast<int32_t>(sound->alBuffer) > 0) {
         HostAudio_SourceSetInt(source, HostSourceInt::Buffer, static_cast<int32_t>(sound->alBuffer));
         LogError("Error setting sample buffer\n");
@@ -278,8 +277,7 @@ void Audio_StopVoice(CAudioVoice* voice, bool immediate)
         voice->stopRequested = true;
         if (voice->streamed) {
             // The stream update frees the voice once its channel is idle.
-            if (AudioStreamServices.stop != nullptr)
-                AudioStreamServices.stop(voice->sourceIndex);
+            AudioStreamServices.stop(voice->sourceIndex);
             return;
         }
         HostAudio_SourceStop(source);
@@ -345,8 +343,7 @@ void Audio_PauseVoice(CAudioVoice* voice)
     if (voice == nullptr || !voice->active || Audio_GetSound(voice->soundId) == nullptr)
         return;
     if (voice->streamed) {
-        if (AudioStreamServices.pause != nullptr)
-            AudioStreamServices.pause(voice->sourceIndex);
+        AudioStreamServices.pause(voice->sourceIndex);
         return;
     }
     uint32_t source = Audio_VoiceSource(voice);
@@ -362,8 +359,7 @@ void Audio_ResumeVoice(CAudioVoice* voice)
     if (voice == nullptr || !voice->active || Audio_GetSound(voice->soundId) == nullptr)
         return;
     if (voice->streamed) {
-        if (AudioStreamServices.resume != nullptr)
-            AudioStreamServices.resume(voice->sourceIndex);
+        AudioStreamServices.resume(voice->sourceIndex);
         return;
     }
     uint32_t source = Audio_VoiceSource(voice);

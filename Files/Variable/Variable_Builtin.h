@@ -97,22 +97,29 @@ void BuiltinRunState_Reset();
 // Services read through seams
 // ---------------------------------------------------------------------------
 
-/// What the variables ask of modules that come later. A null entry answers
-/// as its line says.
+// The variables without the modules that come later, as each line of the
+// record below says.
+bool NullBuiltinVariable_SpriteSize(int32_t sprite, int32_t* width, int32_t* height);
+const char* NullBuiltinVariable_TempFolder();
+void NullBuiltinVariable_LocalTime(std::tm* out);
+int32_t NullBuiltinVariable_OsVersion();
+
+/// What the variables ask of modules that come later. A record starts with
+/// the null routines above, which answer as each line says.
 struct BuiltinVariableServicesRecord
 {
     /// A sprite's size in pixels; false for a missing sprite. Without it no
     /// sprite has a size (sprite_width and sprite_height read 0).
-    bool (*spriteSize)(int32_t sprite, int32_t* width, int32_t* height) = nullptr;
+    bool (*spriteSize)(int32_t sprite, int32_t* width, int32_t* height) = NullBuiltinVariable_SpriteSize;
     /// The game's temporary folder. Without it temp_directory reads a null
     /// text.
-    const char* (*tempFolder)() = nullptr;
+    const char* (*tempFolder)() = NullBuiltinVariable_TempFolder;
     /// The current time taken apart as the date built-ins' time-zone
     /// setting says. Without it: local time.
-    void (*currentTime)(std::tm* out) = nullptr;
+    void (*currentTime)(std::tm* out) = NullBuiltinVariable_LocalTime;
     /// The operating system's version, major × 65536 + minor, -1 when it
     /// cannot be read. Without it: -1.
-    int32_t (*osVersion)() = nullptr;
+    int32_t (*osVersion)() = NullBuiltinVariable_OsVersion;
 };
 extern BuiltinVariableServicesRecord BuiltinVariableServices;
 
@@ -137,32 +144,44 @@ struct PhysicsBodyReading
     float previousX = 0.0f, previousY = 0.0f; // the position the physics object last recorded
 };
 
+// No physics module: no body can be read (every body variable fails, as
+// for an instance without a body), the scale is 1, the setters are never
+// reached, no instance takes part in a collision (phy_collision_points
+// reads 0, the point and normal reads fail).
+bool NullPhysicsVariable_ReadBody(CPhysicsObject* body, PhysicsBodyReading* out);
+float NullPhysicsVariable_WorldScale(CPhysicsWorld* world);
+void NullPhysicsVariable_SetFloat(CPhysicsObject* body, float value);
+void NullPhysicsVariable_SetPair(CPhysicsObject* body, float x, float y);
+void NullPhysicsVariable_SetFlag(CPhysicsObject* body, bool on);
+int32_t NullPhysicsVariable_CollisionPointCount(CPhysicsWorld* world, CInstance* instance);
+bool NullPhysicsVariable_CollisionVector(CPhysicsWorld* world, CInstance* instance, int32_t n, float* x, float* y);
+
 /// The physics world's side of the phy_ variables, installed by the physics
-/// module. Without `readBody` every body variable fails (answers false),
-/// as it does for an instance without a body; without the collision entries
-/// phy_collision_points reads 0 and the point and normal reads fail.
+/// module; a record starts with the null routines above.
 struct PhysicsVariableServicesRecord
 {
-    bool (*readBody)(CPhysicsObject* body, PhysicsBodyReading* out) = nullptr;
+    bool (*readBody)(CPhysicsObject* body, PhysicsBodyReading* out) = NullPhysicsVariable_ReadBody;
     /// The world's scale in metres per pixel.
-    float (*worldScale)(CPhysicsWorld* world) = nullptr;
+    float (*worldScale)(CPhysicsWorld* world) = NullPhysicsVariable_WorldScale;
     /// Keeps the position, takes the angle, wakes the body.
-    void (*setRotation)(CPhysicsObject* body, float radians) = nullptr;
-    void (*setPosition)(CPhysicsObject* body, float x, float y) = nullptr;
+    void (*setRotation)(CPhysicsObject* body, float radians) = NullPhysicsVariable_SetFloat;
+    void (*setPosition)(CPhysicsObject* body, float x, float y) = NullPhysicsVariable_SetPair;
     /// Stored unless the body is static; wakes the body.
-    void (*setAngularVelocity)(CPhysicsObject* body, float radiansPerSecond) = nullptr;
-    void (*setLinearVelocity)(CPhysicsObject* body, float x, float y) = nullptr;
-    void (*setAngularDamping)(CPhysicsObject* body, float damping) = nullptr;
-    void (*setLinearDamping)(CPhysicsObject* body, float damping) = nullptr;
-    void (*setBullet)(CPhysicsObject* body, bool on) = nullptr;
-    void (*setFixedRotation)(CPhysicsObject* body, bool on) = nullptr;
-    void (*setActive)(CPhysicsObject* body, bool on) = nullptr;
+    void (*setAngularVelocity)(CPhysicsObject* body, float radiansPerSecond) = NullPhysicsVariable_SetFloat;
+    void (*setLinearVelocity)(CPhysicsObject* body, float x, float y) = NullPhysicsVariable_SetPair;
+    void (*setAngularDamping)(CPhysicsObject* body, float damping) = NullPhysicsVariable_SetFloat;
+    void (*setLinearDamping)(CPhysicsObject* body, float damping) = NullPhysicsVariable_SetFloat;
+    void (*setBullet)(CPhysicsObject* body, bool on) = NullPhysicsVariable_SetFlag;
+    void (*setFixedRotation)(CPhysicsObject* body, bool on) = NullPhysicsVariable_SetFlag;
+    void (*setActive)(CPhysicsObject* body, bool on) = NullPhysicsVariable_SetFlag;
     /// Contact points of the collision being dispatched to `instance` (0
     /// when it takes no part in it).
-    int32_t (*collisionPointCount)(CPhysicsWorld* world, CInstance* instance) = nullptr;
+    int32_t (*collisionPointCount)(CPhysicsWorld* world, CInstance* instance) = NullPhysicsVariable_CollisionPointCount;
     /// Contact point n in pixels; false unless `instance` takes part.
-    bool (*collisionPoint)(CPhysicsWorld* world, CInstance* instance, int32_t n, float* x, float* y) = nullptr;
+    bool (*collisionPoint)(CPhysicsWorld* world, CInstance* instance, int32_t n, float* x,
+                           float* y) = NullPhysicsVariable_CollisionVector;
     /// World normal of the manifold holding point n; false as above.
-    bool (*collisionNormal)(CPhysicsWorld* world, CInstance* instance, int32_t n, float* x, float* y) = nullptr;
+    bool (*collisionNormal)(CPhysicsWorld* world, CInstance* instance, int32_t n, float* x,
+                            float* y) = NullPhysicsVariable_CollisionVector;
 };
 extern PhysicsVariableServicesRecord PhysicsVariableServices;

@@ -29,6 +29,27 @@
 CaptionSettingsRecord CaptionSettings;
 BuiltinRunStateRecord BuiltinRunState;
 BuiltinVariableServicesRecord BuiltinVariableServices;
+
+bool NullBuiltinVariable_SpriteSize(int32_t, int32_t*, int32_t*)
+{
+    return false;
+}
+
+const char* NullBuiltinVariable_TempFolder()
+{
+    return nullptr;
+}
+
+void NullBuiltinVariable_LocalTime(std::tm* out)
+{
+    std::time_t now = std::time(nullptr);
+    localtime_r(&now, out);
+}
+
+int32_t NullBuiltinVariable_OsVersion()
+{
+    return -1;
+}
 int32_t ArgumentCount = 0;
 
 namespace {
@@ -61,12 +82,7 @@ std::string FolderWithoutSeparator(const std::string& path)
 std::tm CurrentTime()
 {
     std::tm parts{};
-    if (BuiltinVariableServices.currentTime != nullptr) {
-        BuiltinVariableServices.currentTime(&parts);
-    } else {
-        std::time_t now = std::time(nullptr);
-        localtime_r(&now, &parts);
-    }
+    BuiltinVariableServices.currentTime(&parts);
     return parts;
 }
 
@@ -238,7 +254,7 @@ bool GV_GameSaveId(CInstance*, int32_t, ScriptValue* out)
 
 bool GV_TempDirectory(CInstance*, int32_t, ScriptValue* out)
 {
-    const char* folder = BuiltinVariableServices.tempFolder != nullptr ? BuiltinVariableServices.tempFolder() : nullptr;
+    const char* folder = BuiltinVariableServices.tempFolder();
     SetStringResult(out, folder);
     return true;
 }

@@ -214,8 +214,7 @@ template <bool Width> bool GV_SpriteSize(CInstance* self, int32_t, ScriptValue* 
     if (self == nullptr)
         return false;
     int32_t width = 0, height = 0;
-    if (BuiltinVariableServices.spriteSize == nullptr ||
-        !BuiltinVariableServices.spriteSize(self->spriteIndex, &width, &height))
+    if (!BuiltinVariableServices.spriteSize(self->spriteIndex, &width, &height))
         width = height = 0;
     float size = Width ? static_cast<float>(width) * self->imageXScale : static_cast<float>(height) * self->imageYScale;
     SetRealResult(out, size);

@@ -15,7 +15,7 @@ constexpr int OS_BROWSER_NONE = -1;
 
 bool GV_OsVersion(CInstance*, int32_t, ScriptValue* out)
 {
-    int32_t version = BuiltinVariableServices.osVersion != nullptr ? BuiltinVariableServices.osVersion() : -1;
+    int32_t version = BuiltinVariableServices.osVersion();
     SetRealResult(out, version);
     return true;
 }

@@ -19,6 +19,32 @@
 
 PhysicsVariableServicesRecord PhysicsVariableServices;
 
+bool NullPhysicsVariable_ReadBody(CPhysicsObject*, PhysicsBodyReading*)
+{
+    return false;
+}
+
+float NullPhysicsVariable_WorldScale(CPhysicsWorld*)
+{
+    return 1.0f;
+}
+
+void NullPhysicsVariable_SetFloat(CPhysicsObject*, float) {}
+
+void NullPhysicsVariable_SetPair(CPhysicsObject*, float, float) {}
+
+void NullPhysicsVariable_SetFlag(CPhysicsObject*, bool) {}
+
+int32_t NullPhysicsVariable_CollisionPointCount(CPhysicsWorld*, CInstance*)
+{
+    return 0;
+}
+
+bool NullPhysicsVariable_CollisionVector(CPhysicsWorld*, CInstance*, int32_t, float*, float*)
+{
+    return false;
+}
+
 namespace {
 
 enum PhysicsVariable
@@ -84,12 +110,12 @@ struct BodyAccess
 bool OpenBody(CInstance* self, PhysicsVariable variable, BodyAccess* access)
 {
     const PhysicsVariableServicesRecord& services = PhysicsVariableServices;
-    if (self == nullptr || self->physicsObject == nullptr || services.readBody == nullptr)
+    if (self == nullptr || self->physicsObject == nullptr)
         return false;
     access->body = self->physicsObject;
     if (NeedsScale(variable)) {
         CPhysicsWorld* world = Physics_CurrentWorld();
-        if (world == nullptr || services.worldScale == nullptr)
+        if (world == nullptr)
             return false;
         access->scale = services.worldScale(world);
     }
@@ -161,8 +187,8 @@ double ReadBody(PhysicsVariable variable, const BodyAccess& access)
     return 0.0;
 }
 
-// Hands a written value to the body; false when the physics module offers
-// no way to write it.
+// Hands a written value to the body; false for a variable that cannot be
+// written.
 bool WriteBody(PhysicsVariable variable, const BodyAccess& access, double value)
 {
     const PhysicsVariableServicesRecord& services = PhysicsVariableServices;
@@ -170,8 +196,6 @@ bool WriteBody(PhysicsVariable variable, const BodyAccess& access, double value)
     auto metres = static_cast<float>(value * access.scale);
     auto perSecond = static_cast<float>(value * access.scale * RoomSpeed());
     auto call = [](auto setter, auto... arguments) {
-        if (setter == nullptr)
-            return false;
         setter(arguments...);
         return true;
     };
@@ -243,7 +267,7 @@ bool GV_CollisionPoints(CInstance* self, int32_t, ScriptValue* out)
     if (world == nullptr)
         return false;
     int32_t count = 0;
-    if (self != nullptr && PhysicsVariableServices.collisionPointCount != nullptr)
+    if (self != nullptr)
         count = PhysicsVariableServices.collisionPointCount(world, self);
     SetRealResult(out, count);
     return true;
@@ -254,7 +278,7 @@ template <bool Normal, bool X> bool GV_CollisionVector(CInstance* self, int32_t 
     CPhysicsWorld* world = Physics_CurrentWorld();
     auto read = Normal ? PhysicsVariableServices.collisionNormal : PhysicsVariableServices.collisionPoint;
     float x = 0.0f, y = 0.0f;
-    if (world == nullptr || self == nullptr || read == nullptr || !read(world, self, PointIndex(index), &x, &y))
+    if (world == nullptr || self == nullptr || !read(world, self, PointIndex(index), &x, &y))
         return false;
     SetRealResult(out, X ? x : y);
     return true;

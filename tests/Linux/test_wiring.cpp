@@ -1,49 +1,94 @@
-// The program's wiring fills every routine slot of every service record:
-// no module above a record is left out, and no slot is left for a caller
-// to find empty.
+// No slot of a service record is ever empty: a record starts with its
+// module's null back ends, the program's wiring fills every slot with the
+// modules above, and unwiring puts the null back ends back. Callers never
+// test a slot.
 #include "Linux/Linux_Wiring.h"
+
+#include "Files/Run/Run_Step.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
-std::string EmptySlots()
+using Slot = void (*)();
+
+Slot SlotAt(const ServiceTable& table, size_t i)
+{
+    Slot slot = nullptr;
+    std::memcpy(&slot, static_cast<const unsigned char*>(table.slots) + i * sizeof(slot), sizeof(slot));
+    return slot;
+}
+
+std::string EmptySlots(const std::vector<ServiceTable>& tables)
 {
     std::string empty;
-    for (const ServiceTable& table : ServiceTables()) {
-        const auto* bytes = static_cast<const unsigned char*>(table.slots);
-        for (size_t i = 0; i < table.count; ++i) {
-            void (*slot)() = nullptr;
-            std::memcpy(&slot, bytes + i * sizeof(slot), sizeof(slot));
-            if (slot == nullptr)
+    for (const ServiceTable& table : tables)
+        for (size_t i = 0; i < table.count; ++i)
+            if (SlotAt(table, i) == nullptr)
                 empty += std::string(" ") + table.name + "[" + std::to_string(i) + "]";
-        }
-    }
     return empty;
 }
 
-TEST(Wiring, FillsEverySlotOfEveryServiceRecord)
+std::vector<std::string> Snapshot()
+{
+    std::vector<std::string> records;
+    for (const ServiceTable& table : ServiceTables())
+        records.emplace_back(static_cast<const char*>(table.slots), table.count * sizeof(Slot));
+    return records;
+}
+
+TEST(Wiring, TheCheckFindsAnEmptySlot)
+{
+    StepServicesRecord record;
+    record.drawRoom = nullptr;
+    EXPECT_EQ(EmptySlots({{"StepServices", &record, sizeof record / sizeof(Slot)}}), " StepServices[10]");
+}
+
+TEST(Wiring, NoSlotIsEmptyBeforeWiringAfterWiringOrAfterUnwiring)
+{
+    // As the program starts, before WireEngine: what UnwireEngine restores
+    // is what every record is made with.
+    UnwireEngine();
+    EXPECT_EQ(EmptySlots(ServiceTables()), "");
+    const std::vector<std::string> unwired = Snapshot();
+
+    WireEngine();
+    EXPECT_EQ(EmptySlots(ServiceTables()), "");
+    const std::vector<std::string> wired = Snapshot();
+
+    UnwireEngine();
+    EXPECT_EQ(EmptySlots(ServiceTables()), "");
+    EXPECT_EQ(Snapshot(), unwired) << "unwiring restores the null back ends";
+
+    // The wiring replaces the null back ends of every record.
+    size_t i = 0;
+    for (const ServiceTable& table : ServiceTables()) {
+        EXPECT_NE(wired[i], unwired[i]) << table.name << " keeps its null back ends in the program";
+        ++i;
+    }
+    WireEngine();
+}
+
+TEST(Wiring, UnwiredRecordsAreDefaultMade)
 {
     UnwireEngine();
-    ASSERT_NE(EmptySlots(), "");
+    StepServicesRecord made;
+    EXPECT_EQ(std::memcmp(&StepServices, &made, sizeof made), 0);
+    EXPECT_EQ(StepServices.pollNetwork, NullStep_Nothing) << "the runner's no-sockets notice tests this";
     WireEngine();
-    EXPECT_EQ(EmptySlots(), "");
+    EXPECT_NE(StepServices.pollNetwork, NullStep_Nothing);
 }
 
 TEST(Wiring, RunningTwiceChangesNothing)
 {
     WireEngine();
-    std::vector<std::string> first;
-    for (const ServiceTable& table : ServiceTables())
-        first.emplace_back(static_cast<const char*>(table.slots), table.count * sizeof(void (*)()));
+    const std::vector<std::string> first = Snapshot();
     WireEngine();
-    size_t i = 0;
-    for (const ServiceTable& table : ServiceTables())
-        EXPECT_EQ(std::string(static_cast<const char*>(table.slots), table.count * sizeof(void (*)())), first[i++])
-            << table.name;
+    EXPECT_EQ(Snapshot(), first);
 }
 
 } // namespace

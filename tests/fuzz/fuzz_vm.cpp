@@ -53,9 +53,9 @@ void RunOnce(VMBuffer* main, bool handlers)
     ScriptValue result;
     g_steps = 0;
     g_pumps = 0;
-    VmDebugHooks.poll = handlers ? CountStep : nullptr;
+    VmDebugHooks.poll = handlers ? CountStep : NullVmDebug_Poll;
     VmExecute("fuzz", &self, nullptr, main, &result, nullptr, nullptr);
-    VmDebugHooks.poll = nullptr;
+    VmDebugHooks.poll = NullVmDebug_Poll;
     ReleaseValue(&result);
     FatalErrorSeen = false;
     ErrorPending = false;

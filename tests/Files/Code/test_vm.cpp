@@ -302,7 +302,7 @@ TEST_F(VmFixture, EveryFourThousandNinetySixthBranchPumpsMessages)
     uint32_t before = VmBranchCount();
     Run("push.s \"kept\"\ntop:\nb top\n");
     uint32_t after = VmBranchCount();
-    VmDebugHooks.poll = nullptr;
+    VmDebugHooks.poll = NullVmDebug_Poll;
     Run_SetMessagePump(nullptr);
     EXPECT_EQ(after - before, 10000u);
     EXPECT_EQ(g_pumps, static_cast<int>(after / 4096 - before / 4096)) << "one counter for the whole process";
@@ -333,11 +333,11 @@ TEST_F(VmFixture, AStopAskedForWhileMessagesArePumpedEndsTheRun)
     int64_t blocks = MemoryManager::BlocksInUse();
     for (const char* loop : loops) {
         for (bool handlers : {false, true}) {
-            VmDebugHooks.poll = handlers ? noPoll : nullptr;
+            VmDebugHooks.poll = handlers ? noPoll : NullVmDebug_Poll;
             g_pumps = 0;
             uint32_t before = VmBranchCount();
             Run(loop, self);
-            VmDebugHooks.poll = nullptr;
+            VmDebugHooks.poll = NullVmDebug_Poll;
             EXPECT_EQ(g_pumps, 1) << loop << handlers;
             EXPECT_LE(VmBranchCount() - before, 4096u) << loop << handlers;
             EXPECT_EQ(MemoryManager::BlocksInUse(), blocks) << loop << handlers;

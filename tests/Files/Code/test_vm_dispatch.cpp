@@ -45,9 +45,9 @@ protected:
     // answers what it reported.
     std::string CheckWay(const VmCase& c, bool handlers)
     {
-        VmDebugHooks.poll = handlers ? NoPoll : nullptr;
+        VmDebugHooks.poll = handlers ? NoPoll : NullVmDebug_Poll;
         std::string reported = Check(c, handlers ? " (handlers)" : " (decoded)");
-        VmDebugHooks.poll = nullptr;
+        VmDebugHooks.poll = NullVmDebug_Poll;
         return reported;
     }
 
@@ -395,7 +395,7 @@ TEST_F(DispatchFixture, APollInstalledByAHandlerTakesEffectAtOnce)
                       1;
     double value = RunReal("push.e 1\npush.e 2\nadd.i.i\npopz.i\ncall " + std::to_string(install) +
                            ", 0\npopz.v\npush.e 3\nconv.i.v\n");
-    VmDebugHooks.poll = nullptr;
+    VmDebugHooks.poll = NullVmDebug_Poll;
     EXPECT_EQ(value, 3);
     EXPECT_EQ(polls, 3) << "popz, push and conv were polled";
 }

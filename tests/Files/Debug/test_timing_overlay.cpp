@@ -222,7 +222,7 @@ TEST_F(TimingOverlay, AudioDebugReplacesTheWordAndTheCounterGoes)
     counter = &audioDrawn;
     DebugOverlayHooks.drawAudio = [] { ++*counter; };
     Frame(1000);
-    DebugOverlayHooks.drawAudio = nullptr;
+    DebugOverlayHooks.drawAudio = NullDebugOverlay_Draw;
     EXPECT_EQ(audioDrawn, 1);
     EXPECT_TRUE(captured.empty());
     DebugOverlay_SetAudioDebug(false);
@@ -342,7 +342,7 @@ protected:
 TEST_F(TimingOverlayDevice, TheCountersDigitsAreReadBack)
 {
     RunSettings.DebugFlags = DEBUG_FLAG_TIMING_OVERLAY;
-    DeviceServices.printFrameRates = nullptr;
+    DeviceServices.printFrameRates = NullDevice_Nothing;
     DeviceFrame(20000); // 50 fps
     // Rows 0 to 7 hold only the counter's text (the bars start at row 8).
     const int32_t width = DebugOverlay_TextWidth("50fps", -1);

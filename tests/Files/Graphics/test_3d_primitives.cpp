@@ -35,7 +35,7 @@ protected:
     {
         GR_Batch_Capture(nullptr);
         RecorderTarget = nullptr;
-        RecorderAddPrimitive = nullptr;
+        RecorderAddPrimitive = Recorder_LosePrimitive;
         Primitive3DStaging = Primitive3DStagingRecord{};
         DrawState = DrawStateRecord{};
         HeadlessRun::TearDown();

@@ -64,8 +64,8 @@ protected:
     void TearDown() override
     {
         ParticleDrawServices = ParticleDrawServicesRecord{};
-        StepServices.drawRoom = nullptr;
-        RuntimeHooks.sizeWindowToRoom = nullptr;
+        StepServices.drawRoom = DrawRoom_RunDrawEvents;
+        RuntimeHooks.sizeWindowToRoom = NullRuntime_Nothing;
         SurfaceGUI = SurfaceGUIRecord{};
         GR_3D_SetMode(false);
         HeadlessRun::TearDown();

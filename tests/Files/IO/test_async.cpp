@@ -221,7 +221,7 @@ TEST_F(AsyncRequests, ShutdownDropsWhatIsListedWithItsCleanupAndWithoutEvents)
 TEST_F(AsyncRequests, TheStepHandlerIsInstalled)
 {
     StepServicesRecord saved = StepServices;
-    StepServices.handleAsync = nullptr;
+    StepServices.handleAsync = NullStep_Nothing;
     AsyncRequests_Install();
     PostAsyncEvent(OneEntryMap("k", 1), ASYNC_EVENT_SYSTEM);
     HandleAsync();

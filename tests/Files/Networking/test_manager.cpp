@@ -58,7 +58,7 @@ public:
 
 TEST(NetworkManager, TheInitialisationInstallsThePollInTheStep)
 {
-    StepServices.pollNetwork = nullptr;
+    StepServices.pollNetwork = NullStep_Nothing;
     NetworkManager_Init();
     EXPECT_EQ(StepServices.pollNetwork, &NetworkManager_Poll);
 }

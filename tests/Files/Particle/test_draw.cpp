@@ -327,8 +327,8 @@ TEST_F(ParticleFrames, AParticleOfLifeOneIsGoneBeforeTheStepDrawsTheRoom)
 
     StepServices = StepServicesRecord{};
     ParticleDrawServices = ParticleDrawServicesRecord{};
-    RuntimeHooks.clearEffects = nullptr;
-    RuntimeHooks.sizeWindowToRoom = nullptr;
+    RuntimeHooks.clearEffects = NullRuntime_Nothing;
+    RuntimeHooks.sizeWindowToRoom = NullRuntime_Nothing;
     ApplicationSurface = ApplicationSurfaceRecord{};
 }
 

@@ -175,8 +175,8 @@ TEST_F(Effects, EnteringARoomClearsTheEffects)
     EXPECT_EQ(ParticleSystem_ParticleCount(Effect_BelowSystem()), 0);
     EXPECT_EQ(ParticleSystem_ParticleCount(Effect_AboveSystem()), 0);
     EXPECT_EQ(ParticleSystem_ParticleCount(own), 1) << "the scripts' own systems keep theirs";
-    RuntimeHooks.clearEffects = nullptr;
-    StepServices.updateParticles = nullptr;
+    RuntimeHooks.clearEffects = NullRuntime_Nothing;
+    StepServices.updateParticles = NullStep_Nothing;
     ParticleDrawServices = ParticleDrawServicesRecord{};
 }
 

@@ -58,7 +58,7 @@ PhysicsTestGame::~PhysicsTestGame()
     Run_FreeWorkingCopies();
     CurrentRoom = nullptr;
     InstancePhysicsBinder = nullptr;
-    StepServices.physicsWorldUpdate = nullptr;
+    StepServices.physicsWorldUpdate = NullStep_PhysicsWorldUpdate;
     PhysicsVariableServices = PhysicsVariableServicesRecord{};
     Sprite_SetTable(nullptr);
 }

@@ -65,7 +65,7 @@ TEST_F(Frames, TheWaitHoldsTheRoomSpeedAndLateFramesAreNotMadeUp)
     // interval starts from that frame's own start.
     StepServices.quorTick = [] { test::TestClock::Advance(50000); };
     RunFrame();
-    StepServices.quorTick = nullptr;
+    StepServices.quorTick = NullStep_Nothing;
     int64_t lateStart = TimerMicroseconds();
     RunFrame();
     EXPECT_EQ(NextWait, 0) << "a late frame is not made up";

@@ -44,7 +44,7 @@ protected:
     void TearDown() override
     {
         Runner_SetDescriptorFiller(nullptr);
-        StepServices.quorTick = nullptr;
+        StepServices.quorTick = NullStep_Nothing;
         Sprite_SetTable(nullptr);
         RunSettings = RunSettingsRecord{};
         RequestedRestart = RestartRequest{};
@@ -150,7 +150,7 @@ busytest::Outcome PlayBusyGame(int32_t seed)
 TEST_F(GameRun, TheSameGameRunTwiceEndsInTheSameState)
 {
     Runner_SetDescriptorFiller(busytest::FillDescriptor);
-    StepServices.quorTick = nullptr;
+    StepServices.quorTick = NullStep_Nothing;
     const busytest::Outcome first = PlayBusyGame(7);
     const busytest::Outcome second = PlayBusyGame(7);
 
