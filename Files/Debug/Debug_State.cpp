@@ -2,8 +2,6 @@
 
 #include "Files/Run/Run_Frame.h"
 
-bool Debug_WatchEvaluating = false;
-
 namespace {
 
 DebugClock g_clock = TimerMicroseconds;

@@ -1,12 +1,7 @@
-// State of the remote-debugger link that the script runtime reads, and the
-// microsecond clock of the profiler and the timing overlay.
+// The microsecond clock of the profiler and the timing overlay.
 #pragma once
 
 #include <cstdint>
-
-/// Set while the debugger evaluates a watch expression: run-time errors
-/// then only mark themselves pending and nothing is shown or logged.
-extern bool Debug_WatchEvaluating;
 
 /// A microsecond clock.
 using DebugClock = int64_t (*)();
