@@ -71,20 +71,17 @@
 #include "Host/System/System.h"
 #include "Host/System/System_Process.h"
 #include "Host/Window/Window_Host.h"
-#include "Linux/Linux_CommandLine.h"
 #include "Linux/Linux_Signals.h"
 #include "Linux/Linux_StartupLog.h"
 #include "Linux/Linux_Unpack.h"
 #include "Linux/Linux_Wiring.h"
+#include "Platform/CommandLine.h"
 #include "Platform/DebugLog.h"
 #include "Platform/RunState.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-
-RestartRequest RequestedRestart;
-bool FirstRunFlag = true;
 
 namespace {
 

@@ -3,6 +3,8 @@
 // loop, and the ordered shutdown.
 #pragma once
 
+#include "Platform/RunState.h"
+
 #include <string>
 #include <vector>
 
@@ -35,17 +37,3 @@ void ShutdownRunner();
 /// back to the game that started this one). Answers the next run's
 /// command line, or nothing.
 bool PrepareRestart(std::vector<std::string>* nextArguments);
-
-/// A restart requested by qrg_player_run: the game to play, the folder it
-/// saves in, and the game to come back to (empty: none).
-struct RestartRequest
-{
-    std::string gamePath;
-    std::string saveFolder;
-    std::string returnPath;
-};
-extern RestartRequest RequestedRestart;
-
-/// True until the first run of the process ends (what qrg_player_restarted
-/// answers the negation of).
-extern bool FirstRunFlag;

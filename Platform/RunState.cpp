@@ -4,6 +4,8 @@ RunSettingsRecord RunSettings;
 int32_t PendingRoom = PENDING_ROOM_NONE;
 bool ReturnOnExit = false;
 bool QuitPosted = false;
+RestartRequest RequestedRestart;
+bool FirstRunFlag = true;
 
 bool TakeQuitPosted()
 {

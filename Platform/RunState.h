@@ -69,3 +69,17 @@ extern bool QuitPosted;
 
 /// Takes the posted quit: true, and clears it, when one was posted.
 bool TakeQuitPosted();
+
+/// A restart requested by qrg_player_run: the game to play, the folder it
+/// saves in, and the game to come back to (empty: none).
+struct RestartRequest
+{
+    std::string gamePath;
+    std::string saveFolder;
+    std::string returnPath;
+};
+extern RestartRequest RequestedRestart;
+
+/// True until the first run of the process ends (what qrg_player_restarted
+/// answers the negation of).
+extern bool FirstRunFlag;

@@ -4,7 +4,6 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant_Builtin.h"
 #include "Files/Code/Code_Value.h"
-#include "Files/Quor/Quor_Platform.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RunState.h"
 
@@ -220,7 +219,8 @@ void Code_Constant_Init()
             continue;
         Code_Constant_AddReal(constant.name, constant.value);
     }
-    RegisterQuorConstants();
+    for (const BuiltinConstant& constant : Code_Constant_PlatformBuiltins())
+        Code_Constant_AddReal(constant.name, constant.value);
 }
 
 void Code_Constant_Add(const char* name, const ScriptValue& value)

@@ -17,3 +17,7 @@ struct BuiltinConstant
 /// Every built-in constant in registration order (dll_cdecl and
 /// dll_stdcall included; the table decides which of them to register).
 std::span<const BuiltinConstant> Code_Constant_Builtins();
+
+/// The platform's constants (os_*, device_*, browser_*, ...), in their
+/// registration order, which follows the table above.
+std::span<const BuiltinConstant> Code_Constant_PlatformBuiltins();

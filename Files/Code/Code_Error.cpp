@@ -2,7 +2,6 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Value.h"
-#include "Files/Debug/Debug_State.h"
 #include "Files/Exec/Exec_VM.h"
 #include "Files/Exec/Exec_VMDebug.h"
 #include "Files/Object/Event_Dispatch.h"
@@ -29,6 +28,7 @@ bool ErrorPending = false;
 bool FatalErrorSeen = false;
 char* ErrorLastText = nullptr;
 bool ErrorOccurred = false;
+bool ErrorWatchEvaluating = false;
 
 ErrorEventContext ErrorContext;
 ErrorReportLookups ErrorLookups;
@@ -459,7 +459,7 @@ void ShowError(const char* text, bool abort)
         std::memcpy(ErrorLastText, text, length);
     }
 
-    if (!Debug_WatchEvaluating)
+    if (!ErrorWatchEvaluating)
         OutputConsole->Output("ERROR!!! :: %s\n", OrEmpty(text));
     ErrorOccurred = true;
 
@@ -490,7 +490,7 @@ bool ShowErrorDialog(const char* text, bool ignoreAllowed)
 
 void ReportFatalError(const char* message)
 {
-    if (Debug_WatchEvaluating) {
+    if (ErrorWatchEvaluating) {
         ErrorPending = true;
         return;
     }

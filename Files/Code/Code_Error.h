@@ -16,6 +16,9 @@ extern bool FatalErrorSeen;
 extern char* ErrorLastText;
 /// Set by every shown error, for error_occurred.
 extern bool ErrorOccurred;
+/// Set while the debugger evaluates a watch expression: run-time errors
+/// then only mark themselves pending and nothing is shown or logged.
+extern bool ErrorWatchEvaluating;
 
 // ---------------------------------------------------------------------------
 // Context of the report

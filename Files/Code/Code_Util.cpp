@@ -1,6 +1,5 @@
 #include "Files/Code/Code_Util.h"
 
-#include "Files/Run/Run_Frame.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RunState.h"
@@ -223,11 +222,6 @@ size_t BoundedStrLen(const char* bytes, size_t n)
         return 0;
     const void* zero = std::memchr(bytes, 0, n);
     return zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : n;
-}
-
-void Common_Wait(int64_t microseconds)
-{
-    WaitMicroseconds(microseconds);
 }
 
 bool NeedsVertexConversion()

@@ -1,6 +1,6 @@
 // Small services many modules share: base64 text, the message box, joining
 // texts, narrowing wide text, the "#" line breaks of script strings, a
-// bounded string length, the frame loop's wait and a platform query.
+// bounded string length and a platform query.
 #pragma once
 
 #include <cstddef>
@@ -46,10 +46,6 @@ int32_t ConvertHashNewlines(char* text);
 
 /// The position of the first zero byte among the first `n` bytes, or `n`.
 size_t BoundedStrLen(const char* bytes, size_t n);
-
-/// Waits `microseconds` as the frame loop waits (WaitMicroseconds): at most
-/// 3 seconds, pumping window messages meanwhile.
-void Common_Wait(int64_t microseconds);
 
 /// True when vertex data must have its byte order reversed between script
 /// buffers and vertex buffers; never on this platform.

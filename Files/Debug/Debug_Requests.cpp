@@ -812,14 +812,14 @@ void EvaluateWatch(std::vector<uint8_t>& code, bool usable, ScriptValue* result)
         VmDebugHooks.stringCount = WatchStringCount;
         VmDebugHooks.string = WatchString;
         g_watchInstructions = 0;
-        const bool wasEvaluating = Debug_WatchEvaluating;
+        const bool wasEvaluating = ErrorWatchEvaluating;
         const bool wasPending = ErrorPending;
-        Debug_WatchEvaluating = true;
+        ErrorWatchEvaluating = true;
         ErrorPending = false;
         VmExecute("watch", self, other, &block, result, nullptr, nullptr);
         failed = ErrorPending;
         ErrorPending = wasPending;
-        Debug_WatchEvaluating = wasEvaluating;
+        ErrorWatchEvaluating = wasEvaluating;
         VmDebugHooks = saved;
     }
     g_watchStrings.clear();

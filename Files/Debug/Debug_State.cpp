@@ -4,8 +4,6 @@
 
 DebugState Debug;
 
-bool Debug_WatchEvaluating = false;
-
 namespace {
 
 DebugClock g_clock = TimerMicroseconds;

@@ -1,8 +1,7 @@
 // The debug subsystem's state: the settings of the debugger server and of
 // the timing overlay, the frame statistics and the overlay's line height in
-// one record with one reset; the state of the remote-debugger link that the
-// script runtime reads, and the microsecond clock of the profiler and the
-// timing overlay.
+// one record with one reset; and the microsecond clock of the profiler and
+// the timing overlay.
 #pragma once
 
 #include <cstdint>
@@ -69,10 +68,6 @@ extern DebugState Debug;
 /// its defaults. The line height stays: it goes with the font page, which
 /// lives as long as the device. Used by tests.
 void Debug_Reset();
-
-/// Set while the debugger evaluates a watch expression: run-time errors
-/// then only mark themselves pending and nothing is shown or logged.
-extern bool Debug_WatchEvaluating;
 
 /// A microsecond clock.
 using DebugClock = int64_t (*)();

@@ -5,7 +5,7 @@
 #include "Files/IO/IO_Program.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Host/System/System.h"
-#include "Linux/Linux_CommandLine.h"
+#include "Platform/CommandLine.h"
 #include "Platform/Maths.h"
 
 void F_ExecuteProgram(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)

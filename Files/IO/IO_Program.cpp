@@ -7,7 +7,7 @@
 #include "Files/Variable/Variable_Builtin.h"
 #include "Host/System/System.h"
 #include "Host/System/System_Process.h"
-#include "Linux/Linux_CommandLine.h"
+#include "Platform/CommandLine.h"
 
 #include <cstdlib>
 

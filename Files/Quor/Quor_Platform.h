@@ -102,10 +102,6 @@ const char* Platform_GetPlayerName();
 /// holds "NOT SUPPORTED", reusing the caller's block when it is big enough.
 void Platform_GetMachineGuid(char** text);
 
-/// Registers the os_, device_, browser_ and the other platform constants,
-/// in their fixed order, after the built-in constants.
-void RegisterQuorConstants();
-
 #define QUOR_PLATFORM_BUILTIN(name)                                                                                    \
     void name(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
 

@@ -10,7 +10,6 @@
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Host/System/System_Platform.h"
 #include "Host/Window/Window_Desktop.h"
-#include "Linux/Linux_Runner.h"
 #include "Platform/HandleTable.h"
 #include "Platform/RunState.h"
 

@@ -14,7 +14,6 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Step.h"
 #include "Host/System/System.h"
-#include "Linux/Linux_Runner.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RunState.h"
 

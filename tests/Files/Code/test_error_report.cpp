@@ -377,9 +377,9 @@ TEST_F(ErrorReport, NoErrorsLeavesFullScreenButShowsNoDialog)
 
 TEST_F(ErrorReport, DuringAWatchEvaluationNothingIsLogged)
 {
-    Debug_WatchEvaluating = true;
+    ErrorWatchEvaluating = true;
     ShowError("watch", false);
-    Debug_WatchEvaluating = false;
+    ErrorWatchEvaluating = false;
     EXPECT_EQ(errors.Reported(), "");
     EXPECT_TRUE(ErrorOccurred);
     EXPECT_EQ(LastShown(), "watch");

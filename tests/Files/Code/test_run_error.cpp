@@ -57,9 +57,9 @@ TEST(RunError, DuringADebuggerWatchOnlyMarksTheErrorPending)
 {
     test::RunErrorCapture errors;
     test::FakeDialogHost dialogs;
-    Debug_WatchEvaluating = true;
+    ErrorWatchEvaluating = true;
     RunError("silent");
-    Debug_WatchEvaluating = false;
+    ErrorWatchEvaluating = false;
     EXPECT_TRUE(ErrorPending);
     EXPECT_EQ(errors.Reported(), "");
     EXPECT_EQ(PendingRoom, PENDING_ROOM_NONE);

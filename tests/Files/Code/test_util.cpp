@@ -1,6 +1,5 @@
 #include "Files/Code/Code_Util.h"
 #include "Files/Code/Code_Value.h"
-#include "Files/Run/Run_Frame.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RunState.h"
 
@@ -217,24 +216,6 @@ TEST(BoundedStrLen, StopsAtTheFirstZeroOrTheBound)
 TEST(PlatformQueries, VertexDataNeedsNoConversion)
 {
     EXPECT_FALSE(NeedsVertexConversion());
-}
-
-int g_waitPumps = 0;
-
-// The wait is the frame loop's: window messages are pumped while it waits,
-// so a quit that arrives meanwhile ends the run.
-TEST(CommonWait, PumpsMessagesAsTheFrameLoopWaits)
-{
-    g_waitPumps = 0;
-    Run_SetMessagePump([] {
-        g_waitPumps++;
-        return false;
-    });
-    RunFlag = true;
-    Common_Wait(3000);
-    EXPECT_GE(g_waitPumps, 1);
-    EXPECT_FALSE(RunFlag) << "the quit seen while waiting";
-    Run_SetMessagePump(nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Error.h"
 #include "Files/Debug/Debug_Breakpoints.h"
 #include "Files/Debug/Debug_Link.h"
 #include "Files/Debug/Debug_State.h"
@@ -1084,7 +1085,7 @@ TEST_F(DebugLinkTest, WatchesAnswerTheirValueOrUnableToEvaluate)
         }
         EXPECT_TRUE(in.AtEnd()) << c.source;
     }
-    EXPECT_FALSE(Debug_WatchEvaluating);
+    EXPECT_FALSE(ErrorWatchEvaluating);
 }
 
 // --- instances ---------------------------------------------------------------

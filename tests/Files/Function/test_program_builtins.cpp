@@ -1,7 +1,7 @@
 // execute_program, execute_shell, environment_get_variable and the
 // command-line parameters, with real programs.
 #include "Files/Function/Function_Program.h"
-#include "Linux/Linux_CommandLine.h"
+#include "Platform/CommandLine.h"
 #include "Platform/RunState.h"
 
 #include "BuiltinTestSupport.h"

@@ -160,4 +160,22 @@ TEST_F(Frames, TheVirtualKeysAreDrawnAfterTheStepBeforeTheFrameEnds)
     EXPECT_EQ(g_frameOrder, expected);
 }
 
+int g_waitPumps = 0;
+
+// The wait is the frame loop's: window messages are pumped while it waits,
+// so a quit that arrives meanwhile ends the run.
+TEST(FrameLoopWait, PumpsMessagesWhileItWaits)
+{
+    g_waitPumps = 0;
+    Run_SetMessagePump([] {
+        g_waitPumps++;
+        return false;
+    });
+    RunFlag = true;
+    WaitMicroseconds(3000);
+    EXPECT_GE(g_waitPumps, 1);
+    EXPECT_FALSE(RunFlag) << "the quit seen while waiting";
+    Run_SetMessagePump(nullptr);
+}
+
 } // namespace

@@ -1,4 +1,4 @@
-#include "Linux/Linux_CommandLine.h"
+#include "Platform/CommandLine.h"
 
 #include "Platform/RunState.h"
 
