@@ -369,10 +369,10 @@ TEST_F(DispatchFixture, ACallSiteCallsTheScriptOfTheGameLoadedNow)
             test::VmTestGame game;
             game.AddScript("s", game.AddCode("script_s", scripts[i]));
             ASSERT_TRUE(game.Load());
-            VmDebugHooks.poll = handlers ? NoPoll : nullptr;
+            VmDebugHooks.poll = handlers ? NoPoll : NullVmDebug_Poll;
             ScriptValue result = MakeReal(test::NOTHING_LEFT);
             VmExecute("test", self, nullptr, caller.get(), &result, nullptr, nullptr);
-            VmDebugHooks.poll = nullptr;
+            VmDebugHooks.poll = NullVmDebug_Poll;
             EXPECT_EQ(result.Kind(), VALUE_REAL);
             EXPECT_EQ(result.real, expected[i]) << "game " << i << (handlers ? " (handlers)" : " (decoded)");
             ReleaseValue(&result);
