@@ -1,6 +1,6 @@
 // The byte-code generator: expressions, calls, variable reads, stores and
 // assignments, the type stack and the word writers. Statements, labels and
-// branches are in Code_VMCodeGenStatements.cpp.
+// branches are in Exec_VMCodeGenStatements.cpp.
 #include "Files/Exec/Exec_VMCodeGen.h"
 
 #include "Files/Code/Code_Array.h"
