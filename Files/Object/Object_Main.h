@@ -1,5 +1,5 @@
 // The object table: every object of the game by index (the table itself is
-// Platform/ObjectHash.h), loaded from the OBJT chunk, prepared once, grown
+// Files/Object/Object_Hash.h), loaded from the OBJT chunk, prepared once, grown
 // and shrunk at run time.
 #pragma once
 
