@@ -42,7 +42,7 @@ CInstance::CInstance(float xPosition, float yPosition, int32_t instanceId, int32
     id = instanceId;
     if (Descriptor.instanceSlotCount > 0) {
         slotCount = Descriptor.instanceSlotCount;
-        slots = static_cast<ScriptValue*>(Store_TakeSlots(slotCount));
+        slots = static_cast<ScriptValue*>(Store_Take(sizeof(ScriptValue) * static_cast<size_t>(slotCount)));
         std::memset(static_cast<void*>(slots), 0, sizeof(ScriptValue) * static_cast<size_t>(slotCount));
     } else {
         variables = new CVariableList;
@@ -66,17 +66,17 @@ CInstance::~CInstance()
     delete variables;
     for (int32_t i = 0; i < slotCount; i++)
         ReleaseValue(&slots[i]);
-    Store_GiveSlots(slots, slotCount);
+    Store_Give(slots, sizeof(ScriptValue) * static_cast<size_t>(slotCount));
 }
 
 void* CInstance::operator new(size_t bytes)
 {
-    return Store_TakeInstance(bytes);
+    return Store_Take(bytes);
 }
 
-void CInstance::operator delete(void* instance)
+void CInstance::operator delete(void* instance, size_t bytes)
 {
-    Store_GiveInstance(instance);
+    Store_Give(instance, bytes);
 }
 
 void CInstance::SetObjectIndex(int32_t index, bool joinObjectLists)

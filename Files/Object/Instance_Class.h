@@ -40,7 +40,7 @@ public:
     CInstance& operator=(const CInstance&) = delete;
     /// Instances live in the instance store (Instance_Store.h).
     static void* operator new(size_t bytes);
-    static void operator delete(void* instance);
+    static void operator delete(void* instance, size_t bytes);
 
     /// Binds the instance to an object (-1 is stored as 0) and takes the
     /// object's mask, depth, flags and sprite.

@@ -12,10 +12,8 @@ namespace {
 constexpr size_t UNIT_ALIGN = 16;
 constexpr size_t FIRST_BLOCK = size_t{256} << 10;
 constexpr size_t LARGEST_BLOCK = size_t{2} << 20; // one large page
-constexpr size_t SLOT_BYTES = 16;                 // sizeof(ScriptValue)
-// Slot arrays up to this many values come from the store; longer ones
-// from the heap.
-constexpr int32_t STORED_SLOTS = 64;
+// Records up to this size come from the store, larger ones from the heap.
+constexpr size_t STORED_BYTES = 4096;
 
 #if defined(BRIMBOLT_SANITIZED)
 constexpr bool HEAP_ONLY = true;
@@ -91,70 +89,32 @@ namespace {
 
 // Made on first use and never destroyed: records are given back during
 // the program's exit, after the statics of this file may be gone.
-CUnitPool& InstancePool(size_t bytes)
+CUnitPool& PoolFor(size_t bytes)
 {
-    static auto* pool = new CUnitPool(bytes);
-    return *pool;
-}
-
-CUnitPool& NodePool(size_t bytes)
-{
-    static auto* pool = new CUnitPool(bytes);
-    return *pool;
-}
-
-CUnitPool& SlotPool(int32_t count)
-{
-    static auto* pools = new std::vector<std::unique_ptr<CUnitPool>>(STORED_SLOTS + 1);
-    std::unique_ptr<CUnitPool>& pool = (*pools)[static_cast<size_t>(count)];
+    static auto* pools = new std::vector<std::unique_ptr<CUnitPool>>(STORED_BYTES / UNIT_ALIGN + 1);
+    std::unique_ptr<CUnitPool>& pool = (*pools)[RoundUp(bytes, UNIT_ALIGN) / UNIT_ALIGN];
     if (pool == nullptr)
-        pool = std::make_unique<CUnitPool>(static_cast<size_t>(count) * SLOT_BYTES);
+        pool = std::make_unique<CUnitPool>(bytes);
     return *pool;
 }
 
 } // namespace
 
-void* Store_TakeInstance(size_t bytes)
+void* Store_Take(size_t bytes)
 {
-    return HEAP_ONLY ? ::operator new(bytes) : InstancePool(bytes).Take();
-}
-
-void Store_GiveInstance(void* instance)
-{
-    if (HEAP_ONLY)
-        ::operator delete(instance);
-    else
-        InstancePool(0).Give(instance);
-}
-
-void* Store_TakeListNode(size_t bytes)
-{
-    return HEAP_ONLY ? ::operator new(bytes) : NodePool(bytes).Take();
-}
-
-void Store_GiveListNode(void* node)
-{
-    if (HEAP_ONLY)
-        ::operator delete(node);
-    else
-        NodePool(0).Give(node);
-}
-
-void* Store_TakeSlots(int32_t count)
-{
-    if (count <= 0)
+    if (bytes == 0)
         return nullptr;
-    if (HEAP_ONLY || count > STORED_SLOTS)
-        return ::operator new(static_cast<size_t>(count) * SLOT_BYTES);
-    return SlotPool(count).Take();
+    if (HEAP_ONLY || bytes > STORED_BYTES)
+        return ::operator new(bytes);
+    return PoolFor(bytes).Take();
 }
 
-void Store_GiveSlots(void* slots, int32_t count)
+void Store_Give(void* record, size_t bytes)
 {
-    if (slots == nullptr)
+    if (record == nullptr)
         return;
-    if (HEAP_ONLY || count > STORED_SLOTS)
-        ::operator delete(slots);
+    if (HEAP_ONLY || bytes > STORED_BYTES)
+        ::operator delete(record);
     else
-        SlotPool(count).Give(slots);
+        PoolFor(bytes).Give(record);
 }

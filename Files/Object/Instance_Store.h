@@ -4,6 +4,7 @@
 // taken once and asked to be backed by large pages, so that a level
 // creating ten thousand instances meets a few page faults instead of one
 // for every 4 KB; a record given back is kept for the next one of its size.
+// Each size has its own pool, so records of different sizes never share.
 // The store's blocks are never returned. Main thread only.
 //
 // The sanitizer build takes every record from the heap instead, so that
@@ -55,12 +56,9 @@ private:
     int64_t m_inUse = 0;
 };
 
-/// The store's record of a CInstance, of an object-list node, and a slot
-/// array of `count` script values (ScriptValue, 16 bytes each) given back
-/// with Store_GiveSlots and the same count.
-void* Store_TakeInstance(size_t bytes);
-void Store_GiveInstance(void* instance);
-void* Store_TakeListNode(size_t bytes);
-void Store_GiveListNode(void* node);
-void* Store_TakeSlots(int32_t count);
-void Store_GiveSlots(void* slots, int32_t count);
+/// A record of `bytes` bytes, aligned to 16, given back with Store_Give
+/// and the same size. Records up to 4 KB come from the pool of their size
+/// (rounded up to 16), larger ones from the heap. Zero bytes give null.
+void* Store_Take(size_t bytes);
+/// Gives back a record of Store_Take; null is allowed.
+void Store_Give(void* record, size_t bytes);

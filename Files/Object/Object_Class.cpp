@@ -68,12 +68,12 @@ uint64_t ObjectEventGeneration = 1;
 
 void* SLinkedNode::operator new(size_t bytes)
 {
-    return Store_TakeListNode(bytes);
+    return Store_Take(bytes);
 }
 
-void SLinkedNode::operator delete(void* node)
+void SLinkedNode::operator delete(void* node, size_t bytes)
 {
-    Store_GiveListNode(node);
+    Store_Give(node, bytes);
 }
 
 void SLinkedList::Append(CInstance* instance)

@@ -37,7 +37,7 @@ struct SLinkedNode
 
     /// Nodes live in the instance store (Instance_Store.h).
     static void* operator new(size_t bytes);
-    static void operator delete(void* node);
+    static void operator delete(void* node, size_t bytes);
 };
 
 /// A list of instance references (the instances belong to their rooms);

@@ -63,18 +63,30 @@ TEST(UnitPool, GivenBackRecordsAreTakenAgainBeforeNewMemory)
     EXPECT_EQ(pool.InUse(), 100);
 }
 
-// Slot arrays of every length come back whole, the long ones too.
-TEST(InstanceStore, SlotArraysOfAnyLengthHoldTheirValues)
+// Records of every size come back whole, the heap's large ones too, and
+// records of different sizes taken in turns never share bytes (each size
+// has its own pool; an instance after a list node must not land inside it).
+TEST(InstanceStore, RecordsOfAnySizeHoldTheirBytesApart)
 {
-    for (int32_t count : {1, 2, 7, 64, 65, 300}) {
-        auto* slots = static_cast<unsigned char*>(Store_TakeSlots(count));
-        ASSERT_NE(slots, nullptr) << count;
-        std::memset(slots, 0x5A, static_cast<size_t>(count) * 16);
-        EXPECT_EQ(slots[static_cast<size_t>(count) * 16 - 1], 0x5A);
-        Store_GiveSlots(slots, count);
+    const std::vector<size_t> sizes = {1, 8, 16, 40, 44, 520, 1024, 4096, 4097, 20000};
+    std::vector<unsigned char*> records;
+    for (int round = 0; round < 3; round++)
+        for (size_t i = 0; i < sizes.size(); i++) {
+            auto* record = static_cast<unsigned char*>(Store_Take(sizes[i]));
+            ASSERT_NE(record, nullptr) << sizes[i];
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(record) % 16, 0u) << sizes[i];
+            std::memset(record, static_cast<int>(records.size()), sizes[i]);
+            records.push_back(record);
+        }
+    for (size_t r = 0; r < records.size(); r++) {
+        size_t bytes = sizes[r % sizes.size()];
+        ASSERT_EQ(records[r][0], static_cast<unsigned char>(r)) << bytes;
+        ASSERT_EQ(records[r][bytes - 1], static_cast<unsigned char>(r)) << bytes;
     }
-    EXPECT_EQ(Store_TakeSlots(0), nullptr);
-    Store_GiveSlots(nullptr, 3);
+    for (size_t r = 0; r < records.size(); r++)
+        Store_Give(records[r], sizes[r % sizes.size()]);
+    EXPECT_EQ(Store_Take(0), nullptr);
+    Store_Give(nullptr, 3);
 }
 
 } // namespace
