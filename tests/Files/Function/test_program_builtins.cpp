@@ -37,9 +37,11 @@ TEST(ProgramBuiltins, ProgramsRunWithTheirArgumentsAndAreWaitedForOnlyWhenAsked)
     EXPECT_EQ(CallRoutine(F_ExecuteProgram, {S("sleep"), S("0.2"), R(1)}).Real(), 0);
     EXPECT_GE(Seconds(start), 0.19) << "waited for the program";
 
+    // Waiting would take three seconds; a loaded machine starts the
+    // program in far less.
     start = std::chrono::steady_clock::now();
-    EXPECT_EQ(CallRoutine(F_ExecuteProgram, {S("sleep"), S("0.2"), R(0.4)}).Real(), 0);
-    EXPECT_LT(Seconds(start), 0.15) << "not waited for";
+    EXPECT_EQ(CallRoutine(F_ExecuteProgram, {S("sleep"), S("3"), R(0.4)}).Real(), 0);
+    EXPECT_LT(Seconds(start), 1.5) << "not waited for";
 
     EXPECT_EQ(CallRoutine(F_ExecuteProgram, {S("no-such-program-here"), S(""), R(1)}).Real(), -1);
     EXPECT_NE(consoles.debug.text.find("Cannot execute no-such-program-here\n"), std::string::npos);
