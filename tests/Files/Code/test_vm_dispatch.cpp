@@ -170,6 +170,27 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
              "b fill\nfilled:\npush.e 5\nconv.i.v\npush.e 10\npop.v.v local.a[]\npush.e 9\npush.v local.a[]\n"
              "push.e 10\npush.v local.a[]\nadd.v.v\npush.e 7\npush.v local.a[]\nadd.v.v",
              12),
+        // An element at a local's index, done as one where the local is a
+        // Real: a fraction cut, a negative index, one past the end, and an
+        // index local that is a text or missing.
+        Real("push.d 1.7\npop.v.d local.i\npush.e 5\nconv.i.v\npush.v local.i\nconv.v.i\npop.v.v local.a[]\n"
+             "push.v local.i\nconv.v.i\npush.v local.a[]",
+             5),
+        Error("push.e -1\npop.v.i local.i\npush.e 5\nconv.i.v\npush.v local.i\nconv.v.i\npop.v.v local.a[]",
+              "Pop :: Execution Error - Variable Index"),
+        Error("push.e 1\npop.v.i local.i\npush.e 5\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.v local.i\n"
+              "conv.v.i\npush.v local.a[]",
+              "Push :: Execution Error - Variable Index [0,1] out of range [1,1]"),
+        Real("push.s \"1\"\npop.v.s local.i\npush.e 5\nconv.i.v\npush.v local.i\nconv.v.i\npop.v.v local.a[]\n"
+             "push.e 1\npush.v local.a[]\npush.v local.i\nconv.v.i\npush.v local.a[]\nadd.v.v",
+             10),
+        Real("push.e 3\nconv.i.v\npush.v local.i\nconv.v.i\npop.v.v local.a[]\npush.v local.i\nconv.v.i\n"
+             "push.v local.a[]",
+             3),
+        Real("push.e 2\npop.v.i local.i\npush.s \"t\"\nconv.s.v\npush.v local.i\nconv.v.i\npop.v.v local.a[]\n"
+             "push.e 4\nconv.i.v\npush.v local.i\nconv.v.i\npop.v.v local.a[]\npush.v local.i\nconv.v.i\n"
+             "push.v local.a[]",
+             4),
         // A number over a text element frees the text.
         Real("push.s \"q\"\nconv.s.v\npush.e 0\npop.v.v local.a[]\npush.e 3\nconv.i.v\npush.e 0\npop.v.v local.a[]\n"
              "push.e 0\npush.v local.a[]",
@@ -254,6 +275,23 @@ TEST_F(DispatchFixture, TheCompilersFormsGiveWhatTheHandlersGive)
         Error("push.e 10\nconv.i.v\npush.e -7\npush.e -1\npop.v.v stack.a[]",
               "Pop :: Execution Error - Variable Index"),
         Error("push.e 1\npop.v.i local.n\npush.e -7\npush.e 0\npush.v stack.n[]", "not an array"),
+        // An element at a local's index, the instance on the stack: done as
+        // one where the local is a Real.
+        Real("push.d 1.7\npop.v.d local.i\npush.e 5\nconv.i.v\npush.e -7\npush.v local.i\nconv.v.i\n"
+             "pop.v.v stack.a[]\npush.e -7\npush.v local.i\nconv.v.i\npush.v stack.a[]",
+             5),
+        Error("push.e -1\npop.v.i local.i\npush.e 5\nconv.i.v\npush.e -7\npush.v local.i\nconv.v.i\n"
+              "pop.v.v stack.a[]",
+              "Pop :: Execution Error - Variable Index"),
+        Error("push.e 1\npop.v.i local.i\npush.e 5\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e -7\n"
+              "push.v local.i\nconv.v.i\npush.v stack.a[]",
+              "Push :: Execution Error - Variable Index [0,1] out of range [1,1]"),
+        Real("push.s \"1\"\npop.v.s local.i\npush.e 5\nconv.i.v\npush.e -7\npush.v local.i\nconv.v.i\n"
+             "pop.v.v stack.a[]\npush.e -7\npush.v local.i\nconv.v.i\npush.v stack.a[]",
+             5),
+        Real("push.e 3\nconv.i.v\npush.e -7\npush.v local.i\nconv.v.i\npop.v.v stack.a[]\npush.e -7\n"
+             "push.v local.i\nconv.v.i\npush.v stack.a[]",
+             3),
         // Elements of other instances with the instance on the stack take
         // the handlers' way, and are not the local of the same name.
         Real("push.e 3\nconv.i.v\npush.e -1\npush.e 0\npop.v.v stack.a[]\npush.e 4\nconv.i.v\npush.e -7\n"
