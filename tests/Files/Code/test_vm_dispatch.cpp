@@ -107,6 +107,11 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
     game.AddScript("less", game.AddCode("script_less", LessThanTwo("self")));
     // 100006: argument0 less 1 (done as one).
     game.AddScript("minus", game.AddCode("script_minus", "push.v self.argument0\npush.e 1\nsub.i.v\nret.v\n"));
+    // 100007: its own local array, named only through the stack: 7 stored
+    // and read back.
+    game.AddScript("stacklocal", game.AddCode("script_stacklocal", "push.e 7\nconv.i.v\npush.e -7\npush.e 0\n"
+                                                                   "pop.v.v stack.a[]\npush.e -7\npush.e 0\n"
+                                                                   "push.v stack.a[]\nret.v\n"));
     ASSERT_TRUE(game.Load());
 
     const VmCase cases[] = {
@@ -201,6 +206,10 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
         Real("push.e 2\nconv.i.v\npush.e 1\nconv.i.v\ncall 100003, 2", 2),
         Real("call 100004, 0", 0),
         Real("push.e 4\nconv.i.v\nret.v", 4),
+        // Each script has locals of its own, whether it names them or not.
+        Real("push.e 5\nconv.i.v\npush.e 0\npop.v.v local.a[]\ncall 100007, 0\npush.e 0\npush.v local.a[]\nadd.v.v",
+             12),
+        Real("push.e 5\nconv.i.v\npop.v.v local.x\npush.e 2\nconv.i.v\ncall 100001, 1\npush.v local.x\nadd.v.v", 7),
         // An argument against an integer, done as one where it is a Real.
         Real("push.e 1\nconv.i.v\ncall 100005, 1", 1),
         Real("push.e 5\nconv.i.v\ncall 100005, 1", 0),
