@@ -104,6 +104,7 @@ enum class OpKind : uint8_t
     LocalIndexPop,         // push.v local.i, conv.v.i, pop.v.v local.a[]
     StackLocalIndexPush,   // push of the local code, push.v local.i, conv.v.i, push.v of an element on the stack
     StackLocalIndexPop,    // push of the local code, push.v local.i, conv.v.i, pop.v.v of an element on the stack
+    ArgumentReturn,        // push.v self.argumentN, ret.v
 };
 
 /// One instruction, decoded.
@@ -318,11 +319,15 @@ OpKind LocalIndexRun(const Op* first)
 }
 
 // Marks the runs of records that are done as one: a script's argument
-// against a small integer (`if argument0 < 2`, `argument0 - 1`), a local
+// returned, or against a small integer (`if argument0 < 2`, `argument0 - 1`), a local
 // against one, and an element of a local array at a local's index. The End
 // record closes the list, so a run never passes it.
 void Combine(std::vector<Op>* ops)
 {
+    for (size_t i = 0; i + 1 < ops->size(); i++) {
+        if ((*ops)[i].kind == OpKind::PushArgument && (*ops)[i + 1].kind == OpKind::ReturnValue)
+            (*ops)[i].kind = OpKind::ArgumentReturn;
+    }
     for (size_t i = 0; i + 3 < ops->size(); i++) {
         Op& first = (*ops)[i];
         const Op& number = (*ops)[i + 1];
@@ -875,8 +880,9 @@ bool RunOps(VmContext* ctx, uint8_t** stack)
         &&localIndexPop,
         &&stackLocalIndexPush,
         &&stackLocalIndexPop,
+        &&argumentReturn,
     };
-    static_assert(sizeof KIND_CODE / sizeof KIND_CODE[0] == static_cast<size_t>(OpKind::StackLocalIndexPop) + 1);
+    static_assert(sizeof KIND_CODE / sizeof KIND_CODE[0] == static_cast<size_t>(OpKind::ArgumentReturn) + 1);
 
     const VMBuffer* block = ctx->codeBlock;
     const VmOps* decoded = OpsOf(ctx);
@@ -1153,6 +1159,14 @@ callScript:
         goto fromWords;
     op = ops;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+argumentReturn:
+    // A script answering one of its arguments: the value is pushed and
+    // returned at once.
+    if (ctx->callDepth == 0 || ctx->self == nullptr || !QuickPushValue(&ArgumentRegisters[op->value.i], &sp))
+        goto pushArgument;
+    op++;
+    goto returnValue;
 
 returnValue:
     if (ctx->callDepth == 0)

@@ -377,10 +377,21 @@ TEST_F(DispatchFixture, ArgumentRegistersWithoutSelfTakeTheHandlersWay)
 {
     using namespace test::cases;
 
-    // Without an instance the register is not read: the read reports.
+    test::VmTestGame game;
+    // 100000: answers its argument.
+    game.AddScript("echo", game.AddCode("script_echo", "push.v self.argument0\nret.v\n"));
+    ASSERT_TRUE(game.Load());
+
+    // Without an instance the register is not read: the read reports, in
+    // a run and in a script that answers it.
     self = nullptr;
-    const VmCase c = Error("push.v self.argument0", "Push :: Execution Error - Variable Get");
-    EXPECT_EQ(CheckWay(c, false), CheckWay(c, true));
+    const VmCase cases[] = {
+        Error("push.v self.argument0", "Push :: Execution Error - Variable Get"),
+        Error("push.v self.argument0\nret.v", "Push :: Execution Error - Variable Get"),
+        Error("push.e 1\nconv.i.v\ncall 100000, 1", "Push :: Execution Error - Variable Get"),
+    };
+    for (const VmCase& c : cases)
+        EXPECT_EQ(CheckWay(c, false), CheckWay(c, true)) << c.source;
 }
 
 TEST_F(DispatchFixture, VariablesOfSelfWithoutSelfTakeTheHandlersWay)
