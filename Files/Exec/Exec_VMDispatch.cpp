@@ -105,6 +105,9 @@ enum class OpKind : uint8_t
     StackLocalIndexPush,   // push of the local code, push.v local.i, conv.v.i, push.v of an element on the stack
     StackLocalIndexPop,    // push of the local code, push.v local.i, conv.v.i, pop.v.v of an element on the stack
     ArgumentReturn,        // push.v self.argumentN, ret.v
+    // push.v local.x, an element at a local's index (one of the two runs
+    // above), add/sub/mul .v.v, pop.v.v local.y
+    LocalElementArithmetic,
 };
 
 /// One instruction, decoded.
@@ -318,6 +321,12 @@ OpKind LocalIndexRun(const Op* first)
     return OpKind::Handler;
 }
 
+// The records of a run reading an element at a local's index.
+inline int32_t IndexRunLength(OpKind kind)
+{
+    return kind == OpKind::LocalIndexPush ? 3 : 4;
+}
+
 // Marks the runs of records that are done as one: a script's argument
 // returned, or against a small integer (`if argument0 < 2`, `argument0 - 1`), a local
 // against one, and an element of a local array at a local's index. The End
@@ -350,6 +359,18 @@ void Combine(std::vector<Op>* ops)
         else if (operation.kind == OpKind::ArithmeticIV && after.kind == OpKind::PopLocal &&
                  after.t2 == VM_TYPE_VARIABLE)
             first.kind = OpKind::LocalArithmeticStore;
+    }
+    // `y = x op a[i]` over the element runs marked above.
+    for (size_t i = 0; i + 1 < ops->size(); i++) {
+        Op& first = (*ops)[i];
+        OpKind element = (*ops)[i + 1].kind;
+        if (first.kind != OpKind::PushLocal ||
+            (element != OpKind::LocalIndexPush && element != OpKind::StackLocalIndexPush))
+            continue;
+        size_t operation = i + 1 + static_cast<size_t>(IndexRunLength(element));
+        if (operation + 1 < ops->size() && (*ops)[operation].kind == OpKind::ArithmeticVV &&
+            (*ops)[operation + 1].kind == OpKind::PopLocal && (*ops)[operation + 1].t2 == VM_TYPE_VARIABLE)
+            first.kind = OpKind::LocalElementArithmetic;
     }
 }
 
@@ -881,8 +902,9 @@ bool RunOps(VmContext* ctx, uint8_t** stack)
         &&stackLocalIndexPush,
         &&stackLocalIndexPop,
         &&argumentReturn,
+        &&localElementArithmetic,
     };
-    static_assert(sizeof KIND_CODE / sizeof KIND_CODE[0] == static_cast<size_t>(OpKind::ArgumentReturn) + 1);
+    static_assert(sizeof KIND_CODE / sizeof KIND_CODE[0] == static_cast<size_t>(OpKind::LocalElementArithmetic) + 1);
 
     const VMBuffer* block = ctx->codeBlock;
     const VmOps* decoded = OpsOf(ctx);
@@ -897,6 +919,7 @@ bool RunOps(VmContext* ctx, uint8_t** stack)
     const ScriptValue* real = nullptr; // the Real of a combined run
     int32_t depth = 0;                 // the call depth before a script call
     VariableNode* node = nullptr;      // the local of a combined run
+    const Op* part = nullptr;          // a record inside a combined run
     VmCallee* remembered = nullptr;    // what a script call remembers
     CCode* callee = nullptr;           // the code a script call enters
     int32_t resume = -1;               // the record a return goes on at
@@ -1135,6 +1158,43 @@ stackLocalIndexPop:
         goto pushWord;
     sp += sizeof(ScriptValue);
     op += 4;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+// `y = x op a[i]`: x pushed, then the element; with both Reals the
+// operation and the store are done here, else the records go on from
+// where the run got to.
+localElementArithmetic:
+    real = RealLocal(op->value.i, ctx);
+    if (real == nullptr)
+        goto pushLocal;
+    sp -= sizeof(ScriptValue);
+    VmStoreValue(sp, *real);
+    part = op + 1;
+    if (part->kind == OpKind::LocalIndexPush) {
+        real = RealLocal(part->value.i, ctx);
+        if (real == nullptr || !PushElementOf(part[2].value.i, TruncateToInt32(real->real), 0, &sp, ctx)) {
+            op = part;
+            goto* KIND_CODE[static_cast<size_t>(op->kind)];
+        }
+    } else {
+        real = RealLocal(part[1].value.i, ctx);
+        if (real == nullptr || !PushElementOf(part[3].value.i, TruncateToInt32(real->real), 0, &sp, ctx)) {
+            op = part;
+            goto* KIND_CODE[static_cast<size_t>(op->kind)];
+        }
+    }
+    part += IndexRunLength(part->kind);
+    if (KindWordAt(sp) != VALUE_REAL) {
+        op = part;
+        goto* KIND_CODE[static_cast<size_t>(op->kind)];
+    }
+    {
+        ScriptValue left = VmLoadValue(sp + sizeof(ScriptValue));
+        left.real = Operate(part->opcode, left.real, VmLoad<double>(sp));
+        StoreLocal(part[1].value.i, left, ctx);
+    }
+    sp += 2 * sizeof(ScriptValue);
+    op = part + 2;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
 callScript:

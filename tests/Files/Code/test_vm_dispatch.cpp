@@ -196,6 +196,31 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
              "push.e 4\nconv.i.v\npush.v local.i\nconv.v.i\npop.v.v local.a[]\npush.v local.i\nconv.v.i\n"
              "push.v local.a[]",
              4),
+        // `y = x op a[i]`, done as one where x, i and the element are Reals.
+        Real("push.e 2\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e 0\npop.v.i local.i\npush.e 5\npop.v.i "
+             "local.s\npush.v local.s\npush.v local.i\nconv.v.i\npush.v local.a[]\n"
+             "sub.v.v\npop.v.v local.s\npush.v local.s",
+             3),
+        Real("push.e 2\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e 0\npop.v.i local.i\npush.e 5\npop.v.i "
+             "local.s\npush.v local.s\npush.v local.i\nconv.v.i\npush.v local.a[]\n"
+             "mul.v.v\npop.v.v local.y\npush.v local.y\npush.v local.s\nadd.v.v",
+             15),
+        Text("push.e 2\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e 0\npop.v.i local.i\npush.s \"x\"\npop.v.s "
+             "local.s\npush.s \"y\"\nconv.s.v\npush.e 0\npop.v.v local.a[]\n"
+             "push.v local.s\npush.v local.i\nconv.v.i\npush.v local.a[]\nadd.v.v\npop.v.v local.s\npush.v local.s",
+             "xy"),
+        Error("push.e 2\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e 0\npop.v.i local.i\npush.e 5\npop.v.i "
+              "local.s\npush.s \"y\"\nconv.s.v\npush.e 0\npop.v.v local.a[]\n"
+              "push.v local.s\npush.v local.i\nconv.v.i\npush.v local.a[]\nadd.v.v\npop.v.v local.s",
+              "DoAdd"),
+        Real("push.e 2\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e 0\npop.v.i local.i\npush.e 5\npop.v.i "
+             "local.s\npush.s \"0\"\npop.v.s local.i\npush.v local.s\npush.v local.i\n"
+             "conv.v.i\npush.v local.a[]\nadd.v.v\npop.v.v local.s\npush.v local.s",
+             7),
+        Error("push.e 2\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e 0\npop.v.i local.i\npush.e 5\npop.v.i "
+              "local.s\npush.e 3\npop.v.i local.i\npush.v local.s\npush.v local.i\n"
+              "conv.v.i\npush.v local.a[]\nadd.v.v\npop.v.v local.s",
+              "out of range"),
         // A number over a text element frees the text.
         Real("push.s \"q\"\nconv.s.v\npush.e 0\npop.v.v local.a[]\npush.e 3\nconv.i.v\npush.e 0\npop.v.v local.a[]\n"
              "push.e 0\npush.v local.a[]",
@@ -301,6 +326,19 @@ TEST_F(DispatchFixture, TheCompilersFormsGiveWhatTheHandlersGive)
         Real("push.e 3\nconv.i.v\npush.e -7\npush.v local.i\nconv.v.i\npop.v.v stack.a[]\npush.e -7\n"
              "push.v local.i\nconv.v.i\npush.v stack.a[]",
              3),
+        // `y = x op a[i]` with the instance on the stack.
+        Real("push.e 2\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e 0\npop.v.i local.i\npush.e 5\npop.v.i "
+             "local.s\npush.v local.s\npush.e -7\npush.v local.i\nconv.v.i\n"
+             "push.v stack.a[]\nadd.v.v\npop.v.v local.s\npush.v local.s",
+             7),
+        Real("push.e 2\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e 0\npop.v.i local.i\npush.s \"0\"\npop.v.s "
+             "local.i\npush.e 5\npop.v.i local.s\npush.v local.s\npush.e -7\n"
+             "push.v local.i\nconv.v.i\npush.v stack.a[]\nsub.v.v\npop.v.v local.s\npush.v local.s",
+             3),
+        Error("push.e 2\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e 0\npop.v.i local.i\npush.e 5\npop.v.i "
+              "local.s\npush.s \"y\"\nconv.s.v\npush.e 0\npop.v.v local.a[]\n"
+              "push.v local.s\npush.e -7\npush.v local.i\nconv.v.i\npush.v stack.a[]\nadd.v.v\npop.v.v local.s",
+              "DoAdd"),
         // Elements of other instances with the instance on the stack take
         // the handlers' way, and are not the local of the same name.
         Real("push.e 3\nconv.i.v\npush.e -1\npush.e 0\npop.v.v stack.a[]\npush.e 4\nconv.i.v\npush.e -7\n"
