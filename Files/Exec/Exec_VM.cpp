@@ -70,6 +70,10 @@ inline std::vector<CVariableList*>& LocalLists()
 }
 int32_t g_localsInUse = 0;
 
+// The locals of a script whose code touches none (the verifier proved it):
+// shared, never written, always empty, and taken from no pool.
+CVariableList* const g_noLocals = new CVariableList;
+
 // The next list of the pool when it exists already and is empty (the way
 // of nearly every script call), else AcquireLocalVariableList.
 inline CVariableList* TakeLocalVariableList()
@@ -321,9 +325,11 @@ void ReleaseLeftovers(VmContext* ctx, uint8_t* sp, uint8_t* bottom, int32_t offs
     ctx->source = VmLoad<const char*>(frame + offsetof(VmFrameHead, source));
     ctx->name = VmLoad<const char*>(frame + offsetof(VmFrameHead, name));
     ctx->framePointer = StackEnd(ctx) - VmLoad<int32_t>(frame + offsetof(VmFrameHead, frameDistance));
-    if (ctx->locals->Count() > 0)
-        ctx->locals->Clear();
-    g_localsInUse--;
+    if (ctx->locals != g_noLocals) {
+        if (ctx->locals->Count() > 0)
+            ctx->locals->Clear();
+        g_localsInUse--;
+    }
     ctx->locals = VmLoad<CVariableList*>(frame + offsetof(VmFrameHead, locals));
     ctx->code = ctx->codeBlock->words;
     ctx->codeLength = ctx->codeBlock->length;
@@ -460,7 +466,7 @@ template <typename Call> uint8_t* CallWithArguments(uint8_t* sp, int argc, Call 
     ctx->name = code->name;
     ctx->framePointer = frame;
     ArgumentCount = passed;
-    ctx->locals = TakeLocalVariableList();
+    ctx->locals = callee.touchesLocals ? TakeLocalVariableList() : g_noLocals;
     ctx->registersMayOwn = owning;
     ctx->registersUsed = callee.writesRegisters ? VM_MAX_CALL_ARGUMENTS : passed;
     ctx->callDepth++;
@@ -537,6 +543,7 @@ void VmRememberCallee(VmCallee* callee, CCode* code)
     callee->block = code->byteCode;
     callee->maxDepth = code->byteCode->info->maxDepth;
     callee->writesRegisters = code->byteCode->info->writesRegisters;
+    callee->touchesLocals = code->byteCode->info->touchesLocals;
     callee->stamp = ScriptTableStamp;
 }
 

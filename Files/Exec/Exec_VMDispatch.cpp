@@ -100,6 +100,14 @@ enum class OpKind : uint8_t
     ArgumentCompareBranch, // push.v self.argumentN, push of an integer, slt .. sgt .i.v, bt or bf
     LocalCompareBranch,    // push.v local.x, push of an integer, slt .. sgt .i.v, bt or bf
     LocalArithmeticStore,  // push.v local.x, push of an integer, add/sub/mul .i.v, pop.v.v local.y
+    LocalIndexPush,        // push.v local.i, conv.v.i, push.v local.a[]
+    LocalIndexPop,         // push.v local.i, conv.v.i, pop.v.v local.a[]
+    StackLocalIndexPush,   // push of the local code, push.v local.i, conv.v.i, push.v of an element on the stack
+    StackLocalIndexPop,    // push of the local code, push.v local.i, conv.v.i, pop.v.v of an element on the stack
+    ArgumentReturn,        // push.v self.argumentN, ret.v
+    // push.v local.x, an element at a local's index (one of the two runs
+    // above), add/sub/mul .v.v, pop.v.v local.y
+    LocalElementArithmetic,
 };
 
 /// One instruction, decoded.
@@ -297,16 +305,48 @@ Op Decode(const uint8_t* code, int32_t offset)
     return op;
 }
 
+// The kind of a run of records that reads or writes an element of a local
+// array at a local's index (`a[i]`), starting at `first`, or Handler.
+OpKind LocalIndexRun(const Op* first)
+{
+    if (first[0].kind == OpKind::PushLocal && first[1].kind == OpKind::VarToInt)
+        return first[2].kind == OpKind::PushElement  ? OpKind::LocalIndexPush
+               : first[2].kind == OpKind::PopElement ? OpKind::LocalIndexPop
+                                                     : OpKind::Handler;
+    if (first[0].kind == OpKind::PushWord && first[0].value.i == CODE_LOCAL && first[1].kind == OpKind::PushLocal &&
+        first[2].kind == OpKind::VarToInt)
+        return first[3].kind == OpKind::PushStackElement  ? OpKind::StackLocalIndexPush
+               : first[3].kind == OpKind::PopStackElement ? OpKind::StackLocalIndexPop
+                                                          : OpKind::Handler;
+    return OpKind::Handler;
+}
+
+// The records of a run reading an element at a local's index.
+inline int32_t IndexRunLength(OpKind kind)
+{
+    return kind == OpKind::LocalIndexPush ? 3 : 4;
+}
+
 // Marks the runs of records that are done as one: a script's argument
-// against a small integer (`if argument0 < 2`, `argument0 - 1`). The End
+// returned, or against a small integer (`if argument0 < 2`, `argument0 - 1`), a local
+// against one, and an element of a local array at a local's index. The End
 // record closes the list, so a run never passes it.
 void Combine(std::vector<Op>* ops)
 {
+    for (size_t i = 0; i + 1 < ops->size(); i++) {
+        if ((*ops)[i].kind == OpKind::PushArgument && (*ops)[i + 1].kind == OpKind::ReturnValue)
+            (*ops)[i].kind = OpKind::ArgumentReturn;
+    }
     for (size_t i = 0; i + 3 < ops->size(); i++) {
         Op& first = (*ops)[i];
         const Op& number = (*ops)[i + 1];
         const Op& operation = (*ops)[i + 2];
         const Op& after = (*ops)[i + 3];
+        OpKind indexRun = LocalIndexRun(&first);
+        if (indexRun != OpKind::Handler) {
+            first.kind = indexRun;
+            continue;
+        }
         bool argument = first.kind == OpKind::PushArgument;
         if ((!argument && first.kind != OpKind::PushLocal) || number.kind != OpKind::PushWord ||
             (number.t1 != VM_TYPE_NONE && number.t1 != VM_TYPE_INT))
@@ -319,6 +359,18 @@ void Combine(std::vector<Op>* ops)
         else if (operation.kind == OpKind::ArithmeticIV && after.kind == OpKind::PopLocal &&
                  after.t2 == VM_TYPE_VARIABLE)
             first.kind = OpKind::LocalArithmeticStore;
+    }
+    // `y = x op a[i]` over the element runs marked above.
+    for (size_t i = 0; i + 1 < ops->size(); i++) {
+        Op& first = (*ops)[i];
+        OpKind element = (*ops)[i + 1].kind;
+        if (first.kind != OpKind::PushLocal ||
+            (element != OpKind::LocalIndexPush && element != OpKind::StackLocalIndexPush))
+            continue;
+        size_t operation = i + 1 + static_cast<size_t>(IndexRunLength(element));
+        if (operation + 1 < ops->size() && (*ops)[operation].kind == OpKind::ArithmeticVV &&
+            (*ops)[operation + 1].kind == OpKind::PopLocal && (*ops)[operation + 1].t2 == VM_TYPE_VARIABLE)
+            first.kind = OpKind::LocalElementArithmetic;
     }
 }
 
@@ -521,11 +573,11 @@ inline bool QuickPushValue(const ScriptValue* value, uint8_t** sp)
 // push.v of an element of a local array (the index on the stack, and below
 // it the local instance code when InstanceSize is 4) that copies as bytes;
 // the element is read as the array read does.
-template <int32_t InstanceSize> inline bool QuickPushElement(int32_t id, uint8_t** sp, const VmContext* ctx)
+//
+// PushElementOf does it for an index already read, the entries it takes the
+// place of `consumed` bytes.
+inline bool PushElementOf(int32_t id, int32_t index, int32_t consumed, uint8_t** sp, const VmContext* ctx)
 {
-    if (InstanceSize != 0 && VmLoad<int32_t>(*sp + 4) != CODE_LOCAL)
-        return false;
-    int32_t index = VmLoad<int32_t>(*sp);
     VariableNode* node = ctx->locals->Find(id);
     if (index < 0 || node == nullptr || node->value.Kind() != VALUE_ARRAY || node->value.arr == nullptr)
         return false;
@@ -543,9 +595,16 @@ template <int32_t InstanceSize> inline bool QuickPushElement(int32_t id, uint8_t
     VariableNoInstance = false;
     // The element's entry takes the place of the index and the instance,
     // and the bytes below them.
-    *sp -= sizeof(ScriptValue) - 4 - InstanceSize;
+    *sp -= static_cast<int32_t>(sizeof(ScriptValue)) - consumed;
     VmStoreValue(*sp, element);
     return true;
+}
+
+template <int32_t InstanceSize> inline bool QuickPushElement(int32_t id, uint8_t** sp, const VmContext* ctx)
+{
+    if (InstanceSize != 0 && VmLoad<int32_t>(*sp + 4) != CODE_LOCAL)
+        return false;
+    return PushElementOf(id, VmLoad<int32_t>(*sp), 4 + InstanceSize, sp, ctx);
 }
 
 // The node of a local, made when missing.
@@ -665,12 +724,11 @@ inline ScriptValue* WritableElement(ScriptValue* target, int32_t index)
 // then the value), stored as the list's store does: in place when the
 // array may be written there and the element has room and owns nothing,
 // else through the store itself.
-template <int32_t InstanceSize> inline bool QuickPopElement(int32_t id, uint8_t** sp, const VmContext* ctx)
+//
+// PopElementOf does it for an index already read, the value at `at`.
+inline bool PopElementOf(int32_t id, int32_t index, const uint8_t* at, const VmContext* ctx)
 {
-    if (InstanceSize != 0 && VmLoad<int32_t>(*sp + 4) != CODE_LOCAL)
-        return false;
-    int32_t index = VmLoad<int32_t>(*sp);
-    ScriptValue value = VmLoadValue(*sp + 4 + InstanceSize);
+    ScriptValue value = VmLoadValue(at);
     // A negative index is reported by the handler.
     if (index < 0 || !CopiesAsBytes(value))
         return false;
@@ -681,6 +739,15 @@ template <int32_t InstanceSize> inline bool QuickPopElement(int32_t id, uint8_t*
         *element = value;
     else
         ArraySet(target, &value, index);
+    return true;
+}
+
+template <int32_t InstanceSize> inline bool QuickPopElement(int32_t id, uint8_t** sp, const VmContext* ctx)
+{
+    if (InstanceSize != 0 && VmLoad<int32_t>(*sp + 4) != CODE_LOCAL)
+        return false;
+    if (!PopElementOf(id, VmLoad<int32_t>(*sp), *sp + 4 + InstanceSize, ctx))
+        return false;
     *sp += 4 + InstanceSize + sizeof(ScriptValue);
     return true;
 }
@@ -830,8 +897,14 @@ bool RunOps(VmContext* ctx, uint8_t** stack)
         &&argumentCompareBranch,
         &&localCompareBranch,
         &&localArithmeticStore,
+        &&localIndexPush,
+        &&localIndexPop,
+        &&stackLocalIndexPush,
+        &&stackLocalIndexPop,
+        &&argumentReturn,
+        &&localElementArithmetic,
     };
-    static_assert(sizeof KIND_CODE / sizeof KIND_CODE[0] == static_cast<size_t>(OpKind::LocalArithmeticStore) + 1);
+    static_assert(sizeof KIND_CODE / sizeof KIND_CODE[0] == static_cast<size_t>(OpKind::LocalElementArithmetic) + 1);
 
     const VMBuffer* block = ctx->codeBlock;
     const VmOps* decoded = OpsOf(ctx);
@@ -846,6 +919,7 @@ bool RunOps(VmContext* ctx, uint8_t** stack)
     const ScriptValue* real = nullptr; // the Real of a combined run
     int32_t depth = 0;                 // the call depth before a script call
     VariableNode* node = nullptr;      // the local of a combined run
+    const Op* part = nullptr;          // a record inside a combined run
     VmCallee* remembered = nullptr;    // what a script call remembers
     CCode* callee = nullptr;           // the code a script call enters
     int32_t resume = -1;               // the record a return goes on at
@@ -1054,6 +1128,75 @@ localArithmeticStore:
     op += 4;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
+// An element at a local's index: the local a Real, the index its
+// conversion; else the records run one by one.
+localIndexPush:
+    real = RealLocal(op->value.i, ctx);
+    if (real == nullptr || !PushElementOf(op[2].value.i, TruncateToInt32(real->real), 0, &sp, ctx))
+        goto pushLocal;
+    op += 3;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+localIndexPop:
+    real = RealLocal(op->value.i, ctx);
+    if (real == nullptr || !PopElementOf(op[2].value.i, TruncateToInt32(real->real), sp, ctx))
+        goto pushLocal;
+    sp += sizeof(ScriptValue);
+    op += 3;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+stackLocalIndexPush:
+    real = RealLocal(op[1].value.i, ctx);
+    if (real == nullptr || !PushElementOf(op[3].value.i, TruncateToInt32(real->real), 0, &sp, ctx))
+        goto pushWord;
+    op += 4;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+stackLocalIndexPop:
+    real = RealLocal(op[1].value.i, ctx);
+    if (real == nullptr || !PopElementOf(op[3].value.i, TruncateToInt32(real->real), sp, ctx))
+        goto pushWord;
+    sp += sizeof(ScriptValue);
+    op += 4;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+// `y = x op a[i]`: x pushed, then the element; with both Reals the
+// operation and the store are done here, else the records go on from
+// where the run got to.
+localElementArithmetic:
+    real = RealLocal(op->value.i, ctx);
+    if (real == nullptr)
+        goto pushLocal;
+    sp -= sizeof(ScriptValue);
+    VmStoreValue(sp, *real);
+    part = op + 1;
+    if (part->kind == OpKind::LocalIndexPush) {
+        real = RealLocal(part->value.i, ctx);
+        if (real == nullptr || !PushElementOf(part[2].value.i, TruncateToInt32(real->real), 0, &sp, ctx)) {
+            op = part;
+            goto* KIND_CODE[static_cast<size_t>(op->kind)];
+        }
+    } else {
+        real = RealLocal(part[1].value.i, ctx);
+        if (real == nullptr || !PushElementOf(part[3].value.i, TruncateToInt32(real->real), 0, &sp, ctx)) {
+            op = part;
+            goto* KIND_CODE[static_cast<size_t>(op->kind)];
+        }
+    }
+    part += IndexRunLength(part->kind);
+    if (KindWordAt(sp) != VALUE_REAL) {
+        op = part;
+        goto* KIND_CODE[static_cast<size_t>(op->kind)];
+    }
+    {
+        ScriptValue left = VmLoadValue(sp + sizeof(ScriptValue));
+        left.real = Operate(part->opcode, left.real, VmLoad<double>(sp));
+        StoreLocal(part[1].value.i, left, ctx);
+    }
+    sp += 2 * sizeof(ScriptValue);
+    op = part + 2;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
 callScript:
     remembered = &decoded->callees[static_cast<size_t>(op->target)];
     callee = remembered->stamp == ScriptTableStamp ? remembered->code : nullptr;
@@ -1076,6 +1219,14 @@ callScript:
         goto fromWords;
     op = ops;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+argumentReturn:
+    // A script answering one of its arguments: the value is pushed and
+    // returned at once.
+    if (ctx->callDepth == 0 || ctx->self == nullptr || !QuickPushValue(&ArgumentRegisters[op->value.i], &sp))
+        goto pushArgument;
+    op++;
+    goto returnValue;
 
 returnValue:
     if (ctx->callDepth == 0)

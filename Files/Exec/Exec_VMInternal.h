@@ -181,6 +181,7 @@ struct VmCallee
     VMBuffer* block = nullptr;    // the code's byte code
     int32_t maxDepth = 0;         // the block's deepest stack, in bytes
     bool writesRegisters = false; // the block may change the argument registers
+    bool touchesLocals = false;   // the block may read or write a local (else it runs on an empty list)
     uint32_t stamp = 0;
 };
 

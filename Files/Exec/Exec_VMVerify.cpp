@@ -98,6 +98,7 @@ private:
     bool Decode();
     bool CheckStatic(int32_t offset, uint32_t word);
     bool MayWriteRegisters(int32_t offset, uint32_t word) const;
+    bool MayTouchLocals(int32_t offset, uint32_t word) const;
     bool CheckVariable(int32_t offset, uint32_t reference);
     bool CheckFunction(int32_t offset, uint32_t word, int32_t id);
     bool Walk(VmBlockInfo* info, int32_t queryOffset);
@@ -118,6 +119,7 @@ private:
     StateTable m_table;
     int32_t m_maxDepth = 0;
     bool m_writesRegisters = false;
+    bool m_touchesLocals = false;
 };
 
 bool Verifier::Fail(int32_t offset, const char* format, ...)
@@ -223,6 +225,21 @@ bool Verifier::MayWriteRegisters(int32_t offset, uint32_t word) const
     return false;
 }
 
+// A variable reference whose instance is on the stack, or the locals.
+bool Verifier::MayTouchLocals(int32_t offset, uint32_t word) const
+{
+    uint32_t opcode = VM_Opcode(word);
+    uint32_t t1 = VM_Type1(word);
+    if (!(opcode == VM_OP_PUSH && t1 == VM_TYPE_VARIABLE) &&
+        !(opcode == VM_OP_POP && (t1 == VM_TYPE_INT || t1 == VM_TYPE_VARIABLE)))
+        return false;
+    uint32_t reference = VmLoad<uint32_t>(m_code + offset + 4);
+    if ((reference & VM_REF_IMMEDIATE) == 0)
+        return true;
+    int32_t instance = VM_ImmediateSigned(word);
+    return (reference & VM_REF_INSTANCE_ID) == 0 && (instance == CODE_LOCAL || instance == CODE_LOCAL_OR_SELF);
+}
+
 bool Verifier::Decode()
 {
     if (m_length < 0 || m_length % 4 != 0)
@@ -240,6 +257,7 @@ bool Verifier::Decode()
         if (!CheckStatic(offset, word))
             return false;
         m_writesRegisters = m_writesRegisters || MayWriteRegisters(offset, word);
+        m_touchesLocals = m_touchesLocals || MayTouchLocals(offset, word);
         m_sizes[static_cast<size_t>(offset) / 4] = size;
         offset += size;
     }
@@ -524,6 +542,7 @@ bool Verifier::Walk(VmBlockInfo* info, int32_t queryOffset)
     if (info != nullptr) {
         info->maxDepth = m_maxDepth;
         info->writesRegisters = m_writesRegisters;
+        info->touchesLocals = m_touchesLocals;
         int32_t end = m_states.back();
         info->endReachable = end != NO_STATE;
         if (info->endReachable)

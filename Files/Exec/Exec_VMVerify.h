@@ -57,6 +57,7 @@ struct VmBlockInfo
     VmEntryList endEntries;            // the entries when it does
     std::vector<VmEndPoint> endPoints; // before every ret and exit, by offset
     bool writesRegisters = false;      // may change the argument registers
+    bool touchesLocals = false;        // may read or write a local variable
     std::shared_ptr<VmOps> ops;        // made on the block's first run
 };
 

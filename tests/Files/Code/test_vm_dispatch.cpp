@@ -107,6 +107,11 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
     game.AddScript("less", game.AddCode("script_less", LessThanTwo("self")));
     // 100006: argument0 less 1 (done as one).
     game.AddScript("minus", game.AddCode("script_minus", "push.v self.argument0\npush.e 1\nsub.i.v\nret.v\n"));
+    // 100007: its own local array, named only through the stack: 7 stored
+    // and read back.
+    game.AddScript("stacklocal", game.AddCode("script_stacklocal", "push.e 7\nconv.i.v\npush.e -7\npush.e 0\n"
+                                                                   "pop.v.v stack.a[]\npush.e -7\npush.e 0\n"
+                                                                   "push.v stack.a[]\nret.v\n"));
     ASSERT_TRUE(game.Load());
 
     const VmCase cases[] = {
@@ -170,6 +175,52 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
              "b fill\nfilled:\npush.e 5\nconv.i.v\npush.e 10\npop.v.v local.a[]\npush.e 9\npush.v local.a[]\n"
              "push.e 10\npush.v local.a[]\nadd.v.v\npush.e 7\npush.v local.a[]\nadd.v.v",
              12),
+        // An element at a local's index, done as one where the local is a
+        // Real: a fraction cut, a negative index, one past the end, and an
+        // index local that is a text or missing.
+        Real("push.d 1.7\npop.v.d local.i\npush.e 5\nconv.i.v\npush.v local.i\nconv.v.i\npop.v.v local.a[]\n"
+             "push.v local.i\nconv.v.i\npush.v local.a[]",
+             5),
+        Error("push.e -1\npop.v.i local.i\npush.e 5\nconv.i.v\npush.v local.i\nconv.v.i\npop.v.v local.a[]",
+              "Pop :: Execution Error - Variable Index"),
+        Error("push.e 1\npop.v.i local.i\npush.e 5\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.v local.i\n"
+              "conv.v.i\npush.v local.a[]",
+              "Push :: Execution Error - Variable Index [0,1] out of range [1,1]"),
+        Real("push.s \"1\"\npop.v.s local.i\npush.e 5\nconv.i.v\npush.v local.i\nconv.v.i\npop.v.v local.a[]\n"
+             "push.e 1\npush.v local.a[]\npush.v local.i\nconv.v.i\npush.v local.a[]\nadd.v.v",
+             10),
+        Real("push.e 3\nconv.i.v\npush.v local.i\nconv.v.i\npop.v.v local.a[]\npush.v local.i\nconv.v.i\n"
+             "push.v local.a[]",
+             3),
+        Real("push.e 2\npop.v.i local.i\npush.s \"t\"\nconv.s.v\npush.v local.i\nconv.v.i\npop.v.v local.a[]\n"
+             "push.e 4\nconv.i.v\npush.v local.i\nconv.v.i\npop.v.v local.a[]\npush.v local.i\nconv.v.i\n"
+             "push.v local.a[]",
+             4),
+        // `y = x op a[i]`, done as one where x, i and the element are Reals.
+        Real("push.e 2\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e 0\npop.v.i local.i\npush.e 5\npop.v.i "
+             "local.s\npush.v local.s\npush.v local.i\nconv.v.i\npush.v local.a[]\n"
+             "sub.v.v\npop.v.v local.s\npush.v local.s",
+             3),
+        Real("push.e 2\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e 0\npop.v.i local.i\npush.e 5\npop.v.i "
+             "local.s\npush.v local.s\npush.v local.i\nconv.v.i\npush.v local.a[]\n"
+             "mul.v.v\npop.v.v local.y\npush.v local.y\npush.v local.s\nadd.v.v",
+             15),
+        Text("push.e 2\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e 0\npop.v.i local.i\npush.s \"x\"\npop.v.s "
+             "local.s\npush.s \"y\"\nconv.s.v\npush.e 0\npop.v.v local.a[]\n"
+             "push.v local.s\npush.v local.i\nconv.v.i\npush.v local.a[]\nadd.v.v\npop.v.v local.s\npush.v local.s",
+             "xy"),
+        Error("push.e 2\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e 0\npop.v.i local.i\npush.e 5\npop.v.i "
+              "local.s\npush.s \"y\"\nconv.s.v\npush.e 0\npop.v.v local.a[]\n"
+              "push.v local.s\npush.v local.i\nconv.v.i\npush.v local.a[]\nadd.v.v\npop.v.v local.s",
+              "DoAdd"),
+        Real("push.e 2\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e 0\npop.v.i local.i\npush.e 5\npop.v.i "
+             "local.s\npush.s \"0\"\npop.v.s local.i\npush.v local.s\npush.v local.i\n"
+             "conv.v.i\npush.v local.a[]\nadd.v.v\npop.v.v local.s\npush.v local.s",
+             7),
+        Error("push.e 2\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e 0\npop.v.i local.i\npush.e 5\npop.v.i "
+              "local.s\npush.e 3\npop.v.i local.i\npush.v local.s\npush.v local.i\n"
+              "conv.v.i\npush.v local.a[]\nadd.v.v\npop.v.v local.s",
+              "out of range"),
         // A number over a text element frees the text.
         Real("push.s \"q\"\nconv.s.v\npush.e 0\npop.v.v local.a[]\npush.e 3\nconv.i.v\npush.e 0\npop.v.v local.a[]\n"
              "push.e 0\npush.v local.a[]",
@@ -180,6 +231,10 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
         Real("push.e 2\nconv.i.v\npush.e 1\nconv.i.v\ncall 100003, 2", 2),
         Real("call 100004, 0", 0),
         Real("push.e 4\nconv.i.v\nret.v", 4),
+        // Each script has locals of its own, whether it names them or not.
+        Real("push.e 5\nconv.i.v\npush.e 0\npop.v.v local.a[]\ncall 100007, 0\npush.e 0\npush.v local.a[]\nadd.v.v",
+             12),
+        Real("push.e 5\nconv.i.v\npop.v.v local.x\npush.e 2\nconv.i.v\ncall 100001, 1\npush.v local.x\nadd.v.v", 7),
         // An argument against an integer, done as one where it is a Real.
         Real("push.e 1\nconv.i.v\ncall 100005, 1", 1),
         Real("push.e 5\nconv.i.v\ncall 100005, 1", 0),
@@ -254,6 +309,36 @@ TEST_F(DispatchFixture, TheCompilersFormsGiveWhatTheHandlersGive)
         Error("push.e 10\nconv.i.v\npush.e -7\npush.e -1\npop.v.v stack.a[]",
               "Pop :: Execution Error - Variable Index"),
         Error("push.e 1\npop.v.i local.n\npush.e -7\npush.e 0\npush.v stack.n[]", "not an array"),
+        // An element at a local's index, the instance on the stack: done as
+        // one where the local is a Real.
+        Real("push.d 1.7\npop.v.d local.i\npush.e 5\nconv.i.v\npush.e -7\npush.v local.i\nconv.v.i\n"
+             "pop.v.v stack.a[]\npush.e -7\npush.v local.i\nconv.v.i\npush.v stack.a[]",
+             5),
+        Error("push.e -1\npop.v.i local.i\npush.e 5\nconv.i.v\npush.e -7\npush.v local.i\nconv.v.i\n"
+              "pop.v.v stack.a[]",
+              "Pop :: Execution Error - Variable Index"),
+        Error("push.e 1\npop.v.i local.i\npush.e 5\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e -7\n"
+              "push.v local.i\nconv.v.i\npush.v stack.a[]",
+              "Push :: Execution Error - Variable Index [0,1] out of range [1,1]"),
+        Real("push.s \"1\"\npop.v.s local.i\npush.e 5\nconv.i.v\npush.e -7\npush.v local.i\nconv.v.i\n"
+             "pop.v.v stack.a[]\npush.e -7\npush.v local.i\nconv.v.i\npush.v stack.a[]",
+             5),
+        Real("push.e 3\nconv.i.v\npush.e -7\npush.v local.i\nconv.v.i\npop.v.v stack.a[]\npush.e -7\n"
+             "push.v local.i\nconv.v.i\npush.v stack.a[]",
+             3),
+        // `y = x op a[i]` with the instance on the stack.
+        Real("push.e 2\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e 0\npop.v.i local.i\npush.e 5\npop.v.i "
+             "local.s\npush.v local.s\npush.e -7\npush.v local.i\nconv.v.i\n"
+             "push.v stack.a[]\nadd.v.v\npop.v.v local.s\npush.v local.s",
+             7),
+        Real("push.e 2\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e 0\npop.v.i local.i\npush.s \"0\"\npop.v.s "
+             "local.i\npush.e 5\npop.v.i local.s\npush.v local.s\npush.e -7\n"
+             "push.v local.i\nconv.v.i\npush.v stack.a[]\nsub.v.v\npop.v.v local.s\npush.v local.s",
+             3),
+        Error("push.e 2\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e 0\npop.v.i local.i\npush.e 5\npop.v.i "
+              "local.s\npush.s \"y\"\nconv.s.v\npush.e 0\npop.v.v local.a[]\n"
+              "push.v local.s\npush.e -7\npush.v local.i\nconv.v.i\npush.v stack.a[]\nadd.v.v\npop.v.v local.s",
+              "DoAdd"),
         // Elements of other instances with the instance on the stack take
         // the handlers' way, and are not the local of the same name.
         Real("push.e 3\nconv.i.v\npush.e -1\npush.e 0\npop.v.v stack.a[]\npush.e 4\nconv.i.v\npush.e -7\n"
@@ -330,10 +415,21 @@ TEST_F(DispatchFixture, ArgumentRegistersWithoutSelfTakeTheHandlersWay)
 {
     using namespace test::cases;
 
-    // Without an instance the register is not read: the read reports.
+    test::VmTestGame game;
+    // 100000: answers its argument.
+    game.AddScript("echo", game.AddCode("script_echo", "push.v self.argument0\nret.v\n"));
+    ASSERT_TRUE(game.Load());
+
+    // Without an instance the register is not read: the read reports, in
+    // a run and in a script that answers it.
     self = nullptr;
-    const VmCase c = Error("push.v self.argument0", "Push :: Execution Error - Variable Get");
-    EXPECT_EQ(CheckWay(c, false), CheckWay(c, true));
+    const VmCase cases[] = {
+        Error("push.v self.argument0", "Push :: Execution Error - Variable Get"),
+        Error("push.v self.argument0\nret.v", "Push :: Execution Error - Variable Get"),
+        Error("push.e 1\nconv.i.v\ncall 100000, 1", "Push :: Execution Error - Variable Get"),
+    };
+    for (const VmCase& c : cases)
+        EXPECT_EQ(CheckWay(c, false), CheckWay(c, true)) << c.source;
 }
 
 TEST_F(DispatchFixture, VariablesOfSelfWithoutSelfTakeTheHandlersWay)
