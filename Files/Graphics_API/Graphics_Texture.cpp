@@ -297,10 +297,14 @@ CTexture* GR_D3D_CreateTexture(int32_t width, int32_t height, int32_t levels, ui
     auto record = std::make_unique<CTexture>();
     record->format = format;
     record->packedSize = PackSize(textureWidth, textureHeight, levels);
-    const size_t bytes = static_cast<size_t>(textureWidth) * static_cast<size_t>(textureHeight) * 4;
-    record->cpuBlock = std::make_unique<uint8_t[]>(bytes + CPU_ALIGNMENT);
-    const auto address = reinterpret_cast<uintptr_t>(record->cpuBlock.get());
-    record->pixels = record->cpuBlock.get() + ((CPU_ALIGNMENT - address % CPU_ALIGNMENT) % CPU_ALIGNMENT);
+    // A render target's pixels are drawn on the device and never written
+    // from here: it gets no CPU copy.
+    if (!renderTarget) {
+        const size_t bytes = static_cast<size_t>(textureWidth) * static_cast<size_t>(textureHeight) * 4;
+        record->cpuBlock = std::make_unique<uint8_t[]>(bytes + CPU_ALIGNMENT);
+        const auto address = reinterpret_cast<uintptr_t>(record->cpuBlock.get());
+        record->pixels = record->cpuBlock.get() + ((CPU_ALIGNMENT - address % CPU_ALIGNMENT) % CPU_ALIGNMENT);
+    }
 
     GfxResult result = device->CreateTexture(textureWidth, textureHeight, deviceFormat, renderTarget, record->texture);
     if (renderTarget && !Gfx_Failed(result)) {

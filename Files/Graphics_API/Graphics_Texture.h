@@ -88,7 +88,8 @@ int32_t GR_D3D_MaxTextureSize();
 /// A texture of one level, its size rounded up to powers of two (not for a
 /// render target) and limited to the largest size, with a zeroed CPU copy.
 /// A render target gets a surface of its own (with the device's
-/// multisampling) and a depth-stencil surface. None on failure.
+/// multisampling) and a depth-stencil surface, and no CPU copy (uploads to
+/// it fail). None on failure.
 CTexture* GR_D3D_CreateTexture(int32_t width, int32_t height, int32_t levels, uint32_t flags, int32_t format);
 /// An A8R8G8B8 texture holding width x height pixels (0xAARRGGBB words).
 CTexture* GR_D3D_CreateTextureFromPixels(const uint32_t* pixels, int32_t width, int32_t height, TextureImageInfo* info);

@@ -145,9 +145,11 @@ struct GfxShaderUniforms
 };
 
 /// Compiles and links the fixed-function shader; 0 with the log in `error`
-/// on failure. With `plainPixels` its pixel stage is texture times colour
-/// only: the same pixels while modulation is on, shading is smooth and
-/// alpha test and fog are off (their uniforms then have no location).
+/// on failure. With `plainPixels` its vertex stage only transforms (no
+/// lighting, no fog) and its pixel stage is texture times colour: the same
+/// vertices and pixels while modulation is on, shading is smooth and
+/// lighting, alpha test and fog are off (their uniforms then have no
+/// location).
 GLuint Gfx_BuildShader(GfxShaderUniforms& uniforms, std::string& error, bool plainPixels = false);
 
 /// Serial of the storage of DrawPrimitiveUP (never given to a buffer).

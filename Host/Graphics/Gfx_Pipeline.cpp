@@ -240,14 +240,15 @@ void GfxDeviceState::UpdatePixelOffset()
     uniformsDirty = true;
 }
 
-// The plain program while its pixels are the full one's: modulation on,
-// smooth shading, no alpha test, no fog. The full one is made here the
+// The plain program while its vertices and pixels are the full one's:
+// modulation on, smooth shading, no alpha test, no fog, no lighting. The
+// full one is made here the
 // first time; 0 when it cannot be.
 GLuint GfxDeviceState::ChooseFixedProgram()
 {
     const auto rs = [this](int id) { return renderStates[static_cast<size_t>(id)]; };
     const bool plain = modulate && rs(GFX_RS_SHADEMODE) != GFX_SHADE_FLAT && rs(GFX_RS_ALPHATESTENABLE) == 0 &&
-                       rs(GFX_RS_FOGENABLE) == 0;
+                       rs(GFX_RS_FOGENABLE) == 0 && rs(GFX_RS_LIGHTING) == 0;
     if (plain)
         return plainProgram;
     if (!programTried) {

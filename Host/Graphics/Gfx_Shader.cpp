@@ -1,6 +1,7 @@
 // The one shader that stands in for the fixed-function pipeline: vertex
 // transform with the pixel-centre shift, per-vertex lighting with eight
-// lights, fog, texture stage 0 (modulate or select) and the alpha test.
+// lights, fog, texture stage 0 (modulate or select) and the alpha test;
+// and its plain variant for unlit, unfogged, untested drawing.
 #include "Host/Graphics/Gfx_Internal.h"
 
 namespace {
@@ -22,8 +23,11 @@ float FogFactor(float d)
 }
 )";
 
-const char* const VERTEX_SOURCE = R"(layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
+// The vertex transform, shared by both vertex stages: the position in the
+// world, in the eye's space and on the screen. Pixel centres land on whole
+// coordinates: shifted right and down by half a pixel (clip space, y up;
+// the offset is per unit of w).
+const char* const TRANSFORM_SOURCE = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec4 aColour;
 layout(location = 3) in vec2 aTexCoord;
 
@@ -31,6 +35,17 @@ uniform mat4 uWorld;
 uniform mat4 uView;
 uniform mat4 uProjection;
 uniform vec2 uPixelOffset;
+
+void Transform(out vec4 world, out vec4 eye)
+{
+    world = uWorld * vec4(aPosition, 1.0);
+    eye = uView * world;
+    gl_Position = uProjection * eye;
+    gl_Position.xy += uPixelOffset * gl_Position.w;
+}
+)";
+
+const char* const VERTEX_SOURCE = R"(layout(location = 1) in vec3 aNormal;
 
 uniform bool uLighting;
 uniform bool uUseVertexColour;
@@ -86,12 +101,8 @@ vec4 Light(vec3 position, vec3 normal, vec4 diffuseColour)
 
 void main()
 {
-    vec4 world = uWorld * vec4(aPosition, 1.0);
-    vec4 eye = uView * world;
-    gl_Position = uProjection * eye;
-    // Pixel centres on whole coordinates: shift right and down by half a
-    // pixel (clip space, y up; the offset is per unit of w).
-    gl_Position.xy += uPixelOffset * gl_Position.w;
+    vec4 world, eye;
+    Transform(world, eye);
 
     // Unlit vertices without a colour read white (the attribute's default).
     vec4 colour = aColour;
@@ -161,6 +172,20 @@ void main()
 }
 )";
 
+// The same vertices for the common case, unlit: the full shader's
+// transform, and the vertex colour as it comes.
+const char* const PLAIN_VERTEX_SOURCE = R"(out vec4 vColour;
+out vec2 vTexCoord;
+
+void main()
+{
+    vec4 world, eye;
+    Transform(world, eye);
+    vColour = aColour;
+    vTexCoord = aTexCoord;
+}
+)";
+
 // The same pixels for the common case: texture times colour, with smooth
 // shading, no alpha test and no fog. Software renderers run every branch
 // of the full shader for every pixel, so this one draws far faster.
@@ -177,11 +202,14 @@ void main()
 }
 )";
 
-GLuint Compile(GLenum kind, const char* source, std::string& error)
+// A stage's source: the transform before a vertex stage, the fog factor
+// before a stage of the full shader.
+GLuint Compile(GLenum kind, const char* source, bool withFog, std::string& error)
 {
     GLuint shader = glCreateShader(kind);
-    const char* parts[3] = {"#version 330 core\n", FOG_SOURCE, source};
-    glShaderSource(shader, 3, parts, nullptr);
+    const char* parts[4] = {"#version 330 core\n", kind == GL_VERTEX_SHADER ? TRANSFORM_SOURCE : "",
+                            withFog ? FOG_SOURCE : "", source};
+    glShaderSource(shader, 4, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -199,10 +227,11 @@ GLuint Compile(GLenum kind, const char* source, std::string& error)
 
 GLuint Gfx_BuildShader(GfxShaderUniforms& u, std::string& error, bool plainPixels)
 {
-    GLuint vertex = Compile(GL_VERTEX_SHADER, VERTEX_SOURCE, error);
+    GLuint vertex = Compile(GL_VERTEX_SHADER, plainPixels ? PLAIN_VERTEX_SOURCE : VERTEX_SOURCE, !plainPixels, error);
     if (vertex == 0)
         return 0;
-    GLuint fragment = Compile(GL_FRAGMENT_SHADER, plainPixels ? PLAIN_FRAGMENT_SOURCE : FRAGMENT_SOURCE, error);
+    GLuint fragment =
+        Compile(GL_FRAGMENT_SHADER, plainPixels ? PLAIN_FRAGMENT_SOURCE : FRAGMENT_SOURCE, !plainPixels, error);
     if (fragment == 0) {
         glDeleteShader(vertex);
         return 0;
