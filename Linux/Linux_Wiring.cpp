@@ -66,6 +66,18 @@ int32_t GlobalVariableCount()
     return GlobalVariables != nullptr ? GlobalVariables->Count() : 0;
 }
 
+// What browser_width, browser_height and display_aa read of the device.
+void DeviceBackBufferSize(int32_t* width, int32_t* height)
+{
+    *width = DeviceSettings.backBufferWidth;
+    *height = DeviceSettings.backBufferHeight;
+}
+
+uint32_t DeviceMultisampleMask()
+{
+    return DeviceSettings.multisampleMask;
+}
+
 } // namespace
 
 void WireEngine()
@@ -98,6 +110,8 @@ void WireEngine()
     // that own the answers.
     Sprite_InstallServices();
     BuiltinVariableServices.tempFolder = GetTempFolder;
+    BuiltinVariableServices.backBufferSize = DeviceBackBufferSize;
+    BuiltinVariableServices.multisampleMask = DeviceMultisampleMask;
     Option_InstallHooks();
     ErrorLookups.eventDescription = EventDescription;
     ErrorLookups.objectName = Object_GetName;

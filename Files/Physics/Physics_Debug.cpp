@@ -1,7 +1,7 @@
 #include "Files/Physics/Physics_Debug.h"
 
 #include "Files/Graphics/Draw_State.h"
-#include "Files/Graphics/Graphics_Colour.h"
+#include "Files/Image/Image_Colour.h"
 #include "Files/Physics/Physics_Joint.h"
 #include "Files/Physics/Physics_Object.h"
 #include "Files/Physics/Physics_World.h"
