@@ -6,9 +6,9 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
-#include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Image/Image_Colour.h"
+#include "Files/Image/Image_Decode.h"
 #include "Files/Run/Run_Frame.h"
 #include "Platform/MemoryManager.h"
 

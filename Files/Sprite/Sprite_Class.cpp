@@ -4,7 +4,6 @@
 
 #include "Files/GameData/GameData_Reader.h"
 #include "Files/Graphics/Texture_Table.h"
-#include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Sprite/Sprite_Skeleton.h"
 #include "Files/Sprite/Sprite_Vector.h"
 #include "Platform/MemoryManager.h"

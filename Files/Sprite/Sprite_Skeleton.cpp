@@ -5,7 +5,7 @@
 #include "Files/Animation/Animation_Bounds.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Graphics/Texture_Table.h"
-#include "Files/Graphics_API/Graphics_Image.h"
+#include "Files/Image/Image_Decode.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Files/Support/Support_ByteStream.h"
 #include "Files/Support/Support_DsList.h"

@@ -5,6 +5,8 @@
 #include "Linux/Linux_Wiring.h"
 
 #include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Image/Image_Decode.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Variable/Variable_Builtin.h"
 
@@ -109,6 +111,14 @@ TEST(Wiring, TheBuiltinVariablesReadTheDeviceThroughTheWiring)
     DeviceSettings.backBufferWidth = savedWidth;
     DeviceSettings.backBufferHeight = savedHeight;
     DeviceSettings.multisampleMask = savedMask;
+}
+
+TEST(Wiring, TheDecodersAskTheRendererForTheLargestTexture)
+{
+    UnwireEngine();
+    EXPECT_EQ(ImageServices.maxTextureSide(), 8192) << "what a texture record holds";
+    WireEngine();
+    EXPECT_EQ(ImageServices.maxTextureSide, GR_D3D_MaxTextureSize);
 }
 
 TEST(Wiring, RunningTwiceChangesNothing)

@@ -5,7 +5,7 @@
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Image/Image_Colour.h"
 #include "Files/Object/Instance_Class.h"
-#include "Files/Physics/Physics_Debug.h"
+#include "Files/Physics/Draw/Physics_Debug.h"
 #include "Files/Physics/Physics_Fixture.h"
 #include "Files/Physics/Physics_Joint.h"
 #include "Files/Physics/Physics_Object.h"
