@@ -1,5 +1,6 @@
 #include "Linux/Linux_Wiring.h"
 
+#include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Debug/Debug_TimingOverlay.h"
 #include "Files/Graphics/Frame_Draw.h"
@@ -7,14 +8,17 @@
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_VertexFormat.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/IO/IO_Async.h"
 #include "Files/IO/IO_Gamepad.h"
+#include "Files/IO/IO_ImageLoads.h"
 #include "Files/IO/IO_Joystick.h"
 #include "Files/IO/IO_Program.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/IO/IO_Window.h"
+#include "Files/Image/Image_Decode.h"
 #include "Files/Networking/Networking_Handshake.h"
 #include "Files/Networking/Networking_Manager.h"
 #include "Files/Networking/Networking_Reliable.h"
@@ -66,6 +70,18 @@ int32_t GlobalVariableCount()
     return GlobalVariables != nullptr ? GlobalVariables->Count() : 0;
 }
 
+// What browser_width, browser_height and display_aa read of the device.
+void DeviceBackBufferSize(int32_t* width, int32_t* height)
+{
+    *width = DeviceSettings.backBufferWidth;
+    *height = DeviceSettings.backBufferHeight;
+}
+
+uint32_t DeviceMultisampleMask()
+{
+    return DeviceSettings.multisampleMask;
+}
+
 } // namespace
 
 void WireEngine()
@@ -75,6 +91,7 @@ void WireEngine()
     DeviceServices = DeviceServices_Defaults();
     RenderStateAppliers = RenderStateAppliers_Defaults();
     BatchVertexFormats = {VertexFormat_BatchStride, VertexFormat_BatchApply};
+    ImageServices.maxTextureSide = GR_D3D_MaxTextureSize;
 
     // The frame and the step: drawing, particles, sound, physics, input,
     // the asynchronous events, saved games, the store, the network.
@@ -87,6 +104,8 @@ void WireEngine()
     Gamepad_InstallServices();
     Joystick_Install();
     AsyncRequests_Install();
+    SpriteWebLoads.start = Sprite_StartWebLoad;
+    BackgroundWebLoads.start = Background_StartWebLoad;
     GameSave_Install();
     QuorFunctions_Install();
     PlatformProviders = Platform_SystemProviders();
@@ -98,6 +117,8 @@ void WireEngine()
     // that own the answers.
     Sprite_InstallServices();
     BuiltinVariableServices.tempFolder = GetTempFolder;
+    BuiltinVariableServices.backBufferSize = DeviceBackBufferSize;
+    BuiltinVariableServices.multisampleMask = DeviceMultisampleMask;
     Option_InstallHooks();
     ErrorLookups.eventDescription = EventDescription;
     ErrorLookups.objectName = Object_GetName;
@@ -118,6 +139,7 @@ std::vector<ServiceTable> ServiceTables()
         Table("DeviceServices", DeviceServices),
         Table("RenderStateAppliers", RenderStateAppliers),
         Table("BatchVertexFormats", BatchVertexFormats),
+        Table("ImageServices", ImageServices),
         Table("ParticleDrawServices", ParticleDrawServices),
         Table("BuiltinVariableServices", BuiltinVariableServices),
         Table("PhysicsVariableServices", PhysicsVariableServices),
@@ -127,6 +149,8 @@ std::vector<ServiceTable> ServiceTables()
         Table("NetworkPollHooks", NetworkPollHooks),
         Table("PlatformProviders", PlatformProviders),
         Table("ErrorLookups", ErrorLookups),
+        Table("SpriteWebLoads", SpriteWebLoads),
+        Table("BackgroundWebLoads", BackgroundWebLoads),
     };
 }
 
@@ -141,6 +165,7 @@ void UnwireEngine()
     DeviceServices = DeviceServicesRecord{};
     RenderStateAppliers = RenderStateAppliersRecord{};
     BatchVertexFormats = BatchVertexFormatsRecord{};
+    ImageServices = ImageServicesRecord{};
     ParticleDrawServices = ParticleDrawServicesRecord{};
     BuiltinVariableServices = BuiltinVariableServicesRecord{};
     PhysicsVariableServices = PhysicsVariableServicesRecord{};
@@ -150,4 +175,6 @@ void UnwireEngine()
     NetworkPollHooks = NetworkPollHooksRecord{};
     PlatformProviders = PlatformProvidersRecord{};
     ErrorLookups = ErrorReportLookups{};
+    SpriteWebLoads = SpriteWebLoadsRecord{};
+    BackgroundWebLoads = BackgroundWebLoadsRecord{};
 }

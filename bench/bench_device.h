@@ -3,12 +3,12 @@
 #pragma once
 
 #include "Files/Graphics/Frame_State.h"
-#include "Files/Graphics/Texture_Page.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Image/Image_TexturePage.h"
 #include "Host/Window/Window_Host.h"
 #include "Platform/RunState.h"
 

@@ -10,9 +10,9 @@
 // CBackground.
 #pragma once
 
-#include "Files/Graphics/Graphics_Bitmap.h"
-#include "Files/Graphics/Graphics_Bitmap32.h"
-#include "Files/Graphics/Texture_Page.h"
+#include "Files/Image/Image_Bitmap.h"
+#include "Files/Image/Image_Bitmap32.h"
+#include "Files/Image/Image_TexturePage.h"
 
 #include <cstdint>
 #include <memory>

@@ -6,8 +6,6 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/GameData/GameData_Reader.h"
-#include "Files/IO/IO_Async.h"
-#include "Files/IO/IO_Http.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Files/Support/Support_DsMap.h"
 
@@ -41,18 +39,18 @@ BackgroundSlot* SlotAt(int32_t index)
     return &Slots()[static_cast<size_t>(index)];
 }
 
-// Starts the web load of `address` into the background at `index`. When
-// the HTTP layer cannot be opened the background stays empty.
-void StartWebLoad(const char* address, int32_t index, bool transparent, bool smooth, bool preload)
+// A web load's request record.
+BackgroundRequest WebRequest(int32_t index, bool transparent, bool smooth, bool preload)
 {
-    auto* request = new BackgroundRequest{index, (transparent ? BACKGROUND_REQUEST_TRANSPARENT : 0u) |
-                                                     (smooth ? BACKGROUND_REQUEST_SMOOTH : 0u) |
-                                                     (preload ? BACKGROUND_REQUEST_PRELOAD : 0u)};
-    if (HttpGet(address, Background_HttpLoaded, Background_HttpCleanup, request) < 0)
-        delete request; // no record took it
+    return {index, (transparent ? BACKGROUND_REQUEST_TRANSPARENT : 0u) | (smooth ? BACKGROUND_REQUEST_SMOOTH : 0u) |
+                       (preload ? BACKGROUND_REQUEST_PRELOAD : 0u)};
 }
 
 } // namespace
+
+BackgroundWebLoadsRecord BackgroundWebLoads;
+
+void NullBackgroundWeb_Start(const char* /*address*/, const BackgroundRequest& /*request*/) {}
 
 //----------------------------------------------------------------------------
 // Start-up and shutdown
@@ -168,7 +166,7 @@ int32_t Background_Add(const char* name, bool transparent, bool smooth, bool pre
         return -1;
     if (IsWebAddress(name)) {
         const int32_t index = Background_AddEmpty();
-        StartWebLoad(name, index, transparent, smooth, preload);
+        BackgroundWebLoads.start(name, WebRequest(index, transparent, smooth, preload));
         return index;
     }
     const std::string path = FindReadPath(name, PATH_ROOM_SMALL);
@@ -189,7 +187,7 @@ bool Background_Replace(int32_t index, const char* name, bool transparent, bool 
     if (IsWebAddress(name)) {
         if (slot->background == nullptr)
             slot->background = std::make_unique<CBackground>();
-        StartWebLoad(name, index, transparent, smooth, preload);
+        BackgroundWebLoads.start(name, WebRequest(index, transparent, smooth, preload));
         return false;
     }
     const std::string path = FindReadPath(name, PATH_ROOM_SMALL);
@@ -239,34 +237,4 @@ bool Background_Assign(int32_t destination, int32_t source)
         to->background = std::make_unique<CBackground>();
     to->background->Assign(*from);
     return true;
-}
-
-//----------------------------------------------------------------------------
-// Web loads
-
-int32_t Background_HttpLoaded(HTTP_REQ_CONTEXT* request, void* record, int32_t* asyncLoad)
-{
-    const auto* wanted = static_cast<const BackgroundRequest*>(record);
-    const int32_t received = request->received.load();
-    const int32_t status = request->status.load();
-    *asyncLoad = CreateDsMap({{"filename", 0.0, request->url != nullptr ? request->url : ""},
-                              {"id", static_cast<double>(wanted->index), nullptr},
-                              {"http_status", static_cast<double>(status), nullptr},
-                              {"status", received > 0 ? 0.0 : -1.0, nullptr}});
-    CBackground* background = Background_Get(wanted->index);
-    if (status != 200 || received <= 0 || request->data == nullptr || background == nullptr)
-        return ASYNC_EVENT_IMAGE_LOADED;
-    const bool transparent = (wanted->flags & BACKGROUND_REQUEST_TRANSPARENT) != 0;
-    // Only what the data buffer holds is read, whatever the count says.
-    const int32_t size = std::min(received, request->capacity);
-    background->Decode(request->data, static_cast<uint32_t>(size), transparent,
-                       (wanted->flags & BACKGROUND_REQUEST_SMOOTH) != 0,
-                       (wanted->flags & BACKGROUND_REQUEST_PRELOAD) != 0, !transparent);
-    return ASYNC_EVENT_IMAGE_LOADED;
-}
-
-void Background_HttpCleanup(HTTP_REQ_CONTEXT* request)
-{
-    delete static_cast<BackgroundRequest*>(request->userData);
-    request->userData = nullptr;
 }

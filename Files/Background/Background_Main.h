@@ -16,7 +16,6 @@
 
 class CBackground;
 class GameDataView;
-struct HTTP_REQ_CONTEXT;
 
 /// Flags of a web load's request record.
 constexpr uint32_t BACKGROUND_REQUEST_TRANSPARENT = 1u << 0;
@@ -29,6 +28,19 @@ struct BackgroundRequest
     int32_t index = -1;
     uint32_t flags = 0; // BACKGROUND_REQUEST_*
 };
+
+// No web loads: nothing is fetched, and the background added for the
+// address stays empty (as when the HTTP layer cannot be opened).
+void NullBackgroundWeb_Start(const char* address, const BackgroundRequest& request);
+
+/// The web loads that background_add and background_replace start for a
+/// web address (Files/IO/IO_ImageLoads.h): the background at the request's
+/// index gets the image when it arrives, with an Image Loaded event.
+struct BackgroundWebLoadsRecord
+{
+    void (*start)(const char* address, const BackgroundRequest& request) = NullBackgroundWeb_Start;
+};
+extern BackgroundWebLoadsRecord BackgroundWebLoads;
 
 //----------------------------------------------------------------------------
 // Start-up and shutdown
@@ -89,13 +101,3 @@ int32_t Background_Duplicate(int32_t index);
 /// assigned to itself stays as it is. False unless the source exists and
 /// the destination lies in the table.
 bool Background_Assign(int32_t destination, int32_t source);
-
-//----------------------------------------------------------------------------
-// Web loads (main thread, from the asynchronous-event pass)
-
-/// Builds the event's map ("filename", "id", "http_status", "status") and
-/// answers 60 (Image Loaded); then, when the request answered 200 with
-/// data and the slot still holds a background, decodes the data into it.
-int32_t Background_HttpLoaded(HTTP_REQ_CONTEXT* request, void* record, int32_t* asyncLoad);
-/// Deletes the request's BackgroundRequest.
-void Background_HttpCleanup(HTTP_REQ_CONTEXT* request);

@@ -18,7 +18,7 @@
 // Main thread only.
 #pragma once
 
-#include "Files/Graphics/Texture_Page.h"
+#include "Files/Image/Image_TexturePage.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,13 +2,13 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Function/Function_Internal.h"
-#include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
-#include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
+#include "Files/Image/Image_Colour.h"
+#include "Files/Image/Image_Decode.h"
 #include "Files/Run/Run_Frame.h"
 #include "Platform/MemoryManager.h"
 

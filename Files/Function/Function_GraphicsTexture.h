@@ -4,7 +4,7 @@
 // read, saved and copied (drawing a surface is the drawing built-ins').
 //
 // A texture as scripts hold it is a Pointer value: a texture id, -1 for
-// none, or the handle of a texture-page entry (Files/Graphics/Texture_Page.h),
+// none, or the handle of a texture-page entry (Files/Image/Image_TexturePage.h),
 // never an address. The texture_* built-ins resolve it through
 // GR_Texture_Resolve.
 #pragma once

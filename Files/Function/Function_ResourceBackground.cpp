@@ -6,9 +6,9 @@
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Function/Function_ResourceInternal.h"
-#include "Files/Graphics/Graphics_Bitmap32.h"
-#include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
+#include "Files/Image/Image_Bitmap32.h"
+#include "Files/Image/Image_Decode.h"
 #include "Files/Sprite/Sprite_Services.h"
 
 #include <memory>

@@ -8,9 +8,9 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Util.h"
 #include "Files/Function/Function_Internal.h"
-#include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_VertexFormat.h"
+#include "Files/Image/Image_Colour.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,7 +10,7 @@
 // draw offset, it is added in double precision and rounded to single.
 #pragma once
 
-#include "Files/Graphics/Texture_Page.h"
+#include "Files/Image/Image_TexturePage.h"
 #include "Host/Graphics/Gfx_Types.h"
 
 #include <cstdint>

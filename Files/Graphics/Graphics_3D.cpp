@@ -3,11 +3,11 @@
 #include "Files/Graphics/Graphics_3D.h"
 
 #include "Files/Graphics/Draw_State.h"
-#include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Image/Image_Colour.h"
 
 #include <algorithm>
 #include <array>

@@ -2,11 +2,11 @@
 #include "Files/Graphics/Texture_Quads.h"
 
 #include "Files/Graphics/Draw_State.h"
-#include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Image/Image_Colour.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@
 // entry.
 #pragma once
 
-#include "Files/Graphics/Texture_Page.h"
+#include "Files/Image/Image_TexturePage.h"
 
 #include <cstdint>
 

@@ -1,20 +1,18 @@
-// The texture table and the texture-page entry handles.
+// The texture table.
 #include "Files/Graphics/Texture_Table.h"
 
-#include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Image/Image_Bitmap32.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace {
 
 std::vector<std::unique_ptr<TextureEntry>> g_table;
-std::unordered_map<TPE*, ScriptHandle> g_entryHandles;
 
 // The first free slot, else a new zero-filled one at the end.
 int32_t AllocateSlot()
@@ -246,42 +244,6 @@ TextureRef GR_Texture_Resolve(int64_t value)
         ref.valid = true;
     }
     return ref;
-}
-
-ScriptHandle TPE_Handle(TPE* entry)
-{
-    if (entry == nullptr)
-        return HANDLE_NULL;
-    auto found = g_entryHandles.find(entry);
-    if (found != g_entryHandles.end())
-        return found->second;
-    const ScriptHandle handle = Handle_Create(HANDLE_TEXTURE_PAGE_ENTRY, entry);
-    if (handle != HANDLE_NULL)
-        g_entryHandles.emplace(entry, handle);
-    return handle;
-}
-
-TPE* TPE_FromHandle(int64_t handle)
-{
-    if (handle < HANDLE_BASE || handle > INT32_MAX)
-        return nullptr;
-    return static_cast<TPE*>(Handle_Get(static_cast<ScriptHandle>(handle), HANDLE_TEXTURE_PAGE_ENTRY));
-}
-
-void TPE_ReleaseHandle(TPE* entry)
-{
-    auto found = g_entryHandles.find(entry);
-    if (found == g_entryHandles.end())
-        return;
-    Handle_Free(found->second, HANDLE_TEXTURE_PAGE_ENTRY);
-    g_entryHandles.erase(found);
-}
-
-void TPE_ReleaseAllHandles()
-{
-    for (const auto& [entry, handle] : g_entryHandles)
-        Handle_Free(handle, HANDLE_TEXTURE_PAGE_ENTRY);
-    g_entryHandles.clear();
 }
 
 bool TPE_ReadBitmap(const TPE& entry, CBitmap32* bitmap)

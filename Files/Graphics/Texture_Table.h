@@ -8,7 +8,7 @@
 // names the texture of the entry's page (GR_Texture_Resolve).
 #pragma once
 
-#include "Files/Graphics/Texture_Page.h"
+#include "Files/Image/Image_TexturePage.h"
 
 #include <cstdint>
 

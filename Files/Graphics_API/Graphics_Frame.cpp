@@ -3,7 +3,6 @@
 
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Debug/Debug_TimingOverlay.h"
-#include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
@@ -13,6 +12,7 @@
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Image/Image_Colour.h"
 #include "Files/Run/Run_Frame.h"
 #include "Host/Graphics/Gfx_Device.h"
 

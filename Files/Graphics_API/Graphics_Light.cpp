@@ -2,10 +2,10 @@
 #include "Files/Graphics_API/Graphics_Light.h"
 
 #include "Files/Code/Code_Error.h"
-#include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
+#include "Files/Image/Image_Colour.h"
 
 #include <cmath>
 

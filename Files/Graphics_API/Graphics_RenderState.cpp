@@ -3,12 +3,12 @@
 
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Code/Code_Value.h"
-#include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Light.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Image/Image_Colour.h"
 
 #include <algorithm>
 #include <cstring>

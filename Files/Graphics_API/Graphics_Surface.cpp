@@ -3,7 +3,6 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Graphics/Frame_State.h"
-#include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Texture_Quads.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
@@ -11,6 +10,7 @@
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Image/Image_Colour.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Platform/MemoryManager.h"
 

@@ -6,7 +6,7 @@
 // copying texture pixels.
 #pragma once
 
-#include "Files/Graphics/Graphics_Bitmap.h"
+#include "Files/Image/Image_Bitmap.h"
 
 #include <cstdint>
 #include <memory>

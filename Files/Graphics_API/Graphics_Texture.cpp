@@ -4,7 +4,7 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
-#include "Files/Graphics_API/Graphics_Image.h"
+#include "Files/Image/Image_Decode.h"
 #include "Platform/Thread.h"
 
 #include <algorithm>

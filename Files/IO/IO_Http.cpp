@@ -186,11 +186,6 @@ int32_t LeadingNumber(const char* text)
 
 } // namespace
 
-bool IsWebAddress(const char* url)
-{
-    return url != nullptr && (std::strncmp(url, "http://", 7) == 0 || std::strncmp(url, "https://", 8) == 0);
-}
-
 HTTP_REQ_CONTEXT_WIN32::HTTP_REQ_CONTEXT_WIN32(const char* address, int32_t dataCapacity, AsyncCompletion onComplete,
                                                AsyncCleanup onCleanup, void* user, const void* body, int32_t length)
     : HTTP_REQ_CONTEXT(address, dataCapacity, onComplete, onCleanup, user)

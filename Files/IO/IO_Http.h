@@ -76,11 +76,6 @@ struct HttpThreadTableRecord
 };
 extern HttpThreadTableRecord HttpThreadTable;
 
-/// True when `url` begins with "http://" or "https://": the only
-/// addresses the HTTP built-ins fetch and the only names a buffer load
-/// refuses as a file. False for null.
-bool IsWebAddress(const char* url);
-
 /// A GET of `url`: a new record whose worker starts now, or that waits in
 /// state ASYNC_QUEUED_GET while every worker is busy. Answers the record's
 /// id (a record that no thread could be started for is removed again at

@@ -1,7 +1,6 @@
 #include "Files/Motion/Motion_Grid.h"
 
 #include "Files/Code/Code_Error.h"
-#include "Files/Graphics/Draw_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Support/Support_DsGrid.h"
@@ -181,21 +180,6 @@ bool CGrid::FindPath(CPath* path, int32_t xStart, int32_t yStart, int32_t xGoal,
     return found;
 }
 
-void CGrid::Draw() const
-{
-    for (int32_t h = 0; h < m_hCells; h++) {
-        for (int32_t v = 0; v < m_vCells; v++) {
-            uint32_t colour = m_cells[static_cast<size_t>(Index(h, v))] == GRID_CELL_FORBIDDEN ? GRID_COLOUR_FORBIDDEN
-                                                                                               : GRID_COLOUR_FREE;
-            int64_t x1 = m_left + int64_t{h} * m_cellWidth;
-            int64_t y1 = m_top + int64_t{v} * m_cellHeight;
-            GR_Draw_RectangleColour(static_cast<float>(x1), static_cast<float>(y1),
-                                    static_cast<float>(x1 + m_cellWidth), static_cast<float>(y1 + m_cellHeight), colour,
-                                    colour, colour, colour, 0);
-        }
-    }
-}
-
 CGrid::CellBlock CGrid::BlockUnder(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const
 {
     int64_t h1 = CellAlong(std::min(x1, x2), m_left, m_cellWidth);
@@ -364,12 +348,6 @@ bool Motion_Grid_FindPath(int32_t id, CPath* path, int32_t xStart, int32_t yStar
 {
     CGrid* grid = Motion_Grid_Get(id);
     return grid != nullptr && grid->FindPath(path, xStart, yStart, xGoal, yGoal, diagonal);
-}
-
-void Motion_Grid_Draw(int32_t id)
-{
-    if (CGrid* grid = Motion_Grid_Get(id))
-        grid->Draw();
 }
 
 void Motion_Grid_ToDSGrid(int32_t id, int32_t dsGrid)

@@ -2,10 +2,10 @@
 // primitive batch, or sprites), the depth walk of room drawing, the shape
 // textures, and the module's start-up and shutdown.
 #include "Files/Graphics/Frame_Draw.h"
-#include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Image/Image_Colour.h"
 #include "Files/Particle/Particle_Effects.h"
 #include "Files/Particle/Particle_Internal.h"
 #include "Files/Run/Run_Step.h"

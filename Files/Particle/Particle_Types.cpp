@@ -1,7 +1,7 @@
 // Particle types: the type table, the setters, the random values by
 // distribution and the colour of a particle over its life.
 #include "Files/Code/Code_Random.h"
-#include "Files/Graphics/Graphics_Colour.h"
+#include "Files/Image/Image_Colour.h"
 #include "Files/Particle/Particle_Internal.h"
 
 #include <cmath>

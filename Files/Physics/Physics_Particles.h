@@ -64,6 +64,13 @@ constexpr int32_t PARTICLE_GROUP_LIMIT = 1 << 20;
 struct ParticleColour
 {
     uint8_t r = 0, g = 0, b = 0, a = 0;
+
+    /// The device colour 0xAARRGGBB.
+    uint32_t Device() const
+    {
+        return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
+               static_cast<uint32_t>(b);
+    }
 };
 
 /// One particle to make.

@@ -5,7 +5,6 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Hash.h"
 #include "Files/Physics/Physics_Assert.h"
-#include "Files/Physics/Physics_Debug.h"
 #include "Files/Physics/Physics_Fixture.h"
 #include "Files/Physics/Physics_Object.h"
 #include "Files/Room/Room_Class.h"
@@ -15,6 +14,7 @@
 
 #include <box2d/b2_collision.h>
 #include <box2d/b2_contact.h>
+#include <box2d/b2_draw.h>
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_joint.h>
 #include <box2d/b2_world.h>
@@ -121,8 +121,6 @@ void CPhysicsWorld::Init()
     m_world->SetContactListener(&m_listeners->contacts);
     m_world->SetContactFilter(&m_listeners->filter);
     m_world->SetDestructionListener(&m_listeners->destruction);
-    m_debugRender = std::make_unique<CPhysicsDebugRender>(this);
-    m_world->SetDebugDraw(m_debugRender.get());
     for (PhysicsCollisionCategory& category : m_categories)
         category = PhysicsCollisionCategory{};
     InitParticles();

@@ -31,6 +31,7 @@ class CPhysicsFixture;
 class CPhysicsObject;
 class CPhysicsWorld;
 class b2Body;
+class b2Draw;
 class b2Joint;
 class b2World;
 
@@ -147,7 +148,9 @@ public:
     /// bounding boxes, 64 broad-phase pairs; 16 and 32 add nothing), in
     /// room pixels; the renderer's flags are 0 again afterwards.
     void DrawDebug(int32_t scriptFlags);
-    CPhysicsDebugRender* DebugRender() { return m_debugRender.get(); }
+    /// The renderer the library draws through, made on first use (it is
+    /// drawing code: Files/Physics/Draw/Physics_Debug.h).
+    CPhysicsDebugRender* DebugRender();
 
     // -----------------------------------------------------------------------
     // Particles and particle groups (Physics_ParticleWorld.cpp). Positions
@@ -339,7 +342,7 @@ private:
     const CInstance* m_currentB = nullptr;
     std::unique_ptr<b2World> m_world;
     std::unique_ptr<Listeners> m_listeners;
-    std::unique_ptr<CPhysicsDebugRender> m_debugRender;
+    std::unique_ptr<b2Draw> m_debugRender; // a CPhysicsDebugRender once drawn
     PhysicsCollisionCategory m_categories[PHYSICS_CATEGORY_COUNT];
     // Some category's bits changed since the fixtures last got theirs.
     bool m_filtersStale = false;

@@ -6,7 +6,6 @@
 #include "Files/Exec/Exec_Object.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/GameData/GameData_Header.h"
-#include "Files/Graphics/Frame_State.h"
 #include "Files/Room/Room_Class.h"
 #include "Platform/MemoryManager.h"
 
@@ -40,7 +39,6 @@ int32_t AppendRoom(std::unique_ptr<CRoom> room)
 
 void Room_Init()
 {
-    GUISettings_Reset();
     Code_Constant_SetAssetFind(ASSET_ROOM, Room_Find);
     g_rooms.clear();
     g_names.clear();

@@ -4,8 +4,6 @@
 
 #include "Files/GameData/GameData_Reader.h"
 #include "Files/Graphics/Texture_Table.h"
-#include "Files/Graphics_API/Graphics_Surface.h"
-#include "Files/Runner/Runner_Texture.h"
 #include "Files/Sprite/Sprite_Skeleton.h"
 #include "Files/Sprite/Sprite_Vector.h"
 #include "Platform/MemoryManager.h"
@@ -173,7 +171,7 @@ bool CSprite::LoadFromChunk(const GameDataView& data, uint32_t offset)
         const uint32_t entry = record.U32(RECORD_FRAMES + 4 * static_cast<size_t>(i));
         if (entry == 0)
             continue;
-        if (!data.Contains(entry, TEXTURE_PAGE_ENTRY_SIZE)) {
+        if (!data.Contains(entry, sizeof(TPE))) {
             Clear();
             return false;
         }

@@ -13,9 +13,9 @@
 // negative) before any draw or collision use.
 #pragma once
 
-#include "Files/Graphics/Graphics_Bitmap.h"
-#include "Files/Graphics/Graphics_Bitmap32.h"
-#include "Files/Graphics/Texture_Page.h"
+#include "Files/Image/Image_Bitmap.h"
+#include "Files/Image/Image_Bitmap32.h"
+#include "Files/Image/Image_TexturePage.h"
 #include "Files/Sprite/Sprite_Services.h"
 
 #include <cstdint>

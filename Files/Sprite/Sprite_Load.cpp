@@ -6,7 +6,7 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Graphics_API/Graphics_Image.h"
+#include "Files/Image/Image_Decode.h"
 #include "Files/Sprite/Sprite_Skeleton.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/MemoryManager.h"

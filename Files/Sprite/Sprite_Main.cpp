@@ -5,9 +5,6 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/GameData/GameData_Reader.h"
-#include "Files/Graphics_API/Graphics_Image.h"
-#include "Files/IO/IO_Async.h"
-#include "Files/IO/IO_Http.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_SkeletonInstance.h"
 #include "Files/Storage/Storage_LoadSave.h"
@@ -79,17 +76,13 @@ bool IsVectorFile(const std::string& path)
     return extension == ".qrs";
 }
 
-// Starts the web load of `address` into the sprite at `index`. When the
-// HTTP layer cannot be opened the sprite stays empty.
-void StartWebLoad(const char* address, int32_t index, int32_t frameCount, bool precise, bool transparent, bool smooth,
-                  bool preload, int32_t originX, int32_t originY)
+// A web load's request record.
+SpriteRequest WebRequest(int32_t index, int32_t frameCount, bool precise, bool transparent, bool smooth, bool preload,
+                         int32_t originX, int32_t originY)
 {
-    auto* request =
-        new SpriteRequest{index, frameCount, originX, originY,
-                          (precise ? SPRITE_REQUEST_PRECISE : 0u) | (transparent ? SPRITE_REQUEST_TRANSPARENT : 0u) |
-                              (smooth ? SPRITE_REQUEST_SMOOTH : 0u) | (preload ? SPRITE_REQUEST_PRELOAD : 0u)};
-    if (HttpGet(address, Sprite_HttpCallback, Sprite_HttpCleanup, request) < 0)
-        delete request; // no record took it
+    return {index, frameCount, originX, originY,
+            (precise ? SPRITE_REQUEST_PRECISE : 0u) | (transparent ? SPRITE_REQUEST_TRANSPARENT : 0u) |
+                (smooth ? SPRITE_REQUEST_SMOOTH : 0u) | (preload ? SPRITE_REQUEST_PRELOAD : 0u)};
 }
 
 bool SpriteSize(int32_t index, int32_t* width, int32_t* height)
@@ -224,6 +217,10 @@ SpriteTable g_table;
 
 } // namespace
 
+SpriteWebLoadsRecord SpriteWebLoads;
+
+void NullSpriteWeb_Start(const char* /*address*/, const SpriteRequest& /*request*/) {}
+
 ISpriteTable& Sprite_MainTable()
 {
     return g_table;
@@ -343,7 +340,8 @@ int32_t Sprite_Add(const char* name, int32_t frameCount, bool precise, bool tran
         return -1;
     const int32_t index = AppendNewSprite();
     if (IsWebAddress(name)) {
-        StartWebLoad(name, index, frameCount, precise, transparent, smooth, preload, originX, originY);
+        SpriteWebLoads.start(name,
+                             WebRequest(index, frameCount, precise, transparent, smooth, preload, originX, originY));
         return index;
     }
     const std::string path = FindReadPath(name, PATH_ROOM_SMALL);
@@ -368,7 +366,8 @@ bool Sprite_Replace(int32_t index, const char* name, int32_t frameCount, bool pr
             slot->sprite = std::make_unique<CSprite>();
             Name(index);
         }
-        StartWebLoad(name, index, frameCount, precise, transparent, smooth, preload, originX, originY);
+        SpriteWebLoads.start(name,
+                             WebRequest(index, frameCount, precise, transparent, smooth, preload, originX, originY));
         return false;
     }
     const std::string path = FindReadPath(name, PATH_ROOM_SMALL);
@@ -433,41 +432,4 @@ bool Sprite_Delete(int32_t index)
     slot->sprite.reset();
     slot->name.clear();
     return true;
-}
-
-//----------------------------------------------------------------------------
-// Web loads
-
-int32_t Sprite_HttpCallback(HTTP_REQ_CONTEXT* request, void* record, int32_t* asyncLoad)
-{
-    const auto* wanted = static_cast<const SpriteRequest*>(record);
-    const int32_t received = request->received.load();
-    const int32_t status = request->status.load();
-    *asyncLoad = CreateDsMap({{"filename", 0.0, request->url != nullptr ? request->url : ""},
-                              {"id", static_cast<double>(wanted->index), nullptr},
-                              {"http_status", static_cast<double>(status), nullptr},
-                              {"status", received > 0 ? 0.0 : -1.0, nullptr}});
-    CSprite* sprite = Sprite_Get(wanted->index);
-    if (status != 200 || received <= 0 || request->data == nullptr || sprite == nullptr)
-        return ASYNC_EVENT_IMAGE_LOADED;
-    // Only what the data buffer holds is read, whatever the count says.
-    const auto size = static_cast<uint32_t>(std::min(received, request->capacity));
-    std::vector<uint32_t> pixels;
-    int32_t w = 0, h = 0;
-    if (!Image_Decode(request->data, size, pixels, &w, &h)) {
-        DebugConsole->Output("Failed to decode data in Sprite_Add %s\n",
-                             Text_Escape(request->url != nullptr ? request->url : "").c_str());
-        return ASYNC_EVENT_IMAGE_LOADED;
-    }
-    const bool transparent = (wanted->flags & SPRITE_REQUEST_TRANSPARENT) != 0;
-    sprite->LoadFromPixels(pixels.data(), w, h, wanted->frameCount, (wanted->flags & SPRITE_REQUEST_PRECISE) != 0,
-                           transparent, (wanted->flags & SPRITE_REQUEST_SMOOTH) != 0, wanted->originX, wanted->originY,
-                           !transparent);
-    return ASYNC_EVENT_IMAGE_LOADED;
-}
-
-void Sprite_HttpCleanup(HTTP_REQ_CONTEXT* request)
-{
-    delete static_cast<SpriteRequest*>(request->userData);
-    request->userData = nullptr;
 }

@@ -15,7 +15,6 @@
 class CSprite;
 class GameDataView;
 class ISpriteTable;
-struct HTTP_REQ_CONTEXT;
 
 /// Flags of a web load's request record.
 constexpr uint32_t SPRITE_REQUEST_PRECISE = 1u << 0;
@@ -31,6 +30,19 @@ struct SpriteRequest
     int32_t originX = 0, originY = 0;
     uint32_t flags = 0; // SPRITE_REQUEST_*
 };
+
+// No web loads: nothing is fetched, and the sprite added for the address
+// stays empty (as when the HTTP layer cannot be opened).
+void NullSpriteWeb_Start(const char* address, const SpriteRequest& request);
+
+/// The web loads that sprite_add and sprite_replace start for a web
+/// address (Files/IO/IO_ImageLoads.h): the sprite at the request's index
+/// gets the image when it arrives, with an Image Loaded event.
+struct SpriteWebLoadsRecord
+{
+    void (*start)(const char* address, const SpriteRequest& request) = NullSpriteWeb_Start;
+};
+extern SpriteWebLoadsRecord SpriteWebLoads;
 
 /// The sprite module's own table, as the world sees it.
 ISpriteTable& Sprite_MainTable();
@@ -96,13 +108,3 @@ bool Sprite_Assign(int32_t destination, int32_t source);
 /// Deletes the sprite and its name, leaving the slot empty. False when the
 /// sprite does not exist.
 bool Sprite_Delete(int32_t index);
-
-/// A web load's completion (main thread, from the asynchronous-event
-/// pass): builds the event's map ("filename", "id", "http_status",
-/// "status") and answers 60 (Image Loaded); then, when the request
-/// answered 200 with data and the slot still holds a sprite, decodes the
-/// data into it (logging "Failed to decode data in Sprite_Add <address>"
-/// when no decoder takes it).
-int32_t Sprite_HttpCallback(HTTP_REQ_CONTEXT* request, void* record, int32_t* asyncLoad);
-/// Deletes the request's SpriteRequest.
-void Sprite_HttpCleanup(HTTP_REQ_CONTEXT* request);

@@ -1,12 +1,11 @@
-// Skeleton sprites from the game data and from files, their page textures,
-// their lists and the drawing of bounding boxes.
+// Skeleton sprites from the game data and from files, their page textures
+// and their lists.
 #include "Files/Sprite/Sprite_Skeleton.h"
 
 #include "Files/Animation/Animation_Bounds.h"
 #include "Files/Code/Code_Console.h"
-#include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Texture_Table.h"
-#include "Files/Graphics_API/Graphics_Image.h"
+#include "Files/Image/Image_Decode.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Files/Support/Support_ByteStream.h"
 #include "Files/Support/Support_DsList.h"
@@ -206,24 +205,5 @@ void CSkeletonSprite::ListSlots(CDS_List* list) const
             {"attachment", 0, attachment},
         });
         list->Add(MakeReal(map));
-    }
-}
-
-//----------------------------------------------------------------------------
-// Drawing
-
-void CSkeletonSprite::DrawBoundingBoxes(const CSkeletonBounds& bounds)
-{
-    GR_Draw_Line(bounds.minX, bounds.minY, bounds.minX, bounds.maxY);
-    GR_Draw_Line(bounds.minX, bounds.maxY, bounds.maxX, bounds.maxY);
-    GR_Draw_Line(bounds.maxX, bounds.maxY, bounds.maxX, bounds.minY);
-    GR_Draw_Line(bounds.maxX, bounds.minY, bounds.minX, bounds.minY);
-    for (const BoundsPolygon& polygon : bounds.polygons) {
-        const size_t count = polygon.vertices.size() / 2;
-        for (size_t i = 0; i < count; i++) {
-            const size_t j = (i + 1) % count;
-            GR_Draw_Line(polygon.vertices[i * 2], polygon.vertices[i * 2 + 1], polygon.vertices[j * 2],
-                         polygon.vertices[j * 2 + 1]);
-        }
     }
 }

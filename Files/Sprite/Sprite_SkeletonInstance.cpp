@@ -2,8 +2,8 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Value.h"
-#include "Files/Graphics/Texture_Page.h"
 #include "Files/Graphics/Texture_Table.h"
+#include "Files/Image/Image_TexturePage.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Sprite/Sprite_Class.h"

@@ -205,6 +205,11 @@ bool CanOpenFile(const std::string& path)
     return regular;
 }
 
+bool IsWebAddress(const char* url)
+{
+    return url != nullptr && (std::strncmp(url, "http://", 7) == 0 || std::strncmp(url, "https://", 8) == 0);
+}
+
 std::string FindReadPath(const char* name, size_t room)
 {
     if (ExistsInSaveArea(name))

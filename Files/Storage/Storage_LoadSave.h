@@ -63,6 +63,11 @@ std::string MapBundlePath(const char* name, size_t room = PATH_ROOM);
 /// console, when writing there is refused.
 std::string MapSavePath(const char* name, size_t room = PATH_ROOM);
 
+/// True when `url` begins with "http://" or "https://": the only
+/// addresses the HTTP built-ins fetch, and names that the resources load
+/// from the web and a buffer load refuses as a file. False for null.
+bool IsWebAddress(const char* url);
+
 /// Where to read a file a script names: the save-area mapping when the
 /// file is there, else the game folder's mapping when it is there; empty
 /// when it is in neither.

@@ -103,6 +103,8 @@ bool NullBuiltinVariable_SpriteSize(int32_t sprite, int32_t* width, int32_t* hei
 const char* NullBuiltinVariable_TempFolder();
 void NullBuiltinVariable_LocalTime(std::tm* out);
 int32_t NullBuiltinVariable_OsVersion();
+void NullBuiltinVariable_BackBufferSize(int32_t* width, int32_t* height);
+uint32_t NullBuiltinVariable_MultisampleMask();
 
 /// What the variables ask of modules that come later. A record starts with
 /// the null routines above, which answer as each line says.
@@ -120,6 +122,12 @@ struct BuiltinVariableServicesRecord
     /// The operating system's version, major × 65536 + minor, -1 when it
     /// cannot be read. Without it: -1.
     int32_t (*osVersion)() = NullBuiltinVariable_OsVersion;
+    /// The size of the device's back buffer (browser_width and
+    /// browser_height). Without it: 0 by 0.
+    void (*backBufferSize)(int32_t* width, int32_t* height) = NullBuiltinVariable_BackBufferSize;
+    /// The sample counts the device takes, bit n for n samples (display_aa).
+    /// Without it: none, 0.
+    uint32_t (*multisampleMask)() = NullBuiltinVariable_MultisampleMask;
 };
 extern BuiltinVariableServicesRecord BuiltinVariableServices;
 

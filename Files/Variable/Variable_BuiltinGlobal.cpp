@@ -10,7 +10,6 @@
 #include "Files/Code/Code_Utf8.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/GameData/GameData_Header.h"
-#include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
@@ -391,6 +390,12 @@ bool SV_ErrorOccurred(CInstance*, int32_t, ScriptValue* value)
     return true;
 }
 
+bool GV_MultisampleMask(CInstance*, int32_t, ScriptValue* out)
+{
+    SetRealResult(out, static_cast<double>(BuiltinVariableServices.multisampleMask()));
+    return true;
+}
+
 const BuiltinVariableRow GLOBAL_ROWS[] = {
     {"argument_relative", GV_Value<&ActionRelative>, nullptr},
     {"argument", GV_Argument, SV_Argument},
@@ -475,7 +480,7 @@ const BuiltinVariableRow GLOBAL_ROWS[] = {
 
     {"application_surface", GV_Member<&BuiltinRunState, &BuiltinRunStateRecord::applicationSurface>, nullptr},
     {"async_load", GV_Member<&BuiltinRunState, &BuiltinRunStateRecord::asyncLoad>, nullptr},
-    {"display_aa", GV_Member<&DeviceSettings, &DeviceSettingsRecord::multisampleMask>, nullptr},
+    {"display_aa", GV_MultisampleMask, nullptr},
     {"webgl_enabled", GV_Constant<1>, nullptr},
 };
 

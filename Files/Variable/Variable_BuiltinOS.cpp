@@ -2,7 +2,6 @@
 // system they run on. They are all read-only.
 #include "Files/Variable/Variable_Builtin.h"
 
-#include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Variable/Variable_BuiltinInternal.h"
 
 namespace {
@@ -20,16 +19,43 @@ bool GV_OsVersion(CInstance*, int32_t, ScriptValue* out)
     return true;
 }
 
+bool GV_BrowserWidth(CInstance*, int32_t, ScriptValue* out)
+{
+    int32_t width = 0, height = 0;
+    BuiltinVariableServices.backBufferSize(&width, &height);
+    SetRealResult(out, width);
+    return true;
+}
+
+bool GV_BrowserHeight(CInstance*, int32_t, ScriptValue* out)
+{
+    int32_t width = 0, height = 0;
+    BuiltinVariableServices.backBufferSize(&width, &height);
+    SetRealResult(out, height);
+    return true;
+}
+
 const BuiltinVariableRow OS_ROWS[] = {
     {"os_type", GV_Constant<OS_TYPE_LINUX>, nullptr},
     {"os_device", GV_Constant<OS_DEVICE_DESKTOP>, nullptr},
     {"os_version", GV_OsVersion, nullptr},
     {"os_browser", GV_Constant<OS_BROWSER_NONE>, nullptr},
-    {"browser_width", GV_Member<&DeviceSettings, &DeviceSettingsRecord::backBufferWidth>, nullptr},
-    {"browser_height", GV_Member<&DeviceSettings, &DeviceSettingsRecord::backBufferHeight>, nullptr},
+    {"browser_width", GV_BrowserWidth, nullptr},
+    {"browser_height", GV_BrowserHeight, nullptr},
 };
 
 } // namespace
+
+void NullBuiltinVariable_BackBufferSize(int32_t* width, int32_t* height)
+{
+    *width = 0;
+    *height = 0;
+}
+
+uint32_t NullBuiltinVariable_MultisampleMask()
+{
+    return 0;
+}
 
 BuiltinVariableFamily OSVariableRows()
 {

@@ -4,7 +4,11 @@
 // test a slot.
 #include "Linux/Linux_Wiring.h"
 
+#include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Image/Image_Decode.h"
 #include "Files/Run/Run_Step.h"
+#include "Files/Variable/Variable_Builtin.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +85,40 @@ TEST(Wiring, UnwiredRecordsAreDefaultMade)
     EXPECT_EQ(StepServices.pollNetwork, NullStep_Nothing) << "the runner's no-sockets notice tests this";
     WireEngine();
     EXPECT_NE(StepServices.pollNetwork, NullStep_Nothing);
+}
+
+TEST(Wiring, TheBuiltinVariablesReadTheDeviceThroughTheWiring)
+{
+    const int32_t savedWidth = DeviceSettings.backBufferWidth, savedHeight = DeviceSettings.backBufferHeight;
+    const uint32_t savedMask = DeviceSettings.multisampleMask;
+    DeviceSettings.backBufferWidth = 320;
+    DeviceSettings.backBufferHeight = 200;
+    DeviceSettings.multisampleMask = 6;
+    int32_t width = -1, height = -1;
+
+    UnwireEngine();
+    BuiltinVariableServices.backBufferSize(&width, &height);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
+    EXPECT_EQ(BuiltinVariableServices.multisampleMask(), 0u);
+
+    WireEngine();
+    BuiltinVariableServices.backBufferSize(&width, &height);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 200);
+    EXPECT_EQ(BuiltinVariableServices.multisampleMask(), 6u);
+
+    DeviceSettings.backBufferWidth = savedWidth;
+    DeviceSettings.backBufferHeight = savedHeight;
+    DeviceSettings.multisampleMask = savedMask;
+}
+
+TEST(Wiring, TheDecodersAskTheRendererForTheLargestTexture)
+{
+    UnwireEngine();
+    EXPECT_EQ(ImageServices.maxTextureSide(), 8192) << "what a texture record holds";
+    WireEngine();
+    EXPECT_EQ(ImageServices.maxTextureSide, GR_D3D_MaxTextureSize);
 }
 
 TEST(Wiring, RunningTwiceChangesNothing)

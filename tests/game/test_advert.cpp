@@ -3,7 +3,7 @@
 // neither, and where Skip Advert leads from each menu stack.
 #include "Files/Background/Background_Main.h"
 #include "Files/Graphics/Window_Glue.h"
-#include "Files/Graphics_API/Graphics_Image.h"
+#include "Files/Image/Image_Decode.h"
 #include "tests/game/MenuTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Exec/Exec_Game.h"
 #include "Files/Font/Font_Main.h"
-#include "Files/Graphics/Texture_Page.h"
+#include "Files/Image/Image_TexturePage.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Hash.h"

@@ -3,7 +3,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Exec/Exec_Function.h"
-#include "Files/Graphics_API/Graphics_Image.h"
+#include "Files/Image/Image_Decode.h"
 #include "Files/Storage/Storage_Folders.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Files/Variable/Variable_Builtin.h"

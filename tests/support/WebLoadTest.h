@@ -4,7 +4,10 @@
 // links http_test_server.
 #pragma once
 
+#include "Files/Background/Background_Main.h"
 #include "Files/IO/IO_Async.h"
+#include "Files/IO/IO_ImageLoads.h"
+#include "Files/Sprite/Sprite_Main.h"
 
 #include "AsyncTestGame.h"
 #include "HttpTestServer.h"
@@ -26,9 +29,20 @@ protected:
         for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             unsetenv(name);
     }
+    /// The resources' web loads, as the program wires them.
+    void SetUp() override
+    {
+        SpriteWebLoads.start = Sprite_StartWebLoad;
+        BackgroundWebLoads.start = Background_StartWebLoad;
+    }
     /// Ends the requests still under way (subclasses then empty their
-    /// tables).
-    void TearDown() override { AsyncRequests_Shutdown(); }
+    /// tables), and puts back the web loads found.
+    void TearDown() override
+    {
+        AsyncRequests_Shutdown();
+        SpriteWebLoads = m_spriteWebLoads;
+        BackgroundWebLoads = m_backgroundWebLoads;
+    }
 
     /// Steps until `count` Image Loaded events have come.
     bool StepUntilLoaded(size_t count) { return game.StepUntilSeen(count, ASYNC_EVENT_IMAGE_LOADED); }
@@ -37,6 +51,8 @@ protected:
     /// A response body of these bytes.
     static std::string Bytes(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+    const SpriteWebLoadsRecord m_spriteWebLoads = SpriteWebLoads;
+    const BackgroundWebLoadsRecord m_backgroundWebLoads = BackgroundWebLoads;
     AsyncTestGame game; // loads its game: the resource tables start empty
     HttpTestServer server;
     ConsoleCapture consoles;

@@ -4,8 +4,8 @@
 // surfaces cleared to a colour.
 #pragma once
 
-#include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Image/Image_Colour.h"
 #include "GraphicsBuiltinTest.h"
 #include "ImageMaker.h"
 

@@ -7,8 +7,9 @@
 #include "Files/Graphics/Graphics_Splash.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
-#include "Files/Graphics_API/Graphics_Image.h"
+#include "Files/Graphics_API/Graphics_ImageDecoder.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Image/Image_Decode.h"
 #include "TestSupport.h"
 
 #include <fstream>

@@ -1,9 +1,9 @@
 #include "GraphicsTestSupport.h"
 
-#include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
+#include "Files/Image/Image_Colour.h"
 #include "Host/Window/Window_Host.h"
 
 namespace gfxtest {

@@ -5,8 +5,9 @@
 #include "ImageMaker.h"
 
 #include "Files/Graphics_API/Graphics_Batch.h"
-#include "Files/Graphics_API/Graphics_Image.h"
+#include "Files/Graphics_API/Graphics_ImageDecoder.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Image/Image_Decode.h"
 
 #include <cstring>
 #include <vector>

@@ -1,6 +1,6 @@
 // The built-in image table the program carries: its layout, and the
 // particle shapes decoded from it as any PNG would be.
-#include "Files/Graphics_API/Graphics_Image.h"
+#include "Files/Image/Image_Decode.h"
 #include "Files/Particle/Particle_ImageTable.h"
 #include "Files/Particle/Particle_Main.h"
 

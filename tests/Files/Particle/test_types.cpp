@@ -2,7 +2,7 @@
 // values, the random values at creation and their order, colours by mode,
 // and the emitters' bursts over their region shapes.
 #include "Files/Code/Code_Random.h"
-#include "Files/Graphics/Graphics_Colour.h"
+#include "Files/Image/Image_Colour.h"
 #include "ParticleTestSupport.h"
 #include "TestSupport.h"
 

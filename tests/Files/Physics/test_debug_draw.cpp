@@ -2,10 +2,10 @@
 // the script flags switch on, the colours of the library's calls, and the
 // engine's own drawing of one body's fixtures and joints in room pixels.
 #include "Files/Graphics/Draw_State.h"
-#include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
+#include "Files/Image/Image_Colour.h"
 #include "Files/Object/Instance_Class.h"
-#include "Files/Physics/Physics_Debug.h"
+#include "Files/Physics/Draw/Physics_Debug.h"
 #include "Files/Physics/Physics_Fixture.h"
 #include "Files/Physics/Physics_Joint.h"
 #include "Files/Physics/Physics_Object.h"

@@ -1,6 +1,6 @@
 #include "SpriteTestSupport.h"
 
-#include "Files/Graphics/Graphics_Bitmap.h"
+#include "Files/Image/Image_Bitmap.h"
 
 namespace spritetest {
 

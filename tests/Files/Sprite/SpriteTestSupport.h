@@ -5,7 +5,7 @@
 // (alpha 0), and a digit '1'-'9' that alpha with an opaque colour.
 #pragma once
 
-#include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Image/Image_Bitmap32.h"
 #include "Files/Sprite/Sprite_Class.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 // Bitmaps: the BMP-style blocks of TBitmap, the loader's frames, and the
 // 32-bit bitmap's constructors and edits.
-#include "Files/Graphics/Graphics_Bitmap.h"
-#include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Image/Image_Bitmap.h"
+#include "Files/Image/Image_Bitmap32.h"
 #include "Files/Support/Support_ByteStream.h"
 
 #include <gtest/gtest.h>

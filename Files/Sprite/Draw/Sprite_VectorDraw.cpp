@@ -2,15 +2,14 @@
 // batch, clipping entries masking the entries above them through the
 // stencil buffer, every mesh turned into coloured, gradient-textured or
 // bitmap-textured triangles under its entry's colour transform, with an
-// optional anti-aliased fringe one AA level of screen pixels wide; the
-// gradient textures; and tiling a frame over an area.
+// optional anti-aliased fringe one AA level of screen pixels wide; and
+// tiling a frame over an area.
 //
 // Drawing allocates nothing: points go into four fixed buffers kept for
 // the run, and every part reserves its vertices in the batch at once.
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Vector.h"
 
-#include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
@@ -18,6 +17,7 @@
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Image/Image_Colour.h"
 #include "Host/Graphics/Gfx_Types.h"
 
 #include <algorithm>
@@ -311,65 +311,6 @@ void TestStencil(uint32_t reference, const SavedStates& saved)
 }
 
 } // namespace
-
-//----------------------------------------------------------------------------
-// Gradients
-
-uint32_t VectorGradient_ColourAt(const VectorGradient* gradient, int32_t ratio)
-{
-    if (gradient == nullptr || gradient->stops.empty())
-        return 0;
-    const std::vector<VectorGradientStop>& stops = gradient->stops;
-    const int64_t r = std::clamp(ratio, 0, 255);
-    if (r < stops.front().ratio)
-        return stops.front().colour;
-    size_t i = 1;
-    while (i < stops.size() && stops[i].ratio < r)
-        ++i;
-    if (i >= stops.size())
-        return stops.back().colour;
-    const int64_t a = stops[i - 1].ratio, b = stops[i].ratio;
-    const uint64_t f = a == b ? 0 : static_cast<uint64_t>((r - a) * 256) / static_cast<uint64_t>(b - a);
-    uint32_t out = 0;
-    for (int32_t shift = 0; shift < 32; shift += 8) {
-        const uint64_t c0 = (stops[i - 1].colour >> shift) & 0xFF, c1 = (stops[i].colour >> shift) & 0xFF;
-        const uint64_t channel = ((c0 * (256 - f)) >> 8) + ((c1 * f) >> 8);
-        out |= static_cast<uint32_t>(std::min<uint64_t>(channel, 255)) << shift;
-    }
-    return out;
-}
-
-void VectorGradient_CreateTexture(VectorGradient* gradient)
-{
-    if (gradient == nullptr)
-        return;
-    int32_t width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    if (gradient->kind == VECTOR_GRADIENT_LINEAR) {
-        width = 256;
-        height = 1;
-        pixels.resize(256);
-        for (int32_t i = 0; i < 256; ++i)
-            pixels[static_cast<size_t>(i)] = VectorGradient_ColourAt(gradient, i);
-    } else if (gradient->kind == VECTOR_GRADIENT_RADIAL) {
-        width = height = 64;
-        pixels.resize(64 * 64);
-        for (int32_t i = 0; i < 64; ++i) {
-            for (int32_t j = 0; j < 64; ++j) {
-                const auto dx = static_cast<float>(j - 31), dy = static_cast<float>(i - 31);
-                const float d = std::sqrt(dx * dx + dy * dy);
-                const float quotient = d / 31.0f;
-                pixels[static_cast<size_t>(i) * 64 + static_cast<size_t>(j)] =
-                    VectorGradient_ColourAt(gradient, static_cast<int32_t>(quotient * 255.0f));
-            }
-        }
-    } else {
-        return;
-    }
-    gradient->texture = GR_Texture_CreateFromBits(width, height, reinterpret_cast<const uint8_t*>(pixels.data()),
-                                                  static_cast<uint32_t>(pixels.size() * 4));
-    gradient->record = gradient->texture >= 0 ? GR_Texture_GetRecord(gradient->texture) : nullptr;
-}
 
 //----------------------------------------------------------------------------
 // Drawing

@@ -4,7 +4,7 @@
 // it. A transparent pixel has alpha 0; any other alpha is opaque.
 #pragma once
 
-#include "Files/Graphics/Graphics_Bitmap.h"
+#include "Files/Image/Image_Bitmap.h"
 
 #include <cstdint>
 #include <memory>

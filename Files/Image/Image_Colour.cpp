@@ -1,5 +1,5 @@
 // Colour conversions.
-#include "Files/Graphics/Graphics_Colour.h"
+#include "Files/Image/Image_Colour.h"
 
 #include <cmath>
 #include <utility>

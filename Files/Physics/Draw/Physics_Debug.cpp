@@ -1,7 +1,7 @@
-#include "Files/Physics/Physics_Debug.h"
+#include "Files/Physics/Draw/Physics_Debug.h"
 
 #include "Files/Graphics/Draw_State.h"
-#include "Files/Graphics/Graphics_Colour.h"
+#include "Files/Image/Image_Colour.h"
 #include "Files/Physics/Physics_Joint.h"
 #include "Files/Physics/Physics_Object.h"
 #include "Files/Physics/Physics_World.h"
@@ -133,11 +133,21 @@ void CPhysicsDebugRender::DrawParticles(const b2Vec2* centres, float radius, con
     }
 }
 
+CPhysicsDebugRender* CPhysicsWorld::DebugRender()
+{
+    if (m_debugRender == nullptr) {
+        m_debugRender = std::make_unique<CPhysicsDebugRender>(this);
+        m_world->SetDebugDraw(m_debugRender.get());
+    }
+    return static_cast<CPhysicsDebugRender*>(m_debugRender.get());
+}
+
 void CPhysicsWorld::DrawDebug(int32_t scriptFlags)
 {
-    m_debugRender->SetFlags(Physics_DebugFlags(scriptFlags));
+    CPhysicsDebugRender* render = DebugRender();
+    render->SetFlags(Physics_DebugFlags(scriptFlags));
     m_world->DebugDraw();
-    m_debugRender->SetFlags(0);
+    render->SetFlags(0);
 }
 
 // ---------------------------------------------------------------------------

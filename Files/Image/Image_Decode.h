@@ -13,9 +13,21 @@
 /// The largest width or height a decoder accepts (larger images fail).
 constexpr int32_t IMAGE_SIDE_LIMIT = 16384;
 
+// No renderer: the largest texture side is 8192, what a texture record
+// holds (and what the renderer answers before it has a device).
+int32_t NullImage_MaxTextureSide();
+
+/// What the decoders ask of the renderer.
+struct ImageServicesRecord
+{
+    /// The largest side of a texture the device takes (GR_D3D_MaxTextureSize).
+    int32_t (*maxTextureSide)() = NullImage_MaxTextureSide;
+};
+extern ImageServicesRecord ImageServices;
+
 /// True when a decoder takes an image of `width` x `height`: both sides 1
 /// to IMAGE_SIDE_LIMIT, and no more pixels than the largest texture the
-/// device takes holds (GR_D3D_MaxTextureSize squared). The decoders ask it
+/// device takes holds (ImageServices.maxTextureSide() squared). The decoders ask it
 /// of the size in the image's header, before they allocate anything; a
 /// strip of frames wider than one texture still loads.
 bool Image_SizeAccepted(int64_t width, int64_t height);
@@ -69,8 +81,6 @@ uint32_t* ReadGIF(const uint8_t* data, uint32_t size, int32_t* width, int32_t* h
 /// The decoder the data's first bytes name (PNG, JPEG or GIF); false when
 /// none of them or the decoder fails.
 bool Image_Decode(const uint8_t* data, uint32_t size, std::vector<uint32_t>& pixels, int32_t* width, int32_t* height);
-/// Installs Image_Decode as the texture records' image decoder.
-void Image_InstallDecoder();
 
 /// Writes width x height pixels of 4 bytes each (red, green, blue, alpha,
 /// rows top first) as an 8-bit RGBA PNG under the name, mapped into the

@@ -1,10 +1,12 @@
 // Drawing skeleton sprites: a posed skeleton's region, mesh and skinned-mesh
 // attachments as textured triangles in the batch, coloured by the slot, the
 // skeleton and the draw colour; the drawn instance's own skeleton, or a
-// temporary one posed for the call.
+// temporary one posed for the call; and the bounding boxes as lines.
 #include "Files/Sprite/Sprite_Skeleton.h"
 
+#include "Files/Animation/Animation_Bounds.h"
 #include "Files/Animation/Animation_Skeleton.h"
+#include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
@@ -195,4 +197,20 @@ void CSkeletonSprite::DrawCollision(const char* animation, int32_t frame, float 
         if (temporary.Bounds() != nullptr)
             DrawBoundingBoxes(*temporary.Bounds());
     });
+}
+
+void CSkeletonSprite::DrawBoundingBoxes(const CSkeletonBounds& bounds)
+{
+    GR_Draw_Line(bounds.minX, bounds.minY, bounds.minX, bounds.maxY);
+    GR_Draw_Line(bounds.minX, bounds.maxY, bounds.maxX, bounds.maxY);
+    GR_Draw_Line(bounds.maxX, bounds.maxY, bounds.maxX, bounds.minY);
+    GR_Draw_Line(bounds.maxX, bounds.minY, bounds.minX, bounds.minY);
+    for (const BoundsPolygon& polygon : bounds.polygons) {
+        const size_t count = polygon.vertices.size() / 2;
+        for (size_t i = 0; i < count; i++) {
+            const size_t j = (i + 1) % count;
+            GR_Draw_Line(polygon.vertices[i * 2], polygon.vertices[i * 2 + 1], polygon.vertices[j * 2],
+                         polygon.vertices[j * 2 + 1]);
+        }
+    }
 }

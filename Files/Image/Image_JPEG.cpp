@@ -1,6 +1,6 @@
 // The JPEG reader on libjpeg and the GIF reader on giflib.
 #include "Files/Code/Code_Console.h"
-#include "Files/Graphics_API/Graphics_Image.h"
+#include "Files/Image/Image_Decode.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>

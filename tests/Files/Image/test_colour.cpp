@@ -1,5 +1,5 @@
 // Colour conversions: the exact values of the conversion tables.
-#include "Files/Graphics/Graphics_Colour.h"
+#include "Files/Image/Image_Colour.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // two signature bytes, little-endian, its header at the start (pixel
 // offset at 8, width at 16, height at 20, bits per pixel at 26). Blocks
 // built in memory hold their pixels at byte 52. BitmapLoader hands out
-// TBitmap frames of one 32-bit image. CBitmap32 (Graphics_Bitmap32.h) is
+// TBitmap frames of one 32-bit image. CBitmap32 (Image_Bitmap32.h) is
 // the 0xAARRGGBB bitmap that resources keep.
 #pragma once
 

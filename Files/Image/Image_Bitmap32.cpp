@@ -1,7 +1,7 @@
 // The 32-bit bitmap and its edits.
-#include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Image/Image_Bitmap32.h"
 
-#include "Files/Graphics/Graphics_Colour.h"
+#include "Files/Image/Image_Colour.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // TBitmap and BitmapLoader.
-#include "Files/Graphics/Graphics_Bitmap.h"
+#include "Files/Image/Image_Bitmap.h"
 
 #include "Files/Support/Support_ByteStream.h"
 

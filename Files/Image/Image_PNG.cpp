@@ -1,7 +1,6 @@
 // The PNG reader on libpng, the choice of decoder, and PNG output.
 #include "Files/Code/Code_Console.h"
-#include "Files/Graphics_API/Graphics_Image.h"
-#include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Image/Image_Decode.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Host/System/System.h"
 #include "Platform/MemoryManager.h"
@@ -174,19 +173,6 @@ bool Starts(const uint8_t* data, uint32_t size, std::initializer_list<uint8_t> b
     return true;
 }
 
-bool TextureDecoder(const uint8_t* data, uint32_t size, std::vector<uint32_t>& pixels, TextureImageInfo& info)
-{
-    int32_t width = 0, height = 0;
-    if (!Image_Decode(data, size, pixels, &width, &height))
-        return false;
-    info.width = width;
-    info.height = height;
-    info.depth = 32;
-    info.mipLevels = 1;
-    info.format = TEXTURE_FORMAT_A8R8G8B8;
-    return true;
-}
-
 //----------------------------------------------------------------------------
 // Output
 
@@ -218,9 +204,16 @@ template <typename Stage> bool RunStage(png_structp png, const char* message, St
 
 } // namespace
 
+ImageServicesRecord ImageServices;
+
+int32_t NullImage_MaxTextureSide()
+{
+    return 8192;
+}
+
 bool Image_SizeAccepted(int64_t width, int64_t height)
 {
-    return Image_SizeAccepted(width, height, GR_D3D_MaxTextureSize());
+    return Image_SizeAccepted(width, height, ImageServices.maxTextureSide());
 }
 
 bool Image_SizeAccepted(int64_t width, int64_t height, int64_t side)
@@ -239,7 +232,7 @@ bool Image_DecodePng(const uint8_t* data, uint32_t size, IImagePixels& out, int3
         PngDecoder decoder;
         decoder.data = data;
         decoder.size = size;
-        decoded = Decode(decoder, out, GR_D3D_MaxTextureSize(), width, height);
+        decoded = Decode(decoder, out, ImageServices.maxTextureSide(), width, height);
     }
     if (!decoded)
         DebugConsole->Output("ReadPNG :: a PNG error occured\n");
@@ -300,11 +293,6 @@ bool Image_Decode(const uint8_t* data, uint32_t size, std::vector<uint32_t>& pix
     if (!decoded)
         std::vector<uint32_t>().swap(pixels);
     return decoded;
-}
-
-void Image_InstallDecoder()
-{
-    GR_D3D_SetImageDecoder(TextureDecoder);
 }
 
 bool write_png_file(const char* name, const uint8_t* pixels, int32_t width, int32_t height)
