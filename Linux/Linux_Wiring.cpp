@@ -2,6 +2,7 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Debug/Debug_TimingOverlay.h"
+#include "Files/Exec/Exec_ErrorReport.h"
 #include "Files/Graphics/Frame_Draw.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
@@ -104,6 +105,8 @@ void WireEngine()
     ErrorLookups.timeLineName = TimeLine_GetName;
     ErrorLookups.globalVariableCount = GlobalVariableCount;
     ErrorLookups.printGlobalVariables = PrintGlobalVariables;
+    ErrorLookups.runningCode = VmError_RunningCode;
+    ErrorLookups.printRunningVariables = VmError_PrintVariables;
 }
 
 std::vector<ServiceTable> ServiceTables()

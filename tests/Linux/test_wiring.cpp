@@ -4,6 +4,7 @@
 // test a slot.
 #include "Linux/Linux_Wiring.h"
 
+#include "Files/Code/Code_Error.h"
 #include "Files/Run/Run_Step.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,24 @@ TEST(Wiring, UnwiredRecordsAreDefaultMade)
     EXPECT_EQ(StepServices.pollNetwork, NullStep_Nothing) << "the runner's no-sockets notice tests this";
     WireEngine();
     EXPECT_NE(StepServices.pollNetwork, NullStep_Nothing);
+}
+
+// The error report's every part comes from the modules above it in the
+// program: names, global variables and the running code's place, stack
+// and variables.
+TEST(Wiring, TheProgramFillsEveryPartOfTheErrorReport)
+{
+    WireEngine();
+    const ErrorReportLookups unwired;
+    for (const ServiceTable& table : ServiceTables()) {
+        if (std::string(table.name) != "ErrorLookups")
+            continue;
+        for (size_t i = 0; i < table.count; ++i) {
+            Slot null;
+            std::memcpy(&null, reinterpret_cast<const unsigned char*>(&unwired) + i * sizeof(Slot), sizeof(Slot));
+            EXPECT_NE(SlotAt(table, i), null) << "ErrorLookups[" << i << "] keeps its null back end";
+        }
+    }
 }
 
 TEST(Wiring, RunningTwiceChangesNothing)
