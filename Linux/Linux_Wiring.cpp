@@ -3,6 +3,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Debug/Debug_TimingOverlay.h"
 #include "Files/Exec/Exec_ErrorReport.h"
+#include "Files/Function/Function_Date.h"
 #include "Files/Graphics/Frame_Draw.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
@@ -90,6 +91,7 @@ void WireEngine()
     AsyncRequests_Install();
     GameSave_Install();
     QuorFunctions_Install();
+    Date_Install();
     PlatformProviders = Platform_SystemProviders();
     StepServices.pollNetwork = PollNetworkAndSteam;
     Network_InstallConnectStep();
