@@ -4,12 +4,12 @@
 
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
-#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Util.h"
 #include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Texture_Table.h"
+#include "Files/Graphics_API/Graphics_VertexBuffer.h"
 #include "Files/Graphics_API/Graphics_VertexFormat.h"
 
 #include <algorithm>
