@@ -3,6 +3,8 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Debug/Debug_TimingOverlay.h"
+#include "Files/Exec/Exec_ErrorReport.h"
+#include "Files/Function/Function_Date.h"
 #include "Files/Graphics/Frame_Draw.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
@@ -108,6 +110,7 @@ void WireEngine()
     BackgroundWebLoads.start = Background_StartWebLoad;
     GameSave_Install();
     QuorFunctions_Install();
+    Date_Install();
     PlatformProviders = Platform_SystemProviders();
     StepServices.pollNetwork = PollNetworkAndSteam;
     Network_InstallConnectStep();
@@ -125,6 +128,8 @@ void WireEngine()
     ErrorLookups.timeLineName = TimeLine_GetName;
     ErrorLookups.globalVariableCount = GlobalVariableCount;
     ErrorLookups.printGlobalVariables = PrintGlobalVariables;
+    ErrorLookups.runningCode = VmError_RunningCode;
+    ErrorLookups.printRunningVariables = VmError_PrintVariables;
 }
 
 std::vector<ServiceTable> ServiceTables()

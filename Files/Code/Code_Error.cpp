@@ -2,20 +2,12 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Value.h"
-#include "Files/Exec/Exec_VM.h"
-#include "Files/Exec/Exec_VMDebug.h"
-#include "Files/Object/Event_Dispatch.h"
-#include "Files/Object/Instance_Class.h"
-#include "Files/Object/Object_Hash.h"
-#include "Files/Timeline/Timeline_Main.h"
-#include "Files/Variable/Variable_List.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RunState.h"
 #include "Platform/RuntimeHooks.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -33,19 +25,19 @@ bool ErrorWatchEvaluating = false;
 ErrorEventContext ErrorContext;
 ErrorReportLookups ErrorLookups;
 
-const char* NullErrorLookup_EventDescription(int32_t type, int32_t number)
+const char* NullErrorLookup_EventDescription(int32_t, int32_t)
 {
-    return EventDescription(type, number);
+    return nullptr;
 }
 
-const char* NullErrorLookup_ObjectName(int32_t index)
+const char* NullErrorLookup_ObjectName(int32_t)
 {
-    return Object_GetName(index);
+    return nullptr;
 }
 
-const char* NullErrorLookup_TimeLineName(int32_t index)
+const char* NullErrorLookup_TimeLineName(int32_t)
 {
-    return TimeLine_GetName(index);
+    return nullptr;
 }
 
 int32_t NullErrorLookup_GlobalVariableCount()
@@ -55,31 +47,24 @@ int32_t NullErrorLookup_GlobalVariableCount()
 
 void NullErrorLookup_PrintGlobalVariables(tagIConsole*) {}
 
+void NullErrorLookup_RunningCode(TErrStreamConsole*, TErrStreamConsole*, int32_t*) {}
+
+void NullErrorLookup_PrintRunningVariables(tagIConsole*) {}
+
 namespace {
 
 /// Longest context text of a report.
 constexpr size_t REPORT_CONTEXT_MAX = 32767;
-constexpr size_t RULE_LENGTH = 92;
 constexpr size_t DIALOG_RULE_LENGTH = 43;
 constexpr size_t DIALOG_TAB_SPACES = 7;
-/// Callers a report's stack lists at most.
-constexpr int32_t STACK_TEXT_CALLERS_MAX = 20;
-/// Chain lines a caller puts before an error text (WrapLastErrorText),
-/// and the line that stands for those cut out of a long chain.
+/// Chain lines a caller puts before an error text (WrapLastErrorText).
 constexpr const char* CHAIN_LINE_STARTS[] = {"In script ", "In extension function "};
-constexpr char CHAIN_CUT_FORMAT[] = "... %d more calls ...";
 
 // Rules of the report, made on first use (reports may come from static
 // constructors).
 const char* HashRule()
 {
-    static const std::string rule(RULE_LENGTH, '#');
-    return rule.c_str();
-}
-
-const char* DashRule()
-{
-    static const std::string rule(RULE_LENGTH, '-');
+    static const std::string rule(ERROR_RULE_LENGTH, '#');
     return rule.c_str();
 }
 
@@ -166,94 +151,11 @@ void AppendText(TErrStreamConsole& console, const std::string& text)
     }
 }
 
-// Where a level of the byte-code machine stands: its code's name and, with
-// debug information, the line and its text.
-struct CodePlace
+void DumpVariables()
 {
-    const char* name = "";
-    bool hasDebug = false;
-    int32_t line = -1;
-    std::string lineText;
-};
-
-CodePlace PlaceOf(const char* name, const VMBuffer* debugMap, const char* source, int32_t offset)
-{
-    CodePlace place;
-    place.name = OrEmpty(name);
-    if (debugMap == nullptr)
-        return place;
-    place.hasDebug = true;
-    std::optional<VmDebugEntry> entry = DebugInfo_FindEntry(debugMap, offset);
-    const VmDebugEntry* found = entry ? &*entry : nullptr;
-    place.line = DebugInfo_GetLine(found, source);
-    place.lineText = DebugInfo_GetLineText(found, source);
-    return place;
-}
-
-// An object event's code is named "kvl_Object..." and ends in its action
-// number.
-void ActionFromName(const char* name, int32_t* actionNumber)
-{
-    constexpr char OBJECT_PREFIX[] = "kvl_Object";
-    if (std::strncmp(name, OBJECT_PREFIX, sizeof OBJECT_PREFIX - 1) != 0)
-        return;
-    size_t end = std::strlen(name);
-    size_t start = end;
-    while (start > 0 && std::isdigit(static_cast<unsigned char>(name[start - 1])))
-        start--;
-    if (start < end)
-        *actionNumber = std::atoi(name + start);
-}
-
-// The call stack of the running byte code, innermost first (nothing
-// outside a script call). A chain longer than STACK_TEXT_CALLERS_MAX shows
-// its innermost and outermost callers around one line that counts the
-// others.
-void StackText(const VmContext* ctx, const CodePlace& current, TErrStreamConsole* stack, int32_t* actionNumber)
-{
-    if (ctx == nullptr || ctx->callDepth < 1)
-        return;
-    stack->Output("%s\n", DashRule());
-    stack->Output("stack frame is\n%s (line %d)\n", current.name, current.line);
-    int32_t callers = ctx->callDepth;
-    int32_t skipFrom = callers > STACK_TEXT_CALLERS_MAX ? STACK_TEXT_CALLERS_MAX / 2 : callers;
-    int32_t skipTo = callers > STACK_TEXT_CALLERS_MAX ? callers - STACK_TEXT_CALLERS_MAX / 2 : callers;
-    VmFrame frame;
-    for (int32_t level = 0; level < callers; level++) {
-        if (level == skipFrom && skipTo > skipFrom) {
-            stack->Output(CHAIN_CUT_FORMAT, skipTo - skipFrom);
-            stack->Output("\n");
-            level = skipTo - 1;
-            continue;
-        }
-        if (!VmGetFrame(ctx, level, &frame))
-            break;
-        // The caller stands at the call it made.
-        int32_t callOffset = std::max(frame.head.returnPc - 8, 0);
-        CodePlace caller = PlaceOf(frame.head.name, frame.head.debugMap, frame.head.source, callOffset);
-        if (caller.hasDebug)
-            stack->Output("called from - %s (line %d) - %s\n", caller.name, caller.line, caller.lineText.c_str());
-        else
-            stack->Output("%s\n", caller.name);
-        ActionFromName(caller.name, actionNumber);
-    }
-}
-
-void DumpVariables(const VmContext* ctx)
-{
-    if (ctx != nullptr && ctx->locals != nullptr && ctx->locals->Count() > 0) {
-        OutputConsole->Output("%s\n", DashRule());
-        OutputConsole->Output("Local Variables : \n");
-        ctx->locals->Print(OutputConsole);
-    }
-    if (ctx != nullptr && ctx->self != nullptr && ctx->self->variables != nullptr &&
-        ctx->self->variables->Count() > 0) {
-        OutputConsole->Output("%s\n", DashRule());
-        OutputConsole->Output("Self Variables : \n");
-        ctx->self->variables->Print(OutputConsole);
-    }
+    ErrorLookups.printRunningVariables(OutputConsole);
     if (ErrorLookups.globalVariableCount() > 0) {
-        OutputConsole->Output("%s\n", DashRule());
+        OutputConsole->Output("%s\n", ErrorDashRule());
         OutputConsole->Output("Global Variables : \n");
         ErrorLookups.printGlobalVariables(OutputConsole);
     }
@@ -296,13 +198,20 @@ bool IsChainLine(const std::string& line)
 int32_t CutCalls(const std::string& line)
 {
     int32_t count = 0;
-    if (std::sscanf(line.c_str(), CHAIN_CUT_FORMAT, &count) != 1 || count < 0 ||
-        FormatText(CHAIN_CUT_FORMAT, count) != line)
+    if (std::sscanf(line.c_str(), ERROR_CHAIN_CUT_FORMAT, &count) != 1 || count < 0 ||
+        FormatText(ERROR_CHAIN_CUT_FORMAT, count) != line)
         return -1;
     return count;
 }
 
 } // namespace
+
+// Made on first use, as the report's other rule.
+const char* ErrorDashRule()
+{
+    static const std::string rule(ERROR_RULE_LENGTH, '-');
+    return rule.c_str();
+}
 
 void SetCompileError(const char* codeText, bool statements, int32_t position, const char* message)
 {
@@ -371,7 +280,7 @@ void WrapLastErrorText(const char* line)
         for (const std::string& text : chain)
             total += text.size() + 1;
         if (cut > 0)
-            total += FormatText(CHAIN_CUT_FORMAT, cut).size() + 1;
+            total += FormatText(ERROR_CHAIN_CUT_FORMAT, cut).size() + 1;
         return total;
     };
     while (length() > ERROR_TEXT_MAX && !chain.empty()) {
@@ -380,7 +289,7 @@ void WrapLastErrorText(const char* line)
     }
     std::string text = std::string(line) + "\n";
     if (cut > 0)
-        text += FormatText(CHAIN_CUT_FORMAT, cut) + "\n";
+        text += FormatText(ERROR_CHAIN_CUT_FORMAT, cut) + "\n";
     for (const std::string& chainLine : chain)
         text += chainLine + "\n";
     text += cause;
@@ -392,31 +301,20 @@ void WrapLastErrorText(const char* line)
 
 void ReportError(const char* message, bool fatal)
 {
-    // The byte-code machine's part: the running code and its line, and the
-    // call stack. Compiled game code has no byte-code context, so its
-    // reports carry the context and the message only.
-    const VmContext* ctx = CurrentVmContext;
+    // The running code's part: where it stands and its call stack.
+    // Compiled game code has no byte-code context, so its reports carry the
+    // context and the message only.
     int32_t actionNumber = ErrorContext.actionIndex + 1;
-    CodePlace current;
-    if (ctx != nullptr) {
-        current = PlaceOf(ctx->name, ctx->debugMap, ctx->source, ctx->instructionOffset);
-        if (current.hasDebug)
-            ActionFromName(current.name, &actionNumber);
-    }
+    TErrStreamConsole place;
     TErrStreamConsole stack;
-    StackText(ctx, current, &stack, &actionNumber);
+    ErrorLookups.runningCode(&place, &stack, &actionNumber);
     std::string context = ReportContextText(OrEmpty(message), fatal, actionNumber);
 
     TErrStreamConsole report;
     report.Output("%s\n", HashRule());
     AppendText(report, context);
     report.Output("\n");
-    if (ctx != nullptr) {
-        if (current.hasDebug)
-            report.Output(" at %s (line %d) - %s\n", current.name, current.line, current.lineText.c_str());
-        else
-            report.Output("at %s\n", current.name);
-    }
+    AppendText(report, place.Text());
     report.Output("%s\n", HashRule());
     AppendText(report, stack.Text());
 
@@ -424,7 +322,7 @@ void ReportError(const char* message, bool fatal)
         return;
     ShowError(report.Text(), fatal);
     if (RunSettings.ShowErrors)
-        DumpVariables(ctx);
+        DumpVariables();
 }
 
 void ShowError(const char* text, bool abort)

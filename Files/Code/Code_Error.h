@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class TErrStreamConsole;
 class tagIConsole;
 
 /// The last compile or execution error text (engine block or null).
@@ -43,17 +44,20 @@ struct ErrorEventContext
 
 extern ErrorEventContext ErrorContext;
 
-// What the report uses before anything is installed: the names straight
-// from the event, object and timeline tables, and no global variables (the
+// What the report uses before anything is installed: no names (each reads
+// as ERROR_NAME_UNKNOWN), no running code (the report carries the context
+// and the message only, as for compiled game code) and no variables (the
 // dump is left out).
 const char* NullErrorLookup_EventDescription(int32_t type, int32_t number);
 const char* NullErrorLookup_ObjectName(int32_t index);
 const char* NullErrorLookup_TimeLineName(int32_t index);
 int32_t NullErrorLookup_GlobalVariableCount();
 void NullErrorLookup_PrintGlobalVariables(tagIConsole* console);
+void NullErrorLookup_RunningCode(TErrStreamConsole* place, TErrStreamConsole* stack, int32_t* actionNumber);
+void NullErrorLookup_PrintRunningVariables(tagIConsole* console);
 
-/// The names and dumps the report asks of the modules that own them. A
-/// name a lookup answers as null reads as ERROR_NAME_UNKNOWN.
+/// The names, dumps and code places the report asks of the modules that
+/// own them. A name a lookup answers as null reads as ERROR_NAME_UNKNOWN.
 struct ErrorReportLookups
 {
     /// The event's description ("Create Event", ...).
@@ -66,12 +70,35 @@ struct ErrorReportLookups
     int32_t (*globalVariableCount)() = NullErrorLookup_GlobalVariableCount;
     /// Writes every global variable, one "name(id) = value" line each.
     void (*printGlobalVariables)(tagIConsole* console) = NullErrorLookup_PrintGlobalVariables;
+    /// Where the running code stands, the report's line below its context:
+    /// " at <code> (line L) - <line text>" with debug information, else
+    /// "at <code>", and a line break; nothing while no code of the
+    /// byte-code machine runs. Its calls go to `stack`: a dash rule,
+    /// "stack frame is", the code and a line per caller (nothing outside a
+    /// script call). The action number that an object event's code name
+    /// ends in replaces *actionNumber.
+    void (*runningCode)(TErrStreamConsole* place, TErrStreamConsole* stack,
+                        int32_t* actionNumber) = NullErrorLookup_RunningCode;
+    /// Writes the running code's local variables, then its self instance's
+    /// variables, each list under a dash rule and its heading ("Local
+    /// Variables : ", "Self Variables : "); an empty list is left out.
+    void (*printRunningVariables)(tagIConsole* console) = NullErrorLookup_PrintRunningVariables;
 };
 
 extern ErrorReportLookups ErrorLookups;
 
 /// The name the report gives when no lookup is installed.
 constexpr char ERROR_NAME_UNKNOWN[] = "<undefined>";
+
+/// The line that stands for the calls cut out of a long chain of calls, in
+/// an error text (WrapLastErrorText) and in a report's stack.
+constexpr char ERROR_CHAIN_CUT_FORMAT[] = "... %d more calls ...";
+
+/// Length of the rules that frame a report's parts.
+constexpr size_t ERROR_RULE_LENGTH = 92;
+
+/// The rule between the parts of a report: ERROR_RULE_LENGTH dashes.
+const char* ErrorDashRule();
 
 // ---------------------------------------------------------------------------
 // Reports

@@ -15,7 +15,6 @@
 
 struct ScriptArray;
 class tagIConsole;
-class IBuffer;
 
 /// The kind of a value: the low 24 bits of its kind word.
 enum ValueKind : uint32_t
@@ -54,22 +53,6 @@ struct ScriptValue
     /// Compiled code's element for reading (Code_Array.cpp): the element at
     /// a packed index, or null after a fatal "out of bounds" report.
     ScriptValue* operator[](int32_t index);
-
-    /// Writes the value's buffer form (saved games, the debugger): the whole
-    /// kind word as a signed 32-bit element, then for word 0 the double, for
-    /// word 1 the text (a null text as the one-character text of byte 4),
-    /// for word 2 the row count and each row's length and elements in this
-    /// same form. Any other word (marked values included) writes nothing
-    /// more. An array met again inside itself, or nested more than 1000
-    /// deep, is written without rows.
-    void Serialise(IBuffer* buffer) const;
-
-    /// Reads a buffer form into this value, which the caller has released.
-    /// Arrays are made new (count 1, this value their owner). Malformed or
-    /// truncated data never reads outside the buffer nor takes more memory
-    /// than the buffer could describe; a kind word that names no kind gives
-    /// Undefined.
-    void DeSerialise(IBuffer* buffer);
 };
 static_assert(sizeof(ScriptValue) == 16);
 

@@ -6,7 +6,7 @@
 #include "Files/Exec/Exec_Compiler.h"
 #include "Files/Exec/Exec_ParseNode.h"
 #include "Files/Exec/Exec_TreeOperators.h"
-#include "Files/Function/Function_Math.h"
+#include "Platform/Maths.h"
 
 #include <cstring>
 #include <unordered_set>

@@ -1,7 +1,7 @@
 #include "Files/Exec/Exec_TreeOperators.h"
+#include "Platform/Maths.h"
 
 #include "Files/Exec/Exec_Compiler.h"
-#include "Files/Function/Function_Math.h"
 #include "Platform/MemoryManager.h"
 
 #include <cmath>

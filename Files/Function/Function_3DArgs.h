@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Files/Exec/Exec_Function.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "Files/Function/Function_Date.h"
 
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Platform/Maths.h"
 

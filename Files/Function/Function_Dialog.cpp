@@ -1,7 +1,7 @@
 #include "Files/Function/Function_Dialog.h"
 
 #include "Files/Code/Code_Util.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/IO/IO_Dialog.h"
 #include "Files/IO/IO_Input.h"
 

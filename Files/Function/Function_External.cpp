@@ -1,8 +1,8 @@
 #include "Files/Function/Function_External.h"
 
 #include "Files/Code/Code_Error.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Extension/Extension_DLL.h"
-#include "Files/Function/Function_Internal.h"
 
 #include <cmath>
 #include <cstdint>

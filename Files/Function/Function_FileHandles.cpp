@@ -2,7 +2,7 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/IO/IO_FileHandles.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/Maths.h"

@@ -2,7 +2,7 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/IO/IO_Gamepad.h"
 #include "Files/IO/IO_Joystick.h"
 

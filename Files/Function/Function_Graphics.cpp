@@ -2,9 +2,9 @@
 
 #include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Exec/Exec_CheckArgs.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Function/Function_3DArgs.h"
-#include "Files/Function/Function_Args.h"
-#include "Files/Function/Function_Internal.h"
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Texture_Quads.h"
 #include "Files/Graphics/Window_Glue.h"

@@ -9,7 +9,7 @@
 // What the whole group shares:
 // - Arguments are read as numbers without a kind or count check unless a
 //   built-in says otherwise; a missing argument, or one that is not a
-//   number, reads as 0 (the readers of Function_Internal.h). The
+//   number, reads as 0 (the readers of Exec_LooseArgs.h). The
 //   conversions: round (to nearest, halves to even), round32 (narrowed to
 //   single precision, then rounded), floor, floor32, trunc (toward zero;
 //   a colour is truncated to 64 bits and its low 32 bits kept), single (a
@@ -21,10 +21,9 @@
 #pragma once
 
 #include "Files/Exec/Exec_Function.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 
 #include <cstdint>
-#include <initializer_list>
 
 #define GRAPHICS_BUILTIN(name)                                                                                         \
     void name(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
@@ -40,12 +39,6 @@ uint32_t GraphicsColourArg(int argc, const ScriptValue* args, int index);
 
 /// A switch argument by the group's flag> rule: on above 0.5.
 bool GraphicsFlagAbove(int argc, const ScriptValue* args, int index);
-
-/// ArrayFromReals (Function_Internal.h) of a list of reals.
-inline void ArrayFromReals(ScriptValue* result, std::initializer_list<double> reals)
-{
-    ArrayFromReals(result, reals.begin(), static_cast<int32_t>(reals.size()));
-}
 
 /// The direct form compiled scripts call: red + green x 256 + blue x 65536
 /// in 32-bit arithmetic, no masking (wrapping, never undefined).

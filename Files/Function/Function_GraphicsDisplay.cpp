@@ -1,7 +1,7 @@
 #include "Files/Function/Function_GraphicsDisplay.h"
 
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"

@@ -4,7 +4,7 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Background/Background_Services.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Surface.h"

@@ -1,7 +1,7 @@
 #include "Files/Function/Function_GraphicsText.h"
 
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Platform/MemoryManager.h"

@@ -2,7 +2,7 @@
 
 #include "Files/Background/Background_Services.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Room/Room_Class.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
 #include "Files/Function/Function_Highscore.h"
 
 #include "Files/Code/Code_Console.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/IO/IO_Highscore.h"
 #include "Files/IO/IO_Input.h"

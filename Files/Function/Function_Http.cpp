@@ -2,7 +2,7 @@
 
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/IO/IO_Async.h"
 #include "Files/IO/IO_Http.h"
 #include "Files/Storage/Storage_LoadSave.h"

@@ -1,7 +1,7 @@
 #include "Files/Function/Function_Ini.h"
 
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/IO/IO_Ini.h"
 #include "Platform/MemoryManager.h"
 

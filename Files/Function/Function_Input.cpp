@@ -1,7 +1,7 @@
 // Keyboard, mouse and io built-ins.
 #include "Files/Function/Function_Input.h"
 
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Window.h"

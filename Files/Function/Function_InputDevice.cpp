@@ -2,8 +2,8 @@
 #include "Files/Function/Function_InputDevice.h"
 
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Args.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_CheckArgs.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Graphics/Frame_Draw.h"
 #include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Window_Glue.h"

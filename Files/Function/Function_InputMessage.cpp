@@ -3,7 +3,7 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/IO/IO_Input.h"
 #include "Platform/MemoryManager.h"

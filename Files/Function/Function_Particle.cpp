@@ -1,6 +1,6 @@
 #include "Files/Function/Function_Particle.h"
 
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Particle/Particle_Effects.h"
 #include "Files/Particle/Particle_Main.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Files/Code/Code_Value.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 
 #include <cstdint>
 

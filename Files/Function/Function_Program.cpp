@@ -1,7 +1,7 @@
 #include "Files/Function/Function_Program.h"
 
 #include "Files/Code/Code_Console.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/IO/IO_Program.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Host/System/System.h"

@@ -1,6 +1,6 @@
 #include "Files/Function/Function_RegistryStore.h"
 
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/IO/IO_RegistryStore.h"
 
 #include <cstdio>

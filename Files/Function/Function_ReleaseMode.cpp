@@ -2,8 +2,8 @@
 #include "Files/Function/Function_ReleaseMode.h"
 
 #include "Files/Code/Code_Error.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Function/Function_Data_Structures.h"
-#include "Files/Function/Function_Internal.h"
 #include "Files/Function/Function_Vertex.h"
 
 bool ReleaseModeChecked = true;

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "Files/Code/Code_Value.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 
 /// Argument `index` as a switch that is on only above 0.5.
 inline bool LooseFlagAbove(int argc, const ScriptValue* args, int index)

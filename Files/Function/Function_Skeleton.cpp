@@ -1,8 +1,8 @@
 #include "Files/Function/Function_Skeleton.h"
 
 #include "Files/Code/Code_Error.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Function/Function_Graphics.h"
-#include "Files/Function/Function_Internal.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"

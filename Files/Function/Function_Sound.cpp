@@ -2,8 +2,8 @@
 #include "Files/Function/Function_Sound.h"
 
 #include "Files/Code/Code_Console.h"
-#include "Files/Function/Function_Args.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_CheckArgs.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Sound/Sound_Audio.h"
 
 #include "Platform/Maths.h"

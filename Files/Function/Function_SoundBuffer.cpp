@@ -1,8 +1,8 @@
 // The built-ins of buffer sounds, play queues and recording, and the CD
 // built-ins.
+#include "Files/Exec/Exec_CheckArgs.h"
 #include "Files/Exec/Exec_Function.h"
-#include "Files/Function/Function_Args.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Function/Function_Sound.h"
 #include "Files/Sound/Sound_BufferSound.h"
 #include "Files/Sound/Sound_Cd.h"

@@ -4,7 +4,7 @@
 // sound_3d_set_sound_cone, which always run.
 #include "Files/Code/Code_Error.h"
 #include "Files/Exec/Exec_Function.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Function/Function_Sound.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Sound/Sound_Legacy.h"

@@ -1,7 +1,7 @@
 // The stream, sync-group and audio-overlay built-ins.
+#include "Files/Exec/Exec_CheckArgs.h"
 #include "Files/Exec/Exec_Function.h"
-#include "Files/Function/Function_Args.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Function/Function_Sound.h"
 #include "Files/Sound/Sound_OggSync.h"
 #include "Files/Sound/Sound_Stream.h"

@@ -1,6 +1,6 @@
 #include "Files/Function/Function_Steam.h"
 
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Function/Function_SteamInternal.h"
 #include "Files/Steam/Steam_UserStats.h"
 

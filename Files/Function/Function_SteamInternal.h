@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Files/Code/Code_Value.h"
-#include "Files/Function/Function_Args.h"
+#include "Files/Exec/Exec_CheckArgs.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Platform/Maths.h"
 

@@ -1,6 +1,6 @@
 // The Steam built-ins of cloud files and workshop publishing, the overlay,
 // friends, screenshots and the user and application queries.
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Function/Function_Steam.h"
 #include "Files/Function/Function_SteamInternal.h"
 #include "Files/Steam/Steam_Cloud.h"

@@ -1,7 +1,7 @@
 // The workshop built-ins (steam_ugc_*): the argument check, then the
 // workshop module or the workshop interface itself.
 #include "Files/Code/Code_Array.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Function/Function_Steam.h"
 #include "Files/Function/Function_SteamInternal.h"
 #include "Files/Steam/Steam_Workshop.h"

@@ -2,7 +2,7 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Utf8.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Function/Function_Math.h"
 #include "Platform/MemoryManager.h"
 

@@ -1,6 +1,6 @@
 #include "Files/Function/Function_VectorSprite.h"
 
-#include "Files/Function/Function_Args.h"
+#include "Files/Exec/Exec_CheckArgs.h"
 #include "Files/Sprite/Sprite_Vector.h"
 
 #include <algorithm>

@@ -4,11 +4,11 @@
 
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
-#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Util.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Graphics/Texture_Table.h"
+#include "Files/Graphics_API/Graphics_VertexBuffer.h"
 #include "Files/Graphics_API/Graphics_VertexFormat.h"
 #include "Files/Image/Image_Colour.h"
 

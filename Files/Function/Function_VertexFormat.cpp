@@ -1,7 +1,7 @@
 // The vertex-format built-ins: open a format, add its elements, close it
 // (which registers it and makes its declaration), delete it.
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Function/Function_Vertex.h"
 #include "Files/Graphics_API/Graphics_VertexFormat.h"
 

@@ -1,7 +1,6 @@
 // Device creation, reset and release.
 #include "Files/Graphics_API/Graphics_Device.h"
 
-#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Debug/Debug_Overlay.h"
 #include "Files/Debug/Debug_TimingOverlay.h"
@@ -14,6 +13,7 @@
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Graphics_VertexBuffer.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Host/Graphics/Gfx_Context.h"
 #include "Host/Window/Window_Host.h"

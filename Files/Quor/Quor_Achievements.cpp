@@ -2,7 +2,7 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Args.h"
+#include "Files/Exec/Exec_CheckArgs.h"
 #include "Files/IO/IO_Async.h"
 #include "Files/Quor/Quor_Functions.h"
 #include "Files/Quor/Quor_Platform.h"

@@ -2,7 +2,6 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Date.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Quor/Quor_Achievements.h"
 #include "Files/Quor/Quor_Platform.h"
@@ -99,7 +98,6 @@ void QuorFunctions_Install()
     }
     WindowEvents.registerPauseEvent = RegisterPauseEvent;
     BuiltinVariableServices.osVersion = OsVersion;
-    Date_Install();
 }
 
 void QuorFunctions_Tick()

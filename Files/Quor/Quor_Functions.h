@@ -32,8 +32,7 @@ extern bool PausedThisStep;
 /// two locks made anew for this run.
 void QuorFunctions_Start();
 /// Installs the layer's routines in the step, the window procedure and the
-/// built-in variables (the tick, the pause event, os_version, the clock of
-/// current_* with the date timezone back to local). A routine
+/// built-in variables (the tick, the pause event, os_version). A routine
 /// that already stands in the step's slot (an embedding program's or a
 /// test's) becomes the back end's step hook.
 void QuorFunctions_Install();

@@ -1,7 +1,7 @@
 #include "Files/Quor/Quor_Platform.h"
 
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/GameData/GameData_Header.h"
 #include "Files/Graphics_API/Graphics_Display.h"
 #include "Files/Graphics_API/Graphics_Window.h"

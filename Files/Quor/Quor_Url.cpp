@@ -2,7 +2,7 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Args.h"
+#include "Files/Exec/Exec_CheckArgs.h"
 #include "Files/Quor/Quor_Platform.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Host/System/System_Launcher.h"

@@ -1,8 +1,7 @@
 #include "Files/Quor/Quor_Window.h"
 
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Graphics.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Window.h"

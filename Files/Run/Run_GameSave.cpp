@@ -2,6 +2,7 @@
 
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
+#include "Files/Buffer/Buffer_ValueForm.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Exec/Exec_Compiled.h"
@@ -16,6 +17,7 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Frame.h"
+#include "Files/Run/Run_GameSaveVariables.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Storage/Storage_LoadSave.h"
@@ -183,11 +185,11 @@ void WriteInstance(IBuffer* buffer, CInstance* instance)
     PutFlag(buffer, instance->timelineLoop);
     PutFlag(buffer, instance->outsideRoom);
     if (instance->variables != nullptr) {
-        instance->variables->WriteToBuffer(buffer);
+        VariableList_WriteToBuffer(*instance->variables, buffer);
     } else if (instance->slots != nullptr) {
         Put(buffer, BUFFER_S32, instance->slotCount);
         for (int32_t i = 0; i < instance->slotCount; i++)
-            instance->slots[i].Serialise(buffer);
+            SerialiseValue(instance->slots[i], buffer);
     }
 }
 
@@ -246,7 +248,7 @@ void GlobalSlotsSave(IBuffer* buffer)
     int32_t count = GlobalSlots.values != nullptr ? GlobalSlots.count : 0;
     Put(buffer, BUFFER_S32, count);
     for (int32_t i = 0; i < count; i++)
-        GlobalSlots.values[i].Serialise(buffer);
+        SerialiseValue(GlobalSlots.values[i], buffer);
 }
 
 // ---------------------------------------------------------------------------
@@ -354,7 +356,7 @@ public:
             return;
         int32_t end = Position();
         SeekTo(start);
-        value->DeSerialise(m_buffer);
+        DeSerialiseValue(value, m_buffer);
         if (Position() != end) {
             ReleaseValue(value);
             *value = MakeReal(0.0);
@@ -381,7 +383,7 @@ public:
             return;
         int32_t end = Position();
         SeekTo(start);
-        list->ReadFromBuffer(m_buffer);
+        VariableList_ReadFromBuffer(list, m_buffer);
         if (Position() != end)
             m_ok = false;
     }

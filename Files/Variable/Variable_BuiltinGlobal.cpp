@@ -8,7 +8,6 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Utf8.h"
-#include "Files/Function/Function_Math.h"
 #include "Files/GameData/GameData_Header.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Event_Class.h"
@@ -19,6 +18,7 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Storage/Storage_Folders.h"
 #include "Files/Variable/Variable_BuiltinInternal.h"
+#include "Platform/Maths.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RunState.h"
 

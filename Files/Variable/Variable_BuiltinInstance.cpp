@@ -8,11 +8,11 @@
 // (halves to even).
 #include "Files/Variable/Variable_Builtin.h"
 
-#include "Files/Function/Function_Math.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/Variable/Variable_BuiltinInternal.h"
+#include "Platform/Maths.h"
 
 #include <cmath>
 

@@ -7,7 +7,6 @@
 #include "Files/Variable/Variable_Builtin.h"
 
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Math.h"
 #include "Files/Variable/Variable_BuiltinInternal.h"
 #include "Platform/Assert.h"
 

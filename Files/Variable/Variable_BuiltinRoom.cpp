@@ -8,13 +8,13 @@
 #include "Files/Background/Background_Services.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Math.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltinInternal.h"
+#include "Platform/Maths.h"
 #include "Platform/RunState.h"
 
 namespace {

@@ -34,9 +34,5 @@ int32_t Global_DefinedSize();
 void Global_SetDefinedSize(int32_t size);
 /// Sets the defined flag of a user variable id inside the array.
 void Global_SetDefined(int32_t id, bool defined);
-/// Writes the globals and their defined flags (saved game).
-void SaveGlobalVariables(IBuffer* buffer);
-/// Reads what SaveGlobalVariables wrote.
-void LoadGlobalVariables(IBuffer* buffer);
 /// Frees the built-in variable table, the globals and the defined flags.
 void FreeVariables();

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-class IBuffer;
 class tagIConsole;
 
 /// Buckets of a variable list (ids go to bucket id mod 64).
@@ -60,12 +59,6 @@ public:
     }
     /// Makes this list a copy of `other` (arrays deep-copied).
     void CopyFrom(const CVariableList& other);
-    /// Writes the saved-game form: the count, then per variable (bucket by
-    /// bucket) its name and its value's buffer form.
-    void WriteToBuffer(IBuffer* buffer) const;
-    /// Reads the saved-game form back, matching names by text. A name no
-    /// longer known is skipped with a warning; the others are kept.
-    void ReadFromBuffer(IBuffer* buffer);
     /// Prints "name(id) = value" lines, bucket by bucket.
     void Print(tagIConsole* console) const;
 

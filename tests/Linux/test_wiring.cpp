@@ -4,6 +4,7 @@
 // test a slot.
 #include "Linux/Linux_Wiring.h"
 
+#include "Files/Code/Code_Error.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Image/Image_Decode.h"
@@ -119,6 +120,24 @@ TEST(Wiring, TheDecodersAskTheRendererForTheLargestTexture)
     EXPECT_EQ(ImageServices.maxTextureSide(), 8192) << "what a texture record holds";
     WireEngine();
     EXPECT_EQ(ImageServices.maxTextureSide, GR_D3D_MaxTextureSize);
+}
+
+// The error report's every part comes from the modules above it in the
+// program: names, global variables and the running code's place, stack
+// and variables.
+TEST(Wiring, TheProgramFillsEveryPartOfTheErrorReport)
+{
+    WireEngine();
+    const ErrorReportLookups unwired;
+    for (const ServiceTable& table : ServiceTables()) {
+        if (std::string(table.name) != "ErrorLookups")
+            continue;
+        for (size_t i = 0; i < table.count; ++i) {
+            Slot null;
+            std::memcpy(&null, reinterpret_cast<const unsigned char*>(&unwired) + i * sizeof(Slot), sizeof(Slot));
+            EXPECT_NE(SlotAt(table, i), null) << "ErrorLookups[" << i << "] keeps its null back end";
+        }
+    }
 }
 
 TEST(Wiring, RunningTwiceChangesNothing)

@@ -1,6 +1,8 @@
 #include "VmFixture.h"
 
 #include "Files/Code/Code_Array.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Exec/Exec_ErrorReport.h"
 #include "Files/Exec/Exec_Function.h"
 #include "Files/Exec/Exec_VM.h"
 #include "Files/Object/Instance_Class.h"
@@ -74,10 +76,14 @@ void VmFixture::SetUp()
     frameNames.clear();
     world.AddObject(0);
     self = world.AddInstance(100001, 0);
+    savedLookups = ErrorLookups;
+    ErrorLookups.runningCode = VmError_RunningCode;
+    ErrorLookups.printRunningVariables = VmError_PrintVariables;
 }
 
 void VmFixture::TearDown()
 {
+    ErrorLookups = savedLookups;
     for (VmRecord& record : records)
         ReleaseValue(&record.argument);
     records.clear();

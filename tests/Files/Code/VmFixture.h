@@ -1,6 +1,7 @@
 // The setting of the byte-code machine's tests: the built-in variables, a
 // few built-ins that record what the code does, a small world, errors that
-// return instead of ending the process, and a dialog host that records.
+// return instead of ending the process, error reports wired to the
+// machine's place, stack and variables, and a dialog host that records.
 #pragma once
 
 #include "FakeDialogs.h"
@@ -9,6 +10,7 @@
 #include "VmAssembler.h"
 #include "VmTestGame.h"
 
+#include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Value.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +98,9 @@ protected:
     FakeDialogHost dialogs;
     TestWorld world;
     CInstance* self = nullptr; // instance 100001 of object 0
+
+private:
+    ErrorReportLookups savedLookups;
 };
 
 } // namespace test

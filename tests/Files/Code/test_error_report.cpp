@@ -190,9 +190,8 @@ TEST_F(ErrorReport, WithoutNameLookupsUnknownNamesReadUndefined)
 {
     ErrorContext = {.eventType = 0, .eventNumber = 0, .objectIndex = 4, .actionIndex = 0};
     ReportError("oops", false);
-    EXPECT_EQ(LastShown(), Rule('#') +
-                               "ERROR in\naction number 1\nof Create Event\nfor object <undefined>:\n\n\noops\n" +
-                               Rule('#'));
+    EXPECT_EQ(LastShown(),
+              Rule('#') + "ERROR in\naction number 1\nof <undefined>\nfor object <undefined>:\n\n\noops\n" + Rule('#'));
 
     errors.Clear();
     ErrorContext = {.eventType = 100000, .eventNumber = 5, .objectIndex = 1, .actionIndex = 0};

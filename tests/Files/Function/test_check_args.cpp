@@ -1,5 +1,5 @@
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Args.h"
+#include "Files/Exec/Exec_CheckArgs.h"
 #include "Platform/RunState.h"
 
 #include "TestSupport.h"

@@ -6,7 +6,6 @@
 #include "BuiltinTestSupport.h"
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
-#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Function/Function_Buffer.h"
 #include "Files/Function/Function_Registry.h"
@@ -15,6 +14,7 @@
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
+#include "Files/Graphics_API/Graphics_VertexBuffer.h"
 #include "Files/Graphics_API/Graphics_VertexFormat.h"
 #include "GraphicsTestSupport.h"
 

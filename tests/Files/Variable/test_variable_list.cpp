@@ -1,6 +1,7 @@
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Code/Code_Array.h"
 #include "Files/Option/Option_Main.h"
+#include "Files/Run/Run_GameSaveVariables.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_List.h"
 #include "Files/Variable/Variable_Names.h"
@@ -124,7 +125,7 @@ TEST(SavedVariables, RoundTripSkipsNamesNoLongerKnown)
     list.SetValue(kept + 1000, 2, &value); // an id whose name the next run lacks
 
     Buffer_Standard buffer(16, BUFFER_GROW, 1);
-    list.WriteToBuffer(&buffer);
+    VariableList_WriteToBuffer(list, &buffer);
 
     // Simulate a name that no longer exists by editing the written text:
     // the unknown variable is written under its placeholder name, which
@@ -132,7 +133,7 @@ TEST(SavedVariables, RoundTripSkipsNamesNoLongerKnown)
     buffer.Seek(BUFFER_SEEK_START, 0);
     test::ConsoleCapture consoles;
     CVariableList loaded;
-    loaded.ReadFromBuffer(&buffer);
+    VariableList_ReadFromBuffer(&loaded, &buffer);
     EXPECT_EQ(loaded.Count(), 2);
     ScriptValue out;
     EXPECT_TRUE(loaded.GetValue(kept, ARRAY_NO_INDEX, &out));
@@ -150,7 +151,7 @@ TEST(SavedVariables, TruncatedDataReadsWhatIsThereWithoutCrashing)
     list.SetValue(Code_Variable_Add("truncated"), ARRAY_NO_INDEX, &value);
     ReleaseValue(&value);
     Buffer_Standard full(16, BUFFER_GROW, 1);
-    list.WriteToBuffer(&full);
+    VariableList_WriteToBuffer(list, &full);
 
     for (int32_t cut = 0; cut < full.GetPosition(); cut++) {
         Buffer_Standard part(cut, BUFFER_FIXED, 1);
@@ -158,7 +159,7 @@ TEST(SavedVariables, TruncatedDataReadsWhatIsThereWithoutCrashing)
         part.Seek(BUFFER_SEEK_START, 0);
         CVariableList loaded;
         test::ConsoleCapture consoles;
-        loaded.ReadFromBuffer(&part);
+        VariableList_ReadFromBuffer(&loaded, &part);
         EXPECT_LE(loaded.Count(), 1);
     }
 }

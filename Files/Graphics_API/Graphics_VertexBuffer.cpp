@@ -1,5 +1,5 @@
 // User vertex buffers: the table, writing, submitting and freezing.
-#include "Files/Buffer/Buffer_Vertex.h"
+#include "Files/Graphics_API/Graphics_VertexBuffer.h"
 
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"

@@ -1,4 +1,5 @@
 #include "Files/Buffer/Buffer_Class.h"
+#include "Files/Buffer/Buffer_ValueForm.h"
 #include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Value.h"
 #include "Platform/MemoryManager.h"
@@ -29,13 +30,13 @@ Buffer_Standard* Holding(Buffer_Standard* buffer, const std::vector<uint8_t>& by
 ScriptValue RoundTrip(const ScriptValue& value, std::vector<uint8_t>* bytes = nullptr)
 {
     Buffer_Standard buffer;
-    value.Serialise(&buffer);
+    SerialiseValue(value, &buffer);
     if (bytes != nullptr)
         *bytes = WrittenBytes(buffer);
     int32_t written = buffer.GetPosition();
     buffer.Seek(BUFFER_SEEK_START, 0);
     ScriptValue read;
-    read.DeSerialise(&buffer);
+    DeSerialiseValue(&read, &buffer);
     EXPECT_EQ(buffer.GetPosition(), written) << "the reader takes exactly what the writer wrote";
     return read;
 }
@@ -132,11 +133,11 @@ TEST(ValueForm, NestedArraysRoundTrip)
     ScriptValue original;
     BuildNested(&original);
     Buffer_Standard buffer(8, BUFFER_GROW, 8); // alignment pads, and reading pads alike
-    original.Serialise(&buffer);
+    SerialiseValue(original, &buffer);
     int32_t written = buffer.GetPosition();
     buffer.Seek(BUFFER_SEEK_START, 0);
     ScriptValue read;
-    read.DeSerialise(&buffer);
+    DeSerialiseValue(&read, &buffer);
     EXPECT_EQ(buffer.GetPosition(), written);
 
     ASSERT_EQ(read.kind, VALUE_ARRAY);
@@ -192,16 +193,16 @@ TEST(ValueForm, ValuesFollowOneAnother)
     Buffer_Standard buffer(4, BUFFER_WRAP, 1);
     ASSERT_TRUE(buffer.Resize(64));
     ScriptValue text = MakeString("xy");
-    MakeReal(3).Serialise(&buffer);
-    text.Serialise(&buffer);
-    MakeInt32(1).Serialise(&buffer);
+    SerialiseValue(MakeReal(3), &buffer);
+    SerialiseValue(text, &buffer);
+    SerialiseValue(MakeInt32(1), &buffer);
     ReleaseValue(&text);
 
     buffer.Seek(BUFFER_SEEK_START, 0);
     ScriptValue a, b, c;
-    a.DeSerialise(&buffer);
-    b.DeSerialise(&buffer);
-    c.DeSerialise(&buffer);
+    DeSerialiseValue(&a, &buffer);
+    DeSerialiseValue(&b, &buffer);
+    DeSerialiseValue(&c, &buffer);
     EXPECT_EQ(a.real, 3);
     EXPECT_STREQ(b.str, "xy");
     EXPECT_EQ(c.kind, VALUE_INT32);
@@ -251,7 +252,7 @@ ScriptValue ReadFrom(const std::vector<uint8_t>& bytes)
     Buffer_Standard buffer(static_cast<int32_t>(bytes.size()), BUFFER_FIXED, 1);
     Holding(&buffer, bytes);
     ScriptValue read;
-    read.DeSerialise(&buffer);
+    DeSerialiseValue(&read, &buffer);
     EXPECT_LE(buffer.GetPosition(), buffer.GetSize() + 1);
     return read;
 }
@@ -261,7 +262,7 @@ TEST(ValueFormDamaged, EveryTruncationOfAFormReadsSafely)
     ScriptValue original;
     BuildNested(&original);
     Buffer_Standard buffer;
-    original.Serialise(&buffer);
+    SerialiseValue(original, &buffer);
     std::vector<uint8_t> whole(buffer.GetData(), buffer.GetData() + buffer.GetPosition());
     ReleaseValue(&original);
 
@@ -364,7 +365,7 @@ TEST(ValueFormDamaged, AWrapBufferIsReadRoundAtMostOnce)
     Buffer_Standard buffer(static_cast<int32_t>(bytes.size()), BUFFER_WRAP, 1);
     Holding(&buffer, bytes);
     ScriptValue read;
-    read.DeSerialise(&buffer);
+    DeSerialiseValue(&read, &buffer);
     ASSERT_EQ(read.kind, VALUE_ARRAY);
     ReleaseValue(&read);
 }

@@ -1,8 +1,8 @@
-// The buffer form of script values, used by saved games and the debugger.
-#include "Files/Code/Code_Value.h"
+#include "Files/Buffer/Buffer_ValueForm.h"
 
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Code/Code_Array.h"
+#include "Files/Code/Code_Value.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
@@ -33,7 +33,7 @@ bool IsBeingWritten(const ScriptArray* array, const std::vector<const ScriptArra
     return std::find(path.begin(), path.end(), array) != path.end();
 }
 
-void SerialiseValue(const ScriptValue& value, IBuffer* buffer, std::vector<const ScriptArray*>* path)
+void WriteForm(const ScriptValue& value, IBuffer* buffer, std::vector<const ScriptArray*>* path)
 {
     WriteWord(buffer, static_cast<int32_t>(value.kind));
     switch (value.kind) { // the whole word: marked values write nothing more
@@ -55,7 +55,7 @@ void SerialiseValue(const ScriptValue& value, IBuffer* buffer, std::vector<const
             const ArrayRow& row = array->rows[r];
             WriteWord(buffer, row.length);
             for (int32_t c = 0; c < row.length; c++)
-                SerialiseValue(row.elements[c], buffer, path);
+                WriteForm(row.elements[c], buffer, path);
         }
         path->pop_back();
         break;
@@ -112,7 +112,7 @@ void Unreserve(FormReader* reader)
     reader->budget += SMALLEST_FORM;
 }
 
-void DeSerialiseValue(ScriptValue* value, FormReader* reader, int32_t depth);
+void ReadForm(ScriptValue* value, FormReader* reader, int32_t depth);
 
 void DeSerialiseArray(ScriptValue* value, FormReader* reader, int32_t depth)
 {
@@ -138,12 +138,12 @@ void DeSerialiseArray(ScriptValue* value, FormReader* reader, int32_t depth)
         row.elements = static_cast<ScriptValue*>(MEM_ALLOC(sizeof(ScriptValue) * static_cast<size_t>(row.length)));
         for (int32_t c = 0; c < row.length; c++) {
             Unreserve(reader);
-            DeSerialiseValue(&row.elements[c], reader, depth + 1);
+            ReadForm(&row.elements[c], reader, depth + 1);
         }
     }
 }
 
-void DeSerialiseValue(ScriptValue* value, FormReader* reader, int32_t depth)
+void ReadForm(ScriptValue* value, FormReader* reader, int32_t depth)
 {
     auto kind = static_cast<uint32_t>(ReadWord(reader));
     value->i64 = 0;
@@ -175,15 +175,15 @@ void DeSerialiseValue(ScriptValue* value, FormReader* reader, int32_t depth)
 
 } // namespace
 
-void ScriptValue::Serialise(IBuffer* buffer) const
+void SerialiseValue(const ScriptValue& value, IBuffer* buffer)
 {
     if (buffer == nullptr)
         return;
     std::vector<const ScriptArray*> path;
-    SerialiseValue(*this, buffer, &path);
+    WriteForm(value, buffer, &path);
 }
 
-void ScriptValue::DeSerialise(IBuffer* buffer)
+void DeSerialiseValue(ScriptValue* value, IBuffer* buffer)
 {
     if (buffer == nullptr)
         return;
@@ -192,5 +192,5 @@ void ScriptValue::DeSerialise(IBuffer* buffer)
     int64_t budget = buffer->GetType() == BUFFER_WRAP ? buffer->GetSize()
                                                       : static_cast<int64_t>(buffer->GetSize()) - buffer->GetPosition();
     FormReader reader{buffer, budget};
-    DeSerialiseValue(this, &reader, 0);
+    ReadForm(value, &reader, 0);
 }

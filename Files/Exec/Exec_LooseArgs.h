@@ -1,4 +1,5 @@
-// Argument readers shared by the built-in families of this folder.
+// Argument readers shared by the built-in families (Files/Function and
+// the built-ins of the networking and store modules).
 //
 // Many built-ins take their arguments as they come, without a count or kind
 // check and without a report. These readers give such built-ins a defined
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 /// Argument `index` as a number: Real, Int32 and Int64 converted; anything
 /// else, or an index at or past `argc`, gives 0.
@@ -116,3 +118,9 @@ inline bool ArgIsKind(int argc, const ScriptValue* args, int index, uint32_t kin
 /// the result (count 0: one empty row). The result's old value is not
 /// released: callers pass a result the call prepared.
 void ArrayFromReals(ScriptValue* result, const double* reals, int32_t count);
+
+/// ArrayFromReals of a list of reals.
+inline void ArrayFromReals(ScriptValue* result, std::initializer_list<double> reals)
+{
+    ArrayFromReals(result, reals.begin(), static_cast<int32_t>(reals.size()));
+}

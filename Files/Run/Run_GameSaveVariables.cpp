@@ -1,5 +1,7 @@
-// The saved-game form of variable lists and of the globals.
+#include "Files/Run/Run_GameSaveVariables.h"
+
 #include "Files/Buffer/Buffer_Class.h"
+#include "Files/Buffer/Buffer_ValueForm.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_List.h"
@@ -38,32 +40,32 @@ int32_t BoundedCount(IBuffer* buffer, int32_t count, int32_t minimumEntry)
 
 } // namespace
 
-void CVariableList::WriteToBuffer(IBuffer* buffer) const
+void VariableList_WriteToBuffer(const CVariableList& list, IBuffer* buffer)
 {
-    WriteInt(buffer, m_count);
-    for (VariableNode* bucket : m_buckets)
-        for (VariableNode* node = bucket; node != nullptr; node = node->bucketNext) {
+    WriteInt(buffer, list.Count());
+    for (int bucket = 0; bucket < VARIABLE_LIST_BUCKETS; bucket++)
+        for (VariableNode* node = list.Bucket(bucket); node != nullptr; node = node->bucketNext) {
             buffer->WriteString(Code_Variable_GetName(node->id));
-            node->value.Serialise(buffer);
+            SerialiseValue(node->value, buffer);
         }
 }
 
-void CVariableList::ReadFromBuffer(IBuffer* buffer)
+void VariableList_ReadFromBuffer(CVariableList* list, IBuffer* buffer)
 {
-    Clear();
+    list->Clear();
     // Each entry holds at least a name's terminator and a kind word.
     int32_t count = BoundedCount(buffer, ReadInt(buffer), 5);
     for (int32_t i = 0; i < count; i++) {
         char* name = buffer->ReadString();
         int32_t id = Code_Variable_Find(name);
         if (id >= 0) {
-            VariableNode* node = FindOrAdd(id);
+            VariableNode* node = list->FindOrAdd(id);
             ReleaseValue(&node->value);
-            node->value.DeSerialise(buffer);
+            DeSerialiseValue(&node->value, buffer);
         } else {
             DebugConsole->Output("WARNING: Load game failed to find variable \"%s\"\n", name != nullptr ? name : "");
             ScriptValue skipped;
-            skipped.DeSerialise(buffer);
+            DeSerialiseValue(&skipped, buffer);
             ReleaseValue(&skipped);
         }
         FreeMemory(name);
@@ -74,7 +76,7 @@ void SaveGlobalVariables(IBuffer* buffer)
 {
     if (GlobalVariables == nullptr)
         CreateGlobalVariables();
-    GlobalVariables->WriteToBuffer(buffer);
+    VariableList_WriteToBuffer(*GlobalVariables, buffer);
     int32_t size = Global_DefinedSize();
     WriteInt(buffer, size);
     for (int32_t i = 0; i < size; i++)
@@ -85,7 +87,7 @@ void LoadGlobalVariables(IBuffer* buffer)
 {
     if (GlobalVariables == nullptr)
         CreateGlobalVariables();
-    GlobalVariables->ReadFromBuffer(buffer);
+    VariableList_ReadFromBuffer(GlobalVariables, buffer);
     int32_t size = BoundedCount(buffer, ReadInt(buffer), 4);
     Global_SetDefinedSize(size);
     for (int32_t i = 0; i < size; i++)

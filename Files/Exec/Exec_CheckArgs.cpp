@@ -1,8 +1,8 @@
-#include "Files/Function/Function_Args.h"
+#include "Files/Exec/Exec_CheckArgs.h"
 
 #include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Internal.h"
+#include "Files/Exec/Exec_LooseArgs.h"
 #include "Platform/MemoryManager.h"
 
 bool Function_CheckArgs(int argc, const ScriptValue* args, std::initializer_list<ValueKind> kinds)
