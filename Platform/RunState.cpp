@@ -7,6 +7,19 @@ bool QuitPosted = false;
 RestartRequest RequestedRestart;
 bool FirstRunFlag = true;
 
+bool RunFlag = false;
+bool FrameSyncOn = true;
+bool DebuggerPaused = false;
+int32_t Fps = 0;
+int64_t NextWait = 0;
+int64_t FrameReference = 0;
+int32_t StepCount = 0;
+int64_t LastStepTime = 0;
+int32_t ResizeCountdown = 0;
+bool DrawEventsEnabled = true;
+int64_t DeltaTime = 0;
+float MouseRoomX = 0.0f, MouseRoomY = 0.0f, MousePreviousX = 0.0f, MousePreviousY = 0.0f;
+
 bool TakeQuitPosted()
 {
     const bool posted = QuitPosted;

@@ -1,5 +1,6 @@
 // Run-wide state shared across the engine: the settings of one run (from
-// the command line), the pending room change and the posted quit.
+// the command line), the frame loop's state, the pending room change and
+// the posted quit.
 #pragma once
 
 #include <cstdint>
@@ -83,3 +84,30 @@ extern RestartRequest RequestedRestart;
 /// True until the first run of the process ends (what qrg_player_restarted
 /// answers the negation of).
 extern bool FirstRunFlag;
+
+// The frame loop's state (Files/Run), read across the engine.
+
+/// 1 while the frame loop runs.
+extern bool RunFlag;
+/// The frame wait runs (only the remote debugger clears it).
+extern bool FrameSyncOn;
+/// The remote debugger holds the game: no step runs.
+extern bool DebuggerPaused;
+/// Frames counted in the last whole second (fps).
+extern int32_t Fps;
+/// The wait computed for the current frame, in microseconds.
+extern int64_t NextWait;
+/// The moment the current frame interval is counted from.
+extern int64_t FrameReference;
+/// Steps run since the game started.
+extern int32_t StepCount;
+/// Clock value of the previous game step.
+extern int64_t LastStepTime;
+/// Frames until a pending window resize completes (set by the window).
+extern int32_t ResizeCountdown;
+/// Draw events run (draw_enable_drawevent).
+extern bool DrawEventsEnabled;
+/// Microseconds between the start of this step and the previous one.
+extern int64_t DeltaTime;
+/// The mouse position in room coordinates, and the previous one.
+extern float MouseRoomX, MouseRoomY, MousePreviousX, MousePreviousY;
