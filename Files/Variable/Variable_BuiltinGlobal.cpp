@@ -14,7 +14,6 @@
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
-#include "Files/Runner/Runner_Load.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Storage/Storage_Folders.h"
 #include "Files/Variable/Variable_BuiltinInternal.h"
