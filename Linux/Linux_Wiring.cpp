@@ -6,6 +6,7 @@
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_VertexFormat.h"
 #include "Files/Graphics_API/Graphics_Window.h"
@@ -14,6 +15,7 @@
 #include "Files/IO/IO_Joystick.h"
 #include "Files/IO/IO_Program.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/IO/IO_VirtualKeys.h"
 #include "Files/IO/IO_Window.h"
 #include "Files/Networking/Networking_Handshake.h"
 #include "Files/Networking/Networking_Manager.h"
@@ -93,6 +95,29 @@ void WireEngine()
     StepServices.pollNetwork = PollNetworkAndSteam;
     Network_InstallConnectStep();
     ReliableUdp_Install();
+
+    // What the frame loop and the step call below them: the device frame,
+    // the window, the sound, the virtual keys, joysticks, particles, the
+    // physics world and the store's step; the sound's overlays.
+    FrameServices.startFrame = Start_Frame;
+    FrameServices.endFrame = End_Frame;
+    FrameServices.applyWindowSize = GR_ApplyWindowSize;
+    FrameServices.resetDevice = GR_ResetDevice;
+    FrameServices.soundTick = SoundTick;
+    FrameServices.stopAllSounds = Sound_StopAllAtGameEnd;
+    FrameServices.drawVirtualKeys = IO_DrawVirtualKeys;
+    StepServices.mouseToRoom = Window_MouseToRoom;
+    StepServices.windowVisible = Window_Visible;
+    StepServices.windowActive = Window_Active;
+    StepServices.readJoystick = Joystick_ReadForStep;
+    StepServices.updateParticles = ParticleSystem_UpdateAll;
+    StepServices.physicsWorldUpdate = Physics_UpdateCurrentWorld;
+    if (StepServices.quorTick != QuorFunctions_Tick) {
+        QuorFunctions_SetBackEndStep(StepServices.quorTick);
+        StepServices.quorTick = QuorFunctions_Tick;
+    }
+    DebugOverlayHooks.drawAudio = Audio_DrawDebug;
+    DebugOverlayHooks.drawSyncGroups = Audio_DrawSyncDebug;
 
     // What the built-in variables and the error reports ask of the modules
     // that own the answers.

@@ -26,3 +26,13 @@ bool TakeQuitPosted()
     QuitPosted = false;
     return posted;
 }
+
+void DebugOverlay_SetAudioDebug(bool on)
+{
+    RunSettings.DebugFlags = on ? DEBUG_FLAG_AUDIO : 0u;
+}
+
+void DebugOverlay_SetSyncGroupDebug(int32_t group)
+{
+    RunSettings.DebugFlags = group == -1 ? 0u : DEBUG_FLAG_SYNC_GROUPS;
+}

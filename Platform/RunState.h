@@ -45,6 +45,21 @@ struct RunSettingsRecord
 
 extern RunSettingsRecord RunSettings;
 
+/// Bits of RunSettings.DebugFlags: what the timing overlay draws.
+enum : uint32_t
+{
+    DEBUG_FLAG_PANEL = 0x1,
+    DEBUG_FLAG_TIMING_OVERLAY = 0x2, // the frame-rate counter and the timing bars
+    DEBUG_FLAG_MENU = 0x8,
+    DEBUG_FLAG_AUDIO = 0x10,
+    DEBUG_FLAG_SYNC_GROUPS = 0x20,
+};
+
+/// audio_debug: the whole flag word becomes 0x10 (on) or 0.
+void DebugOverlay_SetAudioDebug(bool on);
+/// audio_sync_group_debug: the whole word becomes 0x20, or 0 for group -1.
+void DebugOverlay_SetSyncGroupDebug(int32_t group);
+
 /// Room change requested for the end of the frame.
 enum : int32_t
 {

@@ -12,10 +12,9 @@
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Frame.h"
-#include "Files/Run/Run_Step.h"
 #include "Files/Runner/Runner_Texture.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 #include "Platform/RuntimeHooks.h"
 
 #include <algorithm>
@@ -68,27 +67,6 @@ void SetLimit(int32_t& limit, int32_t value)
 {
     limit = value;
     Display_ApplySizeLimits();
-}
-
-bool WindowVisible()
-{
-    return MainWindow.window && MainWindow.window->IsShown();
-}
-
-bool WindowActive()
-{
-    return SharedWindowState.focus != 0;
-}
-
-// Device 0's pointer for the step: through the views, or as it is without
-// a room.
-void MouseToRoom(int32_t windowX, int32_t windowY, float* roomX, float* roomY)
-{
-    int32_t x = windowX, y = windowY;
-    if (CurrentRoom != nullptr)
-        Window_PointToRoom(windowX, windowY, x, y);
-    *roomX = static_cast<float>(x);
-    *roomY = static_cast<float>(y);
 }
 
 } // namespace
@@ -304,18 +282,30 @@ void Window_ApplyCaption()
         MainWindow.window->SetTitle(Window_GetCaption());
 }
 
+bool Window_Visible()
+{
+    return MainWindow.window && MainWindow.window->IsShown();
+}
+
+bool Window_Active()
+{
+    return SharedWindowState.focus != 0;
+}
+
+void Window_MouseToRoom(int32_t windowX, int32_t windowY, float* roomX, float* roomY)
+{
+    int32_t x = windowX, y = windowY;
+    if (CurrentRoom != nullptr)
+        Window_PointToRoom(windowX, windowY, x, y);
+    *roomX = static_cast<float>(x);
+    *roomY = static_cast<float>(y);
+}
+
 //----------------------------------------------------------------------------
 // Start-up
 
 void Graphics_InstallServices()
 {
-    FrameServices.startFrame = Start_Frame;
-    FrameServices.endFrame = End_Frame;
-    FrameServices.applyWindowSize = GR_ApplyWindowSize;
-    FrameServices.resetDevice = GR_ResetDevice;
-    StepServices.mouseToRoom = MouseToRoom;
-    StepServices.windowVisible = WindowVisible;
-    StepServices.windowActive = WindowActive;
     RuntimeHooks.leaveFullscreen = Display_LeaveFullscreen;
     RuntimeHooks.windowCaption = Window_GetCaption;
     FrameDraw_InstallServices();
