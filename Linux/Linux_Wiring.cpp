@@ -1,6 +1,7 @@
 #include "Linux/Linux_Wiring.h"
 
 #include "Files/Code/Code_Error.h"
+#include "Files/Debug/Debug_Link.h"
 #include "Files/Debug/Debug_TimingOverlay.h"
 #include "Files/Graphics/Frame_Draw.h"
 #include "Files/Graphics/Window_Glue.h"
@@ -11,6 +12,7 @@
 #include "Files/Graphics_API/Graphics_VertexFormat.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/IO/IO_Async.h"
+#include "Files/IO/IO_Dialog.h"
 #include "Files/IO/IO_Gamepad.h"
 #include "Files/IO/IO_Joystick.h"
 #include "Files/IO/IO_Program.h"
@@ -119,6 +121,11 @@ void WireEngine()
     DebugOverlayHooks.drawAudio = Audio_DrawDebug;
     DebugOverlayHooks.drawSyncGroups = Audio_DrawSyncDebug;
 
+    // A modal dialog keeps a connected debugger answered.
+    DialogServices.debuggerConnected = Debug_IsConnected;
+    DialogServices.startKeepAlive = Debug_StartKeepAlive;
+    DialogServices.stopKeepAlive = Debug_StopKeepAlive;
+
     // What the built-in variables and the error reports ask of the modules
     // that own the answers.
     Sprite_InstallServices();
@@ -140,6 +147,7 @@ std::vector<ServiceTable> ServiceTables()
         Table("GameSaveServices", GameSaveServices),
         Table("WindowEvents", WindowEvents),
         Table("InputServices", InputServices),
+        Table("DialogServices", DialogServices),
         Table("DeviceServices", DeviceServices),
         Table("RenderStateAppliers", RenderStateAppliers),
         Table("BatchVertexFormats", BatchVertexFormats),
@@ -163,6 +171,7 @@ void UnwireEngine()
     GameSaveServices = GameSaveServicesRecord{};
     WindowEvents = WindowEventSinkRecord{};
     InputServices = InputServicesRecord{};
+    DialogServices = DialogServicesRecord{};
     DeviceServices = DeviceServicesRecord{};
     RenderStateAppliers = RenderStateAppliersRecord{};
     BatchVertexFormats = BatchVertexFormatsRecord{};

@@ -3,9 +3,9 @@
 #include "Files/IO/IO_Services.h"
 
 #include "Files/IO/IO_Ini.h"
+#include "Files/IO/IO_OptionsIni.h"
 #include "Files/IO/IO_Record.h"
 #include "Files/IO/IO_VirtualKeys.h"
-#include "Files/Runner/Runner_OptionsIni.h"
 #include "Platform/RuntimeHooks.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "Files/GameData/GameData_Header.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/IO/IO_Ini.h"
-#include "Files/Runner/Runner_OptionsIni.h"
+#include "Files/IO/IO_OptionsIni.h"
 #include "Files/Runner/Runner_Prepare.h"
 #include "Files/Runner/Writer/Writer_Game.h"
 #include "Platform/RunState.h"
