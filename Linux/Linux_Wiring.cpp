@@ -2,6 +2,7 @@
 
 #include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Debug/Debug_Link.h"
 #include "Files/Debug/Debug_TimingOverlay.h"
 #include "Files/Exec/Exec_ErrorReport.h"
 #include "Files/Function/Function_Date.h"
@@ -9,16 +10,19 @@
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_VertexFormat.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/IO/IO_Async.h"
+#include "Files/IO/IO_Dialog.h"
 #include "Files/IO/IO_Gamepad.h"
 #include "Files/IO/IO_ImageLoads.h"
 #include "Files/IO/IO_Joystick.h"
 #include "Files/IO/IO_Program.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/IO/IO_VirtualKeys.h"
 #include "Files/IO/IO_Window.h"
 #include "Files/Image/Image_Decode.h"
 #include "Files/Networking/Networking_Handshake.h"
@@ -116,6 +120,34 @@ void WireEngine()
     Network_InstallConnectStep();
     ReliableUdp_Install();
 
+    // What the frame loop and the step call below them: the device frame,
+    // the window, the sound, the virtual keys, joysticks, particles, the
+    // physics world and the store's step; the sound's overlays.
+    FrameServices.startFrame = Start_Frame;
+    FrameServices.endFrame = End_Frame;
+    FrameServices.applyWindowSize = GR_ApplyWindowSize;
+    FrameServices.resetDevice = GR_ResetDevice;
+    FrameServices.soundTick = SoundTick;
+    FrameServices.stopAllSounds = Sound_StopAllAtGameEnd;
+    FrameServices.drawVirtualKeys = IO_DrawVirtualKeys;
+    StepServices.mouseToRoom = Window_MouseToRoom;
+    StepServices.windowVisible = Window_Visible;
+    StepServices.windowActive = Window_Active;
+    StepServices.readJoystick = Joystick_ReadForStep;
+    StepServices.updateParticles = ParticleSystem_UpdateAll;
+    StepServices.physicsWorldUpdate = Physics_UpdateCurrentWorld;
+    if (StepServices.quorTick != QuorFunctions_Tick) {
+        QuorFunctions_SetBackEndStep(StepServices.quorTick);
+        StepServices.quorTick = QuorFunctions_Tick;
+    }
+    DebugOverlayHooks.drawAudio = Audio_DrawDebug;
+    DebugOverlayHooks.drawSyncGroups = Audio_DrawSyncDebug;
+
+    // A modal dialog keeps a connected debugger answered.
+    DialogServices.debuggerConnected = Debug_IsConnected;
+    DialogServices.startKeepAlive = Debug_StartKeepAlive;
+    DialogServices.stopKeepAlive = Debug_StopKeepAlive;
+
     // What the built-in variables and the error reports ask of the modules
     // that own the answers.
     Sprite_InstallServices();
@@ -141,6 +173,7 @@ std::vector<ServiceTable> ServiceTables()
         Table("GameSaveServices", GameSaveServices),
         Table("WindowEvents", WindowEvents),
         Table("InputServices", InputServices),
+        Table("DialogServices", DialogServices),
         Table("DeviceServices", DeviceServices),
         Table("RenderStateAppliers", RenderStateAppliers),
         Table("BatchVertexFormats", BatchVertexFormats),
@@ -167,6 +200,7 @@ void UnwireEngine()
     GameSaveServices = GameSaveServicesRecord{};
     WindowEvents = WindowEventSinkRecord{};
     InputServices = InputServicesRecord{};
+    DialogServices = DialogServicesRecord{};
     DeviceServices = DeviceServicesRecord{};
     RenderStateAppliers = RenderStateAppliersRecord{};
     BatchVertexFormats = BatchVertexFormatsRecord{};

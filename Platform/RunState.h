@@ -1,5 +1,6 @@
 // Run-wide state shared across the engine: the settings of one run (from
-// the command line), the pending room change and the posted quit.
+// the command line), the frame loop's state, the pending room change and
+// the posted quit.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +45,21 @@ struct RunSettingsRecord
 
 extern RunSettingsRecord RunSettings;
 
+/// Bits of RunSettings.DebugFlags: what the timing overlay draws.
+enum : uint32_t
+{
+    DEBUG_FLAG_PANEL = 0x1,
+    DEBUG_FLAG_TIMING_OVERLAY = 0x2, // the frame-rate counter and the timing bars
+    DEBUG_FLAG_MENU = 0x8,
+    DEBUG_FLAG_AUDIO = 0x10,
+    DEBUG_FLAG_SYNC_GROUPS = 0x20,
+};
+
+/// audio_debug: the whole flag word becomes 0x10 (on) or 0.
+void DebugOverlay_SetAudioDebug(bool on);
+/// audio_sync_group_debug: the whole word becomes 0x20, or 0 for group -1.
+void DebugOverlay_SetSyncGroupDebug(int32_t group);
+
 /// Room change requested for the end of the frame.
 enum : int32_t
 {
@@ -83,3 +99,30 @@ extern RestartRequest RequestedRestart;
 /// True until the first run of the process ends (what qrg_player_restarted
 /// answers the negation of).
 extern bool FirstRunFlag;
+
+// The frame loop's state (Files/Run), read across the engine.
+
+/// 1 while the frame loop runs.
+extern bool RunFlag;
+/// The frame wait runs (only the remote debugger clears it).
+extern bool FrameSyncOn;
+/// The remote debugger holds the game: no step runs.
+extern bool DebuggerPaused;
+/// Frames counted in the last whole second (fps).
+extern int32_t Fps;
+/// The wait computed for the current frame, in microseconds.
+extern int64_t NextWait;
+/// The moment the current frame interval is counted from.
+extern int64_t FrameReference;
+/// Steps run since the game started.
+extern int32_t StepCount;
+/// Clock value of the previous game step.
+extern int64_t LastStepTime;
+/// Frames until a pending window resize completes (set by the window).
+extern int32_t ResizeCountdown;
+/// Draw events run (draw_enable_drawevent).
+extern bool DrawEventsEnabled;
+/// Microseconds between the start of this step and the previous one.
+extern int64_t DeltaTime;
+/// The mouse position in room coordinates, and the previous one.
+extern float MouseRoomX, MouseRoomY, MousePreviousX, MousePreviousY;

@@ -1,7 +1,6 @@
 // The debug subsystem's state: the settings of the debugger server and of
-// the timing overlay, the frame statistics and the overlay's line height in
-// one record with one reset; and the microsecond clock of the profiler and
-// the timing overlay.
+// the timing overlay and the frame statistics in one record with one reset; and the microsecond clock of the profiler
+// and the timing overlay.
 #pragma once
 
 #include <cstdint>
@@ -56,17 +55,13 @@ struct DebugState
     DebuggerSettingsRecord DebuggerSettings;
     DebugOverlaySettingsRecord DebugOverlaySettings;
     FrameStatsRecord FrameStats;
-    /// The debug font's space height plus 2: the line spacing of overlay
-    /// text (set with the font page, DebugOverlay_InitFont).
-    float DebugLineHeight = 0.0f;
 };
 extern DebugState Debug;
 
 /// Puts the subsystem back as the program starts: the debugger server and
 /// its connection closed (Debug_ShutdownRemoteInterface), the timing
 /// overlay's markers, frame and tap sequence forgotten, the record back to
-/// its defaults. The line height stays: it goes with the font page, which
-/// lives as long as the device. Used by tests.
+/// its defaults. Used by tests.
 void Debug_Reset();
 
 /// A microsecond clock.

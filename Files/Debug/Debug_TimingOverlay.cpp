@@ -2,11 +2,11 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Debug/Debug_Link.h"
-#include "Files/Debug/Debug_Overlay.h"
 #include "Files/Debug/Debug_State.h"
 #include "Files/GameData/GameData_Header.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
+#include "Files/Graphics_API/Graphics_DebugOverlay.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Object_Main.h"
@@ -271,16 +271,6 @@ void PrintFPSStats()
     DebugConsole->Output("%s", HYPHENS);
 }
 
-void DebugOverlay_SetAudioDebug(bool on)
-{
-    RunSettings.DebugFlags = on ? DEBUG_FLAG_AUDIO : 0u;
-}
-
-void DebugOverlay_SetSyncGroupDebug(int32_t group)
-{
-    RunSettings.DebugFlags = group == -1 ? 0u : DEBUG_FLAG_SYNC_GROUPS;
-}
-
 const TimingBar* TimingBar_Bars()
 {
     return g_overlay.bars;
@@ -306,7 +296,5 @@ void Debug_Reset()
     Debug_ShutdownRemoteInterface();
     g_overlay.count = g_overlay.depth = g_overlay.ignored = g_overlay.tapProgress = 0;
     g_overlay.frameOpen = false;
-    const float lineHeight = Debug.DebugLineHeight;
     Debug = DebugState{};
-    Debug.DebugLineHeight = lineHeight;
 }

@@ -1,7 +1,7 @@
 // The timing overlay: the engine's own diagnostics drawn over every frame.
 // It measures the frame rate (fps_real) and keeps the minimum, maximum and
 // average logged when the display shuts down; with the flags of
-// RunSettings.DebugFlags it draws a frame-rate counter with coloured timing
+// RunSettings.DebugFlags (DEBUG_FLAG_*, Platform/RunState.h) it draws a frame-rate counter with coloured timing
 // bars, and a panel with the version banner and two switches, opened by
 // tapping a sequence of screen cells.
 //
@@ -12,6 +12,7 @@
 #pragma once
 
 #include "Files/Debug/Debug_State.h"
+#include "Platform/RunState.h"
 
 #include <cstdint>
 
@@ -27,16 +28,6 @@ constexpr int32_t TIMING_BAR_MAX = 1024;       // markers per frame
 constexpr int32_t TIMING_BAR_DEPTH = 42;       // open markers at once
 constexpr float TIMING_BAR_SCALE = 66666.664f; // microseconds across the window
 
-/// Bits of RunSettings.DebugFlags.
-enum : uint32_t
-{
-    DEBUG_FLAG_PANEL = 0x1,
-    DEBUG_FLAG_TIMING_OVERLAY = 0x2, // the frame-rate counter and the timing bars
-    DEBUG_FLAG_MENU = 0x8,
-    DEBUG_FLAG_AUDIO = 0x10,
-    DEBUG_FLAG_SYNC_GROUPS = 0x20,
-};
-
 /// Without the sound layer its overlays draw nothing.
 void NullDebugOverlay_Draw();
 
@@ -50,7 +41,7 @@ struct DebugOverlayHooksRecord
 extern DebugOverlayHooksRecord DebugOverlayHooks;
 
 /// Graphics start-up: the marker stack emptied, the font page made when
-/// missing, the frame closed, Debug.DebugLineHeight set.
+/// missing (with its line height), the frame closed.
 void ProfilerOverlay_Init();
 /// Starts the overlay's frame and opens its "Total" marker.
 void TimingBar_FrameStart();
@@ -84,11 +75,6 @@ private:
 void DebugOverlay_EndFrame();
 /// Logs the minimum, maximum and average frame rate (display shutdown).
 void PrintFPSStats();
-
-/// audio_debug: the whole flag word becomes 0x10 (on) or 0.
-void DebugOverlay_SetAudioDebug(bool on);
-/// audio_sync_group_debug: the whole word becomes 0x20, or 0 for group -1.
-void DebugOverlay_SetSyncGroupDebug(int32_t group);
 
 /// Markers of this frame, their number, and markers ignored since start-up.
 const TimingBar* TimingBar_Bars();

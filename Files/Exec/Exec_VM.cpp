@@ -15,11 +15,11 @@
 #include "Files/Exec/Exec_VMInternal.h"
 #include "Files/Exec/Exec_VMVerify.h"
 #include "Files/Extension/Extension_Main.h"
-#include "Files/Run/Run_Frame.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_List.h"
 #include "Host/Dialogs/Dialogs.h"
+#include "Platform/FrameClock.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RunState.h"
 

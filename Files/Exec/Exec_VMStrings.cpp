@@ -1,7 +1,7 @@
 // The run-time string table of push.s: the game data's strings, then the
 // texts added while the game runs.
 #include "Files/Exec/Exec_VM.h"
-#include "Files/Runner/Runner_Code.h"
+#include "Files/GameData/GameData_Strings.h"
 
 #include <memory>
 #include <string>

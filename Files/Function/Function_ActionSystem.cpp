@@ -11,12 +11,12 @@
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Option/Option_Main.h"
-#include "Files/Run/Run_Frame.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Files/Variable/Variable_Builtin.h"
+#include "Platform/FrameClock.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 
 #include "Files/Function/Function_GameInternal.h"
 #include "Files/Run/Run_Command.h"
-#include "Files/Run/Run_Frame.h"
+#include "Platform/FrameClock.h"
 
 #include <cmath>
 

@@ -13,9 +13,9 @@
 #include "Files/Image/Image_Colour.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
-#include "Files/Run/Run_Frame.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 
 #include <vector>
 

@@ -9,8 +9,8 @@
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Image/Image_Colour.h"
 #include "Files/Image/Image_Decode.h"
-#include "Files/Run/Run_Frame.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 
 #include <vector>
 

@@ -13,10 +13,9 @@
 #include "Files/IO/IO_Input.h"
 #include "Files/Image/Image_Decode.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Frame.h"
-#include "Files/Run/Run_Step.h"
 #include "Files/Runner/Runner_Texture.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 #include "Platform/RuntimeHooks.h"
 
 #include <algorithm>
@@ -69,27 +68,6 @@ void SetLimit(int32_t& limit, int32_t value)
 {
     limit = value;
     Display_ApplySizeLimits();
-}
-
-bool WindowVisible()
-{
-    return MainWindow.window && MainWindow.window->IsShown();
-}
-
-bool WindowActive()
-{
-    return SharedWindowState.focus != 0;
-}
-
-// Device 0's pointer for the step: through the views, or as it is without
-// a room.
-void MouseToRoom(int32_t windowX, int32_t windowY, float* roomX, float* roomY)
-{
-    int32_t x = windowX, y = windowY;
-    if (CurrentRoom != nullptr)
-        Window_PointToRoom(windowX, windowY, x, y);
-    *roomX = static_cast<float>(x);
-    *roomY = static_cast<float>(y);
 }
 
 } // namespace
@@ -305,18 +283,30 @@ void Window_ApplyCaption()
         MainWindow.window->SetTitle(Window_GetCaption());
 }
 
+bool Window_Visible()
+{
+    return MainWindow.window && MainWindow.window->IsShown();
+}
+
+bool Window_Active()
+{
+    return SharedWindowState.focus != 0;
+}
+
+void Window_MouseToRoom(int32_t windowX, int32_t windowY, float* roomX, float* roomY)
+{
+    int32_t x = windowX, y = windowY;
+    if (CurrentRoom != nullptr)
+        Window_PointToRoom(windowX, windowY, x, y);
+    *roomX = static_cast<float>(x);
+    *roomY = static_cast<float>(y);
+}
+
 //----------------------------------------------------------------------------
 // Start-up
 
 void Graphics_InstallServices()
 {
-    FrameServices.startFrame = Start_Frame;
-    FrameServices.endFrame = End_Frame;
-    FrameServices.applyWindowSize = GR_ApplyWindowSize;
-    FrameServices.resetDevice = GR_ResetDevice;
-    StepServices.mouseToRoom = MouseToRoom;
-    StepServices.windowVisible = WindowVisible;
-    StepServices.windowActive = WindowActive;
     RuntimeHooks.leaveFullscreen = Display_LeaveFullscreen;
     RuntimeHooks.windowCaption = Window_GetCaption;
     FrameDraw_InstallServices();

@@ -126,7 +126,17 @@ int32_t Window_ViewMouseGetY(int32_t n);
 //----------------------------------------------------------------------------
 // Start-up
 
-/// Installs the renderer's routines in the frame loop's, the step's and
-/// the runtime's service slots, and the loader of the game data's texture
-/// pages and the image decoder of texture records.
+/// True while the main window is shown (the step's mouse events run only
+/// then).
+bool Window_Visible();
+/// True while the main window has the focus.
+bool Window_Active();
+/// Device 0's pointer for the step: through the views, or as it is without
+/// a room.
+void Window_MouseToRoom(int32_t windowX, int32_t windowY, float* roomX, float* roomY);
+
+/// Installs the renderer's routines in the runtime's service slots, and
+/// the loader of the game data's texture pages and the image decoder of
+/// texture records. The frame loop's and the step's slots are the
+/// wiring's (Linux_Wiring.cpp).
 void Graphics_InstallServices();

@@ -2,11 +2,11 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 
 #include "Files/Code/Code_Console.h"
-#include "Files/Debug/Debug_Overlay.h"
 #include "Files/Debug/Debug_TimingOverlay.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
+#include "Files/Graphics_API/Graphics_DebugOverlay.h"
 #include "Files/Graphics_API/Graphics_Display.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"

@@ -13,8 +13,8 @@
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Image/Image_Colour.h"
-#include "Files/Run/Run_Frame.h"
 #include "Host/Graphics/Gfx_Device.h"
+#include "Platform/FrameClock.h"
 
 #include <algorithm>
 

@@ -5,7 +5,6 @@
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
-#include "Files/Run/Run_Frame.h"
 #include "Platform/RunState.h"
 
 #include <algorithm>

@@ -1,7 +1,6 @@
 #include "Files/IO/IO_Dialog.h"
 
 #include "Files/Code/Code_Console.h"
-#include "Files/Debug/Debug_Link.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Files/Support/Support_DsMap.h"
@@ -15,6 +14,15 @@
 #include <new>
 #include <system_error>
 #include <vector>
+
+DialogServicesRecord DialogServices;
+
+bool NullDialog_No()
+{
+    return false;
+}
+
+void NullDialog_Nothing() {}
 
 namespace {
 
@@ -30,15 +38,15 @@ std::vector<DIALOG_REQ_CONTEXT*> g_queue;
 class DebuggerKeepAlive
 {
 public:
-    DebuggerKeepAlive() : m_on(Debug_IsConnected())
+    DebuggerKeepAlive() : m_on(DialogServices.debuggerConnected())
     {
         if (m_on)
-            Debug_StartKeepAlive();
+            DialogServices.startKeepAlive();
     }
     ~DebuggerKeepAlive()
     {
         if (m_on)
-            Debug_StopKeepAlive();
+            DialogServices.stopKeepAlive();
     }
     DebuggerKeepAlive(const DebuggerKeepAlive&) = delete;
     DebuggerKeepAlive& operator=(const DebuggerKeepAlive&) = delete;

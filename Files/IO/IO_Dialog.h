@@ -16,6 +16,24 @@
 #include <optional>
 #include <string>
 
+// Without the debugger link no debugger is connected, and there is nothing
+// to keep alive.
+bool NullDialog_No();
+void NullDialog_Nothing();
+
+/// What a modal dialog needs of the remote debugger's link: while a
+/// debugger is connected, a thread keeps answering it as long as the
+/// dialog blocks the game. Every slot starts as the null routine above.
+struct DialogServicesRecord
+{
+    /// A debugger is connected.
+    bool (*debuggerConnected)() = NullDialog_No;
+    /// Starts and stops the thread that answers it.
+    void (*startKeepAlive)() = NullDialog_Nothing;
+    void (*stopKeepAlive)() = NullDialog_Nothing;
+};
+extern DialogServicesRecord DialogServices;
+
 /// The caption of the script dialogs: the window caption, or "Made with
 /// Kelvane: Torvik" before one is set.
 std::string DialogCaption();

@@ -3,10 +3,9 @@
 #include "Files/IO/IO_Services.h"
 
 #include "Files/IO/IO_Ini.h"
+#include "Files/IO/IO_OptionsIni.h"
 #include "Files/IO/IO_Record.h"
 #include "Files/IO/IO_VirtualKeys.h"
-#include "Files/Run/Run_Frame.h"
-#include "Files/Runner/Runner_OptionsIni.h"
 #include "Platform/RuntimeHooks.h"
 
 namespace {
@@ -31,6 +30,5 @@ void IO_InstallInputServices()
     InputServices.allocateVirtualKeys = MakeVirtualKeys;
     InputServices.freeVirtualKeys = IO_FreeVirtualKeys;
     InputServices.updateVirtualKeys = IO_UpdateVirtualKeys;
-    FrameServices.drawVirtualKeys = IO_DrawVirtualKeys;
     RuntimeHooks.clearVirtualKeys = IO_ClearVirtualKeys;
 }

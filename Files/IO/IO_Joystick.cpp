@@ -1,7 +1,6 @@
 #include "Files/IO/IO_Joystick.h"
 
 #include "Files/IO/IO_Services.h"
-#include "Files/Run/Run_Step.h"
 #include "Host/Input/Input_Devices.h"
 
 uint32_t JoystickPresentFlags = JOYSTICK_DETECT_DUE;
@@ -10,7 +9,6 @@ void Joystick_Install()
 {
     (void)HostDevices_Start();
     JoystickPresentFlags = JOYSTICK_DETECT_DUE;
-    StepServices.readJoystick = Joystick_ReadForStep;
     InputServices.detectJoysticks = DetectJoysticks;
 }
 

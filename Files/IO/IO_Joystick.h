@@ -26,7 +26,8 @@ enum JoystickAxis : int32_t
 };
 
 /// Starts the device back end, marks a detection as due and installs the
-/// step's reader and the window's device-change detection.
+/// window's device-change detection (the step's reader,
+/// Joystick_ReadForStep, is the wiring's).
 void Joystick_Install();
 /// Asks joystick 1, then 2, and sets or clears their presence bits (other
 /// bits kept).

@@ -2,12 +2,12 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Run/Run_Frame.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Host/System/System.h"
 #include "Host/System/System_Process.h"
 #include "Platform/CommandLine.h"
+#include "Platform/FrameClock.h"
 
 #include <cstdlib>
 

@@ -45,8 +45,8 @@ struct InputServicesRecord
 extern InputServicesRecord InputServices;
 
 /// Installs the record and playback file and the virtual keys (the table
-/// taking the options file's buttons when it is made), the frame's drawing
-/// of the virtual keys and the room end's clearing of them. Both programs
+/// taking the options file's buttons when it is made) and the room end's
+/// clearing of them (the frame's drawing of them is the wiring's). Both programs
 /// run it at start-up, before IO_Init; the gamepad entries stay as they
 /// are.
 void IO_InstallInputServices();

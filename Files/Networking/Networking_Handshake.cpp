@@ -7,7 +7,7 @@
 #include "Files/Networking/Networking_Manager.h"
 #include "Files/Networking/Networking_Packet.h"
 #include "Files/Networking/Winsock/Networking_Socket.h"
-#include "Files/Run/Run_Frame.h"
+#include "Platform/FrameClock.h"
 
 #include <algorithm>
 #include <cstring>

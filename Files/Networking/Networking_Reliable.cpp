@@ -6,8 +6,8 @@
 #include "Files/Networking/Networking_Manager.h"
 #include "Files/Networking/Networking_Packet.h"
 #include "Files/Networking/Winsock/Networking_Socket.h"
-#include "Files/Run/Run_Frame.h"
 #include "Files/Support/Support_Digest.h"
+#include "Platform/FrameClock.h"
 #include "Platform/TextEscape.h"
 
 #include <algorithm>

@@ -8,7 +8,6 @@
 #include "Files/Image/Image_Colour.h"
 #include "Files/Particle/Particle_Effects.h"
 #include "Files/Particle/Particle_Internal.h"
-#include "Files/Run/Run_Step.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Host/Graphics/Gfx_Types.h"
@@ -243,7 +242,6 @@ void Particle_Shutdown()
 
 void Particle_InstallServices()
 {
-    StepServices.updateParticles = ParticleSystem_UpdateAll;
     RuntimeHooks.clearEffects = Effect_Clear;
     ParticleDrawServices.firstDepth = ParticleSystem_FirstDepth;
     ParticleDrawServices.nextDepth = ParticleSystem_NextDepth;

@@ -5,8 +5,8 @@
 #include "Files/Code/Code_Random.h"
 #include "Files/Particle/Particle_Internal.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Frame.h"
 #include "Platform/Maths.h"
+#include "Platform/RunState.h"
 
 namespace {
 

@@ -281,6 +281,7 @@ bool Particle_HasShapeTexture(int32_t shape);
 void Particle_Init();
 /// Frees everything, the shape textures included (engine shutdown).
 void Particle_Shutdown();
-/// Installs the automatic update in the step, the effects' clearing in the
-/// room start and the depth walk in room drawing.
+/// Installs the effects' clearing in the room start and the depth walk in
+/// room drawing (the step's automatic update, ParticleSystem_UpdateAll, is
+/// the wiring's).
 void Particle_InstallServices();

@@ -7,7 +7,6 @@
 #include "Files/Physics/Physics_Object.h"
 #include "Files/Physics/Physics_World.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Step.h"
 #include "Files/Variable/Variable_Builtin.h"
 
 #include <box2d/b2_world.h>
@@ -40,12 +39,6 @@ void BindInstanceBody(CRoom* room, CInstance* instance, const PhysicsBodyRequest
     fixture.awake = request.awake;
     fixture.kinematic = request.kinematic;
     room->world->BindFixture(fixture, instance, request.offsetX, request.offsetY);
-}
-
-void UpdateCurrentWorld(int32_t roomSpeed, bool anyPath)
-{
-    if (CurrentRoom != nullptr && CurrentRoom->world != nullptr)
-        CurrentRoom->world->Update(roomSpeed, anyPath);
 }
 
 bool ReadBody(CPhysicsObject* object, PhysicsBodyReading* out)
@@ -136,8 +129,13 @@ PhysicsVariableServicesRecord VariableServices()
 void Physics_InstallServices()
 {
     InstancePhysicsBinder = BindInstanceBody;
-    StepServices.physicsWorldUpdate = UpdateCurrentWorld;
     PhysicsVariableServices = VariableServices();
+}
+
+void Physics_UpdateCurrentWorld(int32_t roomSpeed, bool anyPath)
+{
+    if (CurrentRoom != nullptr && CurrentRoom->world != nullptr)
+        CurrentRoom->world->Update(roomSpeed, anyPath);
 }
 
 void Physics_Init()

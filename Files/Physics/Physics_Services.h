@@ -2,9 +2,13 @@
 // rest of the engine reaches the rooms' worlds.
 #pragma once
 
-/// Installs the assertion reporter, the binding of instances' bodies, the
-/// world step of the game step and the phy_ variables' services.
+#include <cstdint>
+
+/// Installs the assertion reporter, the binding of instances' bodies and
+/// the phy_ variables' services.
 void Physics_Init();
-/// Installs the instance body binder, the step's world update and the
-/// physics built-in variables (Physics_Init does it too).
+/// Installs the instance body binder and the physics built-in variables.
 void Physics_InstallServices();
+/// The step's world update: the current room's world steps, when it has
+/// one (the wiring makes it StepServices.physicsWorldUpdate).
+void Physics_UpdateCurrentWorld(int32_t roomSpeed, bool anyPath);

@@ -3,7 +3,6 @@
 #include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Debug/Debug_TimingOverlay.h"
 #include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"

@@ -5,7 +5,6 @@
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Quor/Quor_Achievements.h"
 #include "Files/Quor/Quor_Platform.h"
-#include "Files/Run/Run_Step.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Support/Support_DsQueue.h"
 #include "Files/Variable/Variable_Builtin.h"
@@ -23,8 +22,8 @@ bool PausedThisStep = false;
 
 namespace {
 
-// The back end's step hook: nothing of its own on this platform; a routine
-// found in the step's slot when the layer is installed runs here.
+// The back end's step hook: nothing of its own on this platform; the
+// routine the wiring found in the step's slot runs here.
 void (*g_backEndStep)() = nullptr;
 
 std::unique_ptr<NamedMutex> g_achievementLock;
@@ -92,12 +91,13 @@ void QuorFunctions_Start()
 
 void QuorFunctions_Install()
 {
-    if (StepServices.quorTick != QuorFunctions_Tick) {
-        g_backEndStep = StepServices.quorTick;
-        StepServices.quorTick = QuorFunctions_Tick;
-    }
     WindowEvents.registerPauseEvent = RegisterPauseEvent;
     BuiltinVariableServices.osVersion = OsVersion;
+}
+
+void QuorFunctions_SetBackEndStep(void (*step)())
+{
+    g_backEndStep = step;
 }
 
 void QuorFunctions_Tick()

@@ -31,15 +31,16 @@ extern bool PausedThisStep;
 /// The layer's start, run by the group registration before its rows: the
 /// two locks made anew for this run.
 void QuorFunctions_Start();
-/// Installs the layer's routines in the step, the window procedure and the
-/// built-in variables (the tick, the pause event, os_version). A routine
-/// that already stands in the step's slot (an embedding program's or a
-/// test's) becomes the back end's step hook.
+/// Installs the layer's routines in the window procedure and the built-in
+/// variables (the pause event, os_version).
 void QuorFunctions_Install();
-/// Once per step, right after the input update: the back end's step hook
-/// (nothing of its own here), the achievement sender, then
-/// PauseEvent_Update.
+/// Once per step, right after the input update (the wiring makes it
+/// StepServices.quorTick): the back end's step hook (nothing of its own
+/// here), the achievement sender, then PauseEvent_Update.
 void QuorFunctions_Tick();
+/// The back end's step hook: the wiring hands over the routine that
+/// already stood in the step's slot (an embedding program's or a test's).
+void QuorFunctions_SetBackEndStep(void (*step)());
 /// First step of the runner's shutdown: the achievement cache saved, the
 /// back end's shutdown hook (nothing here); the locks go, the pause flags
 /// clear.

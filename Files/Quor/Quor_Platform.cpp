@@ -5,10 +5,10 @@
 #include "Files/GameData/GameData_Header.h"
 #include "Files/Graphics_API/Graphics_Display.h"
 #include "Files/Graphics_API/Graphics_Window.h"
-#include "Files/Run/Run_Frame.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Host/System/System_Platform.h"
 #include "Host/Window/Window_Desktop.h"
+#include "Platform/FrameClock.h"
 #include "Platform/MemoryManager.h"
 
 #include <cmath>

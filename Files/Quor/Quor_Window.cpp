@@ -5,7 +5,7 @@
 #include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Window.h"
-#include "Files/Runner/Runner_Load.h"
+#include "Files/Storage/Storage_Folders.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Host/System/System_Platform.h"
 #include "Host/Window/Window_Desktop.h"
@@ -153,7 +153,7 @@ void F_QrgPlayerRun(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue*
         return;
     RequestedRestart.gamePath = gamePath;
     RequestedRestart.saveFolder = AsFolder(MapSavePath(saveFolder != nullptr ? saveFolder : "", PATH_ROOM_SMALL));
-    const std::string& first = Runner_FirstGamePath();
+    const std::string& first = Storage_FirstGamePath();
     RequestedRestart.returnPath = first.empty() ? RunSettings.GameFilePath : first;
 }
 

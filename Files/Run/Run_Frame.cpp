@@ -13,20 +13,9 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Step.h"
-#include "Host/System/System.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RunState.h"
 
-bool RunFlag = false;
-bool FrameSyncOn = true;
-bool DebuggerPaused = false;
-int32_t Fps = 0;
-int64_t NextWait = 0;
-int64_t FrameReference = 0;
-int32_t StepCount = 0;
-int64_t LastStepTime = 0;
-int32_t ResizeCountdown = 0;
-bool DrawEventsEnabled = true;
 FrameServicesRecord FrameServices;
 
 bool NullFrame_Went()
@@ -43,13 +32,10 @@ void NullFrame_Nothing() {}
 
 namespace {
 
-constexpr int64_t MAX_WAIT = 3000000;
 constexpr int32_t SPEED_WITHOUT_ROOM = 60;
 
-uint64_t g_timerBase = 0;
 int64_t g_secondBase = 0;
 int32_t g_framesThisSecond = 0;
-MessagePump g_pump = nullptr;
 
 // The current room's speed, corrected to at least 1 in the room itself.
 int32_t CurrentSpeed()
@@ -97,33 +83,6 @@ bool CarryOutPendingRoom()
 }
 
 } // namespace
-
-void Timer_Init()
-{
-    g_timerBase = System_Microseconds();
-}
-
-int64_t TimerMicroseconds()
-{
-    return static_cast<int64_t>(System_Microseconds() - g_timerBase);
-}
-
-void WaitMicroseconds(int64_t microseconds)
-{
-    if (microseconds <= 0)
-        return;
-    if (microseconds >= MAX_WAIT)
-        microseconds = MAX_WAIT;
-    int64_t start = TimerMicroseconds();
-    if (microseconds >= 2000)
-        System_SleepMilliseconds((microseconds - 1000) / 1000);
-    for (;;) {
-        ProcessMessages();
-        int64_t now = TimerMicroseconds();
-        if (now < start || now >= start + microseconds)
-            break;
-    }
-}
 
 void RunGlobals_Init()
 {
@@ -289,15 +248,4 @@ void EndGame()
     if (!Extension_Finalise())
         return;
     FrameServices.stopAllSounds();
-}
-
-void Run_SetMessagePump(MessagePump pump)
-{
-    g_pump = pump;
-}
-
-void ProcessMessages()
-{
-    if (g_pump != nullptr && !g_pump())
-        RunFlag = false;
 }

@@ -1,39 +1,14 @@
-// The frame loop: the run state, the microsecond clock, the wait that holds
-// the frame rate to the room speed, one frame (RunFrame), and the start and
-// end of a game.
+// The frame loop: one frame (RunFrame), the main loop, and the start and
+// end of a game. The frame's state (RunFlag, Fps, StepCount, ...) is in
+// Platform/RunState.h, and the microsecond clock, the wait that holds the
+// frame rate to the room speed and the message pump in
+// Platform/FrameClock.h, where every layer reads them.
 #pragma once
 
+#include "Platform/FrameClock.h"
+#include "Platform/RunState.h"
+
 #include <cstdint>
-
-/// 1 while the frame loop runs.
-extern bool RunFlag;
-/// The frame wait runs (only the remote debugger clears it).
-extern bool FrameSyncOn;
-/// The remote debugger holds the game: no step runs.
-extern bool DebuggerPaused;
-/// Frames counted in the last whole second (fps).
-extern int32_t Fps;
-/// The wait computed for the current frame, in microseconds.
-extern int64_t NextWait;
-/// The moment the current frame interval is counted from.
-extern int64_t FrameReference;
-/// Steps run since the game started.
-extern int32_t StepCount;
-/// Clock value of the previous game step.
-extern int64_t LastStepTime;
-/// Frames until a pending window resize completes (set by the window).
-extern int32_t ResizeCountdown;
-/// Draw events run (draw_enable_drawevent).
-extern bool DrawEventsEnabled;
-
-/// Starts the microsecond clock.
-void Timer_Init();
-/// Microseconds since Timer_Init.
-int64_t TimerMicroseconds();
-/// Waits `microseconds` (at most 3,000,000): one sleep for all but the last
-/// millisecond when at least 2,000 remain, then pumping messages until the
-/// moment comes.
-void WaitMicroseconds(int64_t microseconds);
 
 /// Resets the run state (RunGlobals_Init).
 void RunGlobals_Init();
@@ -56,13 +31,6 @@ void StartGame();
 /// Ends a game: the room ends with Game End, the working copies go, the
 /// extensions are finalised.
 void EndGame();
-
-/// The message pump the frame wait uses; false when a quit arrived. The
-/// program installs its own (the window's pump, or nothing headless).
-using MessagePump = bool (*)();
-void Run_SetMessagePump(MessagePump pump);
-/// Runs the installed pump; a quit clears the run flag.
-void ProcessMessages();
 
 // The frame without a device, a sound card or virtual keys: each does
 // nothing, and a device frame "went well".

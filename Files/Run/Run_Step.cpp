@@ -22,8 +22,6 @@
 #include <cmath>
 #include <vector>
 
-int64_t DeltaTime = 0;
-float MouseRoomX = 0.0f, MouseRoomY = 0.0f, MousePreviousX = 0.0f, MousePreviousY = 0.0f;
 StepServicesRecord StepServices;
 
 void NullStep_MouseToRoom(int32_t windowX, int32_t windowY, float* roomX, float* roomY)

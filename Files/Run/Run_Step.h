@@ -3,14 +3,11 @@
 // drawing of the room.
 #pragma once
 
+#include "Platform/RunState.h"
+
 #include <cstdint>
 
 class CInstance;
-
-/// Microseconds between the start of this step and the previous one.
-extern int64_t DeltaTime;
-/// The mouse position in room coordinates, and the previous one.
-extern float MouseRoomX, MouseRoomY, MousePreviousX, MousePreviousY;
 
 /// One step (stops at the first check that finds a room change pending).
 void DoAStep();

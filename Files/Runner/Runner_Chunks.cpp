@@ -6,6 +6,7 @@
 #include "Files/Exec/Exec_Object.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/GameData/GameData_Container.h"
+#include "Files/GameData/GameData_Strings.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Runner/Runner_Code.h"

@@ -6,6 +6,7 @@
 #include "Files/Exec/Exec_Object.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/GameData/GameData_Reader.h"
+#include "Files/GameData/GameData_Strings.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Variable/Variable_Names.h"
 #include "Platform/RunState.h"
@@ -22,13 +23,6 @@ constexpr uint32_t VARIABLE_KIND_BITS = 0xE0000000; // kept when a variable id i
 constexpr uint32_t VARIABLE_ID_BITS = 0x1FFFFFFF;
 constexpr size_t REFERENCE_ENTRY_SIZE = 12;
 constexpr size_t MESSAGE_MAX = 1023;
-
-struct StringTable
-{
-    uint32_t count = 0;
-    uint32_t offset = 0; // of the first entry
-};
-StringTable g_strings;
 
 void FreeCodeTable()
 {
@@ -181,35 +175,9 @@ bool FUNC_Load(const GameDataView& data, uint32_t offset, uint32_t length)
     return PatchChains(data, offset, length, false);
 }
 
-bool Strings_Load(const GameDataView& data, uint32_t offset, uint32_t length)
-{
-    GameDataReader body(data, offset, length);
-    uint32_t count = body.List(0);
-    if (body.Failed())
-        return GameData_Fail("the string table does not fit its chunk");
-    g_strings.count = count;
-    g_strings.offset = offset + 4;
-    return true;
-}
-
-int32_t GameStrings_Count()
-{
-    return static_cast<int32_t>(g_strings.count);
-}
-
-const char* GameStrings_Get(int32_t index)
-{
-    if (index < 0 || static_cast<uint32_t>(index) >= g_strings.count)
-        return nullptr;
-    uint32_t textOffset = 0;
-    if (!GameData.ReadU32(g_strings.offset + 4 * static_cast<size_t>(index), &textOffset))
-        return nullptr;
-    return GameData.String(textOffset);
-}
-
 void Code_UnloadTables()
 {
     FreeCodeTable();
-    g_strings = StringTable{};
+    GameStrings_Unload();
     VariableChunk = VariableChunkRecord{};
 }

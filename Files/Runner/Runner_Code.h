@@ -1,6 +1,6 @@
-// The code chunks of the game data: the code table (CODE), the variable and
-// function references patched into its byte code (VARI, FUNC) and the
-// string table the byte code pushes from (STRG).
+// The code chunks of the game data: the code table (CODE) and the variable
+// and function references patched into its byte code (VARI, FUNC). The
+// string table the byte code pushes from (STRG) is GameData_Strings.h.
 //
 // A reference chain: an entry {name offset, reference count, offset of the
 // first reference} names every instruction that uses one variable or
@@ -34,17 +34,6 @@
 /// operand). An unknown name is a fatal error ("Unable to find function"),
 /// as for variables. False when a chain leaves the data.
 [[nodiscard]] bool FUNC_Load(const GameDataView& data, uint32_t offset, uint32_t length);
-
-/// The STRG step of the header scan: keeps the string table. False when
-/// the table does not fit its chunk.
-[[nodiscard]] bool Strings_Load(const GameDataView& data, uint32_t offset, uint32_t length);
-
-/// Number of entries of the string table.
-int32_t GameStrings_Count();
-
-/// String `index` of the string table, or null when the index is outside
-/// the table or its entry names no text inside the data.
-const char* GameStrings_Get(int32_t index);
 
 /// Where the VARI body lies and how many 32-bit words it holds (kept for
 /// the byte-code machine).

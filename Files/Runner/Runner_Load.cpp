@@ -7,10 +7,10 @@
 #include "Files/GameData/GameData_Container.h"
 #include "Files/GameData/GameData_Header.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
+#include "Files/IO/IO_OptionsIni.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Runner/Runner_Code.h"
-#include "Files/Runner/Runner_OptionsIni.h"
 #include "Files/Runner/Runner_Texture.h"
 #include "Files/Storage/Storage_Folders.h"
 #include "Files/Timeline/Timeline_Main.h"
@@ -34,8 +34,6 @@ namespace {
 constexpr size_t MESSAGE_MAX = 1023;
 
 DescriptorFiller g_filler = nullptr;
-std::string g_programPath;
-std::string g_firstGamePath;
 uint8_t* g_dataBlock = nullptr; // the private copy GameData views
 std::string g_startError;
 
@@ -157,22 +155,6 @@ bool Runner_EmbeddedGameHeader(std::string* gameName, uint32_t* optionWord)
     return false;
 }
 
-const std::string& GetProgramPath()
-{
-    if (g_programPath.empty()) {
-        std::error_code error;
-        std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-        if (!error)
-            g_programPath = path.string();
-    }
-    return g_programPath;
-}
-
-void Runner_SetProgramPath(const std::string& path)
-{
-    g_programPath = path;
-}
-
 std::string Runner_DefaultGameFile()
 {
     std::string path = std::filesystem::path(GetProgramPath()).parent_path().string() + "/data.win";
@@ -186,16 +168,6 @@ std::optional<std::string> ChooseGameFile(bool* shown)
     if (RunSettings.HeadlessNoDialogs)
         return std::nullopt;
     return Dialogs_ChooseOpenFile(shown);
-}
-
-const std::string& Runner_FirstGamePath()
-{
-    return g_firstGamePath;
-}
-
-void Runner_ForgetFirstGamePath()
-{
-    g_firstGamePath.clear();
 }
 
 bool RunnerLoadGame()
@@ -271,8 +243,7 @@ bool RunnerLoadGame()
         return false;
     }
 
-    if (g_firstGamePath.empty())
-        g_firstGamePath = RunSettings.GameFilePath;
+    Storage_NoteFirstGamePath(RunSettings.GameFilePath);
     return true;
 }
 

@@ -49,11 +49,6 @@ void Runner_ClearStartError();
 /// False for a program that carries none, or a header that cannot be read.
 bool Runner_EmbeddedGameHeader(std::string* gameName, uint32_t* optionWord);
 
-/// Full path of the program file (computed once).
-const std::string& GetProgramPath();
-/// Replaces the program path (tests place a "data.win" beside a fake one).
-void Runner_SetProgramPath(const std::string& path);
-
 /// "data.win" in the program's folder when something of that name exists
 /// (a folder of that name is chosen too, and then fails to load), else "".
 std::string Runner_DefaultGameFile();
@@ -62,12 +57,6 @@ std::string Runner_DefaultGameFile();
 /// cancelled or no dialog could be shown (a headless run, no display, no
 /// zenity); `shown` tells which of the two.
 std::optional<std::string> ChooseGameFile(bool* shown);
-
-/// The game file of the first load of the process ("" before one): the
-/// game to return to after another game was played.
-const std::string& Runner_FirstGamePath();
-/// Test support: forgets the first load's game file, as in a fresh process.
-void Runner_ForgetFirstGamePath();
 
 /// The debug-information file beside the game file: its data and where
 /// its chunk bodies lie (each kept from its second word on).

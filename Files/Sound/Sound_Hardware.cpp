@@ -5,7 +5,6 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Frame.h"
 #include "Files/Sound/Sound_Audio.h"
 #include "Files/Sound/Sound_BufferSound.h"
 #include "Files/Sound/Sound_Internal.h"
@@ -21,11 +20,6 @@
 namespace {
 
 std::unique_ptr<SoundHardware> g_device;
-
-void StopAllAtGameEnd()
-{
-    Audio_StopAll(true);
-}
 
 } // namespace
 
@@ -85,10 +79,13 @@ void SoundHardware_CheckError()
         DebugConsole->Output("AL Error : %08x(%d)\n", static_cast<uint32_t>(error), error);
 }
 
+void Sound_StopAllAtGameEnd()
+{
+    Audio_StopAll(true);
+}
+
 void Sound_StartupHook()
 {
-    FrameServices.soundTick = SoundTick;
-    FrameServices.stopAllSounds = StopAllAtGameEnd;
     Code_Constant_SetAssetFind(ASSET_AUDIO, Audio_Find);
     Ogg_InstallServices();
 }

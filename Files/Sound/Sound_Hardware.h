@@ -63,9 +63,9 @@ private:
 /// Logs a pending OpenAL error as "AL Error : %08x(%d)".
 void SoundHardware_CheckError();
 
-/// Start-up: installs the frame's sound services (the tick and the stop of
-/// every sound at game end), the asset-name lookup of the sounds, and the
-/// Ogg player with the audio overlays.
+/// Start-up: installs the asset-name lookup of the sounds and the Ogg
+/// player. The frame's sound slots (SoundTick, Sound_StopAllAtGameEnd) are
+/// the wiring's.
 void Sound_StartupHook();
 /// Makes the device and starts it, then starts the audio engine on it.
 void Sound_InitSystem();
@@ -80,6 +80,8 @@ void Sound_Clear();
 /// The frame's sound step: the device's tick, then the audio engine's.
 /// Nothing with "-noaudio".
 void SoundTick();
+/// The frame loop's end of a game: every sound stops.
+void Sound_StopAllAtGameEnd();
 /// End of a run: the device closes (the audio engine stops with it).
 void Sound_Quit();
 /// Engine shutdown: whatever the sound tables still hold is freed.

@@ -284,6 +284,6 @@ bool Ogg_FileOpens(const std::string& path);
 /// as played then).
 void Ogg_UnqueueAll(uint32_t source);
 
-/// Installs the player as the audio engine's stream services, and the
-/// audio overlays as the debug overlay's.
+/// Installs the player as the audio engine's stream services (the audio
+/// overlays become the debug overlay's in the wiring).
 void Ogg_InstallServices();

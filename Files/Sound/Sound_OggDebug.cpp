@@ -2,14 +2,14 @@
 // group's source, queue and layers), and the player's place among the
 // audio engine's services.
 #include "Files/Code/Code_Console.h"
-#include "Files/Debug/Debug_Overlay.h"
-#include "Files/Debug/Debug_TimingOverlay.h"
+#include "Files/Graphics_API/Graphics_DebugOverlay.h"
 #include "Files/Sound/Sound_Audio.h"
 #include "Files/Sound/Sound_Internal.h"
 #include "Files/Sound/Sound_OggSync.h"
 #include "Files/Sound/Sound_Records.h"
 #include "Files/Sound/Sound_Stream.h"
 #include "Host/Audio/Audio_Host.h"
+#include "Platform/RunState.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -217,6 +217,4 @@ void Ogg_InstallServices()
     };
     AudioStreamServices.tick = [] { OggAudio.Tick(); };
     AudioStreamServices.busy = [](int32_t sourceIndex) { return OggAudio.Busy(sourceIndex); };
-    DebugOverlayHooks.drawAudio = Audio_DrawDebug;
-    DebugOverlayHooks.drawSyncGroups = Audio_DrawSyncDebug;
 }

@@ -3,12 +3,12 @@
 #include "Files/Sound/Sound_OggSync.h"
 
 #include "Files/Code/Code_Console.h"
-#include "Files/Run/Run_Frame.h"
 #include "Files/Sound/Sound_Audio.h"
 #include "Files/Sound/Sound_Internal.h"
 #include "Files/Sound/Sound_Records.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Host/Audio/Audio_Host.h"
+#include "Platform/FrameClock.h"
 
 #include <tremor/ivorbisfile.h>
 

@@ -8,12 +8,16 @@
 #include "Platform/RunState.h"
 
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 StorageFoldersRecord StorageFolders;
 
 namespace {
 
 std::string g_saveDirectory;
+std::string g_programPath;
+std::string g_firstGamePath;
 
 // The game's name as a folder name: one path segment, never "." or "..".
 std::string FolderName(const std::string& gameName)
@@ -86,4 +90,36 @@ void StorageFolders_Reset()
 {
     FreeMemory(StorageFolders.workingDirectory);
     StorageFolders = StorageFoldersRecord{};
+}
+
+const std::string& GetProgramPath()
+{
+    if (g_programPath.empty()) {
+        std::error_code error;
+        std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+        if (!error)
+            g_programPath = path.string();
+    }
+    return g_programPath;
+}
+
+void Storage_SetProgramPath(const std::string& path)
+{
+    g_programPath = path;
+}
+
+const std::string& Storage_FirstGamePath()
+{
+    return g_firstGamePath;
+}
+
+void Storage_NoteFirstGamePath(const std::string& path)
+{
+    if (g_firstGamePath.empty())
+        g_firstGamePath = path;
+}
+
+void Storage_ForgetFirstGamePath()
+{
+    g_firstGamePath.clear();
 }

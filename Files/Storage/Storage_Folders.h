@@ -1,7 +1,8 @@
 // The folders the file layer maps names into: the game-data folder, the
 // save folder and working_directory. They are known once the game file's
 // path and the game's name are; the save folder may also be handed over by
-// the game that started this one.
+// the game that started this one. And the paths they come from: the
+// program file's and the first game file's.
 #pragma once
 
 #include <cstdint>
@@ -36,3 +37,16 @@ void InitWorkingDirectory();
 
 /// Frees working_directory (the save folder stays: a restart hands it on).
 void StorageFolders_Reset();
+
+/// Full path of the program file (computed once).
+const std::string& GetProgramPath();
+/// Replaces the program path (tests place a "data.win" beside a fake one).
+void Storage_SetProgramPath(const std::string& path);
+
+/// The game file of the first load of the process ("" before one): the
+/// game to return to after another game was played.
+const std::string& Storage_FirstGamePath();
+/// Keeps `path` as the first load's game file unless one is kept already.
+void Storage_NoteFirstGamePath(const std::string& path);
+/// Test support: forgets the first load's game file, as in a fresh process.
+void Storage_ForgetFirstGamePath();

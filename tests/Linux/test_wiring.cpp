@@ -5,16 +5,28 @@
 #include "Linux/Linux_Wiring.h"
 
 #include "Files/Code/Code_Error.h"
+#include "Files/Debug/Debug_TimingOverlay.h"
+#include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/IO/IO_Joystick.h"
+#include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Image/Image_Decode.h"
+#include "Files/Particle/Particle_Main.h"
+#include "Files/Physics/Physics_Services.h"
+#include "Files/Quor/Quor_Functions.h"
+#include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Step.h"
+#include "Files/Sound/Sound_Hardware.h"
+#include "Files/Sound/Sound_OggSync.h"
 #include "Files/Variable/Variable_Builtin.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -138,6 +150,35 @@ TEST(Wiring, TheProgramFillsEveryPartOfTheErrorReport)
             EXPECT_NE(SlotAt(table, i), null) << "ErrorLookups[" << i << "] keeps its null back end";
         }
     }
+}
+
+// The frame loop and the step own their slots; the program fills them with
+// the routines of the modules below the runner, which do not reach up to
+// fill them themselves.
+TEST(Wiring, TheFrameAndTheStepCallTheModulesBelowThem)
+{
+    UnwireEngine();
+    WireEngine();
+    const std::vector<std::pair<Slot, Slot>> slots = {
+        {reinterpret_cast<Slot>(FrameServices.startFrame), reinterpret_cast<Slot>(Start_Frame)},
+        {reinterpret_cast<Slot>(FrameServices.endFrame), reinterpret_cast<Slot>(End_Frame)},
+        {reinterpret_cast<Slot>(FrameServices.applyWindowSize), reinterpret_cast<Slot>(GR_ApplyWindowSize)},
+        {reinterpret_cast<Slot>(FrameServices.resetDevice), reinterpret_cast<Slot>(GR_ResetDevice)},
+        {reinterpret_cast<Slot>(FrameServices.soundTick), reinterpret_cast<Slot>(SoundTick)},
+        {reinterpret_cast<Slot>(FrameServices.stopAllSounds), reinterpret_cast<Slot>(Sound_StopAllAtGameEnd)},
+        {reinterpret_cast<Slot>(FrameServices.drawVirtualKeys), reinterpret_cast<Slot>(IO_DrawVirtualKeys)},
+        {reinterpret_cast<Slot>(StepServices.mouseToRoom), reinterpret_cast<Slot>(Window_MouseToRoom)},
+        {reinterpret_cast<Slot>(StepServices.windowVisible), reinterpret_cast<Slot>(Window_Visible)},
+        {reinterpret_cast<Slot>(StepServices.windowActive), reinterpret_cast<Slot>(Window_Active)},
+        {reinterpret_cast<Slot>(StepServices.readJoystick), reinterpret_cast<Slot>(Joystick_ReadForStep)},
+        {reinterpret_cast<Slot>(StepServices.updateParticles), reinterpret_cast<Slot>(ParticleSystem_UpdateAll)},
+        {reinterpret_cast<Slot>(StepServices.physicsWorldUpdate), reinterpret_cast<Slot>(Physics_UpdateCurrentWorld)},
+        {reinterpret_cast<Slot>(StepServices.quorTick), reinterpret_cast<Slot>(QuorFunctions_Tick)},
+        {reinterpret_cast<Slot>(DebugOverlayHooks.drawAudio), reinterpret_cast<Slot>(Audio_DrawDebug)},
+        {reinterpret_cast<Slot>(DebugOverlayHooks.drawSyncGroups), reinterpret_cast<Slot>(Audio_DrawSyncDebug)},
+    };
+    for (size_t i = 0; i < slots.size(); ++i)
+        EXPECT_EQ(slots[i].first, slots[i].second) << "slot " << i;
 }
 
 TEST(Wiring, RunningTwiceChangesNothing)

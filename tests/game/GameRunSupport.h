@@ -37,7 +37,7 @@ protected:
         RunSettings = RunSettingsRecord{};
         RunSettings.DebugOutputToFile = true;
         RunSettings.DebugOutputFileName = dir.File("debug.txt");
-        Runner_SetProgramPath(dir.File("brimbolt"));
+        Storage_SetProgramPath(dir.File("brimbolt"));
         Runner_SetDescriptorFiller(FillGameDescriptor);
         m_oldTick = StepServices.quorTick;
         StepServices.quorTick = [] {
@@ -58,7 +58,7 @@ protected:
         QuorSettings = m_oldQuorSettings;
         game::GameSettings = m_oldGameSettings;
         Runner_SetDescriptorFiller(nullptr);
-        Runner_SetProgramPath("");
+        Storage_SetProgramPath("");
         RunSettings = RunSettingsRecord{};
         SetSaveDirectory("");
         m_dataHome.reset();

@@ -2,7 +2,7 @@
 
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Code/Code_Console.h"
-#include "Files/Run/Run_Frame.h"
+#include "Platform/FrameClock.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdio>

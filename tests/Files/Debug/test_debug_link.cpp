@@ -805,6 +805,10 @@ TEST_F(DebugLinkTest, TheKeepAliveThreadAnswersWhileAModalDialogBlocks)
 {
     BlockingDialogHost host;
     IDialogHost* previous = Dialogs_SetHost(&host);
+    const DialogServicesRecord wiring = DialogServices;
+    DialogServices.debuggerConnected = Debug_IsConnected;
+    DialogServices.startKeepAlive = Debug_StartKeepAlive;
+    DialogServices.stopKeepAlive = Debug_StopKeepAlive;
     const bool headless = RunSettings.HeadlessNoDialogs;
     RunSettings.HeadlessNoDialogs = false;
     client.SetPump(nullptr);
@@ -822,6 +826,7 @@ TEST_F(DebugLinkTest, TheKeepAliveThreadAnswersWhileAModalDialogBlocks)
     debugger.join();
     client.SetPump(Debug_Tick);
     RunSettings.HeadlessNoDialogs = headless;
+    DialogServices = wiring;
     Dialogs_SetHost(previous);
     // 400 ms at one pass about every 16 ms.
     EXPECT_GE(answers.load(), 5) << "passes: " << Debug_KeepAlivePasses();

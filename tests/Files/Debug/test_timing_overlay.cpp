@@ -1,11 +1,11 @@
 // The timing overlay: markers, the frame-rate figures, the panel's taps and
 // what it draws, read from the batch's captured reservations (no device),
 // and once from a headless device's back buffer.
-#include "Files/Debug/Debug_Overlay.h"
 #include "Files/Debug/Debug_TimingOverlay.h"
 #include "Files/Font/Font_DebugData.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
+#include "Files/Graphics_API/Graphics_DebugOverlay.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_Window.h"

@@ -1,6 +1,7 @@
 #include "GraphicsTestSupport.h"
 
 #include "Files/Graphics/Texture_Table.h"
+#include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Image/Image_Colour.h"
@@ -15,6 +16,17 @@ namespace {
 DeviceServicesRecord g_defaults;
 
 } // namespace
+
+void WireFrameToRenderer()
+{
+    FrameServices.startFrame = Start_Frame;
+    FrameServices.endFrame = End_Frame;
+    FrameServices.applyWindowSize = GR_ApplyWindowSize;
+    FrameServices.resetDevice = GR_ResetDevice;
+    StepServices.mouseToRoom = Window_MouseToRoom;
+    StepServices.windowVisible = Window_Visible;
+    StepServices.windowActive = Window_Active;
+}
 
 void RecordServices()
 {

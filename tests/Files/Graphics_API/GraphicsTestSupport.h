@@ -6,6 +6,7 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Run/Run_Frame.h"
+#include "Files/Run/Run_Step.h"
 #include "Platform/RunState.h"
 #include "TestSupport.h"
 
@@ -27,6 +28,10 @@ extern std::vector<std::string> ServiceCalls;
 /// Installs device services that record their calls in ServiceCalls
 /// (keeping the default clear, viewport and screen size behind them).
 void RecordServices();
+
+/// Fills the frame loop's device and window slots and the step's window
+/// slots with the renderer's routines, as the program's wiring does.
+void WireFrameToRenderer();
 
 /// One pixel of the back buffer (0xAARRGGBB).
 uint32_t BackBufferPixel(int x, int y);

@@ -326,6 +326,7 @@ protected:
         HeadlessRun::SetUp();
         StartGraphics(64, 48);
         Graphics_InstallServices();
+        gfxtest::WireFrameToRenderer();
         FrameServices.resetDevice = [] {
             ++g_resets;
             return GR_ResetDevice();

@@ -132,6 +132,7 @@ protected:
         ASSERT_TRUE(MainWindow.window);
         ASSERT_TRUE(GR_D3D_Init(MainWindow.window, 64, 48, 0));
         Graphics_InstallServices();
+        gfxtest::WireFrameToRenderer();
         FrameServices.resetDevice = [] {
             ++g_windowResets;
             return GR_ResetDevice();

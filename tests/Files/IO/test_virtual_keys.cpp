@@ -6,9 +6,9 @@
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/IO/IO_Ini.h"
+#include "Files/IO/IO_OptionsIni.h"
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Run/Run_Frame.h"
-#include "Files/Runner/Runner_OptionsIni.h"
 
 #include "InputTestSupport.h"
 

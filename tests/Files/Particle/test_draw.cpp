@@ -306,6 +306,7 @@ TEST_F(ParticleFrames, AParticleOfLifeOneIsGoneBeforeTheStepDrawsTheRoom)
     ApplicationSurface.height = 48;
     FrameDraw_InstallServices();
     Particle_InstallServices();
+    StepServices.updateParticles = ParticleSystem_UpdateAll;
 
     const int32_t system = ParticleSystem_Create();
     const int32_t lasting = ParticleType_Create(), brief = ParticleType_Create();

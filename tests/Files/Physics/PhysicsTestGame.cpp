@@ -46,6 +46,7 @@ PhysicsTestGame::PhysicsTestGame()
 {
     Sprite_SetTable(&m_sprites);
     Physics_Init();
+    StepServices.physicsWorldUpdate = Physics_UpdateCurrentWorld;
     room.physicsWorld = true;
     room.gravityX = 0.0f;
     room.gravityY = 10.0f;

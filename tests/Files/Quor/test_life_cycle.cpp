@@ -36,6 +36,7 @@ protected:
         m_savedStep = StepServices;
         QuorFunctions_Start();
         QuorFunctions_Install();
+        StepServices.quorTick = QuorFunctions_Tick;
     }
     void TearDown() override
     {

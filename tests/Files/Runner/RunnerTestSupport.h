@@ -14,6 +14,7 @@
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Runner/Runner_Texture.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Storage/Storage_Folders.h"
 #include "Host/Dialogs/Dialogs_File.h"
 #include "Platform/RunState.h"
 #include "TestSupport.h"
@@ -42,8 +43,8 @@ public:
     /// `file` becomes the program's embedded game data (when not empty).
     explicit LoadedGame(std::vector<uint8_t> file = {}) : m_file(std::move(file))
     {
-        Runner_SetProgramPath(folder.File("brimbolt"));
-        Runner_ForgetFirstGamePath();
+        Storage_SetProgramPath(folder.File("brimbolt"));
+        Storage_ForgetFirstGamePath();
         TestDescriptor = GameDescriptor{};
         if (!m_file.empty()) {
             TestDescriptor.gameData = m_file.data();
@@ -63,8 +64,8 @@ public:
         Texture_SetPageLoader(nullptr);
         Dialogs_SetFileChooser(nullptr);
         Runner_SetDescriptorFiller(nullptr);
-        Runner_SetProgramPath("");
-        Runner_ForgetFirstGamePath();
+        Storage_SetProgramPath("");
+        Storage_ForgetFirstGamePath();
         GameData_ClearLoadError();
         TestDescriptor = GameDescriptor{};
         CompiledCodeMode = false;

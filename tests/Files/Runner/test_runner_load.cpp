@@ -3,7 +3,7 @@
 #include "Files/GameData/GameData_Header.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/IO/IO_Ini.h"
-#include "Files/Runner/Runner_OptionsIni.h"
+#include "Files/IO/IO_OptionsIni.h"
 #include "Files/Runner/Runner_Prepare.h"
 #include "Files/Runner/Writer/Writer_Game.h"
 #include "Platform/RunState.h"
@@ -43,20 +43,20 @@ TEST(RunnerLoadGame, EmbeddedDataNeedsNoFileAndLooksBesideTheProgram)
 TEST(RunnerLoadGame, TheFirstLoadsGameFileIsKeptAcrossLaterLoads)
 {
     LoadedGame game;
-    EXPECT_EQ(Runner_FirstGamePath(), "") << "no load yet";
+    EXPECT_EQ(Storage_FirstGamePath(), "") << "no load yet";
     const std::string first = game.folder.File("first.win");
     const std::string other = game.folder.File("other.win");
     test::WriteBytes(first, MinimalGame());
     test::WriteBytes(other, MinimalGame());
     RunSettings.GameFilePath = first;
     ASSERT_TRUE(game.Load());
-    EXPECT_EQ(Runner_FirstGamePath(), first);
+    EXPECT_EQ(Storage_FirstGamePath(), first);
 
     // Another game played afterwards does not replace it.
     RunSettings.GameFilePath = other;
     ASSERT_TRUE(game.Load());
     EXPECT_TRUE(game.Logged("Loaded File " + other));
-    EXPECT_EQ(Runner_FirstGamePath(), first);
+    EXPECT_EQ(Storage_FirstGamePath(), first);
 }
 
 TEST(RunnerLoadGame, ReadsTheFileNamedOnTheCommandLine)

@@ -89,12 +89,6 @@ protected:
     AudioDebugDrawRecord saved;
 };
 
-TEST_F(AudioOverlay, TheOverlaysAreTheDebugOverlaysAudioHooks)
-{
-    EXPECT_EQ(DebugOverlayHooks.drawAudio, &Audio_DrawDebug);
-    EXPECT_EQ(DebugOverlayHooks.drawSyncGroups, &Audio_DrawSyncDebug);
-}
-
 TEST_F(AudioOverlay, WithNoPlayingSourceNothingIsDrawn)
 {
     Audio_DrawDebug();

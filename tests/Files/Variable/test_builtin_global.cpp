@@ -157,11 +157,11 @@ TEST_F(GlobalBuiltins, WorkingDirectoryIsTheGameFilesFolder)
 TEST_F(GlobalBuiltins, ProgramDirectoryHasNoTrailingSeparator)
 {
     std::string saved = GetProgramPath();
-    Runner_SetProgramPath("/opt/brimbolt/bin/brimbolt");
+    Storage_SetProgramPath("/opt/brimbolt/bin/brimbolt");
     EXPECT_EQ(ReadText(nullptr, "program_directory"), "/opt/brimbolt/bin");
-    Runner_SetProgramPath("/opt/brimbolt//brimbolt");
+    Storage_SetProgramPath("/opt/brimbolt//brimbolt");
     EXPECT_EQ(ReadText(nullptr, "program_directory"), "/opt/brimbolt");
-    Runner_SetProgramPath(saved);
+    Storage_SetProgramPath(saved);
 }
 
 TEST_F(GlobalBuiltins, TempDirectoryComesFromTheFileLayer)

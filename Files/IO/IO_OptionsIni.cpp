@@ -1,4 +1,4 @@
-#include "Files/Runner/Runner_OptionsIni.h"
+#include "Files/IO/IO_OptionsIni.h"
 
 #include "Files/IO/IO_Ini.h"
 #include "Platform/RunState.h"

@@ -1,7 +1,6 @@
 // The screen-space bracket of overlay drawing, and its text and quads.
-#include "Files/Debug/Debug_Overlay.h"
+#include "Files/Graphics_API/Graphics_DebugOverlay.h"
 
-#include "Files/Debug/Debug_State.h"
 #include "Files/Font/Font_DebugData.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
@@ -84,6 +83,7 @@ constexpr int32_t TAB_STOP = 64;
 constexpr size_t PRINT_MAX = 2047;
 
 CTexture* g_fontTexture = nullptr;
+float g_lineHeight = 0.0f;
 
 // The glyph row of a character code; null for codes outside the table.
 const uint8_t* Glyph(uint8_t code)
@@ -97,7 +97,7 @@ const uint8_t* Glyph(uint8_t code)
 
 void DebugOverlay_InitFont()
 {
-    Debug.DebugLineHeight = static_cast<float>(Glyph(' ')[3]) + 2.0f;
+    g_lineHeight = static_cast<float>(Glyph(' ')[3]) + 2.0f;
     if (g_fontTexture != nullptr || GR_Device() == nullptr)
         return;
     // White pixels with the font's alpha (0xAARRGGBB), made once.
@@ -114,6 +114,11 @@ void DebugOverlay_FreeFont()
         return;
     GR_D3D_FreeTexture(g_fontTexture);
     g_fontTexture = nullptr;
+}
+
+float DebugOverlay_LineHeight()
+{
+    return g_lineHeight;
 }
 
 CTexture* DebugOverlay_FontTexture()

@@ -19,8 +19,11 @@ void DebugOverlay_BeginDraw();
 void DebugOverlay_EndDraw();
 
 /// Makes the overlay's font page when it does not exist (needs a device)
-/// and sets Debug.DebugLineHeight.
+/// and sets the line height.
 void DebugOverlay_InitFont();
+/// The debug font's space height plus 2: the line spacing of overlay text
+/// (0 until DebugOverlay_InitFont). It lives as long as the font page.
+float DebugOverlay_LineHeight();
 /// Releases the font page (shutdown).
 void DebugOverlay_FreeFont();
 /// The font page; null before DebugOverlay_InitFont made it.

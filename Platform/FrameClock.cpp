@@ -1,0 +1,51 @@
+#include "Platform/FrameClock.h"
+
+#include "Host/System/System.h"
+#include "Platform/RunState.h"
+
+namespace {
+
+constexpr int64_t MAX_WAIT = 3000000;
+
+uint64_t g_timerBase = 0;
+MessagePump g_pump = nullptr;
+
+} // namespace
+
+void Timer_Init()
+{
+    g_timerBase = System_Microseconds();
+}
+
+int64_t TimerMicroseconds()
+{
+    return static_cast<int64_t>(System_Microseconds() - g_timerBase);
+}
+
+void WaitMicroseconds(int64_t microseconds)
+{
+    if (microseconds <= 0)
+        return;
+    if (microseconds >= MAX_WAIT)
+        microseconds = MAX_WAIT;
+    int64_t start = TimerMicroseconds();
+    if (microseconds >= 2000)
+        System_SleepMilliseconds((microseconds - 1000) / 1000);
+    for (;;) {
+        ProcessMessages();
+        int64_t now = TimerMicroseconds();
+        if (now < start || now >= start + microseconds)
+            break;
+    }
+}
+
+void Run_SetMessagePump(MessagePump pump)
+{
+    g_pump = pump;
+}
+
+void ProcessMessages()
+{
+    if (g_pump != nullptr && !g_pump())
+        RunFlag = false;
+}
