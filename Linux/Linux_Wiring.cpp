@@ -35,7 +35,6 @@
 #include "Files/Physics/Physics_Services.h"
 #include "Files/Quor/Quor_Functions.h"
 #include "Files/Quor/Quor_Platform.h"
-#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_GameSave.h"
 #include "Files/Run/Run_Step.h"
@@ -48,6 +47,7 @@
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_List.h"
+#include "Files/Variable/Variable_Request.h"
 #include "Platform/RuntimeHooks.h"
 
 namespace {

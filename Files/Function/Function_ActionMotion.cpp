@@ -13,10 +13,9 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_CommandMotion.h"
-#include "Files/Run/Run_GameSave.h"
-#include "Files/Run/Run_Room.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Variable/Variable_Request.h"
 
 #include <cmath>
 #include <cstring>
@@ -471,13 +470,13 @@ ACTION_BUILTIN(F_ActionRestartGame)
 ACTION_BUILTIN(F_ActionSaveGame)
 {
     if (const char* file = ArgAsString(args, 0))
-        (void)GameSaveFile(file);
+        (void)GameSaveServices.saveFile(file);
 }
 
 ACTION_BUILTIN(F_ActionLoadGame)
 {
     if (const char* file = ArgAsString(args, 0))
-        (void)GameLoadFile(file);
+        (void)GameSaveServices.loadFile(file);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 #include "Files/Function/Function_Game.h"
 
 #include "Files/Function/Function_GameInternal.h"
-#include "Files/Run/Run_Command.h"
+#include "Files/Variable/Variable_Request.h"
 #include "Platform/FrameClock.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // neighbours of a room in the room order.
 #include "Files/Function/Function_Game.h"
 #include "Files/Function/Function_GameInternal.h"
-#include "Files/Run/Run_Command.h"
+#include "Files/Variable/Variable_Request.h"
 
 using namespace game_args;
 

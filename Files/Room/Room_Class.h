@@ -203,6 +203,9 @@ private:
 
 /// The room being played, or null before the first room.
 extern CRoom* CurrentRoom;
+/// The index of the room being played (the built-in variable room), -1
+/// before the first room.
+extern int32_t CurrentRoomIndex;
 
 /// The last tile id given out; a new tile takes the pre-incremented counter.
 extern int32_t LastTileId;

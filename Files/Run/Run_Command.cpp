@@ -1,29 +1,14 @@
 #include "Files/Run/Run_Command.h"
+#include "Files/Variable/Variable_Request.h"
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Object/Event_Dispatch.h"
-#include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_CommandInternal.h"
-#include "Files/Run/Run_Room.h"
 #include "Files/Sprite/Sprite_Services.h"
-#include "Files/Variable/Variable_Builtin.h"
-#include "Platform/RunState.h"
 
 #include <cfloat>
 #include <cstdio>
 #include <vector>
-
-GameSaveServicesRecord GameSaveServices;
-
-bool NullGameSave_File(const char*)
-{
-    return false;
-}
-
-bool NullGameSave_Buffer(int32_t)
-{
-    return false;
-}
 
 namespace {
 
@@ -45,20 +30,6 @@ void ReportWithNumber(const char* text, int32_t number, bool fatal)
     char message[128];
     std::snprintf(message, sizeof message, "%s%d", text, number);
     ReportError(message, fatal);
-}
-
-// A fatal room error: reported, and the game is aborted at the end of the
-// frame whatever the error dialog answered.
-void RoomError(const char* message)
-{
-    ReportError(message, true);
-    PendingRoom = PENDING_ROOM_ABORT;
-}
-
-void RoomErrorWithNumber(const char* text, int32_t number)
-{
-    ReportWithNumber(text, number, true);
-    PendingRoom = PENDING_ROOM_ABORT;
 }
 
 // The candidates of a (de)activation: the active chain, then the
@@ -407,61 +378,6 @@ void Command_ActivateRegion(const ActivationRegion& region, bool inside)
     for (CInstance* instance : Collect(true))
         if (OutsideRegion(instance, region) != inside)
             SetDeactivated(instance, false);
-}
-
-// ---------------------------------------------------------------------------
-// Rooms and the game
-// ---------------------------------------------------------------------------
-
-void Command_RoomGoto(int32_t room)
-{
-    PendingRoom = room;
-    BuiltinRunState.transitionKind = 0;
-    if (!Room_Exists(room))
-        RoomErrorWithNumber("Unexisting room number: ", room);
-}
-
-void Command_RoomPrevious()
-{
-    if (CurrentRoomIndex == Room_First()) {
-        RoomError("Moving to previous room before the first room.");
-        return;
-    }
-    Command_RoomGoto(Room_Previous(CurrentRoomIndex));
-}
-
-void Command_RoomNext()
-{
-    if (CurrentRoomIndex == Room_Last()) {
-        RoomError("Moving to next room after the last room.");
-        return;
-    }
-    Command_RoomGoto(Room_Next(CurrentRoomIndex));
-}
-
-void Command_RoomRestart()
-{
-    Command_RoomGoto(CurrentRoomIndex);
-}
-
-int32_t Command_RoomBefore(int32_t room)
-{
-    return Room_Exists(room) && room != Room_First() ? Room_Previous(room) : -1;
-}
-
-int32_t Command_RoomAfter(int32_t room)
-{
-    return Room_Exists(room) && room != Room_Last() ? Room_Next(room) : -1;
-}
-
-void Command_GameEnd()
-{
-    PendingRoom = PENDING_ROOM_END_GAME;
-}
-
-void Command_GameRestart()
-{
-    PendingRoom = PENDING_ROOM_RESTART;
 }
 
 // ---------------------------------------------------------------------------

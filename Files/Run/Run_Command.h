@@ -1,14 +1,12 @@
-// The commands behind the instance, room and game built-ins: creating,
-// destroying, changing, finding and counting instances, deactivating and
-// activating them, requesting room changes and the end or restart of the
-// game. The built-ins, the action built-ins and the compiled game share
-// them.
+// The commands behind the instance built-ins: creating, destroying,
+// changing, finding and counting instances, deactivating and activating
+// them (room and game requests are in Variable_Request.h). The built-ins,
+// the action built-ins and the compiled game share them.
 //
 // Apart from creation, which links the new instance at once, nothing here
 // touches the room's chains: object changes, depth changes and
-// (de)activations are queued for UpdateActiveLists, destroyed instances
-// keep their deletion mark until the step removes them, and room changes
-// wait in PendingRoom for the end of the frame. Main thread only.
+// (de)activations are queued for UpdateActiveLists and destroyed instances
+// keep their deletion mark until the step removes them. Main thread only.
 //
 // Targets: -1 self, -2 other, -3 all, 0..99999 an object (its instances
 // and those of its descendants), 100000 and up an instance id. An instance
@@ -109,47 +107,6 @@ void Command_ActivateAll();
 void Command_ActivateObject(CInstance* self, CInstance* other, int32_t target);
 /// Activates the deactivated instances inside (or outside) the region.
 void Command_ActivateRegion(const ActivationRegion& region, bool inside);
-
-// ---------------------------------------------------------------------------
-// Rooms and the game: requests carried out at the end of the frame (a
-// later request in the same frame replaces an earlier one).
-// ---------------------------------------------------------------------------
-
-/// Requests the room. A room that does not exist reports the fatal error
-/// "Unexisting room number: <index>" and leaves PendingRoom at -400.
-void Command_RoomGoto(int32_t room);
-/// Requests the room before the current one in the room order; from the
-/// first room, the fatal "Moving to previous room before the first room.".
-void Command_RoomPrevious();
-/// Requests the room after the current one; from the last room, the fatal
-/// "Moving to next room after the last room.".
-void Command_RoomNext();
-/// Requests the current room again.
-void Command_RoomRestart();
-/// room_previous / room_next: the neighbour of `room` in the room order,
-/// -1 for the first (last) room or a room that does not exist.
-int32_t Command_RoomBefore(int32_t room);
-int32_t Command_RoomAfter(int32_t room);
-/// PendingRoom -100: the game ends at the end of the frame.
-void Command_GameEnd();
-/// PendingRoom -200: the game starts again at the end of the frame.
-void Command_GameRestart();
-
-/// Where game_save, game_load and their buffer forms hand over; an entry
-/// left null does nothing. The whole-game save module installs them.
-// Without the save system: nothing is saved or loaded, and each answers
-// false.
-bool NullGameSave_File(const char* fileName);
-bool NullGameSave_Buffer(int32_t buffer);
-
-struct GameSaveServicesRecord
-{
-    bool (*saveFile)(const char* fileName) = NullGameSave_File;
-    bool (*loadFile)(const char* fileName) = NullGameSave_File;
-    bool (*saveBuffer)(int32_t buffer) = NullGameSave_Buffer;
-    bool (*loadBuffer)(int32_t buffer) = NullGameSave_Buffer;
-};
-extern GameSaveServicesRecord GameSaveServices;
 
 // ---------------------------------------------------------------------------
 // Direct forms for compiled code: the same code as the built-ins of the

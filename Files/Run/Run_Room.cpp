@@ -14,8 +14,6 @@
 #include <memory>
 #include <vector>
 
-int32_t CurrentRoomIndex = -1;
-
 namespace {
 
 std::vector<std::unique_ptr<CRoom>> g_workingCopies;

@@ -8,9 +8,6 @@
 
 class CRoom;
 
-/// The index of the room being played (the built-in variable room).
-extern int32_t CurrentRoomIndex;
-
 /// Empties the working copies (one empty slot per room) and the carried
 /// instances: a game starts.
 void Run_ResetRooms(int32_t roomCount);

@@ -10,10 +10,9 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Run/Run_Command.h"
-#include "Files/Run/Run_Room.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltinInternal.h"
+#include "Files/Variable/Variable_Request.h"
 #include "Platform/Maths.h"
 #include "Platform/RunState.h"
 

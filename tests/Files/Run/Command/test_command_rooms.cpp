@@ -4,6 +4,7 @@
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Variable/Variable_Request.h"
 #include "Platform/RunState.h"
 
 #include "CommandTestGame.h"
