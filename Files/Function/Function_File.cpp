@@ -4,7 +4,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/IO/IO_FileFind.h"
-#include "Files/Run/Run_Command.h"
+#include "Files/IO/IO_Unzip.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/MemoryManager.h"
 

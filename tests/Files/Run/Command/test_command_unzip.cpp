@@ -3,7 +3,7 @@
 // hostile names points into /proc, where nothing can be created even if
 // the refusal broke.)
 #include "Files/Function/Function_File.h"
-#include "Files/Run/Run_Command.h"
+#include "Files/IO/IO_Unzip.h"
 
 #include "TestSupport.h"
 

@@ -5,7 +5,7 @@
 // entry is read by its index (a name lookup could pick another entry whose
 // name differs only in case), and sizes are capped on the bytes that really
 // arrive, not on what the archive declares.
-#include "Files/Run/Run_Command.h"
+#include "Files/IO/IO_Unzip.h"
 
 #include "Files/Code/Code_Console.h"
 
