@@ -38,6 +38,7 @@
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_GameSave.h"
 #include "Files/Run/Run_Step.h"
+#include "Files/Script/Script_Main.h"
 #include "Files/Sound/Sound_Hardware.h"
 #include "Files/Sound/Sound_OggSync.h"
 #include "Files/Sound/Sound_Stream.h"
@@ -162,6 +163,8 @@ void WireEngine()
     ErrorLookups.printGlobalVariables = PrintGlobalVariables;
     ErrorLookups.runningCode = VmError_RunningCode;
     ErrorLookups.printRunningVariables = VmError_PrintVariables;
+    // A timeline's script moment runs its script from the script table.
+    EventScriptServices.run = Script_Run;
 }
 
 std::vector<ServiceTable> ServiceTables()
@@ -187,6 +190,7 @@ std::vector<ServiceTable> ServiceTables()
         Table("NetworkPollHooks", NetworkPollHooks),
         Table("PlatformProviders", PlatformProviders),
         Table("ErrorLookups", ErrorLookups),
+        Table("EventScriptServices", EventScriptServices),
         Table("SpriteWebLoads", SpriteWebLoads),
         Table("BackgroundWebLoads", BackgroundWebLoads),
     };
@@ -214,6 +218,7 @@ void UnwireEngine()
     NetworkPollHooks = NetworkPollHooksRecord{};
     PlatformProviders = PlatformProvidersRecord{};
     ErrorLookups = ErrorReportLookups{};
+    EventScriptServices = EventScriptServicesRecord{};
     SpriteWebLoads = SpriteWebLoadsRecord{};
     BackgroundWebLoads = BackgroundWebLoadsRecord{};
 }

@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <vector>
 
-bool CompiledCodeMode = false;
-GameDescriptor Descriptor;
 GlobalSlotsHolder GlobalSlots;
 
 namespace {

@@ -1,10 +1,10 @@
 #include "Files/Object/Event_Class.h"
 
 #include "Files/Code/Code_Error.h"
-#include "Files/Exec/Exec_Compiled.h"
 #include "Files/Exec/Exec_Execute.h"
 #include "Files/Exec/Exec_Object.h"
 #include "Files/GameData/GameData_Container.h"
+#include "Files/GameData/GameData_Descriptor.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Object_Hash.h"
 

@@ -6,7 +6,6 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Hash.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Script/Script_Main.h"
 #include "Files/Timeline/Timeline_Class.h"
 #include "Files/Timeline/Timeline_Main.h"
 #include "Platform/RunState.h"
@@ -151,6 +150,13 @@ void PerformEventAll(int32_t type, int32_t number)
     }
 }
 
+bool NullEventScript_Run(int32_t, CInstance*, CInstance*, int, ScriptValue*, ScriptValue*)
+{
+    return false;
+}
+
+EventScriptServicesRecord EventScriptServices;
+
 void RunTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment)
 {
     if (PendingRoom != PENDING_ROOM_NONE)
@@ -171,7 +177,7 @@ void RunTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, int3
     ErrorContext.actionIndex = 0;
     if (code.kind == TimeLineCode::SCRIPT) {
         ScriptValue result;
-        Script_Run(code.script, self, other, 0, &result, nullptr);
+        EventScriptServices.run(code.script, self, other, 0, &result, nullptr);
         ReleaseValue(&result);
     } else if (code.event != nullptr) {
         code.event->Execute(self, other);

@@ -2,6 +2,8 @@
 // (with the rooms) the dispatch of events to instances.
 #pragma once
 
+#include "Files/Code/Code_Value.h"
+
 #include <cstdint>
 
 /// Event types.
@@ -146,6 +148,22 @@ void PerformEventAll(int32_t type, int32_t number);
 /// the current event set to the timeline, EVENT_TIMELINE and the moment's
 /// time.
 void RunTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment);
+
+/// Without the script table a timeline's script moment runs nothing: false,
+/// the result untouched.
+bool NullEventScript_Run(int32_t index, CInstance* self, CInstance* other, int argc, ScriptValue* result,
+                         ScriptValue* args);
+
+/// What the dispatch asks of the executors above it.
+struct EventScriptServicesRecord
+{
+    /// Runs script `index` for self and other with `argc` arguments (a
+    /// timeline's script moment: none); false when it does not exist or
+    /// failed.
+    bool (*run)(int32_t index, CInstance* self, CInstance* other, int argc, ScriptValue* result,
+                ScriptValue* args) = NullEventScript_Run;
+};
+extern EventScriptServicesRecord EventScriptServices;
 
 /// Objects answering an event type and number (themselves or through an
 /// ancestor), in ascending index.

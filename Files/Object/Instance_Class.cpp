@@ -1,6 +1,6 @@
 #include "Files/Object/Instance_Class.h"
 
-#include "Files/Exec/Exec_Compiled.h"
+#include "Files/GameData/GameData_Descriptor.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Instance_Store.h"
 #include "Files/Object/Object_Class.h"

@@ -2,9 +2,9 @@
 
 #include "Files/Background/Background_Services.h"
 #include "Files/Code/Code_Value.h"
-#include "Files/Exec/Exec_Compiled.h"
 #include "Files/Exec/Exec_Object.h"
 #include "Files/GameData/GameData_Container.h"
+#include "Files/GameData/GameData_Descriptor.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Physics/Physics_World.h"

@@ -2,9 +2,9 @@
 
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Exec/Exec_Compiled.h"
 #include "Files/Exec/Exec_Object.h"
 #include "Files/GameData/GameData_Container.h"
+#include "Files/GameData/GameData_Descriptor.h"
 #include "Files/GameData/GameData_Header.h"
 #include "Files/Room/Room_Class.h"
 #include "Platform/MemoryManager.h"

@@ -12,11 +12,6 @@
 #include <cstdio>
 #include <cstring>
 
-ScriptValue ArgumentRegisters[SCRIPT_ARGUMENT_COUNT] = {
-    MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0),
-    MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0),
-};
-
 uint32_t ScriptTableStamp = 0;
 
 namespace {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Files/Code/Code_Value.h"
+#include "Files/Variable/Variable_Builtin.h" // the argument registers
 
 #include <cstdint>
 
@@ -11,12 +12,6 @@ class CCode;
 class CInstance;
 class GameDataView;
 struct CompiledScriptEntry;
-
-/// Number of argument registers (argument0 .. argument15).
-constexpr int SCRIPT_ARGUMENT_COUNT = 16;
-
-/// The arguments of the running script.
-extern ScriptValue ArgumentRegisters[SCRIPT_ARGUMENT_COUNT];
 
 /// Counts the changes of the script table and of its scripts' code: what
 /// a caller remembers of a script (its code) holds while this is the same.

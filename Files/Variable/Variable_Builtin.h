@@ -23,6 +23,8 @@
 // Everything here runs on the main thread, inside script code.
 #pragma once
 
+#include "Files/Code/Code_Value.h"
+
 #include <cstdint>
 #include <ctime>
 
@@ -88,6 +90,13 @@ extern BuiltinRunStateRecord BuiltinRunState;
 /// and the bound of argument[i]). Whoever runs a script (Script_Run, the
 /// byte-code machine) saves it, sets it and restores it around the call.
 extern int32_t ArgumentCount;
+
+/// Number of argument registers (argument0 .. argument15).
+constexpr int SCRIPT_ARGUMENT_COUNT = 16;
+
+/// The arguments of the running script (argument0.., argument[i]); whoever
+/// runs a script fills them and restores its caller's.
+extern ScriptValue ArgumentRegisters[SCRIPT_ARGUMENT_COUNT];
 
 /// Frees the captions and the working-directory text and puts every value
 /// of CaptionSettings and BuiltinRunState back to its start-up default.

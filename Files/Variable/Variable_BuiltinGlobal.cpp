@@ -12,7 +12,6 @@
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
-#include "Files/Script/Script_Main.h"
 #include "Files/Storage/Storage_Folders.h"
 #include "Files/Variable/Variable_BuiltinInternal.h"
 #include "Platform/FrameClock.h"
@@ -48,6 +47,11 @@ int32_t NullBuiltinVariable_OsVersion()
     return -1;
 }
 int32_t ArgumentCount = 0;
+
+ScriptValue ArgumentRegisters[SCRIPT_ARGUMENT_COUNT] = {
+    MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0),
+    MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0),
+};
 
 namespace {
 

@@ -13,11 +13,13 @@
 #include "Files/IO/IO_Joystick.h"
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Image/Image_Decode.h"
+#include "Files/Object/Event_Dispatch.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Physics/Physics_Services.h"
 #include "Files/Quor/Quor_Functions.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Step.h"
+#include "Files/Script/Script_Main.h"
 #include "Files/Sound/Sound_Hardware.h"
 #include "Files/Sound/Sound_OggSync.h"
 #include "Files/Variable/Variable_Builtin.h"
@@ -179,6 +181,16 @@ TEST(Wiring, TheFrameAndTheStepCallTheModulesBelowThem)
     };
     for (size_t i = 0; i < slots.size(); ++i)
         EXPECT_EQ(slots[i].first, slots[i].second) << "slot " << i;
+}
+
+// A timeline's script moment is dispatched in the world but runs the
+// script through the script table above it.
+TEST(Wiring, TimelineScriptMomentsRunThroughTheScriptTable)
+{
+    UnwireEngine();
+    EXPECT_EQ(EventScriptServices.run, NullEventScript_Run);
+    WireEngine();
+    EXPECT_EQ(EventScriptServices.run, Script_Run);
 }
 
 TEST(Wiring, RunningTwiceChangesNothing)

@@ -9,6 +9,8 @@
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Sprite/Sprite_Services.h"
+#include "Files/Timeline/Timeline_Class.h"
+#include "Files/Timeline/Timeline_Main.h"
 #include "Platform/RunState.h"
 
 #include "RoomTestGame.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -414,6 +417,26 @@ TEST_F(TimeLines, AForwardTimelineRunsEachMomentInItsStep)
     Run(0, 1, false);
     EXPECT_EQ(MomentsOfSteps(8), (MomentSteps{{MOMENT_0}, {MOMENT_1}, {}, {}, {}, {MOMENT_5}, {}, {}}));
     EXPECT_EQ(runner->timelinePosition, 8.0f) << "an ended timeline runs on";
+}
+
+// A moment that holds a script runs it through the dispatch's script slot,
+// for the instance, once, in its step.
+TEST_F(TimeLines, AScriptMomentRunsItsScriptForTheInstance)
+{
+    static std::vector<std::pair<int32_t, CInstance*>> calls;
+    calls.clear();
+    const EventScriptServicesRecord saved = EventScriptServices;
+    EventScriptServices.run = [](int32_t index, CInstance* self, CInstance*, int argc, ScriptValue*, ScriptValue*) {
+        EXPECT_EQ(argc, 0);
+        calls.emplace_back(index, self);
+        return true;
+    };
+    TimeLine_Get(0)->SetMomentScript(1, 7);
+    Run(0, 1, false);
+    const MomentSteps steps = MomentsOfSteps(3);
+    EventScriptServices = saved;
+    EXPECT_EQ(steps, (MomentSteps{{MOMENT_0}, {}, {}}));
+    EXPECT_EQ(calls, (std::vector<std::pair<int32_t, CInstance*>>{{7, runner}}));
 }
 
 TEST_F(TimeLines, ALoopingTimelineStartsAgainAfterItsLastMoment)

@@ -1,0 +1,4 @@
+#include "Files/GameData/GameData_Descriptor.h"
+
+bool CompiledCodeMode = false;
+GameDescriptor Descriptor;
