@@ -13,8 +13,8 @@
 // and by the tree interpreter (BM_TreeLoop*), so that the two can be
 // compared:
 //
-//   tools/bench-vs-lua runs the first; for the loops, e.g.
-//   build-rel/bench/bench --benchmark_filter='Loop' --benchmark_repetitions=5 \
+//   tools/bench-vs-lua runs the first; for the loops, e.g. (one command line)
+//   build-rel/bench/bench --benchmark_filter='Loop' --benchmark_repetitions=5
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include "VmAssembler.h"
 #include "VmTestGame.h"
