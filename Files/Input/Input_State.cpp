@@ -11,6 +11,7 @@ InputState LiveInput;
 InputState PendingInput;
 int32_t KeyboardStringLength = 0;
 TouchSlot TouchSlots[TOUCH_SLOT_COUNT];
+
 namespace {
 
 constexpr uint16_t CHAR_BACKSPACE = 8;
