@@ -150,13 +150,6 @@ public:
     /// short for one more element keeps its bytes.
     virtual void Fill(int32_t offset, int32_t size, int32_t type, const ScriptValue& value);
 
-    /// Writes a surface's pixels (4 bytes each) into the buffer row by row
-    /// from `offset`, rows `rowGap` bytes apart. `mode` is not used.
-    virtual void GetSurface(int32_t surface, int32_t mode, int32_t offset, int32_t rowGap);
-
-    /// Writes 4 × width × height bytes from `offset` into a surface.
-    virtual void SetSurface(int32_t surface, int32_t offset, int32_t rowGap);
-
     // -- Companion routines ------------------------------------------------
 
     /// Writes a type 11 element; a null text is written as the
@@ -188,13 +181,13 @@ public:
     /// not lie inside this buffer. Answers the offset after the copy or -1.
     int32_t WriteFrom(const void* memory, int32_t length, int32_t sourceOffset, int32_t size, int32_t offset);
 
-    /// The renderer-independent half of GetSurface: places `height` rows of
+    /// The buffer's half of Buffer_GetSurface: places `height` rows of
     /// 4 × `width` bytes from `pixels` at `offset`, `rowGap` bytes apart,
     /// only when every row lies inside the buffer. False when refused
     /// (negative offset or gap included).
     bool PutSurfaceRows(const uint8_t* pixels, int32_t width, int32_t height, int32_t offset, int32_t rowGap);
 
-    /// The renderer-independent half of SetSurface: the 4 × width × height
+    /// The buffer's half of Buffer_SetSurface: the 4 × width × height
     /// bytes from `offset`, or null when the buffer holds fewer.
     const uint8_t* SurfaceBytes(int32_t width, int32_t height, int32_t offset) const;
 

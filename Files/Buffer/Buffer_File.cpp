@@ -3,7 +3,6 @@
 // the save area when the file is there, else from the game's folder.
 #include "Files/Buffer/Buffer_Class.h"
 
-#include "Files/IO/IO_Http.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/MemoryManager.h"
 

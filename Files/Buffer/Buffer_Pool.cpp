@@ -2,13 +2,10 @@
 
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Graphics_API/Graphics_Surface.h"
 
 #include <algorithm>
 #include <memory>
 #include <vector>
-
-bool (*Buffer_SurfaceExists)(int32_t surface) = Surface_Exists;
 
 namespace {
 

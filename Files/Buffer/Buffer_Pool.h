@@ -54,9 +54,3 @@ int32_t Buffer_PoolCapacity();
 /// the buffer's Resize or death made stale). The buffer's GetData and
 /// GetSize bound what the holder may touch.
 IBuffer* Buffer_FromAddress(ScriptHandle handle);
-
-/// Whether a surface exists, asked by buffer_get_surface and
-/// buffer_set_surface before they report "surface does not exist": the
-/// renderer's surface table, replaceable so the built-ins can be checked
-/// without a graphics device.
-extern bool (*Buffer_SurfaceExists)(int32_t surface);

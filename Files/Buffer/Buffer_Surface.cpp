@@ -1,47 +1,10 @@
-// Copies between a buffer and a surface's pixels (4 bytes a pixel, in the
-// byte order of the renderer's read-back: blue, green, red, alpha).
+// The buffer's side of the copies between a buffer and a surface's pixels
+// (4 bytes a pixel): placing rows of pixels in the buffer and finding the
+// bytes of a surface in it. The renderer's side is Buffer_GetSurface and
+// Buffer_SetSurface (Files/Graphics/Graphics_BufferSurface.h).
 #include "Files/Buffer/Buffer_Class.h"
-#include "Files/Graphics/Texture_Table.h"
-#include "Files/Graphics_API/Graphics_Surface.h"
-#include "Platform/MemoryManager.h"
 
 #include <cstring>
-#include <vector>
-
-void IBuffer::GetSurface(int32_t surface, int32_t mode, int32_t offset, int32_t rowGap)
-{
-    // The mode is not used.
-    (void)mode;
-    if (!Surface_Exists(surface))
-        return;
-    const int32_t width = Surface_GetWidth(surface), height = Surface_GetHeight(surface);
-    if (width <= 0 || height <= 0 || offset < 0 || rowGap < 0)
-        return;
-    const int64_t end = offset + height * (4 * static_cast<int64_t>(width) + rowGap) - rowGap;
-    if (end > m_size)
-        return;
-    uint32_t* pixels = GR_D3D_ReadTexture(GR_Texture_GetRecord(Surface_GetTexture(surface)), 0, 0, width, height);
-    if (pixels == nullptr)
-        return;
-    PutSurfaceRows(reinterpret_cast<const uint8_t*>(pixels), width, height, offset, rowGap);
-    FreeMemory(pixels);
-}
-
-void IBuffer::SetSurface(int32_t surface, int32_t offset, int32_t rowGap)
-{
-    // The row gap is not used: the bytes go in as one block of rows.
-    (void)rowGap;
-    if (!Surface_Exists(surface))
-        return;
-    const int32_t width = Surface_GetWidth(surface), height = Surface_GetHeight(surface);
-    const uint8_t* bytes = SurfaceBytes(width, height, offset);
-    if (bytes == nullptr)
-        return;
-    // Copied out: the buffer's bytes need not be aligned for pixels.
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-    std::memcpy(pixels.data(), bytes, pixels.size() * 4);
-    GR_D3D_WriteTexture(pixels.data(), GR_Texture_GetRecord(Surface_GetTexture(surface)), 0, 0, width, height);
-}
 
 bool IBuffer::PutSurfaceRows(const uint8_t* pixels, int32_t width, int32_t height, int32_t offset, int32_t rowGap)
 {

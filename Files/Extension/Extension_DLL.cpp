@@ -1,8 +1,8 @@
 #include "Files/Extension/Extension_DLL.h"
 
+#include "Files/Async/Async_Requests.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Extension/Extension_DLLInvoke.h"
-#include "Files/IO/IO_Async.h"
 #include "Files/Storage/Storage_Folders.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Files/Support/Support_DsMap.h"

@@ -4,6 +4,7 @@
 #include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Exec/Exec_LooseArgs.h"
+#include "Files/Graphics/Graphics_BufferSurface.h"
 
 #include <initializer_list>
 
@@ -389,7 +390,7 @@ void F_BufferGetSurface(ScriptValue* result, CInstance*, CInstance*, int argc, S
     IBuffer* buffer =
         SurfaceCallBuffer(argc, args, GET_SURFACE, "Error in buffer_get_surface(): surface does not exist");
     if (buffer != nullptr)
-        buffer->GetSurface(Int(args[1]), Int(args[2]), Int(args[3]), Int(args[4]));
+        Buffer_GetSurface(*buffer, Int(args[1]), Int(args[2]), Int(args[3]), Int(args[4]));
 }
 
 void F_BufferSetSurface(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
@@ -399,5 +400,5 @@ void F_BufferSetSurface(ScriptValue* result, CInstance*, CInstance*, int argc, S
         SurfaceCallBuffer(argc, args, SET_SURFACE, "Error in buffer_set_surface(): surface does not exist");
     // The mode is taken but not used.
     if (buffer != nullptr)
-        buffer->SetSurface(Int(args[1]), Int(args[3]), Int(args[4]));
+        Buffer_SetSurface(*buffer, Int(args[1]), Int(args[3]), Int(args[4]));
 }

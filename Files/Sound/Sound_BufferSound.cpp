@@ -5,11 +5,11 @@
 // the queue, the buffer sound freed, and the Audio Playback event hands the
 // script buffer's id back to the script.
 #include "Files/Sound/Sound_BufferSound.h"
+#include "Files/Async/Async_Requests.h"
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/IO/IO_Async.h"
 #include "Files/Sound/Sound_Audio.h"
 #include "Files/Sound/Sound_Internal.h"
 #include "Files/Support/Support_DsMap.h"

@@ -11,9 +11,9 @@
 // that lock and touches the group and its sounds again only once the
 // thread has ended. Sounds of a group that is not Loaded never play, so no
 // voice reads what the thread writes.
+#include "Files/Async/Async_Requests.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/GameData/GameData_Container.h"
-#include "Files/IO/IO_Async.h"
 #include "Files/Sound/Sound_Audio.h"
 #include "Files/Sound/Sound_Internal.h"
 #include "Files/Storage/Storage_LoadSave.h"

@@ -2,10 +2,10 @@
 // and delivered in new script buffers through the Audio Recording event.
 // The device list is read anew by every audio_get_recorder_count, and only
 // then: device numbers name entries of the last list read.
+#include "Files/Async/Async_Requests.h"
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Code/Code_Console.h"
-#include "Files/IO/IO_Async.h"
 #include "Files/Sound/Sound_BufferSound.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Host/Audio/Audio_Capture.h"

@@ -9,7 +9,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Utf8.h"
 #include "Files/GameData/GameData_Header.h"
-#include "Files/IO/IO_Input.h"
+#include "Files/Input/Input_State.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Storage/Storage_Folders.h"

@@ -5,10 +5,10 @@
 // routine of its row.
 #include "Files/Function/Registry/Registry_DataAndServices.h"
 
-#include "Files/Buffer/Buffer_Async.h"
 #include "Files/Function/Function_Buffer.h"
 #include "Files/Function/Function_Registry.h"
 #include "Files/Function/Function_Vertex.h"
+#include "Files/IO/IO_BufferAsync.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 // event, groups and their misuse, the options (the "temprloc" folder
 // included), buffers held while a load is pending, and event code that
 // keeps asking for saves.
-#include "Files/Buffer/Buffer_Async.h"
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Function/Function_Buffer.h"
 #include "Files/IO/IO_Async.h"
+#include "Files/IO/IO_BufferAsync.h"
 #include "Files/IO/IO_Program.h"
 #include "Files/Storage/Storage_LoadSave.h"
 

@@ -3,6 +3,7 @@
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Function/Function_Buffer.h"
+#include "Files/Graphics/Graphics_BufferSurface.h"
 #include "Platform/RunState.h"
 
 #include "BuiltinTestSupport.h"

@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Frame_State.h"
+#include "Files/Graphics/Graphics_BufferSurface.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
@@ -259,21 +260,21 @@ TEST_F(Surfaces, BuffersCopyASurfacesPixels)
 {
     const int32_t id = gfxtest::FilledSurface(2, 2, 0xFF102030);
     Buffer_Standard buffer(64, BUFFER_FIXED, 1);
-    buffer.GetSurface(id, 0, 4, 8);
+    Buffer_GetSurface(buffer, id, 0, 4, 8);
     const uint8_t* data = buffer.GetData();
     EXPECT_EQ(data[4], 0x30) << "blue, green, red, alpha";
     EXPECT_EQ(data[6], 0x10);
     EXPECT_EQ(data[7], 0xFF);
     EXPECT_EQ(data[4 + 8 + 8], 0x30) << "the second row after the gap";
-    buffer.GetSurface(id + 100, 0, 0, 0); // unknown: nothing
+    Buffer_GetSurface(buffer, id + 100, 0, 0, 0); // unknown: nothing
 
     Buffer_Standard pixels(16, BUFFER_FIXED, 1);
     const uint32_t values[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0x80FFFFFF};
     std::memcpy(pixels.GetData(), values, 16);
-    pixels.SetSurface(id, 0, 0);
+    Buffer_SetSurface(pixels, id, 0, 0);
     EXPECT_EQ(Read(id), std::vector<uint32_t>(values, values + 4));
     Buffer_Standard small(8, BUFFER_FIXED, 1);
-    small.SetSurface(id, 0, 0); // too few bytes: nothing
+    Buffer_SetSurface(small, id, 0, 0); // too few bytes: nothing
     EXPECT_EQ(Read(id)[0], 0xFF0000FFu);
 }
 

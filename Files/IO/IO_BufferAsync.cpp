@@ -1,4 +1,4 @@
-#include "Files/Buffer/Buffer_Async.h"
+#include "Files/IO/IO_BufferAsync.h"
 
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
