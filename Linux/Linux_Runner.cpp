@@ -250,7 +250,7 @@ bool PrepareGame()
 void EndRun()
 {
     if (Profiler.DumpMode())
-        Profiler.Dump();
+        Profiler_Dump();
     IO_Shutdown();
     Sound_Quit();
 }

@@ -94,8 +94,10 @@ uint32_t DeviceMultisampleMask()
 void WireEngine()
 {
     // The renderer's own services, and the calls it makes up into
-    // drawing, the message box and the profiler.
+    // drawing, the message box and the timing markers; the runner's
+    // frame-rate report.
     DeviceServices = DeviceServices_Defaults();
+    DeviceServices.printFrameRates = PrintFPSStats;
     RenderStateAppliers = RenderStateAppliers_Defaults();
     BatchVertexFormats = {VertexFormat_BatchStride, VertexFormat_BatchApply};
     ImageServices.maxTextureSide = GR_D3D_MaxTextureSize;
@@ -123,7 +125,8 @@ void WireEngine()
 
     // What the frame loop and the step call below them: the device frame,
     // the window, the sound, the virtual keys, joysticks, particles, the
-    // physics world and the store's step; the sound's overlays.
+    // physics world and the store's step; the debug overlay over the
+    // device frame, and the sound's overlays.
     FrameServices.startFrame = Start_Frame;
     FrameServices.endFrame = End_Frame;
     FrameServices.applyWindowSize = GR_ApplyWindowSize;
@@ -141,6 +144,7 @@ void WireEngine()
         QuorFunctions_SetBackEndStep(StepServices.quorTick);
         StepServices.quorTick = QuorFunctions_Tick;
     }
+    FrameOverlayServices.draw = DebugOverlay_EndFrame;
     DebugOverlayHooks.drawAudio = Audio_DrawDebug;
     DebugOverlayHooks.drawSyncGroups = Audio_DrawSyncDebug;
 
@@ -172,6 +176,7 @@ std::vector<ServiceTable> ServiceTables()
     return {
         Table("RuntimeHooks", RuntimeHooks),
         Table("FrameServices", FrameServices),
+        Table("FrameOverlayServices", FrameOverlayServices),
         Table("StepServices", StepServices),
         Table("GameSaveServices", GameSaveServices),
         Table("WindowEvents", WindowEvents),
@@ -200,6 +205,7 @@ void UnwireEngine()
 {
     RuntimeHooks = RuntimeHooksRecord{};
     FrameServices = FrameServicesRecord{};
+    FrameOverlayServices = FrameOverlayServicesRecord{};
     StepServices = StepServicesRecord{};
     GameSaveServices = GameSaveServicesRecord{};
     WindowEvents = WindowEventSinkRecord{};

@@ -9,6 +9,7 @@ constexpr int64_t MAX_WAIT = 3000000;
 
 uint64_t g_timerBase = 0;
 MessagePump g_pump = nullptr;
+DebugClock g_clock = TimerMicroseconds;
 
 } // namespace
 
@@ -20,6 +21,16 @@ void Timer_Init()
 int64_t TimerMicroseconds()
 {
     return static_cast<int64_t>(System_Microseconds() - g_timerBase);
+}
+
+void Debug_SetClock(DebugClock clock)
+{
+    g_clock = clock != nullptr ? clock : TimerMicroseconds;
+}
+
+int64_t Debug_Now()
+{
+    return g_clock();
 }
 
 void WaitMicroseconds(int64_t microseconds)

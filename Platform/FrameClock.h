@@ -11,6 +11,13 @@
 void Timer_Init();
 /// Microseconds since Timer_Init.
 int64_t TimerMicroseconds();
+/// A microsecond clock.
+using DebugClock = int64_t (*)();
+/// The clock the profiler and the timing markers read: TimerMicroseconds
+/// unless another was set (tests step their own); null restores it.
+void Debug_SetClock(DebugClock clock);
+/// The current time of that clock.
+int64_t Debug_Now();
 /// Waits `microseconds` (at most 3,000,000): one sleep for all but the last
 /// millisecond when at least 2,000 remain, then pumping messages until the
 /// moment comes.

@@ -79,7 +79,7 @@ void ReadStatus(DebugReader& in, DebugWriter& out)
     Debug_TakeOutput(out);
     Profiler.SetEnabled((flags & 1) != 0);
     FrameSyncOn = (flags & 2) == 0;
-    Profiler.WriteDebugData(out.Buffer());
+    Profiler_WriteDebugData(out.Buffer());
 }
 
 // 12: one structure's elements after the item's echo.

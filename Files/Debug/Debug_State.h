@@ -1,6 +1,5 @@
 // The debug subsystem's state: the settings of the debugger server and of
-// the timing overlay and the frame statistics in one record with one reset; and the microsecond clock of the profiler
-// and the timing overlay.
+// the timing overlay and the frame statistics in one record with one reset.
 #pragma once
 
 #include <cstdint>
@@ -63,11 +62,3 @@ extern DebugState Debug;
 /// overlay's markers, frame and tap sequence forgotten, the record back to
 /// its defaults. Used by tests.
 void Debug_Reset();
-
-/// A microsecond clock.
-using DebugClock = int64_t (*)();
-/// The clock the profiler and the timing overlay read: TimerMicroseconds
-/// unless another was set (tests step their own); null restores it.
-void Debug_SetClock(DebugClock clock);
-/// The current time of that clock.
-int64_t Debug_Now();

@@ -14,7 +14,6 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Frame.h"
-#include "Files/Variable/Variable_Builtin.h"
 #include "Platform/RunState.h"
 
 #include <iterator>
@@ -25,48 +24,32 @@ void NullDebugOverlay_Draw() {}
 
 namespace {
 
-constexpr uint32_t TOTAL_COLOUR = 0xFF000080;
 constexpr uint32_t WHITE = 0xFFFFFFFF;
 constexpr uint32_t BLACK = 0xFF000000;
 constexpr uint32_t PANEL_COLOUR = 0xC0000000;
 constexpr int32_t STATS_SETTLE_FRAMES = 100;
 constexpr int32_t GRID = 10;
 
-struct OverlayStateRecord
-{
-    TimingBar bars[TIMING_BAR_MAX];
-    int32_t count = 0;
-    int32_t stack[TIMING_BAR_DEPTH] = {};
-    int32_t depth = 0;
-    int32_t ignored = 0;
-    bool frameOpen = false;
-    uint64_t frameStart = 0;
-    int32_t tapProgress = 0;
-};
-OverlayStateRecord g_overlay;
-
-uint64_t Now()
-{
-    return static_cast<uint64_t>(Debug_Now());
-}
+// Taps of the current sequence matched so far.
+int32_t g_tapProgress = 0;
 
 // A tap in the window's 10 x 10 grid against the next step of a sequence;
 // true when it completes the sequence.
 template <size_t N> bool MatchTap(const uint32_t (&sequence)[N], int32_t column, int32_t row)
 {
-    OverlayStateRecord& o = g_overlay;
-    if (o.tapProgress < 0 || o.tapProgress >= static_cast<int32_t>(N))
-        o.tapProgress = 0;
-    const uint32_t cell = sequence[o.tapProgress];
+    int32_t& progress = g_tapProgress;
+    if (progress < 0 || progress >= static_cast<int32_t>(N))
+        progress = 0;
+    const uint32_t cell = sequence[progress];
     const auto wantColumn = static_cast<int32_t>(cell & 0xFF), wantRow = static_cast<int32_t>((cell >> 8) & 0xFF);
     const auto tolerance = static_cast<int32_t>((cell >> 16) & 0xFF);
     if (std::abs(column - wantColumn) > tolerance || std::abs(row - wantRow) > tolerance) {
-        o.tapProgress = 0;
+        progress = 0;
         return false;
     }
-    if (++o.tapProgress < static_cast<int32_t>(N))
+    if (++progress < static_cast<int32_t>(N))
         return false;
-    o.tapProgress = 0;
+    progress = 0;
     return true;
 }
 
@@ -118,19 +101,20 @@ void HandleTaps()
 
 float BarX(uint64_t t, float width)
 {
-    return static_cast<float>(static_cast<double>(t - g_overlay.frameStart) / TIMING_BAR_SCALE * width);
+    return static_cast<float>(static_cast<double>(t - TimingBar_FrameStartTime()) / TIMING_BAR_SCALE * width);
 }
 
 void DrawBars()
 {
-    const OverlayStateRecord& o = g_overlay;
+    const TimingBar* bars = TimingBar_Bars();
+    const int32_t count = TimingBar_Count();
     const int32_t w = Window_GetWindowedWidth();
     const auto fw = static_cast<float>(w);
-    if (o.count > 0) {
-        auto* v = static_cast<VertexPosColour*>(
-            GR_Batch_Reserve(GFX_PT_TRIANGLELIST, nullptr, VERTEX_POS_COLOUR, o.count * 6));
-        for (int32_t i = 0; i < o.count; ++i) {
-            const TimingBar& bar = o.bars[i];
+    if (count > 0) {
+        auto* v =
+            static_cast<VertexPosColour*>(GR_Batch_Reserve(GFX_PT_TRIANGLELIST, nullptr, VERTEX_POS_COLOUR, count * 6));
+        for (int32_t i = 0; i < count; ++i) {
+            const TimingBar& bar = bars[i];
             const float x1 = BarX(bar.start, fw), x2 = BarX(bar.end, fw);
             const uint32_t c = DebugOverlay_SwapRedBlue(bar.colour);
             VertexPosColour* q = v + static_cast<ptrdiff_t>(i) * 6;
@@ -170,68 +154,9 @@ void DrawPanel(uint32_t flags)
 
 } // namespace
 
-void ProfilerOverlay_Init()
+void DebugOverlay_EndFrame(float frameRate)
 {
-    g_overlay.depth = 0;
-    g_overlay.frameOpen = false;
-    DebugOverlay_InitFont();
-}
-
-void TimingBar_FrameStart()
-{
-    OverlayStateRecord& o = g_overlay;
-    o.depth = 0;
-    o.frameOpen = true;
-    o.frameStart = Now();
-    o.count = 0;
-    PrimitiveBatch.textureChanges = 0;
-    PrimitiveBatch.drawCalls = 0;
-    TimingBar_Begin(TOTAL_COLOUR, "Total");
-}
-
-void TimingBar_Begin(uint32_t colour, const char* name)
-{
-    OverlayStateRecord& o = g_overlay;
-    if (!o.frameOpen)
-        TimingBar_FrameStart();
-    if (o.count >= TIMING_BAR_MAX || o.depth >= TIMING_BAR_DEPTH) {
-        o.ignored++;
-        return;
-    }
-    TimingBar& bar = o.bars[o.count];
-    bar.start = Now();
-    bar.end = 0;
-    bar.colour = colour;
-    bar.name = name;
-    o.stack[o.depth++] = o.count++;
-}
-
-void TimingBar_End()
-{
-    OverlayStateRecord& o = g_overlay;
-    if (o.depth <= 0)
-        return;
-    o.bars[o.stack[--o.depth]].end = Now();
-}
-
-void DebugOverlay_EndFrame()
-{
-    OverlayStateRecord& o = g_overlay;
-    if (!o.frameOpen)
-        TimingBar_FrameStart();
-    // The innermost marker ("Total" when the others were closed); any
-    // left open end with it, so no bar runs past the frame.
-    const uint64_t end = Now();
-    while (o.depth > 0)
-        o.bars[o.stack[--o.depth]].end = end;
-
-    const TimingBar& total = o.bars[0];
-    uint64_t frameTime = total.end - total.start + DeviceSettings.presentTime;
-    // A frame shorter than the clock's step counts as one microsecond.
-    if (frameTime == 0)
-        frameTime = 1;
-    const float rate = 1000000.0f / static_cast<float>(frameTime);
-    const auto whole = static_cast<int32_t>(rate);
+    const auto whole = static_cast<int32_t>(frameRate);
     if (Debug.FrameStats.frames > STATS_SETTLE_FRAMES) {
         if (whole < Debug.FrameStats.minimum)
             Debug.FrameStats.minimum = whole;
@@ -244,7 +169,6 @@ void DebugOverlay_EndFrame()
     HandleTaps();
 
     DebugOverlay_BeginDraw();
-    BuiltinRunState.lastFrameRate = rate;
     const uint32_t flags = RunSettings.DebugFlags;
     if ((flags & DEBUG_FLAG_TIMING_OVERLAY) != 0) {
         if (!DebuggerPaused)
@@ -259,7 +183,6 @@ void DebugOverlay_EndFrame()
     if ((flags & DEBUG_FLAG_SYNC_GROUPS) != 0)
         DebugOverlayHooks.drawSyncGroups();
     DebugOverlay_EndDraw();
-    o.frameOpen = false;
 }
 
 void PrintFPSStats()
@@ -271,30 +194,15 @@ void PrintFPSStats()
     DebugConsole->Output("%s", HYPHENS);
 }
 
-const TimingBar* TimingBar_Bars()
-{
-    return g_overlay.bars;
-}
-
-int32_t TimingBar_Count()
-{
-    return g_overlay.count;
-}
-
-int32_t TimingBar_Ignored()
-{
-    return g_overlay.ignored;
-}
-
 int32_t DebugOverlay_TapProgress()
 {
-    return g_overlay.tapProgress;
+    return g_tapProgress;
 }
 
 void Debug_Reset()
 {
     Debug_ShutdownRemoteInterface();
-    g_overlay.count = g_overlay.depth = g_overlay.ignored = g_overlay.tapProgress = 0;
-    g_overlay.frameOpen = false;
+    TimingBar_Reset();
+    g_tapProgress = 0;
     Debug = DebugState{};
 }

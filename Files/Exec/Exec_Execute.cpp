@@ -1,13 +1,13 @@
 #include "Files/Exec/Exec_Execute.h"
 
 #include "Files/Code/Code_Error.h"
-#include "Files/Debug/Debug_Profiler.h"
 #include "Files/Exec/Exec_Compiled.h"
 #include "Files/Exec/Exec_Object.h"
 #include "Files/Exec/Exec_Tree.h"
 #include "Files/Exec/Exec_VM.h"
 #include "Host/System/System.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Profiler.h"
 #include "Platform/RunState.h"
 
 namespace {

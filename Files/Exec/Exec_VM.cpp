@@ -6,7 +6,6 @@
 #include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Debug/Debug_Profiler.h"
 #include "Files/Exec/Exec_Compiled.h"
 #include "Files/Exec/Exec_Execute.h"
 #include "Files/Exec/Exec_Function.h"
@@ -21,6 +20,7 @@
 #include "Host/Dialogs/Dialogs.h"
 #include "Platform/FrameClock.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Profiler.h"
 #include "Platform/RunState.h"
 
 #include <algorithm>

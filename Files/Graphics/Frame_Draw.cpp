@@ -316,6 +316,13 @@ bool CopyApplicationSurface(CTexture* record, float x, float y, float width, flo
     return !Gfx_Failed(device->StretchRect(record->target.get(), &source, backBuffer.get(), &dest, GFX_FILTER_POINT));
 }
 
+// A target reset inside the GUI layer sets the GUI projection, not the
+// view saved with the target.
+void SetGUIProjectionOverSavedView(const SurfaceSavedView&)
+{
+    SetGUIProjection();
+}
+
 } // namespace
 
 double NullParticleDraw_FirstDepth()
@@ -483,5 +490,5 @@ void FrameDraw_InstallServices()
 {
     StepServices.drawRoom = DrawRoom;
     RuntimeHooks.sizeWindowToRoom = SizeWindowToRoom;
-    SurfaceGUI.setProjection = SetGUIProjection;
+    SurfaceGUI.setProjection = SetGUIProjectionOverSavedView;
 }

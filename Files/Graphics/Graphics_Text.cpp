@@ -3,13 +3,13 @@
 
 #include "Files/Code/Code_Utf8.h"
 #include "Files/Code/Code_Util.h"
-#include "Files/Debug/Debug_TimingOverlay.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_DebugData.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Graphics_API/Graphics_TimingBars.h"
 
 #include <cmath>
 #include <memory>

@@ -2,7 +2,6 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 
 #include "Files/Code/Code_Console.h"
-#include "Files/Debug/Debug_TimingOverlay.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
@@ -12,6 +11,7 @@
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Graphics_API/Graphics_TimingBars.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Graphics_VertexBuffer.h"
 #include "Files/Graphics_API/Graphics_Window.h"
@@ -74,7 +74,6 @@ DeviceServicesRecord DeviceServices_Defaults()
     services.freeVertexBuffers = GR_FreeVertexBuffers;
     services.showMessageBox = ShowMessageBox;
     services.profilerOverlayInit = ProfilerOverlay_Init;
-    services.printFrameRates = PrintFPSStats;
     return services;
 }
 

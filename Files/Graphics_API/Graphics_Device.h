@@ -91,7 +91,7 @@ void NullDevice_ShowMessageBox(const char* text);
 /// Services of the other renderer modules that device creation, reset and
 /// release call. A record starts with the NullDevice_ routines above;
 /// DeviceServices_Defaults() gives the renderer's own, which the program
-/// uses.
+/// uses, with the runner's frame-rate report (printFrameRates) added.
 struct DeviceServicesRecord
 {
     void (*resetStateCache)() = NullDevice_Nothing;    // the render-state cache to its defaults

@@ -1,8 +1,6 @@
 // The frame cycle, clears and the screen size.
 #include "Files/Graphics_API/Graphics_Frame.h"
 
-#include "Files/Debug/Debug_Profiler.h"
-#include "Files/Debug/Debug_TimingOverlay.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
@@ -10,11 +8,13 @@
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Graphics_API/Graphics_TimingBars.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Image/Image_Colour.h"
 #include "Host/Graphics/Gfx_Device.h"
 #include "Platform/FrameClock.h"
+#include "Platform/Profiler.h"
 
 #include <algorithm>
 
@@ -110,6 +110,10 @@ void ManualClear(uint32_t argb, float depth, uint32_t flags)
 
 } // namespace
 
+FrameOverlayServicesRecord FrameOverlayServices;
+
+void NullFrameOverlay_Draw(float) {}
+
 bool Start_Frame()
 {
     if (GR_Device() == nullptr)
@@ -125,7 +129,7 @@ bool End_Frame(bool present)
     if (GR_Device() == nullptr)
         return false;
     PROFILE_SECTION_SCOPE(PROFILE_END_FRAME);
-    DebugOverlay_EndFrame();
+    FrameOverlayServices.draw(TimingBar_EndFrame());
     GR_D3D_EndFrame();
     if (present) {
         const int64_t start = TimerMicroseconds();

@@ -6,11 +6,25 @@
 
 #include <cstdint>
 
+/// Without the debug overlay the frame's end draws nothing over the
+/// frame: its measurement (TimingBar_EndFrame) is all.
+void NullFrameOverlay_Draw(float frameRate);
+
+/// What the device frame's end draws over the finished frame, given the
+/// frame rate it measured: the runner's timing overlay and debug panel
+/// (DebugOverlay_EndFrame), wired by the program.
+struct FrameOverlayServicesRecord
+{
+    void (*draw)(float frameRate) = NullFrameOverlay_Draw;
+};
+extern FrameOverlayServicesRecord FrameOverlayServices;
+
 /// Begins the device frame; false (and nothing) while there is no device.
 bool Start_Frame();
-/// Ends the device frame and presents the back buffer when asked; false
-/// (and nothing) while there is no device. Records how long the present
-/// took (DeviceSettings.presentTime).
+/// Ends the device frame (its markers closed and measured, the overlay
+/// drawn) and presents the back buffer when asked; false (and nothing)
+/// while there is no device. Records how long the present took
+/// (DeviceSettings.presentTime).
 bool End_Frame(bool present);
 /// Opens the scene: the saved render targets popped, the client size read.
 /// Nothing without a device or while a scene is open.

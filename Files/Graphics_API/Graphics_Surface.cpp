@@ -31,9 +31,7 @@ constexpr size_t STACK_FRAMES = 36;
 // The drawing set-up saved by setting target 0.
 struct SurfaceFrame
 {
-    int32_t viewport[4] = {};
-    int32_t view[4] = {};
-    float angle = 0.0f;
+    SurfaceSavedView saved;
     bool noCull = false;
     int32_t targets[RENDER_TARGET_SLOTS] = {};
 };
@@ -244,15 +242,16 @@ bool Surface_SetTarget(int32_t index, int32_t id)
     }
     const ViewStateRecord& view = GR_ViewState;
     SurfaceFrame frame;
-    frame.viewport[0] = view.viewportX;
-    frame.viewport[1] = view.viewportY;
-    frame.viewport[2] = view.viewportWidth;
-    frame.viewport[3] = view.viewportHeight;
-    frame.view[0] = static_cast<int32_t>(view.x);
-    frame.view[1] = static_cast<int32_t>(view.y);
-    frame.view[2] = static_cast<int32_t>(view.w);
-    frame.view[3] = static_cast<int32_t>(view.h);
-    frame.angle = view.angle;
+    SurfaceSavedView& saved = frame.saved;
+    saved.viewport[0] = view.viewportX;
+    saved.viewport[1] = view.viewportY;
+    saved.viewport[2] = view.viewportWidth;
+    saved.viewport[3] = view.viewportHeight;
+    saved.view[0] = static_cast<int32_t>(view.x);
+    saved.view[1] = static_cast<int32_t>(view.y);
+    saved.view[2] = static_cast<int32_t>(view.w);
+    saved.view[3] = static_cast<int32_t>(view.h);
+    saved.angle = view.angle;
     frame.noCull = GR_Projection.noCull;
     std::copy(std::begin(g_surfaces.current), std::end(g_surfaces.current), frame.targets);
     g_surfaces.stack.push_back(frame);
@@ -286,15 +285,24 @@ bool Surface_ResetTarget()
     g_surfaces.stack.pop_back();
     std::copy(std::begin(frame.targets), std::end(frame.targets), g_surfaces.current);
     GR_Projection.noCull = frame.noCull;
-    if (SurfaceGUI.drawing && SurfaceGUI.setProjection != nullptr) {
-        SurfaceGUI.setProjection();
-    } else {
-        GR_SetViewport(frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3]);
-        GR_SetupView(static_cast<float>(frame.view[0]), static_cast<float>(frame.view[1]),
-                     static_cast<float>(frame.view[2]), static_cast<float>(frame.view[3]), frame.angle);
-    }
+    if (SurfaceGUI.drawing)
+        SurfaceGUI.setProjection(frame.saved);
+    else
+        Surface_RestoreView(frame.saved);
     GR_MarkViewChanged();
     return true;
+}
+
+void Surface_RestoreView(const SurfaceSavedView& saved)
+{
+    GR_SetViewport(saved.viewport[0], saved.viewport[1], saved.viewport[2], saved.viewport[3]);
+    GR_SetupView(static_cast<float>(saved.view[0]), static_cast<float>(saved.view[1]),
+                 static_cast<float>(saved.view[2]), static_cast<float>(saved.view[3]), saved.angle);
+}
+
+void NullSurfaceGUI_SetProjection(const SurfaceSavedView& saved)
+{
+    Surface_RestoreView(saved);
 }
 
 int32_t Surface_StackDepth()

@@ -21,12 +21,26 @@ struct CSurface
     int32_t width = 0, height = 0;
 };
 
-/// What frame drawing tells the surfaces: while the GUI layer is drawn,
-/// resetting a target sets the GUI projection instead of the saved view.
+/// The view saved when a target is set, which resetting it restores.
+struct SurfaceSavedView
+{
+    int32_t viewport[4] = {}; // x, y, width, height
+    int32_t view[4] = {};     // x, y, width, height
+    float angle = 0.0f;
+};
+/// Sets the viewport and the view of `saved` again.
+void Surface_RestoreView(const SurfaceSavedView& saved);
+/// Without frame drawing's GUI projection a reset inside the GUI layer
+/// restores the saved view, as outside it (Surface_RestoreView).
+void NullSurfaceGUI_SetProjection(const SurfaceSavedView& saved);
+
+/// What frame drawing tells the surfaces: while the GUI layer is drawn
+/// (drawing), resetting a target calls setProjection, which frame drawing
+/// fills with the GUI projection, instead of restoring the saved view.
 struct SurfaceGUIRecord
 {
     bool drawing = false;
-    void (*setProjection)() = nullptr;
+    void (*setProjection)(const SurfaceSavedView& saved) = NullSurfaceGUI_SetProjection;
 };
 extern SurfaceGUIRecord SurfaceGUI;
 

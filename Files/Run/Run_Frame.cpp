@@ -96,7 +96,7 @@ void Run_Start()
 {
     // "-profiledump": the report every few seconds and at the end.
     if (!RunSettings.ProfileDumpFile.empty() && !Profiler.Started())
-        Profiler.Start(RunSettings.ProfileDumpFile.c_str(), RunSettings.ProfileDumpSeconds);
+        Profiler_Start(RunSettings.ProfileDumpFile.c_str(), RunSettings.ProfileDumpSeconds);
     if (!RunFlag) {
         RunFlag = true;
         StartGame();
@@ -155,7 +155,7 @@ int32_t RunFrame()
     }
     if (!RunFlag) {
 #if BRIMBOLT_PROFILER_HOOKS
-        Profiler.FrameEnd();
+        Profiler_FrameEnd();
 #endif
         return SPEED_WITHOUT_ROOM;
     }
@@ -204,7 +204,7 @@ int32_t RunFrame()
             return SPEED_WITHOUT_ROOM;
     }
 #if BRIMBOLT_PROFILER_HOOKS
-    Profiler.FrameEnd();
+    Profiler_FrameEnd();
 #endif
     Debug_Tick();
     return CurrentSpeed();

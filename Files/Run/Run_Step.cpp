@@ -1,6 +1,5 @@
 #include "Files/Run/Run_Step.h"
 
-#include "Files/Debug/Debug_Profiler.h"
 #include "Files/Debug/Debug_TimingOverlay.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Event_Dispatch.h"
@@ -17,6 +16,7 @@
 #include "Files/Timeline/Timeline_Class.h"
 #include "Files/Timeline/Timeline_Main.h"
 #include "Platform/Maths.h"
+#include "Platform/Profiler.h"
 #include "Platform/RunState.h"
 
 #include <cmath>

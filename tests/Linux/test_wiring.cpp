@@ -154,9 +154,9 @@ TEST(Wiring, TheProgramFillsEveryPartOfTheErrorReport)
     }
 }
 
-// The frame loop and the step own their slots; the program fills them with
-// the routines of the modules below the runner, which do not reach up to
-// fill them themselves.
+// The frame loop, the step and the device frame own their slots; the
+// program fills them with the routines of the modules above them, which do
+// not reach up to fill them themselves.
 TEST(Wiring, TheFrameAndTheStepCallTheModulesBelowThem)
 {
     UnwireEngine();
@@ -176,6 +176,8 @@ TEST(Wiring, TheFrameAndTheStepCallTheModulesBelowThem)
         {reinterpret_cast<Slot>(StepServices.updateParticles), reinterpret_cast<Slot>(ParticleSystem_UpdateAll)},
         {reinterpret_cast<Slot>(StepServices.physicsWorldUpdate), reinterpret_cast<Slot>(Physics_UpdateCurrentWorld)},
         {reinterpret_cast<Slot>(StepServices.quorTick), reinterpret_cast<Slot>(QuorFunctions_Tick)},
+        {reinterpret_cast<Slot>(FrameOverlayServices.draw), reinterpret_cast<Slot>(DebugOverlay_EndFrame)},
+        {reinterpret_cast<Slot>(DeviceServices.printFrameRates), reinterpret_cast<Slot>(PrintFPSStats)},
         {reinterpret_cast<Slot>(DebugOverlayHooks.drawAudio), reinterpret_cast<Slot>(Audio_DrawDebug)},
         {reinterpret_cast<Slot>(DebugOverlayHooks.drawSyncGroups), reinterpret_cast<Slot>(Audio_DrawSyncDebug)},
     };

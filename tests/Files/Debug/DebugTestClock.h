@@ -3,7 +3,7 @@
 // would), installed for the life of the object.
 #pragma once
 
-#include "Files/Debug/Debug_State.h"
+#include "Platform/FrameClock.h"
 
 #include <cstdint>
 

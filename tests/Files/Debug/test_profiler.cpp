@@ -71,7 +71,7 @@ TEST_F(ProfilerTest, ASectionReachedFromTwoParentsIsTwoNodesAndOneReportRow)
     EXPECT_EQ(nodes[3].firstChild, 4);
     EXPECT_EQ(nodes[4].id, id(PROFILE_DRAW_ROOM));
 
-    Profiler.Dump();
+    Profiler_Dump();
     EXPECT_EQ(test::ReadFile(dir.File("report.txt")),
               "game.win (Linux)\n"
               "\n"
@@ -133,10 +133,10 @@ TEST_F(ProfilerTest, TheReportIsWrittenByTheIntervalOrOnlyAtTheEnd)
         for (int32_t frame = 0; frame < 4; ++frame) {
             Profiler.FrameStart();
             Section(PROFILE_HANDLE_STEP, 1500000);
-            Profiler.FrameEnd();
+            Profiler_FrameEnd();
         }
         EXPECT_EQ(std::filesystem::exists(path), c.writtenDuringTheRun) << c.seconds << " seconds";
-        Profiler.Dump(); // the end of the run
+        Profiler_Dump(); // the end of the run
         EXPECT_NE(test::ReadFile(path).find("Frame Count:                   4\n"), std::string::npos);
         Profiler.Free();
     }
@@ -145,9 +145,9 @@ TEST_F(ProfilerTest, TheReportIsWrittenByTheIntervalOrOnlyAtTheEnd)
 TEST_F(ProfilerTest, ANameWithoutAFolderGoesToTheSaveAreaAndAFolderIsKept)
 {
     test::FileRoots roots;
-    Profiler.Start("prof.txt", 0);
+    Profiler_Start("prof.txt", 0);
     EXPECT_EQ(Profiler.DumpPath(), roots.save + "prof.txt");
-    Profiler.Start(dir.File("exact.txt").c_str(), 0);
+    Profiler_Start(dir.File("exact.txt").c_str(), 0);
     EXPECT_EQ(Profiler.DumpPath(), dir.File("exact.txt"));
 }
 
@@ -156,7 +156,7 @@ TEST_F(ProfilerTest, AFileThatCannotBeOpenedIsReportedAndTheRunGoesOn)
     Profiler.Start(dir.File("missing/folder/report.txt").c_str(), 0);
     Profiler.FrameStart();
     Profiler.FrameEnd();
-    Profiler.Dump();
+    Profiler_Dump();
     EXPECT_NE(consoles.debug.text.find("...FAILED to open file\n"), std::string::npos);
 }
 
@@ -221,7 +221,7 @@ TEST_F(ProfilerTest, TheDebuggerGetsOnlyAZeroDuringAFrameAndTheCountsStay)
 
     const int32_t id = Buffer_Create(16, BUFFER_GROW, 1);
     IBuffer* buffer = Buffer_Get(id);
-    Profiler.WriteDebugData(buffer);
+    Profiler_WriteDebugData(buffer);
     EXPECT_EQ(buffer->Seek(BUFFER_SEEK_RELATIVE, 0), 4);
     ScriptValue value;
     buffer->Peek(0, BUFFER_S32, &value);
@@ -240,7 +240,7 @@ TEST_F(ProfilerTest, TheDebuggerReadsTheTreeAndTheFrameRecordsThenTheCountsResta
 
     const int32_t id = Buffer_Create(16, BUFFER_GROW, 1);
     IBuffer* buffer = Buffer_Get(id);
-    Profiler.WriteDebugData(buffer);
+    Profiler_WriteDebugData(buffer);
     const int32_t length = buffer->Seek(BUFFER_SEEK_RELATIVE, 0);
     std::vector<int32_t> words(static_cast<size_t>(length) / 4);
     buffer->Seek(BUFFER_SEEK_START, 0);

@@ -110,7 +110,7 @@ TEST_F(ProfilerHooks, CodeObjectsScriptCallsAndBuiltinsAreNodesOfTheTree)
     ASSERT_NE(first.nextSibling, -1);
     EXPECT_EQ(nodes[first.nextSibling].id, Id(PROFILE_BUILTIN, probeId));
 
-    Profiler.Dump();
+    Profiler_Dump();
     const std::string report = test::ReadFile(dir.File("report.txt"));
     EXPECT_NE(report.find("\nobject_caller "), std::string::npos) << report;
     EXPECT_NE(report.find("\nscript_fib "), std::string::npos);

@@ -63,7 +63,7 @@ protected:
     {
         TimingBar_FrameStart();
         Clock::Advance(micros);
-        DebugOverlay_EndFrame();
+        DebugOverlay_EndFrame(TimingBar_EndFrame());
     }
 
     // A release of button 1 at (x, y) handled by one frame.
@@ -109,7 +109,7 @@ TEST_F(TimingOverlay, MarkersPastTheArrayOrTheStackAreIgnoredAndCounted)
     }
     EXPECT_EQ(TimingBar_Count(), TIMING_BAR_MAX);
     EXPECT_EQ(TimingBar_Ignored(), 1) << "the 1,025th";
-    DebugOverlay_EndFrame();
+    DebugOverlay_EndFrame(TimingBar_EndFrame());
 
     TimingBar_FrameStart();
     for (int32_t i = 1; i < TIMING_BAR_DEPTH + 5; ++i)
@@ -118,7 +118,7 @@ TEST_F(TimingOverlay, MarkersPastTheArrayOrTheStackAreIgnoredAndCounted)
     EXPECT_EQ(TimingBar_Ignored(), 1 + 5);
     for (int32_t i = 0; i < TIMING_BAR_DEPTH + 10; ++i)
         TimingBar_End(); // more ends than opens are harmless
-    DebugOverlay_EndFrame();
+    DebugOverlay_EndFrame(TimingBar_EndFrame());
 }
 
 TEST_F(TimingOverlay, AShortRunLogsTheStartingStatistics)
@@ -170,7 +170,7 @@ TEST_F(TimingOverlay, TheBarsAreCapturedAcrossTheWindowWidth)
     Clock::Advance(16667);
     TimingBar_End();
     Clock::Advance(16667);
-    DebugOverlay_EndFrame();
+    DebugOverlay_EndFrame(TimingBar_EndFrame());
 
     ASSERT_GE(captured.size(), 2u);
     const BatchReservation& bars = captured[0];
@@ -321,10 +321,12 @@ protected:
         HeadlessRun::SetUp();
         savedFlags = RunSettings.DebugFlags;
         Debug_Reset();
+        FrameOverlayServices.draw = DebugOverlay_EndFrame;
         StartGraphics(160, 120);
     }
     void TearDown() override
     {
+        FrameOverlayServices = FrameOverlayServicesRecord{};
         RunSettings.DebugFlags = savedFlags;
         HeadlessRun::TearDown();
     }
@@ -342,7 +344,6 @@ protected:
 TEST_F(TimingOverlayDevice, TheCountersDigitsAreReadBack)
 {
     RunSettings.DebugFlags = DEBUG_FLAG_TIMING_OVERLAY;
-    DeviceServices.printFrameRates = NullDevice_Nothing;
     DeviceFrame(20000); // 50 fps
     // Rows 0 to 7 hold only the counter's text (the bars start at row 8).
     const int32_t width = DebugOverlay_TextWidth("50fps", -1);

@@ -50,6 +50,7 @@ protected:
         End_Frame(false);
         Surface_FreeAll();
         ApplicationSurface = ApplicationSurfaceRecord{};
+        SurfaceGUI = SurfaceGUIRecord{};
         HeadlessRun::TearDown();
     }
 
@@ -134,6 +135,29 @@ TEST_F(Surfaces, TargetsStackUpToEightLevels)
     ASSERT_TRUE(Surface_ResetTarget());
     EXPECT_EQ(Surface_CurrentTarget(1), -1);
     EXPECT_EQ(GR_D3D_BoundTarget(1), nullptr);
+}
+
+// Inside the GUI layer a reset sets the GUI's projection, which is handed
+// the saved view; without frame drawing's projection (the null back end)
+// the saved view comes back as outside the layer.
+TEST_F(Surfaces, AResetInsideTheGUILayerSetsItsProjection)
+{
+    const int32_t a = Surface_Create(8, 8);
+    SurfaceGUI.drawing = true;
+    ASSERT_TRUE(Surface_SetTarget(0, a));
+    ASSERT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(GR_ViewState.viewportWidth, 64);
+
+    static int32_t handedWidth = 0;
+    SurfaceGUI.setProjection = [](const SurfaceSavedView& saved) {
+        handedWidth = saved.viewport[2];
+        GR_SetViewport(0, 0, 32, 32);
+    };
+    ASSERT_TRUE(Surface_SetTarget(0, a));
+    EXPECT_EQ(GR_ViewState.viewportWidth, 8);
+    ASSERT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(handedWidth, 64);
+    EXPECT_EQ(GR_ViewState.viewportWidth, 32);
 }
 
 TEST_F(Surfaces, ASurfaceDrawnIntoIsReadBackAndSaved)
