@@ -7,6 +7,7 @@
 #include "Files/Exec/Exec_ErrorReport.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Graphics/Frame_Draw.h"
+#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
@@ -38,6 +39,7 @@
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_GameSave.h"
 #include "Files/Run/Run_Step.h"
+#include "Files/Runner/Runner_Texture.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Sound_Hardware.h"
 #include "Files/Sound/Sound_OggSync.h"
@@ -105,6 +107,8 @@ void WireEngine()
     // The frame and the step: drawing, particles, sound, physics, input,
     // the asynchronous events, saved games, the store, the network.
     Graphics_InstallServices();
+    // The game data's texture pages become texture-table slots as they load.
+    Texture_SetPageLoader(GR_Texture_LoadPage);
     Particle_InstallServices();
     Sound_StartupHook();
     Physics_InstallServices();
@@ -112,7 +116,7 @@ void WireEngine()
     IO_InstallInputServices();
     Gamepad_InstallServices();
     Joystick_Install();
-    AsyncRequests_Install();
+    StepServices.handleAsync = HandleAsyncRequests;
     SpriteWebLoads.start = Sprite_StartWebLoad;
     BackgroundWebLoads.start = Background_StartWebLoad;
     GameSave_Install();
@@ -134,6 +138,7 @@ void WireEngine()
     FrameServices.soundTick = SoundTick;
     FrameServices.stopAllSounds = Sound_StopAllAtGameEnd;
     FrameServices.drawVirtualKeys = IO_DrawVirtualKeys;
+    StepServices.drawRoom = DrawRoom;
     StepServices.mouseToRoom = Window_MouseToRoom;
     StepServices.windowVisible = Window_Visible;
     StepServices.windowActive = Window_Active;

@@ -61,6 +61,27 @@ inline float RoundHalfEven(float value)
     return std::copysign((magnitude + WHOLE) - WHOLE, value);
 }
 
+/// Direction from (x1, y1) to (x2, y2) in degrees, [0, 360), in single
+/// precision: 270 straight down the screen, 90 up, 0 for the same point.
+/// The angle is taken in double precision and turned into single-precision
+/// degrees. The point_direction built-in, the motion commands and the game
+/// share it.
+inline float PointDirection(float x1, float y1, float x2, float y2)
+{
+    float dx = x2 - x1;
+    float dy = y2 - y1;
+    if (dx == 0.0f) {
+        if (dy > 0.0f)
+            return 270.0f;
+        if (dy < 0.0f)
+            return 90.0f;
+        return 0.0f;
+    }
+    auto radians = static_cast<float>(std::atan2(static_cast<double>(dy), static_cast<double>(dx)));
+    auto angle = static_cast<float>(Degrees(radians));
+    return angle > 0.0f ? 360.0f - angle : -angle;
+}
+
 /// RoundHalfEven as a 32-bit integer; values outside the 32-bit range (NaN
 /// included) give -2147483648. How scripts' integer arguments are rounded.
 inline int32_t RoundToInt32(double value)

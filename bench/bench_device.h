@@ -2,6 +2,7 @@
 // that draw through them, and a texture page of sprite frames to draw.
 #pragma once
 
+#include "Files/Graphics/Frame_Draw.h"
 #include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics/Window_Glue.h"
@@ -9,6 +10,8 @@
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Image/Image_TexturePage.h"
+#include "Files/Run/Run_Step.h"
+#include "Files/Runner/Runner_Texture.h"
 #include "Host/Window/Window_Host.h"
 #include "Platform/RunState.h"
 
@@ -50,6 +53,8 @@ inline bool StartFrameDevice(const char* bench, int32_t width, int32_t height, b
         return false;
     }
     Graphics_InstallServices();
+    StepServices.drawRoom = DrawRoom;
+    Texture_SetPageLoader(GR_Texture_LoadPage);
     ApplicationSurface.width = width;
     ApplicationSurface.height = height;
     return true;

@@ -19,6 +19,7 @@
 // frames over the whole time; step_med the step (drawing included),
 // present_med the frame's end.
 
+#include "Files/Command/Command_Instance.h"
 #include "Files/Exec/Exec_Compiled.h"
 #include "Files/Exec/Exec_Object.h"
 #include "Files/Graphics/Frame_Draw.h"
@@ -29,7 +30,6 @@
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
-#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Runner/Runner_Texture.h"

@@ -26,6 +26,7 @@
 // steps its world, with 8 velocity and 3 position iterations (the engine
 // has one count for both).
 
+#include "Files/Command/Command_Instance.h"
 #include "Files/Exec/Exec_Compiled.h"
 #include "Files/Exec/Exec_Object.h"
 #include "Files/GameData/GameData_Container.h"
@@ -37,7 +38,6 @@
 #include "Files/Physics/Physics_Services.h"
 #include "Files/Physics/Physics_World.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Runner/Writer/Writer_Container.h"

@@ -16,6 +16,7 @@
 // Prints one RESULT line of key=value pairs in the peer's form (see
 // bench_frame.cpp).
 
+#include "Files/Command/Command_Instance.h"
 #include "Files/Exec/Exec_Compiled.h"
 #include "Files/Exec/Exec_Object.h"
 #include "Files/Font/Font_Class.h"
@@ -30,7 +31,6 @@
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
-#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Runner/Writer/Writer_Object.h"

@@ -16,6 +16,8 @@
 // create the N movers and to destroy them (their destroy events and the
 // removal pass), the median, p10, p90, min, max and mean of the step
 // times in milliseconds, and a checksum of the movers' final positions.
+#include "Files/Command/Command_Instance.h"
+#include "Files/Command/Command_Motion.h"
 #include "Files/Exec/Exec_Compiled.h"
 #include "Files/Exec/Exec_Object.h"
 #include "Files/Function/Function_Game.h"
@@ -26,8 +28,6 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Command.h"
-#include "Files/Run/Run_CommandMotion.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Runner/Writer/Writer_Container.h"

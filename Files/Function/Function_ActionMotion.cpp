@@ -2,6 +2,8 @@
 // timelines, and the questions about places, counts and values.
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Random.h"
+#include "Files/Command/Command_Instance.h"
+#include "Files/Command/Command_Motion.h"
 #include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Function_Action.h"
 #include "Files/Function/Function_Game.h"
@@ -11,8 +13,6 @@
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Object_Hash.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Command.h"
-#include "Files/Run/Run_CommandMotion.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/Variable_Request.h"

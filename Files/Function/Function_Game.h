@@ -1,7 +1,7 @@
 // The "Game.." built-ins of instances, rooms, the game, motion and
 // collision, motion planning and motion-planning grids. Each reads its
-// arguments and calls one command of Files/Run/Run_Command.h,
-// Run_CommandMotion.h or Run_CommandPlanning.h, or of the grid module
+// arguments and calls one command of Files/Command/Command_Instance.h,
+// Command_Motion.h or Command_Planning.h, or of the grid module
 // Files/Motion/Motion_Grid.h; the registration table is
 // Registry/Registry_Game.cpp.
 //

@@ -1,8 +1,8 @@
 // Collision built-ins: what lies at a point or meets a shape, and the plain
 // tests of points and rectangles against rectangles, triangles and circles.
+#include "Files/Command/Command_Motion.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Function/Function_GameInternal.h"
-#include "Files/Run/Run_CommandMotion.h"
 
 using namespace game_args;
 

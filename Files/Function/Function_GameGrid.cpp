@@ -1,10 +1,10 @@
 // Motion-planning grid built-ins: grids held by id, their cells, the cells
 // under rectangles and instances, routes, drawing and the copy into a ds
 // grid. Every numeric argument is rounded to an integer.
+#include "Files/Command/Command_Planning.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Function/Function_GameInternal.h"
 #include "Files/Motion/Motion_Grid.h"
-#include "Files/Run/Run_CommandPlanning.h"
 
 using namespace game_args;
 

@@ -1,9 +1,9 @@
 // Instance built-ins: creating, copying, destroying and changing instances,
 // finding and counting them, and deactivating and activating them.
 #include "Files/Code/Code_Error.h"
+#include "Files/Command/Command_Instance.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Function/Function_GameInternal.h"
-#include "Files/Run/Run_Command.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Motion built-ins: free-place tests, moves by rule, bounces, motion and
 // distances of the calling instance.
+#include "Files/Command/Command_Motion.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Function/Function_GameInternal.h"
-#include "Files/Run/Run_CommandMotion.h"
 
 using namespace game_args;
 

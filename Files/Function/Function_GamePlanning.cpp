@@ -1,9 +1,9 @@
 // Motion-planning built-ins: linear and potential-field steps and routes of
 // the calling instance, the potential settings, and starting and ending
 // path following.
+#include "Files/Command/Command_Planning.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Function/Function_GameInternal.h"
-#include "Files/Run/Run_CommandPlanning.h"
 
 using namespace game_args;
 

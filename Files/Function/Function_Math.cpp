@@ -292,21 +292,6 @@ ScriptValue* MaxOfValues(ScriptValue* result, int count, ScriptValue** values)
     return ExtremeValue(result, count, values, true);
 }
 
-float PointDirection(float x1, float y1, float x2, float y2)
-{
-    float dx = x2 - x1;
-    float dy = y2 - y1;
-    if (dx == 0.0f) {
-        if (dy > 0.0f)
-            return 270.0f;
-        if (dy < 0.0f)
-            return 90.0f;
-        return 0.0f;
-    }
-    float angle = SingleDegrees(static_cast<float>(std::atan2(static_cast<double>(dy), static_cast<double>(dx))));
-    return angle > 0.0f ? 360.0f - angle : -angle;
-}
-
 float LengthDirX(float length, float direction)
 {
     float radians = SingleRadians(direction);

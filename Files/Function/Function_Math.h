@@ -47,9 +47,8 @@ ScriptValue* MinOfValues(ScriptValue* result, int count, ScriptValue** values);
 /// As MinOfValues, for the first largest value.
 ScriptValue* MaxOfValues(ScriptValue* result, int count, ScriptValue** values);
 
-/// Direction from (x1, y1) to (x2, y2) in degrees, [0, 360), in single
-/// precision: 270 straight down the screen, 90 up, 0 for the same point.
-float PointDirection(float x1, float y1, float x2, float y2);
+// PointDirection, the direction from one point to another, is in
+// Platform/Maths.h.
 
 /// The x part of a vector of `length` in `direction` degrees, in single
 /// precision; a result within 0.0001 of a whole number past it (away from

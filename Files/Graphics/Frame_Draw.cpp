@@ -20,10 +20,10 @@
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/Event_Raise.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Step.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Sprite/Sprite_Services.h"
@@ -488,7 +488,6 @@ void DrawRoom()
 
 void FrameDraw_InstallServices()
 {
-    StepServices.drawRoom = DrawRoom;
     RuntimeHooks.sizeWindowToRoom = SizeWindowToRoom;
     SurfaceGUI.setProjection = SetGUIProjectionOverSavedView;
 }

@@ -73,6 +73,7 @@ void SetGUIView();
 /// window, then SetGUIView.
 void SetGUIProjection();
 
-/// Installs the room drawing in the step, the window sizing in the room
-/// start and the GUI projection in the surfaces.
+/// Installs the window sizing in the room start and the GUI projection in
+/// the surfaces. The step's room drawing (StepServices.drawRoom = DrawRoom)
+/// is the wiring's (Linux_Wiring.cpp).
 void FrameDraw_InstallServices();

@@ -13,7 +13,6 @@
 #include "Files/Image/Image_Decode.h"
 #include "Files/Input/Input_State.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Runner/Runner_Texture.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RunState.h"
 #include "Platform/RuntimeHooks.h"
@@ -310,7 +309,5 @@ void Graphics_InstallServices()
     RuntimeHooks.leaveFullscreen = Display_LeaveFullscreen;
     RuntimeHooks.windowCaption = Window_GetCaption;
     FrameDraw_InstallServices();
-    // The game data's texture pages become texture-table slots as they load.
-    Texture_SetPageLoader(GR_Texture_LoadPage);
     Image_InstallDecoder();
 }

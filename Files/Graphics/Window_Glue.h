@@ -136,7 +136,7 @@ bool Window_Active();
 void Window_MouseToRoom(int32_t windowX, int32_t windowY, float* roomX, float* roomY);
 
 /// Installs the renderer's routines in the runtime's service slots, and
-/// the loader of the game data's texture pages and the image decoder of
-/// texture records. The frame loop's and the step's slots are the
-/// wiring's (Linux_Wiring.cpp).
+/// the image decoder of texture records. The frame loop's and the step's
+/// slots, and the game-data reader's loader of texture pages
+/// (GR_Texture_LoadPage), are the wiring's (Linux_Wiring.cpp).
 void Graphics_InstallServices();

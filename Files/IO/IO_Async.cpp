@@ -2,8 +2,8 @@
 
 #include "Files/Code/Code_Value.h"
 #include "Files/IO/IO_Http.h"
+#include "Files/Object/Event_Raise.h"
 #include "Files/Quor/Quor_Functions.h"
-#include "Files/Run/Run_Step.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Files/Variable/Variable_Builtin.h"
 
@@ -90,11 +90,6 @@ void AsyncRequests_Walk()
         }
         record = record->next;
     }
-}
-
-void AsyncRequests_Install()
-{
-    StepServices.handleAsync = HandleAsyncRequests;
 }
 
 void AsyncRequests_Shutdown()

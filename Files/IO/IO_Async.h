@@ -16,15 +16,13 @@
 constexpr int32_t ASYNC_WALK_LATE_DELIVERIES = 1024;
 
 /// The step's service of the list: the HTTP workers' poll, then the walk.
-/// Installed as StepServices.handleAsync.
+/// The wiring makes it StepServices.handleAsync (Linux_Wiring.cpp).
 void HandleAsyncRequests();
 /// The walk alone: per-step callbacks, progress events of records whose
 /// body arrives, delivery of finished records (restarting at the head after
 /// each). async_load is -1 outside the events.
 void AsyncRequests_Walk();
 
-/// Installs HandleAsyncRequests in the step.
-void AsyncRequests_Install();
 /// Shutdown: stops the HTTP workers, then removes every listed record with
 /// its cleanup and without an event.
 void AsyncRequests_Shutdown();

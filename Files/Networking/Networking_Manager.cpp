@@ -4,11 +4,11 @@
 #include "Files/Networking/Networking_Reliable.h"
 #include "Files/Networking/Winsock/Networking_Socket.h"
 #include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/Event_Raise.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Hash.h"
-#include "Files/Run/Run_Step.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Files/Variable/Variable_Builtin.h"
 
@@ -213,7 +213,6 @@ void Networking_Reset()
 void NetworkManager_Init()
 {
     Networking_Reset();
-    StepServices.pollNetwork = NetworkManager_Poll;
     Network_InstallConnectStep();
     ReliableUdp_Install();
 }

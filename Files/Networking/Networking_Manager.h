@@ -85,8 +85,9 @@ struct SocketTableSlot
     bool destroyPending = false;      // destroyed by a script during the poll
 };
 
-/// Resets the subsystem (Networking_Reset) and installs the poll in the
-/// step, the connect step and reliable UDP (start-up).
+/// Resets the subsystem (Networking_Reset) and installs the connect step
+/// and reliable UDP (start-up). The step's poll (StepServices.pollNetwork)
+/// is the wiring's (Linux_Wiring.cpp).
 void NetworkManager_Init();
 
 /// The first free slot, marked in use with nothing in it; -1 when all are

@@ -3,6 +3,7 @@
 #include "Files/Debug/Debug_TimingOverlay.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/Event_Pass.h"
 #include "Files/Object/Instance_Broadphase.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
@@ -49,60 +50,17 @@ namespace {
 // Mouse buttons 1 (left), 2 (right) and 3 (middle).
 constexpr int32_t MOUSE_BUTTONS = 3;
 
-// The instances of one event pass: not marked, not deactivated, and not
-// made after the pass began.
-bool Eligible(const CInstance* instance, uint64_t pass)
-{
-    return !instance->markedForDeletion && !instance->deactivated && instance->creationStamp <= pass;
-}
-
-uint64_t NewPass()
-{
-    return DispatchPassCounter++;
-}
-
-// Calls `visit` for every eligible instance of every object listed for
-// (type, number), each object's own instances in list order; the successor
-// is taken before each call so an instance may delete itself.
-template <typename Visit> void ForEachListed(int32_t type, int32_t number, uint64_t pass, Visit visit)
-{
-    if (number < 0 || number >= EVENT_NUMBER_LISTED)
-        return;
-    const EventObjectList& list = ObjectEventLists[type][number];
-    for (int32_t i = 0; i < list.count; i++) {
-        CObject* object = Object_Get(list.objects[i]);
-        if (object == nullptr)
-            continue;
-        for (SLinkedNode* node = object->instances.head; node != nullptr;) {
-            SLinkedNode* next = node->next;
-            CInstance* instance = node->instance;
-            if (Eligible(instance, pass))
-                visit(instance);
-            node = next;
-        }
-    }
-}
-
-// One pass raising (type, number) for every eligible listed instance.
-void RaiseListed(int32_t type, int32_t number)
-{
-    uint64_t pass = NewPass();
-    ForEachListed(type, number, pass,
-                  [&](CInstance* instance) { PerformEventInstance(instance, instance, type, number); });
-}
+using events::Answers;
+using events::Eligible;
+using events::ForEachListed;
+using events::NewPass;
+using events::RaiseListed;
 
 // Ends the step when a room change is pending (after applying changes).
 bool Check()
 {
     UpdateActiveLists();
     return PendingRoom == PENDING_ROOM_NONE;
-}
-
-// Whether the instance's object runs (type, number): instances without it
-// are passed over without a call.
-bool Answers(const CInstance* instance, int32_t type, int32_t number)
-{
-    return instance->object != nullptr && instance->object->Answers(type, number);
 }
 
 bool HasSpriteOrMask(const CInstance* instance)
@@ -616,17 +574,6 @@ void CollideWithList(CInstance* i, CObject* b, uint64_t pass)
 
 } // namespace
 
-void HandleAsyncEvent(int32_t subtype, bool evenWhileRoomChanges)
-{
-    if (!evenWhileRoomChanges) {
-        RaiseListed(EVENT_OTHER, subtype);
-        return;
-    }
-    ForEachListed(EVENT_OTHER, subtype, NewPass(), [&](CInstance* instance) {
-        PerformEvent(instance, instance, instance->object, EVENT_OTHER, subtype);
-    });
-}
-
 void HandleCollision()
 {
     PROFILE_SECTION_SCOPE(PROFILE_HANDLE_COLLISION);
@@ -644,34 +591,4 @@ void HandleCollision()
             nodeA = nextA;
         }
     }
-}
-
-namespace {
-
-bool Drawable(const CInstance* instance)
-{
-    return !instance->markedForDeletion && !instance->deactivated && instance->visible;
-}
-
-// Runs (8, number) on every drawable instance whose object has it, from
-// the deepest to the shallowest; no walk when no object has it.
-void PerformDrawEvent(int32_t number)
-{
-    if (CurrentRoom == nullptr || !Object_AnyAnswers(EVENT_DRAW, number))
-        return;
-    for (CInstance* instance = CurrentRoom->active.last; instance != nullptr;) {
-        CInstance* previous = instance->previous;
-        if (Drawable(instance) && Answers(instance, EVENT_DRAW, number))
-            PerformEventInstance(instance, instance, EVENT_DRAW, number);
-        instance = previous;
-    }
-}
-
-} // namespace
-
-void DrawRoom_RunDrawEvents()
-{
-    for (int32_t number : {EVENT_DRAW_PRE, EVENT_DRAW_BEGIN, EVENT_DRAW_NORMAL, EVENT_DRAW_END, EVENT_DRAW_POST,
-                           EVENT_DRAW_GUI_BEGIN, EVENT_DRAW_GUI, EVENT_DRAW_GUI_END})
-        PerformDrawEvent(number);
 }

@@ -3,6 +3,7 @@
 // drawing of the room.
 #pragma once
 
+#include "Files/Object/Event_Raise.h"
 #include "Platform/RunState.h"
 
 #include <cstdint>
@@ -27,17 +28,9 @@ void HandleMouse();
 void HandleOther();
 void HandleAsync();
 void HandleCollision();
-/// Raises the asynchronous event `subtype` (other event 60 and up) for
-/// every instance whose object has it, passing over instances made during
-/// the pass. The step raises it even while a room change is pending; each
-/// event then follows PerformEventInstance's rule for a pending change,
-/// unless `evenWhileRoomChanges` runs it regardless (PerformEvent).
-void HandleAsyncEvent(int32_t subtype, bool evenWhileRoomChanges = false);
-
-/// The draw events of one frame as the room drawing runs them: pre-draw,
-/// draw-begin, draw by depth (deepest first), draw-end, post-draw, GUI
-/// begin, GUI, GUI end, for the drawable instances whose object has them.
-void DrawRoom_RunDrawEvents();
+// HandleAsyncEvent, which raises an asynchronous event, and
+// DrawRoom_RunDrawEvents, the draw events of a frame, are in
+// Files/Object/Event_Raise.h.
 
 // The step without the subsystems that come later (no window, no sockets,
 // no particles, no physics): what each slot of StepServices starts as.

@@ -4,10 +4,10 @@
 // it struck, and the End Step turns a demon without life into a splash, a
 // large stain, a corpse whose death sprite the last blow chooses, and a
 // point for the kill counters.
+#include "Files/Command/Command_Instance.h"
 #include "Files/Exec/Exec_Game.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Object/Instance_Main.h"
-#include "Files/Run/Run_Command.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"

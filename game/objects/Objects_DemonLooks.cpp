@@ -3,9 +3,9 @@
 // the alert), the drawing, the two skins (the level's demon and the
 // legacy one, which differ only in their sprites) and the spawners that
 // the level controller asks for a demon.
+#include "Files/Command/Command_Instance.h"
 #include "Files/Exec/Exec_Game.h"
 #include "Files/Function/Function_GraphicsSprite.h"
-#include "Files/Run/Run_Command.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"
 #include "game/Game_Slots.h"

@@ -1,9 +1,9 @@
 // The helpers the shot's effects share.
 #include "game/objects/Objects_Effects.h"
 
+#include "Files/Command/Command_Instance.h"
 #include "Files/Function/Function_GraphicsSprite.h"
 #include "Files/Function/Function_Math.h"
-#include "Files/Run/Run_Command.h"
 #include "game/Game_Names.h"
 #include "game/Game_Slots.h"
 

@@ -3,11 +3,11 @@
 // survival time, the camping warning, the debug lines and the start
 // hints); in the room the mouse cursor on desktops and an arrow at the
 // bottom of the view for each demon a little below it.
+#include "Files/Command/Command_Instance.h"
 #include "Files/Exec/Exec_Game.h"
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Object/Instance_Main.h"
-#include "Files/Run/Run_Command.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"

@@ -5,10 +5,10 @@
 // window, and pauses the game (keys M and Escape, lost focus, a system
 // pause). Its two draw events are the HUD's.
 #include "Files/Code/Code_Array.h"
+#include "Files/Command/Command_Instance.h"
 #include "Files/Exec/Exec_Game.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Object/Instance_Main.h"
-#include "Files/Run/Run_Command.h"
 #include "Platform/VirtualKeys.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"

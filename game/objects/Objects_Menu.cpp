@@ -7,12 +7,12 @@
 // on/off toggle with a tick, a title or a text line.
 #include "game/objects/Objects_Menu.h"
 
+#include "Files/Command/Command_Instance.h"
 #include "Files/Exec/Exec_Game.h"
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
-#include "Files/Run/Run_Command.h"
 #include "Platform/VirtualKeys.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"

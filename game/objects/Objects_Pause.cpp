@@ -1,8 +1,8 @@
 // The pause screen over a running level: Resume, Options, End Level, High
 // Scores, About, Help and, where the platform lets a game quit, Quit. M,
 // Escape and Backspace resume as the Resume button does.
+#include "Files/Command/Command_Instance.h"
 #include "Files/Exec/Exec_Game.h"
-#include "Files/Run/Run_Command.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"

@@ -2,8 +2,8 @@
 // the demons and both kinds of corpse). The engine moves pawns by their
 // speeds and gravity; the pawn caps the fall, keeps them inside the room
 // sideways, wraps them round top to bottom and stops them against blocks.
+#include "Files/Command/Command_Motion.h"
 #include "Files/Exec/Exec_Game.h"
-#include "Files/Run/Run_CommandMotion.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"
 #include "game/generated/Game_Assets.h"

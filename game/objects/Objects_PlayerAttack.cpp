@@ -3,11 +3,11 @@
 // lands on a demon, the change of ammunition (wheel and keys E, R, T, Q),
 // the reload timers, and the Draw event, which aims, sets the facing, draws
 // the figure in four layers and runs the punch and reload animations.
+#include "Files/Command/Command_Instance.h"
 #include "Files/Exec/Exec_Game.h"
 #include "Files/Function/Function_GraphicsSprite.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Object/Event_Dispatch.h"
-#include "Files/Run/Run_Command.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"
 #include "game/Game_Slots.h"

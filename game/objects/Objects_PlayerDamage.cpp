@@ -3,10 +3,10 @@
 // rule, the death in the End Step, and the corpse obj_player_body, which
 // follows the camera down and, two seconds later, leaves the level for the
 // score screen.
+#include "Files/Command/Command_Instance.h"
 #include "Files/Exec/Exec_Game.h"
 #include "Files/Function/Function_GraphicsSprite.h"
 #include "Files/Function/Function_Math.h"
-#include "Files/Run/Run_Command.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"

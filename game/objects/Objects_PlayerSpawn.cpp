@@ -1,8 +1,8 @@
 // The player spawners: invisible markers in a level room. The level
 // controller runs user event 0 of every instance of the spawner object the
 // level names; each creates one player at its own position.
+#include "Files/Command/Command_Instance.h"
 #include "Files/Exec/Exec_Game.h"
-#include "Files/Run/Run_Command.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"
 #include "game/generated/Game_Assets.h"

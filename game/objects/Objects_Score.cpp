@@ -5,9 +5,9 @@
 // Again, High Scores and Quit Game, which the arrow keys highlight and
 // Enter activates. The view stays 768 room pixels high and follows the
 // window's shape.
+#include "Files/Command/Command_Instance.h"
 #include "Files/Exec/Exec_Game.h"
 #include "Files/Object/Instance_Class.h"
-#include "Files/Run/Run_Command.h"
 #include "Platform/VirtualKeys.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"

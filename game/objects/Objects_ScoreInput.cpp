@@ -4,9 +4,9 @@
 // final score.
 #include "game/objects/Objects_ScoreInput.h"
 
+#include "Files/Command/Command_Instance.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/IO/IO_Input.h"
-#include "Files/Run/Run_Command.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"

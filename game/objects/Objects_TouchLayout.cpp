@@ -3,9 +3,9 @@
 // device drags them by their centre. Reset puts them in the device's
 // standard corners, Invert swaps them, and Back (or Escape, Backspace)
 // stores their positions in "settings.ini" and returns to the options.
+#include "Files/Command/Command_Instance.h"
 #include "Files/Exec/Exec_Game.h"
 #include "Files/Graphics/Graphics_Text.h"
-#include "Files/Run/Run_Command.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "game/Game_Call.h"

@@ -5,12 +5,12 @@
 // does its shot's damage to the demons it ends a step on: 25 off a demon's
 // life (bird shot only to a living one), or a slug's kill, one demon a step
 // up to its allowance.
+#include "Files/Command/Command_Instance.h"
+#include "Files/Command/Command_Motion.h"
 #include "Files/Exec/Exec_Game.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
-#include "Files/Run/Run_Command.h"
-#include "Files/Run/Run_CommandMotion.h"
 #include "game/Game_Names.h"
 #include "game/Game_Routines.h"
 #include "game/Game_Slots.h"

@@ -6,10 +6,12 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Debug/Debug_TimingOverlay.h"
+#include "Files/Graphics/Frame_Draw.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/IO/IO_Async.h"
 #include "Files/IO/IO_Joystick.h"
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Image/Image_Decode.h"
@@ -169,6 +171,8 @@ TEST(Wiring, TheFrameAndTheStepCallTheModulesBelowThem)
         {reinterpret_cast<Slot>(FrameServices.soundTick), reinterpret_cast<Slot>(SoundTick)},
         {reinterpret_cast<Slot>(FrameServices.stopAllSounds), reinterpret_cast<Slot>(Sound_StopAllAtGameEnd)},
         {reinterpret_cast<Slot>(FrameServices.drawVirtualKeys), reinterpret_cast<Slot>(IO_DrawVirtualKeys)},
+        {reinterpret_cast<Slot>(StepServices.handleAsync), reinterpret_cast<Slot>(HandleAsyncRequests)},
+        {reinterpret_cast<Slot>(StepServices.drawRoom), reinterpret_cast<Slot>(DrawRoom)},
         {reinterpret_cast<Slot>(StepServices.mouseToRoom), reinterpret_cast<Slot>(Window_MouseToRoom)},
         {reinterpret_cast<Slot>(StepServices.windowVisible), reinterpret_cast<Slot>(Window_Visible)},
         {reinterpret_cast<Slot>(StepServices.windowActive), reinterpret_cast<Slot>(Window_Active)},

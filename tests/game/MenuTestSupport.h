@@ -4,12 +4,12 @@
 // the hook runs in).
 #pragma once
 
+#include "Files/Command/Command_Instance.h"
 #include "Files/Exec/Exec_Game.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Record.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
-#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Support/Support_DsList.h"
 #include "Host/System/System_Launcher.h"

@@ -1,7 +1,7 @@
 // The motion every pawn shares, one step of play in the cement level (5120
 // x 3200): the fall capped at 50, the sides of the room, the wrap round top
 // to bottom with the player's view following, and stopping against blocks.
-#include "Files/Run/Run_CommandMotion.h"
+#include "Files/Command/Command_Motion.h"
 #include "tests/game/LevelRunSupport.h"
 
 #include <gtest/gtest.h>

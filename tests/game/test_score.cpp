@@ -3,12 +3,12 @@
 // highlight and Enter over the three buttons, what each button does, the
 // visit to the high-score table and back, and the view fitted to the
 // window.
+#include "Files/Command/Command_Instance.h"
 #include "Files/Exec/Exec_Game.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Command.h"
 #include "Platform/RunState.h"
 #include "game/Game_Call.h"
 #include "game/Game_Names.h"

@@ -51,7 +51,8 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(64, 64);
-        Graphics_InstallServices(); // the page loader
+        Graphics_InstallServices();
+        Texture_SetPageLoader(GR_Texture_LoadPage);
         roots.emplace();
         Background_Clear();
     }

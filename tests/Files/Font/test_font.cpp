@@ -79,7 +79,8 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(64, 32);
-        Graphics_InstallServices(); // the page loader
+        Graphics_InstallServices();
+        Texture_SetPageLoader(GR_Texture_LoadPage);
         Render3DSettings.depth = 0.0f;
         Font_Init();
         Sprite_Clear();

@@ -3,6 +3,7 @@
 // questions, lives and health with their events, the action particle
 // slots, the health bar's colour tables and the web page action.
 #include "Files/Code/Code_Random.h"
+#include "Files/Command/Command_Instance.h"
 #include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Function_Action.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
@@ -13,7 +14,6 @@
 #include "Files/Option/Option_Main.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Sound/Sound_Cd.h"
 #include "Files/Sprite/Sprite_Services.h"

@@ -109,7 +109,8 @@ protected:
         StartGraphics(64, 64);
         DrawState = DrawStateRecord{};
         GR_Draw_Init();
-        Graphics_InstallServices(); // the page loader
+        Graphics_InstallServices();
+        Texture_SetPageLoader(GR_Texture_LoadPage);
         FreeBuiltins();
         RegisterGraphicsBuiltins();
 

@@ -55,7 +55,8 @@ protected:
         DrawState = DrawStateRecord{};
         GR_Draw_Init();
         Font_Init();
-        Graphics_InstallServices(); // the page loader
+        Graphics_InstallServices();
+        Texture_SetPageLoader(GR_Texture_LoadPage);
         FreeBuiltins();
         RegisterGraphicsBuiltins();
         writer::Container container;

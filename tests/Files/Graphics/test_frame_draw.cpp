@@ -51,6 +51,7 @@ protected:
         HeadlessRun::SetUp();
         StartGraphics(WIDTH, HEIGHT);
         FrameDraw_InstallServices();
+        StepServices.drawRoom = DrawRoom;
         ApplicationSurface = ApplicationSurfaceRecord{};
         ApplicationSurface.width = WIDTH;
         ApplicationSurface.height = HEIGHT;

@@ -49,7 +49,8 @@ protected:
         Font_Init();
         // Font 0: every printable character one pixel wide and 6 high,
         // except 'W' (5 wide) and 'T' (8 high), on a white 8 x 8 page.
-        Graphics_InstallServices(); // the page loader
+        Graphics_InstallServices();
+        Texture_SetPageLoader(GR_Texture_LoadPage);
         writer::FontRecord font{.name = "fnt_unit", .face = "Unit", .pageEntry = 0, .glyphs = {}};
         for (uint16_t c = 32; c < 127; ++c)
             font.glyphs.push_back({.character = c,

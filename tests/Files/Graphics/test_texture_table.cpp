@@ -305,6 +305,7 @@ TEST_F(TextureTable, AnEntryDrawnReachesThePixels)
 TEST_F(TextureTable, ThePageLoaderMakesSlotsAndPatchesTheEntries)
 {
     Graphics_InstallServices();
+    Texture_SetPageLoader(GR_Texture_LoadPage);
     // TPAG body at 0: one entry at 8 (page 0); TXTR body at 32: one page
     // record at 40 whose "RAW " image (3 x 2) starts at 48.
     std::vector<uint8_t> data(48);

@@ -1,4 +1,5 @@
 #include "GraphicsTestSupport.h"
+#include "Files/Graphics/Frame_Draw.h"
 
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics/Window_Glue.h"
@@ -23,6 +24,7 @@ void WireFrameToRenderer()
     FrameServices.endFrame = End_Frame;
     FrameServices.applyWindowSize = GR_ApplyWindowSize;
     FrameServices.resetDevice = GR_ResetDevice;
+    StepServices.drawRoom = DrawRoom;
     StepServices.mouseToRoom = Window_MouseToRoom;
     StepServices.windowVisible = Window_Visible;
     StepServices.windowActive = Window_Active;

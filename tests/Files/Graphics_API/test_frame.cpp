@@ -1,5 +1,7 @@
 // The frame cycle, the clears (normal and drawn) and the screen size, on a
 // headless device read back.
+#include "Files/Graphics/Texture_Table.h"
+#include "Files/Runner/Runner_Texture.h"
 #include "GraphicsTestSupport.h"
 
 #include "Files/Graphics/Window_Glue.h"
@@ -326,6 +328,7 @@ protected:
         HeadlessRun::SetUp();
         StartGraphics(64, 48);
         Graphics_InstallServices();
+        Texture_SetPageLoader(GR_Texture_LoadPage);
         gfxtest::WireFrameToRenderer();
         FrameServices.resetDevice = [] {
             ++g_resets;

@@ -1,5 +1,7 @@
 // A real SDL2 window on a private X server (Xvfb): the device presents into
 // it, and the frame is read back from the server itself.
+#include "Files/Graphics/Texture_Table.h"
+#include "Files/Runner/Runner_Texture.h"
 #include "GraphicsTestSupport.h"
 #include "VirtualDisplay.h"
 
@@ -132,6 +134,7 @@ protected:
         ASSERT_TRUE(MainWindow.window);
         ASSERT_TRUE(GR_D3D_Init(MainWindow.window, 64, 48, 0));
         Graphics_InstallServices();
+        Texture_SetPageLoader(GR_Texture_LoadPage);
         gfxtest::WireFrameToRenderer();
         FrameServices.resetDevice = [] {
             ++g_windowResets;

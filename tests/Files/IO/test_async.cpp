@@ -218,11 +218,10 @@ TEST_F(AsyncRequests, ShutdownDropsWhatIsListedWithItsCleanupAndWithoutEvents)
     EXPECT_TRUE(game.seen.empty());
 }
 
-TEST_F(AsyncRequests, TheStepHandlerIsInstalled)
+TEST_F(AsyncRequests, AsTheStepsHandlerTheListDeliversInTheStep)
 {
     StepServicesRecord saved = StepServices;
-    StepServices.handleAsync = NullStep_Nothing;
-    AsyncRequests_Install();
+    StepServices.handleAsync = HandleAsyncRequests; // as the wiring does
     PostAsyncEvent(OneEntryMap("k", 1), ASYNC_EVENT_SYSTEM);
     HandleAsync();
     EXPECT_EQ(game.seen.size(), 1u);

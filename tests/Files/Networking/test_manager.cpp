@@ -56,11 +56,13 @@ public:
     ~PendingRoomGuard() { PendingRoom = PENDING_ROOM_NONE; }
 };
 
-TEST(NetworkManager, TheInitialisationInstallsThePollInTheStep)
+// The step reaches the sockets through its slot, which the wiring fills
+// (Linux_Wiring.cpp); the initialisation leaves the slot alone.
+TEST(NetworkManager, TheInitialisationLeavesTheStepsPollToTheWiring)
 {
     StepServices.pollNetwork = NullStep_Nothing;
     NetworkManager_Init();
-    EXPECT_EQ(StepServices.pollNetwork, &NetworkManager_Poll);
+    EXPECT_EQ(StepServices.pollNetwork, NullStep_Nothing);
 }
 
 TEST(NetworkManager, TheStepPollsAfterTheBeginStepAndNotWhenItLeftARoomChangePending)
@@ -68,6 +70,8 @@ TEST(NetworkManager, TheStepPollsAfterTheBeginStepAndNotWhenItLeftARoomChangePen
     test::NetworkTestGame game;
     Connected link(game);
     PendingRoomGuard guard;
+    StepServicesRecord saved = StepServices;
+    StepServices.pollNetwork = NetworkManager_Poll; // as the wiring does, with Steam's callbacks
     link.Arrive(FramedPacket(TextBytes("step")));
     game.beginStep = [] { PendingRoom = 0; };
     DoAStep();
@@ -78,6 +82,7 @@ TEST(NetworkManager, TheStepPollsAfterTheBeginStepAndNotWhenItLeftARoomChangePen
     DoAStep();
     EXPECT_EQ(game.beginSteps, 2);
     EXPECT_EQ(game.Payloads(), std::vector<Bytes>{TextBytes("step")});
+    StepServices = saved;
 }
 
 TEST(NetworkManager, OnePacketRunsTheEventForEveryInstanceObjectByObjectWithOneMap)

@@ -305,6 +305,7 @@ TEST_F(ParticleFrames, AParticleOfLifeOneIsGoneBeforeTheStepDrawsTheRoom)
     ApplicationSurface.width = 64;
     ApplicationSurface.height = 48;
     FrameDraw_InstallServices();
+    StepServices.drawRoom = DrawRoom;
     Particle_InstallServices();
     StepServices.updateParticles = ParticleSystem_UpdateAll;
 

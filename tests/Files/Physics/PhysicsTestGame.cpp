@@ -1,10 +1,10 @@
 #include "PhysicsTestGame.h"
 
+#include "Files/Command/Command_Instance.h"
 #include "Files/Object/Instance_Physics.h"
 #include "Files/Physics/Physics_Services.h"
 #include "Files/Physics/Physics_World.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Variable/Variable_Builtin.h"

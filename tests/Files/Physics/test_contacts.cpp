@@ -1,3 +1,4 @@
+#include "Files/Command/Command_Instance.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
@@ -5,7 +6,6 @@
 #include "Files/Physics/Physics_Object.h"
 #include "Files/Physics/Physics_World.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Command.h"
 
 #include "../Variable/BuiltinTestSupport.h"
 #include "PhysicsTestGame.h"

@@ -2,12 +2,12 @@
 // metres, the point lists with their convexity test and capacities,
 // bindings to targets, and chains bound as two-sided edges.
 #include "Files/Code/Code_Error.h"
+#include "Files/Command/Command_Instance.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Physics/Physics_Fixture.h"
 #include "Files/Physics/Physics_Object.h"
 #include "Files/Physics/Physics_World.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Command.h"
 #include "Platform/RunState.h"
 
 #include "PhysicsTestGame.h"

@@ -3,13 +3,13 @@
 // creators name, joints going with their bodies, and every joint the
 // library would refuse reported instead.
 #include "Files/Code/Code_Error.h"
+#include "Files/Command/Command_Instance.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Physics/Physics_Fixture.h"
 #include "Files/Physics/Physics_Joint.h"
 #include "Files/Physics/Physics_Object.h"
 #include "Files/Physics/Physics_World.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Step.h"
 #include "Platform/Maths.h"
 

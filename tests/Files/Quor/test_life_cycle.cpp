@@ -214,7 +214,7 @@ TEST_F(ScriptCallbacks, TheStepsAsynchronousWorkRunsThem)
     CDS_Queue* queue = MakeQueue();
     Enqueue(queue, {R(0), R(1), S("from the step")});
     StepServicesRecord saved = StepServices;
-    AsyncRequests_Install();
+    StepServices.handleAsync = HandleAsyncRequests; // as the wiring does
     HandleAsync();
     StepServices = saved;
     ASSERT_EQ(g_calls.size(), 1u);

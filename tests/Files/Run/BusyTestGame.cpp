@@ -2,10 +2,10 @@
 
 #include "Files/Code/Code_Random.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Command/Command_Instance.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Runner/Writer/Writer_Game.h"
 #include "Platform/RunState.h"

@@ -3,6 +3,8 @@
 // instances, queried thousands of times with the grids on and off, and
 // whole steps with collision events and position_destroy played both ways
 // from the same seed.
+#include "Files/Command/Command_Instance.h"
+#include "Files/Command/Command_Motion.h"
 #include "Files/Exec/Exec_Compiled.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Broadphase.h"
@@ -11,8 +13,6 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Hash.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Command.h"
-#include "Files/Run/Run_CommandMotion.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Sprite/Sprite_Services.h"

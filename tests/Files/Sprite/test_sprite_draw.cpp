@@ -233,7 +233,8 @@ protected:
     void SetUp() override
     {
         SpriteDrawing::SetUp();
-        Graphics_InstallServices(); // the page loader
+        Graphics_InstallServices();
+        Texture_SetPageLoader(GR_Texture_LoadPage);
         std::vector<uint8_t> rgba;
         for (uint8_t i = 0; i < 8; ++i)
             rgba.insert(rgba.end(), {static_cast<uint8_t>(0x10 * (i + 1)), 0x20, 0x30, 0xFF});

@@ -3,6 +3,7 @@
 // which must leave the running game as it was.
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
+#include "Files/Command/Command_Instance.h"
 #include "Files/Exec/Exec_Compiled.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/GameData/GameData_Header.h"
@@ -12,7 +13,6 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Physics/Physics_World.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_GameSave.h"
 #include "Files/Run/Run_Room.h"

@@ -1,9 +1,9 @@
 #include "CommandTestGame.h"
 
+#include "Files/Command/Command_Instance.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
-#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Room.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Place tests, moves by rule, bounces, motion, distances and collision
 // queries over blocks with rectangular masks.
+#include "Files/Command/Command_Instance.h"
+#include "Files/Command/Command_Motion.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Command.h"
-#include "Files/Run/Run_CommandMotion.h"
 
 #include "CommandTestGame.h"
 

@@ -6,7 +6,7 @@
 // ahead, turning on the spot when everything is blocked); and the route
 // and instance commands of the motion-planning grids (Motion_Grid.h).
 //
-// Every free test goes through the place tests of Run_CommandMotion.h.
+// Every free test goes through the place tests of Command_Motion.h.
 // Angles are degrees, counter-clockwise on screen: one step in direction d
 // is (cos d, -sin d). Targets: -3 all (with the all flag: every instance,
 // without it: the solid ones), else an object or an instance id. Main

@@ -1,8 +1,8 @@
-#include "Files/Run/Run_CommandMotion.h"
+#include "Files/Command/Command_Motion.h"
 
 #include "Files/Code/Code_Random.h"
-#include "Files/Run/Run_Command.h"
-#include "Files/Run/Run_CommandInternal.h"
+#include "Files/Command/Command_Instance.h"
+#include "Files/Command/Command_Internal.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Platform/Maths.h"
 

@@ -2,12 +2,12 @@
 // potential-field steps and routes, the potential settings, path starts,
 // and the grid built-ins that reach the world (routes into paths, cells
 // under instances).
+#include "Files/Command/Command_Planning.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Motion/Motion_Grid.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
-#include "Files/Run/Run_CommandPlanning.h"
 #include "Platform/Maths.h"
 #include "TestSupport.h"
 

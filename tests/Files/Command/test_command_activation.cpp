@@ -1,12 +1,12 @@
 // Deactivating and activating instances: flags at once, chains and object
 // lists at the next list update.
+#include "Files/Command/Command_Instance.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Hash.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Step.h"
 
 #include "CommandTestGame.h"

@@ -1,9 +1,9 @@
-#include "Files/Run/Run_Command.h"
+#include "Files/Command/Command_Instance.h"
 #include "Files/Variable/Variable_Request.h"
 
 #include "Files/Code/Code_Error.h"
+#include "Files/Command/Command_Internal.h"
 #include "Files/Object/Event_Dispatch.h"
-#include "Files/Run/Run_CommandInternal.h"
 #include "Files/Sprite/Sprite_Services.h"
 
 #include <cfloat>

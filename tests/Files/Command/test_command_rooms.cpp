@@ -1,7 +1,7 @@
 // Room changes, the end and restart of the game, save and load requests,
 // the transition stubs and sleep.
+#include "Files/Command/Command_Instance.h"
 #include "Files/Function/Function_Game.h"
-#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Variable/Variable_Request.h"

@@ -1,12 +1,11 @@
-#include "Files/Run/Run_CommandPlanning.h"
+#include "Files/Command/Command_Planning.h"
 
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Math.h"
+#include "Files/Command/Command_Internal.h"
+#include "Files/Command/Command_Motion.h"
 #include "Files/Motion/Motion_Grid.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
-#include "Files/Run/Run_CommandInternal.h"
-#include "Files/Run/Run_CommandMotion.h"
 #include "Platform/Maths.h"
 
 #include <cmath>
