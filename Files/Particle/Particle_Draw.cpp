@@ -95,26 +95,50 @@ void SetAdditive(bool additive, bool* current)
     *current = additive;
 }
 
+// What a particle's type gives its drawing, looked up once for each run of
+// particles of one type.
+struct TypeLook
+{
+    int32_t id = 0;
+    bool known = false;
+    const ParticleType* type = nullptr; // null: the type is gone
+    CSprite* sprite = nullptr;
+    CTexture* texture = nullptr; // null with no sprite: the shape cannot be drawn
+};
+
+void LookUp(TypeLook& look, int32_t id)
+{
+    look.id = id;
+    look.known = true;
+    look.type = ParticleType_Get(id);
+    look.sprite = nullptr;
+    look.texture = nullptr;
+    if (look.type == nullptr)
+        return;
+    look.sprite = Sprite_Get(look.type->sprite);
+    const int32_t shape = look.type->shape;
+    if (look.sprite == nullptr && shape >= 0 && shape < PARTICLE_SHAPE_COUNT)
+        look.texture = g_shapeTextures[static_cast<size_t>(shape)];
+}
+
 // Draws one particle; false ends the system's drawing.
-bool DrawParticle(const ParticleSystem& system, const Particle& p, bool* additive)
+bool DrawParticle(const ParticleSystem& system, const Particle& p, TypeLook& look, bool* additive)
 {
     if (p.life <= 0)
         return false;
-    const ParticleType* type = ParticleType_Get(p.type);
+    if (!look.known || look.id != p.type)
+        LookUp(look, p.type);
+    const ParticleType* type = look.type;
     if (type == nullptr)
         return true;
-    CSprite* sprite = Sprite_Get(type->sprite);
+    CSprite* sprite = look.sprite;
     int32_t frame = 0;
-    CTexture* texture = nullptr;
+    CTexture* texture = look.texture;
     if (sprite != nullptr) {
         if (!SpriteFrame(*sprite, *type, p, &frame))
             return false;
-    } else {
-        if (type->shape < 0 || type->shape >= PARTICLE_SHAPE_COUNT)
-            return false;
-        texture = g_shapeTextures[static_cast<size_t>(type->shape)];
-        if (texture == nullptr)
-            return false;
+    } else if (texture == nullptr) {
+        return false;
     }
     const int64_t age = p.age, phase = p.wigglePhase;
     double angle = p.orientation;
@@ -152,11 +176,12 @@ void ParticleSystem_Draw(int32_t id)
         return;
     const bool interpolation = GR_GetTextureInterpolation();
     bool additive = false;
+    TypeLook look;
     const std::vector<Particle>& particles = system->particles;
     const size_t count = particles.size();
     for (size_t i = 0; i < count; ++i) {
         const Particle& p = particles[system->drawOldToNew ? i : count - 1 - i];
-        if (!DrawParticle(*system, p, &additive))
+        if (!DrawParticle(*system, p, look, &additive))
             break;
     }
     SetAdditive(false, &additive);

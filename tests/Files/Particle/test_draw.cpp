@@ -173,6 +173,23 @@ TEST_F(ParticleDrawing, DrawOrderOffDrawsTheNewestFirst)
         EXPECT_FLOAT_EQ(VerticesOf(captured[i])[0].x, centres[i] - 32.0f) << i;
 }
 
+TEST_F(ParticleDrawing, ParticlesOfAlternatingTypesEachTakeTheirOwnShapeAndSize)
+{
+    const int32_t square = ParticleType_Create();
+    ParticleType_Shape(type, PT_SHAPE_DISK);
+    ParticleType_Shape(square, PT_SHAPE_SQUARE);
+    ParticleType_Size(square, 0.25f, 0.25f, 0, 0);
+    for (int32_t i = 0; i < 4; ++i)
+        ParticleSystem_CreateParticles(system, 100, 100, i % 2 == 0 ? type : square, 1);
+    ParticleSystem_Draw(system);
+    ASSERT_EQ(captured.size(), 4u);
+    EXPECT_NE(captured[0].texture, captured[1].texture);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(captured[i].texture, captured[i % 2].texture) << i;
+        EXPECT_FLOAT_EQ(VerticesOf(captured[i])[0].x, i % 2 == 0 ? 68.0f : 92.0f) << i;
+    }
+}
+
 TEST_F(ParticleDrawing, AParticleWithoutADrawableShapeEndsTheSystemsDrawing)
 {
     const int32_t bad = ParticleType_Create();

@@ -65,6 +65,27 @@ TEST_F(ParticleTest, ParticlesMoveAndChangeByTheirIncrements)
     EXPECT_FLOAT_EQ(Particles().at(0).speed, 0.0f);
 }
 
+TEST_F(ParticleTest, ParticlesOfAlternatingTypesEachFollowTheirOwnType)
+{
+    MakeBasics();
+    const int32_t other = ParticleType_Create();
+    ParticleType_Speed(type, 1, 1, 0, 0);
+    ParticleType_Size(type, 1, 1, 0.5f, 0);
+    ParticleType_Speed(other, 2, 2, 0, 0);
+    ParticleType_Direction(other, 90, 90, 0, 0);
+    ParticleType_Size(other, 1, 1, -0.25f, 0);
+    for (int32_t i = 0; i < 4; ++i)
+        ParticleSystem_CreateParticles(system, 0, 0, i % 2 == 0 ? type : other, 1);
+    ParticleSystem_Update(system);
+    ASSERT_EQ(Particles().size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        const Particle& p = Particles()[i];
+        EXPECT_NEAR(p.x, i % 2 == 0 ? 1.0f : 0.0f, 1e-5) << i;
+        EXPECT_NEAR(p.y, i % 2 == 0 ? 0.0f : -2.0f, 1e-5) << i;
+        EXPECT_FLOAT_EQ(p.size, i % 2 == 0 ? 1.5f : 0.75f) << i;
+    }
+}
+
 TEST_F(ParticleTest, AParticleWithLifeOneDiesInItsFirstUpdate)
 {
     MakeBasics();
