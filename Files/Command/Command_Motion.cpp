@@ -91,14 +91,19 @@ public:
         region.top -= slack(reachY, region.top);
         region.bottom += slack(reachY, region.bottom);
         Broadphase_Refresh(instance);
+        // Only whether one of them is met is asked, so they are kept in
+        // no particular order (one filed in several cells perhaps twice),
+        // and only those the tests can find.
         std::vector<GridCandidate>& list = m_scratch.list;
-        if (!grid->Candidates(region, 0, &list)) {
+        int near = grid->AnyNear(region, [&](CInstance* candidate) {
+            if (candidate != instance && (all || candidate->solid))
+                list.push_back({0, candidate});
+            return false;
+        });
+        if (near < 0) {
             list.clear();
             return;
         }
-        std::erase_if(list, [&](const GridCandidate& candidate) {
-            return candidate.instance == instance || (!all && !candidate.instance->solid);
-        });
         m_gathered = true;
     }
 

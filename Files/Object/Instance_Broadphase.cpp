@@ -11,6 +11,12 @@ bool Broadphase_Enabled = true;
 
 namespace {
 
+// Pixels an instance's box is grown by on every side when it is filed in
+// cells again after a change (the cells are those of the box itself): the
+// queries meet the grown box, then test the instance itself, and a box
+// that moves within it and stays in the same cells is not re-filed.
+constexpr int32_t GRID_FILING_SLACK = 8;
+
 // Pixel coordinates a query region is held to (a pixel beyond any box).
 constexpr double REGION_LOW = -2147483649.0;
 constexpr double REGION_HIGH = 2147483648.0;
@@ -68,9 +74,24 @@ bool SameCells(const GridFiling& a, const GridFiling& b)
                                             a.cellRight == b.cellRight && a.cellBottom == b.cellBottom);
 }
 
-bool SameBox(const GridFiling& a, const GridFiling& b)
+// The box `inner` was made with lies within the one `outer` was filed with.
+bool WithinBox(const GridFiling& inner, const GridFiling& outer)
 {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    return outer.left <= inner.left && inner.right <= outer.right && outer.top <= inner.top &&
+           inner.bottom <= outer.bottom;
+}
+
+// Files the instance with its box grown by GRID_FILING_SLACK, so that it
+// can move that far within its cells before its entries change.
+void Loosen(GridFiling* filing)
+{
+    auto grow = [](int32_t edge, int32_t by) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{edge} + by, INT32_MIN, INT32_MAX));
+    };
+    filing->left = grow(filing->left, -GRID_FILING_SLACK);
+    filing->top = grow(filing->top, -GRID_FILING_SLACK);
+    filing->right = grow(filing->right, GRID_FILING_SLACK);
+    filing->bottom = grow(filing->bottom, GRID_FILING_SLACK);
 }
 
 // Calls `visit` for every grid that holds the instance.
@@ -501,8 +522,12 @@ void Broadphase_Refresh(CInstance* keep)
         filing.stale = false;
         filing.staleSlot = -1;
         GridFiling to = FilingOf(instance);
-        if (SameCells(filing, to) && (to.state != GridFiling::CELLS || SameBox(filing, to)))
+        if (SameCells(filing, to) && (to.state != GridFiling::CELLS || WithinBox(to, filing)))
             continue;
+        // An instance is first filed with its own box: one that never
+        // moves is met only there.
+        if (to.state == GridFiling::CELLS && filing.state != GridFiling::UNFILED)
+            Loosen(&to);
         ForEachGrid(instance, [&](CInstanceGrid& grid) { grid.Refile(instance, filing, to); });
         filing.state = to.state;
         filing.left = to.left;

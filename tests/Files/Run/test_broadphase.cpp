@@ -731,6 +731,60 @@ TEST(Broadphase, PlaceQueriesAnswerAsTheInstanceMovedThereAtEveryEdge)
     }
 }
 
+// A box nudged a little at a time stays where the grids filed it until it
+// leaves its cells or the few pixels they allow: at every place the points
+// just inside and just outside each of its edges answer as the box says.
+TEST(Broadphase, NudgedBoxesAreFoundAtTheirEdgesOnly)
+{
+    BroadphaseGame world(true, false);
+    CInstance* wall = Command_Create(WALL, 40.0f, 40.0f);
+    CInstance* neighbour = Command_Create(WALL, 20.0f, 20.0f);
+    struct Nudge
+    {
+        const char* what;
+        float dx, dy, xScale;
+    };
+    const Nudge nudges[] = {
+        {"a half pixel", 0.5f, 0.0f, 1.0f},       {"a pixel down", 0.0f, 1.0f, 1.0f},
+        {"to the slack", 6.5f, 7.0f, 1.0f},       {"past the slack", 1.0f, 1.0f, 1.0f},
+        {"into the next cell", 0.0f, 9.0f, 1.0f}, {"back", -9.0f, -9.0f, 1.0f},
+        {"narrowed", 0.0f, 0.0f, 0.25f},          {"widened", 0.0f, 0.0f, 3.0f},
+        {"mirrored", 0.0f, 0.0f, -1.0f},          {"far back", -30.0f, -30.0f, 1.0f},
+    };
+    for (const Nudge& nudge : nudges) {
+        wall->SetPosition(wall->x + nudge.dx, wall->y + nudge.dy);
+        wall->SetImageXScale(nudge.xScale);
+        wall->RefreshBoundingBox();
+        auto covers = [&](float px, float py) {
+            return wall->bboxLeft <= px && px < wall->bboxRight + 1.0f && wall->bboxTop <= py &&
+                   py < wall->bboxBottom + 1.0f;
+        };
+        float middleX = (wall->bboxLeft + wall->bboxRight) / 2.0f, middleY = (wall->bboxTop + wall->bboxBottom) / 2.0f;
+        std::vector<std::pair<float, float>> points;
+        for (float d : {-1.5f, -0.5f, 0.0f, 0.5f}) {
+            points.push_back({static_cast<float>(wall->bboxLeft) + d, middleY});
+            points.push_back({static_cast<float>(wall->bboxRight + 1) + d, middleY});
+            points.push_back({middleX, static_cast<float>(wall->bboxTop) + d});
+            points.push_back({middleX, static_cast<float>(wall->bboxBottom + 1) + d});
+        }
+        for (auto [px, py] : points) {
+            std::string what = std::string(nudge.what) + " at " + std::to_string(px) + "," + std::to_string(py);
+            CInstance* found = Command_InstancePosition(px, py, TARGET_ALL);
+            if (covers(px, py))
+                EXPECT_EQ(found, wall) << what;
+            else
+                EXPECT_NE(found, wall) << what;
+            EXPECT_EQ(Command_PositionMeeting(px, py, WALL), covers(px, py) || neighbour->CollisionPoint(px, py, true))
+                << what;
+        }
+        ASSERT_TRUE(CurrentRoom->active.grid->Holds(wall)) << nudge.what;
+        for (SLinkedNode* node = wall->listNodes; node != nullptr; node = node->nextOfInstance) {
+            if (node->list->grid != nullptr)
+                ASSERT_TRUE(node->list->grid->Holds(wall)) << nudge.what;
+        }
+    }
+}
+
 TEST(Broadphase, MovedInstancesAreFoundWhereTheyStandNow)
 {
     BroadphaseGame world(true, false);
