@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Debug/Debug_Link.h"
 #include "Files/Debug/Debug_TimingOverlay.h"
+#include "Files/Exec/Exec_CodeServices.h"
 #include "Files/Exec/Exec_ErrorReport.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Graphics/Frame_Draw.h"
@@ -174,6 +175,9 @@ void WireEngine()
     ErrorLookups.printRunningVariables = VmError_PrintVariables;
     // A timeline's script moment runs its script from the script table.
     EventScriptServices.run = Script_Run;
+    // The world's events, timeline moments and rooms hold code objects that
+    // the executors make, compile and run.
+    CodeServices = Exec_CodeServices();
 }
 
 std::vector<ServiceTable> ServiceTables()
@@ -201,6 +205,7 @@ std::vector<ServiceTable> ServiceTables()
         Table("PlatformProviders", PlatformProviders),
         Table("ErrorLookups", ErrorLookups),
         Table("EventScriptServices", EventScriptServices),
+        Table("CodeServices", CodeServices),
         Table("SpriteWebLoads", SpriteWebLoads),
         Table("BackgroundWebLoads", BackgroundWebLoads),
     };
@@ -230,6 +235,7 @@ void UnwireEngine()
     PlatformProviders = PlatformProvidersRecord{};
     ErrorLookups = ErrorReportLookups{};
     EventScriptServices = EventScriptServicesRecord{};
+    CodeServices = CodeServicesRecord{};
     SpriteWebLoads = SpriteWebLoadsRecord{};
     BackgroundWebLoads = BackgroundWebLoadsRecord{};
 }

@@ -1,11 +1,10 @@
 #include "Files/Object/Event_Class.h"
 
 #include "Files/Code/Code_Error.h"
-#include "Files/Exec/Exec_Execute.h"
-#include "Files/Exec/Exec_Object.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/GameData/GameData_Descriptor.h"
 #include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/Object_CodeServices.h"
 #include "Files/Object/Object_Hash.h"
 
 #include <cstdio>
@@ -23,13 +22,13 @@ constexpr uint32_t ACTION_RECORD_SIZE = 0x40;
 
 CEvent::~CEvent()
 {
-    delete code;
+    CodeServices.free(code);
 }
 
 bool CEvent::LoadFromChunk(const GameDataView& data, uint32_t actionList)
 {
     // A second entry for the same event replaces the code.
-    delete code;
+    CodeServices.free(code);
     code = nullptr;
     uint32_t count = 0;
     if (!data.ReadList(actionList, &count))
@@ -49,14 +48,14 @@ bool CEvent::LoadFromChunk(const GameDataView& data, uint32_t actionList)
         int32_t index = 0;
         data.ReadI32(record + ACTION_CODE_INDEX, &index);
         text = "";
-        code = new CCode(index, false);
+        code = CodeServices.fromIndex(index);
     } else {
         uint32_t textOffset = 0;
         data.ReadU32(record + ACTION_CODE_TEXT, &textOffset);
         text = textOffset != 0 ? data.String(textOffset) : nullptr;
         if (textOffset != 0 && text == nullptr)
             return false;
-        code = new CCode(text, false);
+        code = CodeServices.fromText(text);
     }
     return true;
 }
@@ -68,7 +67,7 @@ bool CEvent::Compile()
     char name[256];
     std::snprintf(name, sizeof name, "Object.%s.%s.%d", Object_GetName(CurrentEvent.object),
                   EventShortText(CurrentEvent.type, CurrentEvent.number), 0);
-    if (code != nullptr && code->Compile(name))
+    if (code != nullptr && CodeServices.compile(code, name))
         return true;
     char message[1024];
     std::snprintf(message, sizeof message, "COMPILATION ERROR in code action\n%s",
@@ -82,7 +81,7 @@ bool CEvent::Execute(CInstance* self, CInstance* other)
     bool savedRelative = ActionRelative;
     ActionRelative = false;
     ScriptValue result;
-    bool ok = Code_ExecuteAndReport(self, other, code, &result);
+    bool ok = CodeServices.executeAndReport(self, other, code, &result);
     ReleaseValue(&result);
     ActionRelative = savedRelative;
     return ok;

@@ -2,11 +2,11 @@
 
 #include "Files/Background/Background_Services.h"
 #include "Files/Code/Code_Value.h"
-#include "Files/Exec/Exec_Object.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/GameData/GameData_Descriptor.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_CodeServices.h"
 #include "Files/Physics/Physics_World.h"
 #include "Platform/Hash.h"
 #include "Platform/MemoryManager.h"
@@ -215,7 +215,7 @@ CRoom::~CRoom()
     FreeMemory(creationCodeText);
     creationCodeText = nullptr;
     if (ownsCreationCode)
-        delete creationCode;
+        CodeServices.free(creationCode);
     creationCode = nullptr;
     Clear();
 }
@@ -294,7 +294,7 @@ bool CRoom::LoadFromChunk(const GameDataView& data, uint32_t entry, int32_t form
     if (CompiledCodeMode) {
         creationCodeText = DuplicateString("");
         if (code != -1) {
-            creationCode = new CCode(code, false);
+            creationCode = CodeServices.fromIndex(code);
             ownsCreationCode = true;
         }
     } else if (code != 0 && code != -1) {
@@ -302,7 +302,7 @@ bool CRoom::LoadFromChunk(const GameDataView& data, uint32_t entry, int32_t form
         if (text == nullptr)
             return false;
         creationCodeText = DuplicateString(text);
-        creationCode = new CCode(text, false);
+        creationCode = CodeServices.fromText(text);
         ownsCreationCode = true;
     }
 
@@ -392,7 +392,7 @@ bool CRoom::LoadFromChunk(const GameDataView& data, uint32_t entry, int32_t form
     // Each record's code field becomes the position of its code object.
     for (int32_t i = 0; i < instanceRecords.count; i++) {
         RoomInstanceRecord record = RoomRecord_ReadInstance(instanceRecords.records[i]);
-        record.codeIndex = Code_Create(record.codeIndex, false);
+        record.codeIndex = CodeServices.create(record.codeIndex, false);
         RoomRecord_WriteInstance(instanceRecords.records[i], record);
     }
     return true;
@@ -447,7 +447,7 @@ void CRoom::CopyFrom(const CRoom& source, bool createInstances)
                 continue;
             auto* instance = new CInstance(static_cast<float>(record.x), static_cast<float>(record.y), record.id,
                                            record.object, true);
-            instance->creationCode = Code_Get(record.codeIndex);
+            instance->creationCode = CodeServices.get(record.codeIndex);
             instance->SetImageXScale(record.xScale);
             instance->SetImageYScale(record.yScale);
             instance->imageBlend = record.colour & 0xFFFFFF;

@@ -2,10 +2,10 @@
 
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Exec/Exec_Object.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/GameData/GameData_Descriptor.h"
 #include "Files/GameData/GameData_Header.h"
+#include "Files/Object/Object_CodeServices.h"
 #include "Files/Room/Room_Class.h"
 #include "Platform/MemoryManager.h"
 
@@ -105,9 +105,9 @@ bool Room_Prepare()
             continue;
         char name[256];
         char message[1024];
-        if (room->creationCode != nullptr && !room->creationCode->compiled) {
+        if (room->creationCode != nullptr && !CodeServices.compiled(room->creationCode)) {
             std::snprintf(name, sizeof name, "Room.%s", room->name != nullptr ? room->name : "");
-            if (!room->creationCode->Compile(name)) {
+            if (!CodeServices.compile(room->creationCode, name)) {
                 std::snprintf(message, sizeof message, "COMPILATION ERROR in room script\n%s",
                               LastErrorText != nullptr ? LastErrorText : "");
                 ShowError(message, false);
@@ -116,13 +116,13 @@ bool Room_Prepare()
         }
         for (int32_t p = 0; p < room->instanceRecords.count; p++) {
             RoomInstanceRecord record = RoomRecord_ReadInstance(room->instanceRecords.records[p]);
-            CCode* code = Code_Get(record.codeIndex);
+            CCode* code = CodeServices.get(record.codeIndex);
             // Every record of a game of script text has a code object (an
             // empty text for a record without code), position 0 included.
-            if (code == nullptr || code->compiled)
+            if (code == nullptr || CodeServices.compiled(code))
                 continue;
             std::snprintf(name, sizeof name, "Instance.%s.%d", room->name != nullptr ? room->name : "", p);
-            if (!code->Compile(name)) {
+            if (!CodeServices.compile(code, name)) {
                 std::snprintf(message, sizeof message, "COMPILATION ERROR in room script\n%s",
                               LastErrorText != nullptr ? LastErrorText : "");
                 ShowError(message, false);

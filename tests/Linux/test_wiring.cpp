@@ -6,6 +6,8 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Debug/Debug_TimingOverlay.h"
+#include "Files/Exec/Exec_Execute.h"
+#include "Files/Exec/Exec_Object.h"
 #include "Files/Graphics/Frame_Draw.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Device.h"
@@ -16,6 +18,7 @@
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Image/Image_Decode.h"
 #include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/Object_CodeServices.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Physics/Physics_Services.h"
 #include "Files/Quor/Quor_Functions.h"
@@ -197,6 +200,30 @@ TEST(Wiring, TimelineScriptMomentsRunThroughTheScriptTable)
     EXPECT_EQ(EventScriptServices.run, NullEventScript_Run);
     WireEngine();
     EXPECT_EQ(EventScriptServices.run, Script_Run);
+}
+
+// The world's events, timeline moments and rooms hold code objects; only
+// the executors above it make, compile and run them.
+TEST(Wiring, TheWorldsCodeIsMadeAndRunByTheExecutors)
+{
+    UnwireEngine();
+    EXPECT_EQ(CodeServices.fromText("x = 1"), nullptr) << "no code object without the executors";
+    EXPECT_EQ(CodeServices.fromIndex(0), nullptr);
+    EXPECT_EQ(CodeServices.create(0, false), -1);
+    ScriptValue result;
+    EXPECT_TRUE(CodeServices.executeAndReport(nullptr, nullptr, nullptr, &result)) << "nothing runs, no error";
+
+    WireEngine();
+    EXPECT_EQ(CodeServices.executeAndReport, Code_ExecuteAndReport);
+    EXPECT_EQ(CodeServices.create, Code_Create);
+    EXPECT_EQ(CodeServices.get, Code_Get);
+    CCode* code = CodeServices.fromText("");
+    ASSERT_NE(code, nullptr);
+    EXPECT_FALSE(CodeServices.compiled(code));
+    EXPECT_TRUE(CodeServices.compile(code, "Object.wiring.Create.0"));
+    EXPECT_TRUE(CodeServices.compiled(code));
+    EXPECT_STREQ(code->name, "Object.wiring.Create.0");
+    CodeServices.free(code);
 }
 
 TEST(Wiring, RunningTwiceChangesNothing)

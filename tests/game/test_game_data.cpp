@@ -39,6 +39,9 @@ namespace {
 class GameData : public testing::Test
 {
 protected:
+    /// The code objects the loaded events make are made and freed through it.
+    test::WorldWiring wiring;
+
     void SetUp() override
     {
         Runner_SetDescriptorFiller(FillGameDescriptor);

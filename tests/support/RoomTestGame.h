@@ -7,6 +7,7 @@
 #include "Files/Runner/Writer/Writer_Object.h"
 #include "Files/Runner/Writer/Writer_Room.h"
 #include "Files/Runner/Writer/Writer_Timeline.h"
+#include "TestSupport.h"
 
 #include <functional>
 #include <string>
@@ -47,6 +48,8 @@ public:
     static std::vector<LoggedCall> log;
 
 private:
+    /// First, so that it outlives the game: its code objects are freed through it.
+    test::WorldWiring m_wiring;
     std::vector<uint8_t> m_file;
     CompiledScriptEntry m_entries[ROUTINES];
 };

@@ -2,6 +2,7 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Exec/Exec_CodeServices.h"
 #include "Files/Exec/Exec_Function.h"
 #include "Files/Image/Image_Decode.h"
 #include "Files/Storage/Storage_Folders.h"
@@ -172,6 +173,16 @@ TestClock::~TestClock()
 void TestClock::Advance(uint64_t microseconds)
 {
     g_clockNow += microseconds;
+}
+
+WorldWiring::WorldWiring() : m_saved(CodeServices)
+{
+    CodeServices = Exec_CodeServices();
+}
+
+WorldWiring::~WorldWiring()
+{
+    CodeServices = m_saved;
 }
 
 std::optional<std::string> EnvironmentValue(const char* name)

@@ -4,6 +4,7 @@
 #include "ChunkBytes.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Object/Object_CodeServices.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -75,6 +76,24 @@ public:
 
     /// Moves the installed clock on, as work that takes time would.
     static void Advance(uint64_t microseconds);
+};
+
+/// What the world asks of the layers above it, filled as the program's
+/// wiring fills it (CodeServices: the executors make, compile and run the
+/// code objects), for the life of the object; the records found come back
+/// afterwards. For a test that loads or runs a game without WireEngine:
+/// make it before the game and let it go after the game is freed (the null
+/// back ends free nothing).
+class WorldWiring
+{
+public:
+    WorldWiring();
+    ~WorldWiring();
+    WorldWiring(const WorldWiring&) = delete;
+    WorldWiring& operator=(const WorldWiring&) = delete;
+
+private:
+    CodeServicesRecord m_saved;
 };
 
 /// The value of an environment variable (none when it is not set).

@@ -6,6 +6,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room_Class.h"
+#include "TestSupport.h"
 
 #include <memory>
 #include <vector>
@@ -31,6 +32,8 @@ public:
     CRoom room;
 
 private:
+    /// First, so that it outlives the game: its code objects are freed through it.
+    test::WorldWiring m_wiring;
     CRoom* m_oldRoom;
 };
 

@@ -26,6 +26,9 @@ using writer::ObjectRecord;
 class ObjectFixture : public testing::Test
 {
 protected:
+    /// The code objects the loaded events make are made and freed through it.
+    test::WorldWiring wiring;
+
     void TearDown() override
     {
         Object_Free();

@@ -21,6 +21,9 @@ using writer::TimelineRecord;
 class TimeLineTable : public testing::Test, protected test::ChunkFile
 {
 protected:
+    /// The code objects the loaded events make are made and freed through it.
+    test::WorldWiring wiring;
+
     void SetUp() override { TimeLine_Init(); }
     void TearDown() override
     {
