@@ -97,10 +97,11 @@ int32_t ContextLine(const VmContext* ctx, int32_t offset)
 {
     if (ctx == nullptr)
         return -1;
-    std::optional<VmDebugEntry> entry = DebugInfo_FindEntry(ctx->debugMap, offset);
+    VmCodeNames names = VmCodeNamesOf(ctx, ctx->script);
+    std::optional<VmDebugEntry> entry = DebugInfo_FindEntry(names.debugMap, offset);
     if (!entry)
         return -1;
-    return DebugInfo_GetLine(&*entry, ctx->source);
+    return DebugInfo_GetLine(&*entry, names.source);
 }
 
 // --- the byte-code machine's hooks -----------------------------------------

@@ -83,7 +83,8 @@ void StackText(const VmContext* ctx, const CodePlace& current, TErrStreamConsole
             break;
         // The caller stands at the call it made.
         int32_t callOffset = std::max(frame.head.returnPc - 8, 0);
-        CodePlace caller = PlaceOf(frame.head.name, frame.head.debugMap, frame.head.source, callOffset);
+        VmCodeNames names = VmCodeNamesOf(ctx, frame.head.script);
+        CodePlace caller = PlaceOf(names.name, names.debugMap, names.source, callOffset);
         if (caller.hasDebug)
             stack->Output("called from - %s (line %d) - %s\n", caller.name, caller.line, caller.lineText.c_str());
         else
@@ -99,7 +100,8 @@ void VmError_RunningCode(TErrStreamConsole* place, TErrStreamConsole* stack, int
     const VmContext* ctx = CurrentVmContext;
     if (ctx == nullptr)
         return;
-    CodePlace current = PlaceOf(ctx->name, ctx->debugMap, ctx->source, ctx->instructionOffset);
+    VmCodeNames names = VmCodeNamesOf(ctx, ctx->script);
+    CodePlace current = PlaceOf(names.name, names.debugMap, names.source, ctx->instructionOffset);
     if (current.hasDebug) {
         ActionFromName(current.name, actionNumber);
         place->Output(" at %s (line %d) - %s\n", current.name, current.line, current.lineText.c_str());

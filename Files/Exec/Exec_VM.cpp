@@ -321,9 +321,7 @@ void ReleaseLeftovers(VmContext* ctx, uint8_t* sp, uint8_t* bottom, int32_t offs
     ctx->other = VmLoad<CInstance*>(frame + offsetof(VmFrameHead, other));
     ctx->pc = VmLoad<int32_t>(frame + offsetof(VmFrameHead, returnPc));
     ctx->codeBlock = VmLoad<VMBuffer*>(frame + offsetof(VmFrameHead, codeBlock));
-    ctx->debugMap = VmLoad<VMBuffer*>(frame + offsetof(VmFrameHead, debugMap));
-    ctx->source = VmLoad<const char*>(frame + offsetof(VmFrameHead, source));
-    ctx->name = VmLoad<const char*>(frame + offsetof(VmFrameHead, name));
+    ctx->script = VmLoad<const CCode*>(frame + offsetof(VmFrameHead, script));
     ctx->framePointer = StackEnd(ctx) - VmLoad<int32_t>(frame + offsetof(VmFrameHead, frameDistance));
     if (ctx->locals != g_noLocals) {
         if (ctx->locals->Count() > 0)
@@ -392,7 +390,7 @@ template <typename Call> uint8_t* CallWithArguments(uint8_t* sp, int argc, Call 
     int64_t argumentBytes = static_cast<int64_t>(argc) * static_cast<int64_t>(sizeof(ScriptValue));
     int64_t need = VM_FRAME_SIZE - argumentBytes + callee.maxDepth;
     if (!EnsureStack(ctx, &sp, need)) {
-        ShowStackOverflow(ctx->name);
+        ShowStackOverflow(VmCodeNamesOf(ctx, ctx->script).name);
         VmStop(ctx);
         return sp;
     }
@@ -431,9 +429,7 @@ template <typename Call> uint8_t* CallWithArguments(uint8_t* sp, int argc, Call 
     VmStore(frame + offsetof(VmFrameHead, self), ctx->self);
     VmStore(frame + offsetof(VmFrameHead, other), ctx->other);
     VmStore(frame + offsetof(VmFrameHead, codeBlock), ctx->codeBlock);
-    VmStore(frame + offsetof(VmFrameHead, debugMap), ctx->debugMap);
-    VmStore(frame + offsetof(VmFrameHead, source), ctx->source);
-    VmStore(frame + offsetof(VmFrameHead, name), ctx->name);
+    VmStore(frame + offsetof(VmFrameHead, script), ctx->script);
     VmStore(frame + offsetof(VmFrameHead, locals), ctx->locals);
     VmStore<int32_t>(frame + offsetof(VmFrameHead, registersMayOwn), ctx->registersMayOwn ? 1 : 0);
     VmStore<int32_t>(frame + offsetof(VmFrameHead, registersUsed), saved);
@@ -461,9 +457,7 @@ template <typename Call> uint8_t* CallWithArguments(uint8_t* sp, int argc, Call 
     ctx->codeBlock = block;
     ctx->code = block->words;
     ctx->codeLength = block->length;
-    ctx->debugMap = code->debugInfo;
-    ctx->source = code->text;
-    ctx->name = code->name;
+    ctx->script = code;
     ctx->framePointer = frame;
     ArgumentCount = passed;
     ctx->locals = callee.touchesLocals ? TakeLocalVariableList() : g_noLocals;
@@ -766,6 +760,13 @@ void VmStop(VmContext* ctx)
     ctx->pc = ctx->codeLength;
 }
 
+VmCodeNames VmCodeNamesOf(const VmContext* ctx, const CCode* script)
+{
+    if (script != nullptr)
+        return {script->name, script->debugInfo, script->text};
+    return {ctx->runName, ctx->runDebugMap, ctx->runSource};
+}
+
 bool VmGetFrame(const VmContext* ctx, int32_t level, VmFrame* frame)
 {
     if (ctx == nullptr || level < 0 || level >= ctx->callDepth)
@@ -885,9 +886,9 @@ void VmExecute(const char* name, CInstance* self, CInstance* other, VMBuffer* co
     ctx.codeLength = code->length;
     ctx.codeBlock = code;
     ctx.framePointer = StackTop(&ctx);
-    ctx.name = name;
-    ctx.debugMap = debugMap;
-    ctx.source = source;
+    ctx.runName = name;
+    ctx.runDebugMap = debugMap;
+    ctx.runSource = source;
     ctx.callDepthLimit = levelsLeft - 1;
 
     CurrentVmContext = &ctx;

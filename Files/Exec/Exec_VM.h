@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+class CCode;
 class CInstance;
 class CVariableList;
 class VMBuffer;
@@ -33,9 +34,13 @@ struct VmContext
     const uint8_t* code = nullptr;   // the running block's words
     uint8_t* framePointer = nullptr; // innermost call frame; the stack top at depth 0
     VMBuffer* codeBlock = nullptr;   // the running block
-    const char* name = nullptr;      // name of the running code
-    VMBuffer* debugMap = nullptr;    // the running code's debug map, or null
-    const char* source = nullptr;    // the running code's source text, or null
+    /// The running script's code, whose name, debug map and source text are
+    /// read only when asked for (VmCodeNamesOf); null while the run's own
+    /// code runs, which is named by the three after it.
+    const CCode* script = nullptr;
+    const char* runName = nullptr;   // name of the run's own code
+    VMBuffer* runDebugMap = nullptr; // its debug map, or null
+    const char* runSource = nullptr; // its source text, or null
     int32_t stackSize = 0;           // bytes of the value-stack block
     int32_t operandSize = 0;         // operand bytes of the instruction being executed
     int32_t pc = 0;                  // byte offset of the next word
@@ -70,9 +75,7 @@ struct VmFrameHead
     CInstance* self;
     CInstance* other;
     VMBuffer* codeBlock;
-    VMBuffer* debugMap;
-    const char* source;
-    const char* name;
+    const CCode* script; // the caller's running script, null for the run's own code
     CVariableList* locals;
     int32_t registersMayOwn; // the caller's
     int32_t registersUsed;   // the caller's: the registers saved below; the rest were Real 0
@@ -129,6 +132,19 @@ void VmError(VmContext* ctx, const char* format, ...) __attribute__((format(prin
 /// Stops a run at the instruction being executed: the run ends, its stack
 /// is emptied and its script calls are unwound.
 void VmStop(VmContext* ctx);
+
+/// What names a running code: its name, debug map (or null) and source
+/// text (or null).
+struct VmCodeNames
+{
+    const char* name;
+    VMBuffer* debugMap;
+    const char* source;
+};
+
+/// The names of `script` as a context runs it (a context's or a frame's
+/// script; null for the run's own code).
+VmCodeNames VmCodeNamesOf(const VmContext* ctx, const CCode* script);
 
 /// The frame of call level `level` (0 the innermost) of a context with at
 /// least level + 1 call levels; false otherwise.

@@ -45,8 +45,10 @@ void F_VmStackSize(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue
     VmContext* ctx = CurrentVmContext;
     VmFixture::frameNames.clear();
     VmFrame frame;
-    for (int32_t level = 0; VmGetFrame(ctx, level, &frame); level++)
-        VmFixture::frameNames.push_back(frame.head.name != nullptr ? frame.head.name : "");
+    for (int32_t level = 0; VmGetFrame(ctx, level, &frame); level++) {
+        const char* name = VmCodeNamesOf(ctx, frame.head.script).name;
+        VmFixture::frameNames.push_back(name != nullptr ? name : "");
+    }
     *result = MakeReal(ctx != nullptr ? ctx->stackSize : 0);
 }
 

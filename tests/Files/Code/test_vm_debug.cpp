@@ -181,6 +181,37 @@ TEST_F(VmFixture, AnErrorTwoScriptCallsDeepReportsTheCallStack)
     EXPECT_EQ(VmLocalListsInUse(), 0);
 }
 
+TEST_F(VmFixture, AnErrorDeepInARecursionNamesEveryCaller)
+{
+    // down(n) calls down(n - 1) down to 0, which divides by zero; the
+    // report names each caller at its call, from the decoded form and from
+    // the handlers alike.
+    test::VmTestGame game;
+    int32_t down = game.AddCode("script_down", "push.v self.argument0\npush.e 0\nsgt.i.v\nbf zero\n"
+                                               "push.v self.argument0\npush.e 1\nsub.i.v\ncall 100000, 1\nret.v\n"
+                                               "zero:\npush.e 1\npush.e 0\ndiv.i.i\npopz.i\n");
+    game.SetDebug(down, "if (argument0 > 0)\nreturn down(argument0 - 1);\nreturn 1 / 0;\n",
+                  {{0, 0}, {20, 19}, {48, 47}});
+    game.AddScript("down", down);
+    ASSERT_TRUE(game.Load());
+
+    std::string caller = "called from - script_down (line 2) - return down(argument0 - 1);\n";
+    std::string stack = "stack frame is\nscript_down (line 3)\n" + caller + caller + caller + "test\n";
+    void (*noPoll)(VmContext*) = [](VmContext*) {};
+    for (bool handlers : {false, true}) {
+        VmDebugHooks.poll = handlers ? noPoll : NullVmDebug_Poll;
+        Run("push.e 3\nconv.i.v\ncall 100000, 1\npopz.v\n", self);
+        VmDebugHooks.poll = NullVmDebug_Poll;
+        ASSERT_NE(ErrorLastText, nullptr);
+        std::string report = ErrorLastText;
+        EXPECT_NE(report.find(" at script_down (line 3) - return 1 / 0;\n" + std::string(92, '#') + "\n"),
+                  std::string::npos)
+            << handlers << report;
+        EXPECT_NE(report.find(stack), std::string::npos) << handlers << report;
+        EXPECT_EQ(VmLocalListsInUse(), 0);
+    }
+}
+
 TEST_F(VmFixture, AReportWithoutCallsNamesTheCodeOnly)
 {
     Run("push.i 40000\nbreak 0xFFFF\n");
