@@ -178,6 +178,7 @@ void WireEngine()
     // The world's events, timeline moments and rooms hold code objects that
     // the executors make, compile and run.
     CodeServices = Exec_CodeServices();
+    TextureServices = Texture_Services();
 }
 
 std::vector<ServiceTable> ServiceTables()
@@ -206,6 +207,7 @@ std::vector<ServiceTable> ServiceTables()
         Table("ErrorLookups", ErrorLookups),
         Table("EventScriptServices", EventScriptServices),
         Table("CodeServices", CodeServices),
+        Table("TextureServices", TextureServices),
         Table("SpriteWebLoads", SpriteWebLoads),
         Table("BackgroundWebLoads", BackgroundWebLoads),
     };
@@ -236,6 +238,7 @@ void UnwireEngine()
     ErrorLookups = ErrorReportLookups{};
     EventScriptServices = EventScriptServicesRecord{};
     CodeServices = CodeServicesRecord{};
+    TextureServices = TextureServicesRecord{};
     SpriteWebLoads = SpriteWebLoadsRecord{};
     BackgroundWebLoads = BackgroundWebLoadsRecord{};
 }

@@ -4,9 +4,8 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/GameData/GameData_Reader.h"
-#include "Files/Graphics/Texture_Table.h"
-#include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Image/Image_Decode.h"
+#include "Files/Image/Image_TextureServices.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/TextEscape.h"
@@ -20,7 +19,7 @@ namespace {
 // device takes (the record keeps the size asked for).
 int32_t BitmapSide(int32_t side)
 {
-    return std::min(side, GR_D3D_MaxTextureSize());
+    return std::min(side, ImageServices.maxTextureSide());
 }
 
 } // namespace
@@ -66,15 +65,15 @@ bool CBackground::LoadFromChunk(const GameDataView& data, uint32_t offset)
 void CBackground::CreateTexture()
 {
     FreeTexture();
-    texture = GR_Texture_CreateFromBitmap(bitmap.get());
+    texture = TextureServices.createFromBitmap(bitmap.get());
     if (texture != -1 && preload)
-        GR_Texture_Preload(texture);
+        TextureServices.preload(texture);
 }
 
 void CBackground::FreeTexture()
 {
     if (texture != -1)
-        GR_Texture_Free(texture);
+        TextureServices.free(texture);
     texture = -1;
 }
 
@@ -101,7 +100,7 @@ void CBackground::CreateFromBitmap(IBitmap& image, bool isTransparent, bool isSm
 
     IBitmap* source = &image;
     std::unique_ptr<TBitmap> oversize;
-    const int32_t largest = GR_D3D_MaxTextureSize();
+    const int32_t largest = ImageServices.maxTextureSide();
     if (width > largest || height > largest) {
         DebugConsole->Output("Error creating background: image width or height exceeds maximum texture size of %d\n",
                              largest);
@@ -208,7 +207,7 @@ bool CBackground::MakeBitmapFromPage()
     // region at its offset, so a copy draws exactly where its page entry
     // did.
     auto own = std::make_unique<CBitmap32>();
-    if (!TPE_ReadBitmap(*pageEntry, own.get()))
+    if (!TextureServices.readBitmap(*pageEntry, own.get()))
         return false;
     bitmap = std::move(own);
     pageEntry = nullptr;
@@ -243,9 +242,4 @@ int32_t TextureFormat_BytesPerPixel(int32_t format)
     default:
         return 1;
     }
-}
-
-int32_t TextureFormat_BytesPerPixel(const CTexture* record)
-{
-    return record != nullptr ? TextureFormat_BytesPerPixel(record->format) : 1;
 }

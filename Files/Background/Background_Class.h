@@ -18,7 +18,6 @@
 #include <memory>
 
 class GameDataView;
-struct CTexture;
 
 /// Fields of a BGND record, from the record's start (u32 each).
 enum : uint32_t
@@ -155,5 +154,3 @@ private:
 /// Bytes per texel of a texture format index: 4 for formats 6, 7, 8 and
 /// 10, 2 for 9 and 11, else 1.
 int32_t TextureFormat_BytesPerPixel(int32_t format);
-/// The same for a texture record's format (1 for none).
-int32_t TextureFormat_BytesPerPixel(const CTexture* record);

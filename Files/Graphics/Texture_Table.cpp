@@ -280,3 +280,16 @@ bool TPE_ReadBitmap(const TPE& entry, CBitmap32* bitmap)
     *bitmap = CBitmap32(*image, false, false, true);
     return bitmap->IsValid();
 }
+
+TextureServicesRecord Texture_Services()
+{
+    TextureServicesRecord record;
+    record.createFromBitmap = GR_Texture_CreateFromBitmap;
+    record.createFromBits = GR_Texture_CreateFromBits;
+    record.free = GR_Texture_Free;
+    record.preload = GR_Texture_Preload;
+    record.inUse = GR_Texture_InUse;
+    record.getRecord = GR_Texture_GetRecord;
+    record.readBitmap = TPE_ReadBitmap;
+    return record;
+}

@@ -9,22 +9,12 @@
 #pragma once
 
 #include "Files/Image/Image_TexturePage.h"
+#include "Files/Image/Image_TextureServices.h" // TextureEntry
 
 #include <cstdint>
 
 class CBitmap32;
 struct CTexture;
-
-/// One slot.
-struct TextureEntry
-{
-    CTexture* record = nullptr; // none when creation failed or after a free
-    int16_t imageWidth = 0;     // the picture's size, not the texture's
-    int16_t imageHeight = 0;    //
-    float texelWidth = 0.0f;    // 1 / the texture's width (when filled)
-    float texelHeight = 0.0f;   // 1 / the texture's height
-    uint8_t inUse = 0;          // 1 while the slot is taken
-};
 
 /// Frees every slot (with its record) and the table; count 0.
 void GR_Texture_ResetTable();
@@ -86,3 +76,7 @@ TextureRef GR_Texture_Resolve(int64_t value);
 /// other pixel 0, alpha kept. False when the entry has no area or its
 /// texture cannot be read.
 [[nodiscard]] bool TPE_ReadBitmap(const TPE& entry, CBitmap32* bitmap);
+
+/// The texture table's routines for the resources' record (TextureServices),
+/// as the wiring fills it.
+TextureServicesRecord Texture_Services();

@@ -1,6 +1,7 @@
 // Texture records: binding, resolving and the render-target stack.
 #include "Files/Graphics_API/Graphics_Texture.h"
 
+#include "Files/Background/Background_Class.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
@@ -612,4 +613,9 @@ void GR_D3D_SetTexture(int32_t stage, CTexture* record)
         TextureSwapCount++;
         g_lastTexture = record->texture.get();
     }
+}
+
+int32_t TextureFormat_BytesPerPixel(const CTexture* record)
+{
+    return record != nullptr ? TextureFormat_BytesPerPixel(record->format) : 1;
 }

@@ -85,6 +85,9 @@ void GR_D3D_SetImageDecoder(TextureImageDecoder decoder);
 /// The smaller of the device's largest texture width and height, 8192 while
 /// the device does not say.
 int32_t GR_D3D_MaxTextureSize();
+/// Bytes per texel of a texture record's format (as
+/// TextureFormat_BytesPerPixel of the format; 1 for none).
+int32_t TextureFormat_BytesPerPixel(const CTexture* record);
 /// A texture of one level, its size rounded up to powers of two (not for a
 /// render target) and limited to the largest size, with a zeroed CPU copy.
 /// A render target gets a surface of its own (with the device's

@@ -3,7 +3,7 @@
 #include "Files/Sprite/Sprite_Class.h"
 
 #include "Files/GameData/GameData_Reader.h"
-#include "Files/Graphics/Texture_Table.h"
+#include "Files/Image/Image_TextureServices.h"
 #include "Files/Sprite/Sprite_Skeleton.h"
 #include "Files/Sprite/Sprite_Vector.h"
 #include "Platform/MemoryManager.h"
@@ -256,9 +256,9 @@ void CSprite::InitTextures()
         return;
     textures.reserve(frames.size());
     for (const CBitmap32& frame : frames) {
-        const int32_t id = GR_Texture_CreateFromBitmap(&frame);
+        const int32_t id = TextureServices.createFromBitmap(&frame);
         if (preload)
-            GR_Texture_Preload(id);
+            TextureServices.preload(id);
         textures.push_back(id);
     }
     // The new textures need not take the slots of the old ones: local page
@@ -273,7 +273,7 @@ void CSprite::FreeTextures()
 {
     for (int32_t& id : textures) {
         if (id != -1)
-            GR_Texture_Free(id);
+            TextureServices.free(id);
         id = -1;
     }
 }
@@ -323,7 +323,7 @@ bool CSprite::LoadFramesFromTextures()
             std::vector<uint32_t> clear(static_cast<size_t>(std::max(width, 1)) * std::max(height, 1), 0);
             BitmapLoader loader(clear.data(), std::max(width, 1), std::max(height, 1));
             frame = CBitmap32(*loader.GetBitmap(0), false, false, true);
-        } else if (!TPE_ReadBitmap(*entry, &frame)) {
+        } else if (!TextureServices.readBitmap(*entry, &frame)) {
             frames.clear();
             return false;
         }

@@ -4,8 +4,8 @@
 
 #include "Files/Animation/Animation_Bounds.h"
 #include "Files/Code/Code_Console.h"
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Image/Image_Decode.h"
+#include "Files/Image/Image_TextureServices.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Files/Support/Support_ByteStream.h"
 #include "Files/Support/Support_DsList.h"
@@ -40,8 +40,8 @@ bool MakePageTexture(AtlasPage& page, const uint8_t* png, uint32_t length, int32
         return false;
     page.width = decodedSize ? w : width;
     page.height = decodedSize ? h : height;
-    page.rendererObject = GR_Texture_CreateFromBits(w, h, reinterpret_cast<const uint8_t*>(pixels),
-                                                    static_cast<uint32_t>(w) * static_cast<uint32_t>(h) * 4);
+    page.rendererObject = TextureServices.createFromBits(w, h, reinterpret_cast<const uint8_t*>(pixels),
+                                                         static_cast<uint32_t>(w) * static_cast<uint32_t>(h) * 4);
     FreePNG();
     return true;
 }

@@ -2,8 +2,8 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Value.h"
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Image/Image_TexturePage.h"
+#include "Files/Image/Image_TextureServices.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -486,7 +486,7 @@ void CSkeletonInstance::CreateAttachmentFromSprite(const char* name, int32_t spr
             which += static_cast<int32_t>(sprite->pageEntries.size());
         entry = sprite->pageEntries[static_cast<size_t>(which)];
     }
-    const TextureEntry* texture = entry != nullptr ? GR_Texture_InUse(entry->Get(TPE::TEXTURE)) : nullptr;
+    const TextureEntry* texture = entry != nullptr ? TextureServices.inUse(entry->Get(TPE::TEXTURE)) : nullptr;
     if (texture == nullptr) {
         DebugConsole->Output("ERROR: Sprite '%s' is not valid for use as an attachment\n", sprite->name.c_str());
         return;

@@ -14,8 +14,8 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Value.h"
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Image/Image_Decode.h"
+#include "Files/Image/Image_TextureServices.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Files/Support/Support_ByteStream.h"
 #include "Platform/MemoryManager.h"
@@ -432,9 +432,9 @@ void CreateVectorBitmap(VectorItem& item, int32_t format, int32_t width, int32_t
     item.height = height;
     if (!decoded)
         return;
-    item.texture = GR_Texture_CreateFromBits(w, h, reinterpret_cast<const uint8_t*>(pixels.data()),
-                                             static_cast<uint32_t>(pixels.size() * 4));
-    item.record = item.texture >= 0 ? GR_Texture_GetRecord(item.texture) : nullptr;
+    item.texture = TextureServices.createFromBits(w, h, reinterpret_cast<const uint8_t*>(pixels.data()),
+                                                  static_cast<uint32_t>(pixels.size() * 4));
+    item.record = item.texture >= 0 ? TextureServices.getRecord(item.texture) : nullptr;
     item.width = w;
     item.height = h;
 }
@@ -452,9 +452,9 @@ VectorModel::~VectorModel()
         for (const VectorStyleGroup& group : item->groups)
             for (const std::unique_ptr<VectorFillStyle>& style : group.fillStyles)
                 if (style != nullptr && style->type == VECTOR_FILL_GRADIENT && style->gradient.texture >= 0)
-                    GR_Texture_Free(style->gradient.texture);
+                    TextureServices.free(style->gradient.texture);
         if (item->kind == VECTOR_ITEM_BITMAP && item->texture >= 0)
-            GR_Texture_Free(item->texture);
+            TextureServices.free(item->texture);
     }
 }
 
@@ -715,7 +715,7 @@ void VectorGradient_CreateTexture(VectorGradient* gradient)
     } else {
         return;
     }
-    gradient->texture = GR_Texture_CreateFromBits(width, height, reinterpret_cast<const uint8_t*>(pixels.data()),
-                                                  static_cast<uint32_t>(pixels.size() * 4));
-    gradient->record = gradient->texture >= 0 ? GR_Texture_GetRecord(gradient->texture) : nullptr;
+    gradient->texture = TextureServices.createFromBits(width, height, reinterpret_cast<const uint8_t*>(pixels.data()),
+                                                       static_cast<uint32_t>(pixels.size() * 4));
+    gradient->record = gradient->texture >= 0 ? TextureServices.getRecord(gradient->texture) : nullptr;
 }

@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Value.h"
 #include "Files/Exec/Exec_CodeServices.h"
 #include "Files/Exec/Exec_Function.h"
+#include "Files/Graphics/Texture_Table.h"
 #include "Files/Image/Image_Decode.h"
 #include "Files/Storage/Storage_Folders.h"
 #include "Files/Storage/Storage_LoadSave.h"
@@ -175,14 +176,16 @@ void TestClock::Advance(uint64_t microseconds)
     g_clockNow += microseconds;
 }
 
-WorldWiring::WorldWiring() : m_saved(CodeServices)
+WorldWiring::WorldWiring() : m_saved(CodeServices), m_savedTextures(TextureServices)
 {
     CodeServices = Exec_CodeServices();
+    TextureServices = Texture_Services();
 }
 
 WorldWiring::~WorldWiring()
 {
     CodeServices = m_saved;
+    TextureServices = m_savedTextures;
 }
 
 std::optional<std::string> EnvironmentValue(const char* name)

@@ -4,6 +4,7 @@
 #include "ChunkBytes.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Image/Image_TextureServices.h"
 #include "Files/Object/Object_CodeServices.h"
 
 #include <cstdint>
@@ -79,8 +80,9 @@ public:
 };
 
 /// What the world asks of the layers above it, filled as the program's
-/// wiring fills it (CodeServices: the executors make, compile and run the
-/// code objects), for the life of the object; the records found come back
+/// wiring fills them (CodeServices: the executors make, compile and run the
+/// code objects; TextureServices: the texture table makes the resources'
+/// textures), for the life of the object; the records found come back
 /// afterwards. For a test that loads or runs a game without WireEngine:
 /// make it before the game and let it go after the game is freed (the null
 /// back ends free nothing).
@@ -94,6 +96,7 @@ public:
 
 private:
     CodeServicesRecord m_saved;
+    TextureServicesRecord m_savedTextures;
 };
 
 /// The value of an environment variable (none when it is not set).

@@ -48,6 +48,9 @@ protected:
     /// Makes the window and the device for a game window of that size.
     void StartGraphics(int32_t width, int32_t height, uint32_t options = 0);
 
+    /// The resources' textures and code are made through it, as in the
+    /// program; it outlives what the test loads.
+    test::WorldWiring wiring;
     RunSettingsRecord savedSettings;
     test::ConsoleCapture consoles;
 };
