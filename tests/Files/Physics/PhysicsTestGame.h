@@ -9,7 +9,6 @@
 #include "Platform/Maths.h"
 
 #include "RoomTestGame.h"
-#include "TestSupport.h"
 
 #include <cstdint>
 #include <string>
@@ -60,8 +59,6 @@ public:
     writer::RoomRecord room;
 
 private:
-    /// First, so that it outlives the game: its code objects are freed through it.
-    test::WorldWiring m_wiring;
     SquareSprites m_sprites;
 };
 
