@@ -2,8 +2,11 @@
 // entering a game written with the game-data writer.
 #pragma once
 
+#include "Files/Exec/Exec_CodeServices.h"
 #include "Files/GameData/GameData_Container.h"
+#include "Files/Graphics/Texture_Table.h"
 #include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/Object_CodeServices.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
@@ -84,11 +87,21 @@ inline FrameSummary SummariseFrames(std::vector<double> values)
     return {q(0.5), q(0.1), q(0.9), values.front(), values.back(), sum / static_cast<double>(values.size())};
 }
 
+/// Gives the world its code and textures as the program's wiring does: a
+/// bench that skips it runs no event code and makes no texture, and times
+/// an empty game.
+inline void WireWorld()
+{
+    CodeServices = Exec_CodeServices();
+    TextureServices = Texture_Services();
+}
+
 /// Reads the objects and rooms of a written container (kept alive by the
-/// caller) and enters its first room; false when either is missing or
-/// unreadable, or no room was entered.
+/// caller), wires the world and enters the first room; false when either
+/// is missing or unreadable, or no room was entered.
 inline bool EnterWrittenGame(std::vector<uint8_t>& file)
 {
+    WireWorld();
     GameDataView view(file.data(), file.size());
     std::vector<GameDataChunk> chunks;
     if (!GameData_ListChunks(view, &chunks))

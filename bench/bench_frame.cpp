@@ -71,10 +71,12 @@ std::vector<Placement> g_placements;
 int32_t g_firstId = 0;
 double g_time = 0.0;
 CSprite* g_sprite = nullptr;
+int64_t g_draws = 0;
 
 // The draw event: draw_sprite_ext (sprite, 0, x, y, s, s, angle, c_white, 0.9).
 ScriptValue* Draw(CInstance* self, CInstance*, ScriptValue* result, int, ScriptValue**)
 {
+    ++g_draws;
     const Placement& p = g_placements[static_cast<size_t>(self->id - g_firstId)];
     const double s = 0.75 + 0.5 * std::sin(2 * g_time + p.phase);
     const double angle = (p.r0 + p.w * g_time) * RADIANS_TO_DEGREES;
@@ -134,6 +136,7 @@ bool LoadGame()
     writer::WriteRooms(container, rooms);
     g_file = container.Finish();
 
+    bench::WireWorld();
     const GameDataView view(g_file.data(), g_file.size());
     std::vector<GameDataChunk> chunks;
     if (!GameData_ListChunks(view, &chunks))
@@ -207,6 +210,13 @@ int main(int argc, char** argv)
             steps.push_back(stepped);
             presents.push_back(MillisecondsSince(start) - stepped);
         }
+    }
+    // Each frame draws every instance once: fewer draws time a game that
+    // did not run its code.
+    if (g_draws < static_cast<int64_t>(n) * (warm + frames + 1)) {
+        std::fprintf(stderr, "bench_frame: %lld of %lld draw events ran\n", static_cast<long long>(g_draws),
+                     static_cast<long long>(n) * (warm + frames + 1));
+        return 1;
     }
     std::vector<double> intervals;
     for (size_t i = 1; i < starts.size(); ++i)

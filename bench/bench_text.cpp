@@ -63,6 +63,7 @@ enum class Mode
 
 Mode g_mode = Mode::Static;
 int32_t g_frame = 0;
+int32_t g_draws = 0;
 std::vector<std::string> g_strings(COUNT);
 
 // Exactly 20 characters, as the peer makes them.
@@ -77,6 +78,7 @@ std::string Make(int32_t i, int32_t frame)
 // The draw event: 8 columns x 25 rows of draw_text.
 ScriptValue* Draw(CInstance*, CInstance*, ScriptValue* result, int, ScriptValue**)
 {
+    ++g_draws;
     if (g_mode == Mode::Empty)
         return result;
     if (g_mode == Mode::Dynamic)
@@ -167,6 +169,10 @@ int main(int argc, char** argv)
             steps.push_back(stepped);
             presents.push_back(MillisecondsSince(start) - stepped);
         }
+    }
+    if (g_draws < warm + frames + 1) {
+        std::fprintf(stderr, "bench_text: %d of %d draw events ran\n", g_draws, warm + frames + 1);
+        return 1;
     }
     std::vector<double> intervals;
     for (size_t i = 1; i < starts.size(); ++i)

@@ -311,6 +311,10 @@ int main(int argc, char** argv)
     for (const Spawn& spawn : g_spawns)
         movers.push_back(Command_Create(OBJ_MOVER, spawn.x, spawn.y));
     double createMs = MillisecondsSince(createStart);
+    if (g_nextSpawn != static_cast<size_t>(count)) {
+        std::fprintf(stderr, "bench_world: %zu of %d create events ran\n", g_nextSpawn, count);
+        return 1;
+    }
     std::printf("INFO blocks=%zu objects=%zu build=%s\n", g_blocks.size(), movers.size(),
 #ifdef NDEBUG
                 "release"
