@@ -14,7 +14,7 @@
 #include "Files/IO/IO_Input.h"
 #include "Files/Networking/Networking_Manager.h"
 #include "Files/Networking/Networking_Server.h"
-#include "Files/Networking/Winsock/Networking_Socket.h"
+#include "Files/Networking/Networking_Socket.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Frame.h"
