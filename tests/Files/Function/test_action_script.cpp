@@ -1,7 +1,7 @@
 // action_execute_script on writer-made game data with compiled scripts: the
 // five arguments, the script's answer, and an error the run leaves pending.
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Registry.h"
+#include "Files/Function/Registry/Function_Registry.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Runner/Writer/Writer_Game.h"
