@@ -17,7 +17,6 @@
 #include "Files/Networking/Networking_Socket.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Frame.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Platform/FrameClock.h"
 #include "Platform/MemoryManager.h"

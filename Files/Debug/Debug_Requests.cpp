@@ -22,7 +22,6 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Frame.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -37,6 +36,7 @@
 #include "Files/Variable/Variable_List.h"
 #include "Files/Variable/Variable_Names.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 
 #include <cstring>
 #include <memory>
