@@ -2,7 +2,7 @@
 // each connected on 127.0.0.1, none with anything to read. The poll must
 // cost little when nothing happens (goal: under 0.3 ms a step).
 #include "Files/Networking/Networking_Manager.h"
-#include "Files/Networking/Winsock/Networking_Socket.h"
+#include "Files/Networking/Networking_Socket.h"
 #include "Host/Network/Network_Host.h"
 
 #include <benchmark/benchmark.h>

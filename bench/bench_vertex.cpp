@@ -21,8 +21,8 @@
 // the vertices, submit_med the rest of the frame.
 
 #include "Files/Exec/Exec_Function.h"
-#include "Files/Function/Function_Registry.h"
 #include "Files/Function/Function_ReleaseMode.h"
+#include "Files/Function/Registry/Function_Registry.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"

@@ -13,6 +13,7 @@
 #include "Files/Exec/Exec_Function.h"
 #include "Files/Exec/Exec_VM.h"
 #include "Files/Exec/Exec_VMBuffer.h"
+#include "Files/Exec/Script_Main.h"
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Device.h"
@@ -22,8 +23,6 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Frame.h"
-#include "Files/Script/Script_Main.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_DsGrid.h"
@@ -37,6 +36,7 @@
 #include "Files/Variable/Variable_List.h"
 #include "Files/Variable/Variable_Names.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RunState.h"
 
 #include <cstring>
 #include <memory>

@@ -13,7 +13,6 @@
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Run/Run_Frame.h"
 #include "Platform/RunState.h"
 
 #include <iterator>

@@ -1,6 +1,6 @@
 #include "Files/Exec/Exec_Compiled.h"
 
-#include "Files/Extension/Extension_Main.h"
+#include "Files/Exec/Extension_Main.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"

@@ -2,8 +2,8 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Exec/Exec_Compiled.h"
-#include "Files/Extension/Extension_Main.h"
-#include "Files/Script/Script_Main.h"
+#include "Files/Exec/Extension_Main.h"
+#include "Files/Exec/Script_Main.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdio>

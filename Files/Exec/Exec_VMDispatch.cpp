@@ -22,7 +22,7 @@
 #include "Files/Exec/Exec_VMBuffer.h"
 #include "Files/Exec/Exec_VMInternal.h"
 #include "Files/Exec/Exec_VMVerify.h"
-#include "Files/Script/Script_Main.h"
+#include "Files/Exec/Script_Main.h"
 #include "Files/Variable/Variable_List.h"
 #include "Files/Variable/Variable_Names.h"
 #include "Platform/MemoryManager.h"

@@ -2,8 +2,8 @@
 
 #include "Files/Exec/Exec_Function.h"
 #include "Files/Exec/Exec_VMInternal.h"
-#include "Files/Extension/Extension_Main.h"
-#include "Files/Script/Script_Main.h"
+#include "Files/Exec/Extension_Main.h"
+#include "Files/Exec/Script_Main.h"
 #include "Files/Variable/Variable_Names.h"
 
 #include <algorithm>

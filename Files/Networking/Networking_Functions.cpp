@@ -8,7 +8,7 @@
 #include "Files/Networking/Networking_Manager.h"
 #include "Files/Networking/Networking_Packet.h"
 #include "Files/Networking/Networking_Server.h"
-#include "Files/Networking/Winsock/Networking_Socket.h"
+#include "Files/Networking/Networking_Socket.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Networking/Networking_Manager.h"
 #include "Files/Networking/Networking_Packet.h"
-#include "Files/Networking/Winsock/Networking_Socket.h"
+#include "Files/Networking/Networking_Socket.h"
 #include "Platform/FrameClock.h"
 
 #include <algorithm>

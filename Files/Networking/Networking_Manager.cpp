@@ -2,7 +2,7 @@
 
 #include "Files/Networking/Networking_Handshake.h"
 #include "Files/Networking/Networking_Reliable.h"
-#include "Files/Networking/Winsock/Networking_Socket.h"
+#include "Files/Networking/Networking_Socket.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Event_Raise.h"
 #include "Files/Object/Instance_Class.h"

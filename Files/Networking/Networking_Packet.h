@@ -2,7 +2,7 @@
 // (u32 0xDEADC0DE, u32 12, u32 payload length, little-endian), the
 // debugger's header that TCP receiving also recognises, the "-networkdebug"
 // hex dump, and the clamp on what scripts ask to send. The sending and
-// receiving routines are qrSocket's (Winsock/Networking_Socket.h).
+// receiving routines are qrSocket's (Networking_Socket.h).
 #pragma once
 
 #include <cstdint>

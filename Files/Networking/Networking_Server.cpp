@@ -4,7 +4,7 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Networking/Networking_Handshake.h"
 #include "Files/Networking/Networking_Packet.h"
-#include "Files/Networking/Winsock/Networking_Socket.h"
+#include "Files/Networking/Networking_Socket.h"
 
 #include <cstring>
 

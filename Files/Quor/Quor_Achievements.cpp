@@ -1,9 +1,9 @@
 #include "Files/Quor/Quor_Achievements.h"
 
+#include "Files/Async/Async_Requests.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Exec/Exec_CheckArgs.h"
-#include "Files/IO/IO_Async.h"
 #include "Files/Quor/Quor_Functions.h"
 #include "Files/Quor/Quor_Platform.h"
 #include "Files/Storage/Storage_Folders.h"

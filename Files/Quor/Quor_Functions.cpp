@@ -2,10 +2,10 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Exec/Script_Main.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Quor/Quor_Achievements.h"
 #include "Files/Quor/Quor_Platform.h"
-#include "Files/Script/Script_Main.h"
 #include "Files/Support/Support_DsQueue.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Platform/Thread.h"

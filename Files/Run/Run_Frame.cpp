@@ -3,7 +3,7 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Debug/Debug_Link.h"
 #include "Files/Debug/Debug_Profiler.h"
-#include "Files/Extension/Extension_Main.h"
+#include "Files/Exec/Extension_Main.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_VertexFormat.h"

@@ -1,6 +1,6 @@
 #include "Files/Run/Run_Step.h"
 
-#include "Files/Debug/Debug_TimingOverlay.h"
+#include "Files/Graphics_API/Graphics_TimingBars.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Event_Pass.h"

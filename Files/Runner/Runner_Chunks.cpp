@@ -4,7 +4,7 @@
 #include "Files/Exec/Exec_Compiled.h"
 #include "Files/Exec/Exec_Function.h"
 #include "Files/Exec/Exec_Object.h"
-#include "Files/Function/Function_Registry.h"
+#include "Files/Function/Registry/Function_Registry.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/GameData/GameData_Strings.h"
 #include "Files/Option/Option_Main.h"

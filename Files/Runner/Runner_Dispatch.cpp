@@ -4,7 +4,8 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Runner/Runner_Chunks.h"
 
-#include "Files/Extension/Extension_Main.h"
+#include "Files/Exec/Extension_Main.h"
+#include "Files/Exec/Script_Main.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/Graphics/Frame_State.h"
@@ -21,7 +22,6 @@
 #include "Files/Runner/Runner_Code.h"
 #include "Files/Runner/Runner_Header.h"
 #include "Files/Runner/Runner_Texture.h"
-#include "Files/Script/Script_Main.h"
 #include "Files/Sound/Sound_Audio.h"
 #include "Files/Sound/Sound_Hardware.h"
 #include "Files/Sound/Sound_Legacy.h"

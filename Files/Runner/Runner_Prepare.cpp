@@ -3,7 +3,8 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant.h"
-#include "Files/Extension/Extension_Main.h"
+#include "Files/Exec/Extension_Main.h"
+#include "Files/Exec/Script_Main.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/GameData/GameData_Header.h"
 #include "Files/Graphics_API/Graphics_Device.h"
@@ -13,7 +14,6 @@
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Runner/Runner_Load.h"
-#include "Files/Script/Script_Main.h"
 #include "Files/Sound/Sound_Hardware.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Timeline/Timeline_Main.h"

@@ -15,7 +15,7 @@
 #include "Files/Exec/Exec_Object.h"
 #include "Files/Exec/Exec_ParseNode.h"
 #include "Files/Exec/Exec_VMVerify.h"
-#include "Files/Function/Function_Registry.h"
+#include "Files/Function/Registry/Function_Registry.h"
 #include "Files/Variable/Variable_Builtin.h"
 
 #include <cstddef>

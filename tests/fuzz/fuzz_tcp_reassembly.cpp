@@ -17,7 +17,7 @@
 // next (a connection closed for an oversized header is made again).
 #include "Files/Networking/Networking_Handshake.h"
 #include "Files/Networking/Networking_Manager.h"
-#include "Files/Networking/Winsock/Networking_Socket.h"
+#include "Files/Networking/Networking_Socket.h"
 #include "Files/Run/Run_Frame.h"
 #include "Host/Network/Network_Host.h"
 

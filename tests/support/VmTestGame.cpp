@@ -4,12 +4,12 @@
 
 #include "Files/Exec/Exec_Compiled.h"
 #include "Files/Exec/Exec_Object.h"
-#include "Files/Extension/Extension_Main.h"
+#include "Files/Exec/Extension_Main.h"
+#include "Files/Exec/Script_Main.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/Runner/Runner_Code.h"
 #include "Files/Runner/Writer/Writer_Code.h"
 #include "Files/Runner/Writer/Writer_Script.h"
-#include "Files/Script/Script_Main.h"
 
 #include <cstring>
 

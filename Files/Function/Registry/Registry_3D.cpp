@@ -5,7 +5,7 @@
 // insert or remove a row.
 #include "Files/Function/Function_3D.h"
 #include "Files/Function/Function_3DPrimitive.h"
-#include "Files/Function/Function_Registry.h"
+#include "Files/Function/Registry/Function_Registry.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // The order of the rows gives the built-ins their ids: never reorder,
 // insert or remove a row.
 #include "Files/Function/Function_Action.h"
-#include "Files/Function/Function_Registry.h"
+#include "Files/Function/Registry/Function_Registry.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 
 namespace {

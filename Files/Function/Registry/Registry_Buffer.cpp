@@ -6,8 +6,8 @@
 #include "Files/Function/Registry/Registry_DataAndServices.h"
 
 #include "Files/Function/Function_Buffer.h"
-#include "Files/Function/Function_Registry.h"
 #include "Files/Function/Function_Vertex.h"
+#include "Files/Function/Registry/Function_Registry.h"
 #include "Files/IO/IO_BufferAsync.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_Data_Structures_Secure.h"
-#include "Files/Function/Function_Registry.h"
+#include "Files/Function/Registry/Function_Registry.h"
 
 namespace {
 

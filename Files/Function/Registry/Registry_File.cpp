@@ -11,8 +11,8 @@
 #include "Files/Function/Function_Ini.h"
 #include "Files/Function/Function_Json.h"
 #include "Files/Function/Function_Program.h"
-#include "Files/Function/Function_Registry.h"
 #include "Files/Function/Function_RegistryStore.h"
+#include "Files/Function/Registry/Function_Registry.h"
 #include "Files/IO/IO_FileHandles.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // insert or remove a row. move_bounce and move_bounce_solid share one
 // routine.
 #include "Files/Function/Function_Game.h"
-#include "Files/Function/Function_Registry.h"
+#include "Files/Function/Registry/Function_Registry.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "Files/Function/Function_GraphicsText.h"
 #include "Files/Function/Function_GraphicsTexture.h"
 #include "Files/Function/Function_GraphicsTile.h"
-#include "Files/Function/Function_Registry.h"
 #include "Files/Function/Function_Skeleton.h"
 #include "Files/Function/Function_VectorSprite.h"
+#include "Files/Function/Registry/Function_Registry.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 
 namespace {

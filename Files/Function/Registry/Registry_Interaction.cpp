@@ -10,7 +10,7 @@
 #include "Files/Function/Function_Highscore.h"
 #include "Files/Function/Function_Input.h"
 #include "Files/Function/Function_InputMessage.h"
-#include "Files/Function/Function_Registry.h"
+#include "Files/Function/Registry/Function_Registry.h"
 
 namespace {
 

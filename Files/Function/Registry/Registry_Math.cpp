@@ -7,8 +7,8 @@
 
 #include "Files/Function/Function_Array.h"
 #include "Files/Function/Function_Math.h"
-#include "Files/Function/Function_Registry.h"
 #include "Files/Function/Function_String.h"
+#include "Files/Function/Registry/Function_Registry.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_External.h"
-#include "Files/Function/Function_Registry.h"
+#include "Files/Function/Registry/Function_Registry.h"
 #include "Files/Quor/Quor_Events.h"
 #include "Files/Quor/Quor_Window.h"
 #include "Platform/RunState.h"

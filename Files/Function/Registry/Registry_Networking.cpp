@@ -4,7 +4,7 @@
 // keep their order for good.
 #include "Files/Function/Registry/Registry_DataAndServices.h"
 
-#include "Files/Function/Function_Registry.h"
+#include "Files/Function/Registry/Function_Registry.h"
 #include "Files/Networking/Networking_Functions.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // The order of the rows gives the built-ins their ids: never reorder,
 // insert or remove a row. The colour and color spellings share a routine.
 #include "Files/Function/Function_Particle.h"
-#include "Files/Function/Function_Registry.h"
+#include "Files/Function/Registry/Function_Registry.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Function/Function_NotOffered.h"
-#include "Files/Function/Function_Registry.h"
+#include "Files/Function/Registry/Function_Registry.h"
 
 namespace {
 

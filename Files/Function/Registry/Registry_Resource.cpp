@@ -5,10 +5,10 @@
 //
 // The order of the rows gives the built-ins their ids: never reorder,
 // insert or remove a row.
-#include "Files/Function/Function_Registry.h"
 #include "Files/Function/Function_ResourceBackground.h"
 #include "Files/Function/Function_ResourceMisc.h"
 #include "Files/Function/Function_ResourceSprite.h"
+#include "Files/Function/Registry/Function_Registry.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 
 namespace {

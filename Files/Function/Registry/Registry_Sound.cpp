@@ -5,8 +5,8 @@
 // routine of its row.
 #include "Files/Function/Registry/Registry_DataAndServices.h"
 
-#include "Files/Function/Function_Registry.h"
 #include "Files/Function/Function_Sound.h"
+#include "Files/Function/Registry/Function_Registry.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 //
 // The order of the rows gives the built-ins their ids: never reorder,
 // insert or remove a row.
-#include "Files/Function/Function_Registry.h"
 #include "Files/Function/Function_Vertex.h"
+#include "Files/Function/Registry/Function_Registry.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 
 namespace {

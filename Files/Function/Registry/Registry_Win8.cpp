@@ -9,7 +9,7 @@
 #include "Files/Function/Registry/Registry_DataAndServices.h"
 
 #include "Files/Function/Function_NotOffered.h"
-#include "Files/Function/Function_Registry.h"
+#include "Files/Function/Registry/Function_Registry.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "Files/Exec/Exec_Function.h"
 #include "Files/Exec/Exec_Object.h"
 #include "Files/Exec/Exec_ParseNode.h"
-#include "Files/Script/Script_Main.h"
+#include "Files/Exec/Script_Main.h"
 #include "Files/Variable/Variable_Names.h"
 #include "Platform/MemoryManager.h"
 

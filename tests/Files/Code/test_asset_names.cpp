@@ -2,6 +2,7 @@
 // operation when the game data is loaded, and the constant table resolves
 // names through them in its fixed order.
 #include "Files/Code/Code_Constant.h"
+#include "Files/Exec/Script_Main.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Object_Hash.h"
 #include "Files/Object/Object_Main.h"
@@ -10,7 +11,6 @@
 #include "Files/Runner/Writer/Writer_Game.h"
 #include "Files/Runner/Writer/Writer_Path.h"
 #include "Files/Runner/Writer/Writer_Timeline.h"
-#include "Files/Script/Script_Main.h"
 #include "Files/Timeline/Timeline_Main.h"
 
 #include "TestSupport.h"

@@ -3,7 +3,7 @@
 #include "Files/Code/Code_Random.h"
 #include "Files/Exec/Exec_Compiled.h"
 #include "Files/Exec/Exec_Function.h"
-#include "Files/Extension/Extension_Main.h"
+#include "Files/Exec/Extension_Main.h"
 #include "Files/Extension/Extension_Package.h"
 #include "Files/Runner/Writer/Writer_Game.h"
 #include "tests/Files/Runner/RunnerTestSupport.h"

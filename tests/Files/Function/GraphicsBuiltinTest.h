@@ -6,7 +6,7 @@
 #include "BuiltinTestSupport.h"
 #include "Files/Code/Code_Array.h"
 #include "Files/Exec/Exec_Function.h"
-#include "Files/Function/Function_Registry.h"
+#include "Files/Function/Registry/Function_Registry.h"
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Window_Glue.h"

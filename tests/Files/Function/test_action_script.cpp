@@ -1,11 +1,11 @@
 // action_execute_script on writer-made game data with compiled scripts: the
 // five arguments, the script's answer, and an error the run leaves pending.
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Registry.h"
+#include "Files/Exec/Script_Main.h"
+#include "Files/Function/Registry/Function_Registry.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Runner/Writer/Writer_Game.h"
-#include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Platform/MemoryManager.h"
 #include "tests/Files/Function/BuiltinTestSupport.h"

@@ -3,7 +3,7 @@
 // results a bad id leaves, and the switch between the grid accessors.
 #include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Function_Data_Structures.h"
-#include "Files/Function/Function_Registry.h"
+#include "Files/Function/Registry/Function_Registry.h"
 
 #include "../Support/DsTestSupport.h"
 #include "BuiltinTestSupport.h"

@@ -9,7 +9,7 @@
 #include "Files/Code/Code_Array.h"
 #include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Function_Graphics.h"
-#include "Files/Function/Function_Registry.h"
+#include "Files/Function/Registry/Function_Registry.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Texture_Quads.h"

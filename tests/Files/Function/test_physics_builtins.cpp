@@ -5,7 +5,7 @@
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Exec/Exec_Function.h"
-#include "Files/Function/Function_Registry.h"
+#include "Files/Function/Registry/Function_Registry.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Physics/Physics_Fixture.h"
 #include "Files/Physics/Physics_Joint.h"

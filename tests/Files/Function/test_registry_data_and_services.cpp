@@ -4,7 +4,7 @@
 // against the listing beside this file, and the counts, aliases and
 // neutral results that matter are checked on their own.
 #include "Files/Exec/Exec_Function.h"
-#include "Files/Function/Function_Registry.h"
+#include "Files/Function/Registry/Function_Registry.h"
 #include "Files/Function/Registry/Registry_DataAndServices.h"
 #include "Platform/RunState.h"
 

@@ -1,6 +1,6 @@
 #include "Files/Exec/Exec_Compiled.h"
 #include "Files/Exec/Exec_Function.h"
-#include "Files/Function/Function_Registry.h"
+#include "Files/Function/Registry/Function_Registry.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 #include "TestSupport.h"
 

@@ -4,7 +4,7 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant.h"
-#include "Files/Function/Function_Registry.h"
+#include "Files/Function/Registry/Function_Registry.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Hash.h"
 #include "Files/Object/Object_Main.h"

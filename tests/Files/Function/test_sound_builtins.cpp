@@ -3,7 +3,7 @@
 // device: the game's own calls, the checked built-ins, emitters, the
 // listener and its maps, and the built-ins that only answer.
 #include "Files/Exec/Exec_Function.h"
-#include "Files/Function/Function_Registry.h"
+#include "Files/Function/Registry/Function_Registry.h"
 #include "Files/Sound/Sound_Internal.h"
 #include "Files/Support/Support_DsMap.h"
 

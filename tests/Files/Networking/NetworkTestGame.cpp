@@ -11,7 +11,7 @@
 #include "Files/Variable/Variable_Builtin.h"
 
 #include "AsyncTestGame.h"
-#include "Files/Function/Function_Registry.h"
+#include "Files/Function/Registry/Function_Registry.h"
 #include "TestSupport.h"
 
 #include <chrono>

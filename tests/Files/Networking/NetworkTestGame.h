@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Files/Code/Code_Value.h"
-#include "Files/Networking/Winsock/Networking_Socket.h"
+#include "Files/Networking/Networking_Socket.h"
 
 #include "NetworkTestPeer.h"
 #include "RoomTestGame.h"

@@ -5,7 +5,7 @@
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Networking/Networking_Manager.h"
-#include "Files/Networking/Winsock/Networking_Socket.h"
+#include "Files/Networking/Networking_Socket.h"
 
 #include "NetworkTestGame.h"
 #include "TestSupport.h"

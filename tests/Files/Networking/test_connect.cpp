@@ -6,7 +6,7 @@
 #include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Networking/Networking_Handshake.h"
 #include "Files/Networking/Networking_Manager.h"
-#include "Files/Networking/Winsock/Networking_Socket.h"
+#include "Files/Networking/Networking_Socket.h"
 
 #include "NetworkTestGame.h"
 #include "TestSupport.h"

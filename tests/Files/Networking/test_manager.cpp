@@ -2,7 +2,7 @@
 // an event and in what order, the one async_load map, pending room changes,
 // and sockets destroyed while their own events run.
 #include "Files/Networking/Networking_Manager.h"
-#include "Files/Networking/Winsock/Networking_Socket.h"
+#include "Files/Networking/Networking_Socket.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Files/Variable/Variable_Builtin.h"

@@ -5,7 +5,7 @@
 #include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Networking/Networking_Manager.h"
 #include "Files/Networking/Networking_Packet.h"
-#include "Files/Networking/Winsock/Networking_Socket.h"
+#include "Files/Networking/Networking_Socket.h"
 #include "Platform/RunState.h"
 
 #include "NetworkTestGame.h"

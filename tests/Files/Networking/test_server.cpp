@@ -4,7 +4,7 @@
 // that outlive their server, on 127.0.0.1.
 #include "Files/Networking/Networking_Manager.h"
 #include "Files/Networking/Networking_Server.h"
-#include "Files/Networking/Winsock/Networking_Socket.h"
+#include "Files/Networking/Networking_Socket.h"
 
 #include "NetworkTestGame.h"
 #include "TestSupport.h"

@@ -1,7 +1,7 @@
 // The socket record and its layer on 127.0.0.1: name resolution, connects
 // without handshake, listening and accepting, datagrams and broadcast, and
 // the texts of socket errors.
-#include "Files/Networking/Winsock/Networking_Socket.h"
+#include "Files/Networking/Networking_Socket.h"
 
 #include "Platform/MemoryManager.h"
 

@@ -1,7 +1,7 @@
 // Hostile game data through the real loader: records shared between slots
 // run the load's read budget out, window sizes no window can have and room
 // orders no game can play are refused at load, each with its reason.
-#include "Files/Extension/Extension_Main.h"
+#include "Files/Exec/Extension_Main.h"
 #include "Files/Extension/Extension_Package.h"
 #include "Files/GameData/GameData_Reader.h"
 #include "Files/Room/Room_Class.h"

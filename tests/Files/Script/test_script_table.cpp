@@ -1,9 +1,9 @@
 #include "Files/Exec/Exec_Compiled.h"
 #include "Files/Exec/Exec_Function.h"
 #include "Files/Exec/Exec_Object.h"
+#include "Files/Exec/Script_Main.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/Runner/Writer/Writer_Container.h"
-#include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Builtin.h"
 
 #include "TestSupport.h"

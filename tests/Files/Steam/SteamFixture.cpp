@@ -1,7 +1,7 @@
 #include "SteamFixture.h"
 
 #include "Files/Exec/Exec_Function.h"
-#include "Files/Function/Function_Registry.h"
+#include "Files/Function/Registry/Function_Registry.h"
 #include "Files/GameData/GameData_Header.h"
 #include "Files/IO/IO_Async.h"
 #include "Files/Steam/Steam_Main.h"

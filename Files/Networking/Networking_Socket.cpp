@@ -1,4 +1,4 @@
-#include "Files/Networking/Winsock/Networking_Socket.h"
+#include "Files/Networking/Networking_Socket.h"
 
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Code/Code_Console.h"

@@ -1,4 +1,4 @@
-#include "Files/Function/Function_Registry.h"
+#include "Files/Function/Registry/Function_Registry.h"
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Function/Registry/Registry_DataAndServices.h"

@@ -1,16 +1,16 @@
-#include "Files/Extension/Extension_Main.h"
+#include "Files/Exec/Extension_Main.h"
 
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Exec/Exec_Compiled.h"
 #include "Files/Exec/Exec_Execute.h"
 #include "Files/Exec/Exec_Object.h"
+#include "Files/Exec/Script_Main.h"
 #include "Files/Extension/Extension_DLL.h"
 #include "Files/Extension/Extension_Package.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/GameData/GameData_Reader.h"
 #include "Files/Object/Instance_Class.h"
-#include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdio>

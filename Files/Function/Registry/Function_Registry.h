@@ -1,6 +1,6 @@
 // Registration of the built-in function groups.
 //
-// Every family of built-ins has one registration table (in Registry/) that
+// Every family of built-ins has one registration table (in this folder) that
 // lists its names in the fixed order that gives them their ids. A row's
 // routine may change, never its place, so ids do not move.
 #pragma once

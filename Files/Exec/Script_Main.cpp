@@ -1,4 +1,4 @@
-#include "Files/Script/Script_Main.h"
+#include "Files/Exec/Script_Main.h"
 
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
