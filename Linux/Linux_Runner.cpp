@@ -184,6 +184,9 @@ bool StartupSequence()
         return false;
     }
     StartupLog_Mark("graphics");
+    // The sound device opens on a worker while the game data loads; the
+    // sound step takes it.
+    Sound_OpenDeviceAhead();
     DebugConsole->Output("IO Init\n");
     IO_Init();
     if (!IO_RecordFileProblem().empty()) {

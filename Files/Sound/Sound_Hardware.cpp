@@ -23,11 +23,11 @@ std::unique_ptr<SoundHardware> g_device;
 
 } // namespace
 
-void SoundHardware::Init()
+namespace {
+
+// The device this run's settings ask for.
+HostAudioRequest DeviceRequest()
 {
-    if (RunSettings.NoAudio)
-        return;
-    m_initialised = true;
     HostAudioRequest request;
     request.output = RunSettings.Headless ? HostAudioOutput::Silent : HostAudioOutput::Device;
     // A run that records or plays back its input mixes its sounds by the
@@ -36,6 +36,17 @@ void SoundHardware::Init()
     // again.
     if (RunSettings.RecordInput || RunSettings.PlaybackInput)
         request.output = HostAudioOutput::Stepped;
+    return request;
+}
+
+} // namespace
+
+void SoundHardware::Init()
+{
+    if (RunSettings.NoAudio)
+        return;
+    m_initialised = true;
+    const HostAudioRequest request = DeviceRequest();
     HostAudioOpenResult result = HostAudio_Open(request);
     std::string line;
     if (!result.open)
@@ -133,10 +144,17 @@ void SoundTick()
     Audio_Tick();
 }
 
+void Sound_OpenDeviceAhead()
+{
+    if (!RunSettings.NoAudio)
+        HostAudio_OpenAhead(DeviceRequest());
+}
+
 void Sound_Quit()
 {
     if (g_device != nullptr)
         g_device->Quit();
+    HostAudio_Close(); // a device opened ahead for a game that did not start
 }
 
 void Sound_Shutdown()

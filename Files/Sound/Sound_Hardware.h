@@ -67,6 +67,10 @@ void SoundHardware_CheckError();
 /// player. The frame's sound slots (SoundTick, Sound_StopAllAtGameEnd) are
 /// the wiring's.
 void Sound_StartupHook();
+/// Begins opening the device this run's settings ask for on a worker
+/// (nothing with -noaudio), so that it opens while the game data loads;
+/// Sound_InitSystem takes it. No sound call may come between.
+void Sound_OpenDeviceAhead();
 /// Makes the device and starts it, then starts the audio engine on it.
 void Sound_InitSystem();
 /// Prepares the older layer's sounds (their slots, for those preloaded);

@@ -121,12 +121,20 @@ enum HostDistanceModel : int32_t
 
 /// Opens the device and makes its context current, and readies the WAV
 /// decoder. Opening an open device keeps it and answers it as it is.
+/// An open begun ahead (HostAudio_OpenAhead) is waited for and answered as
+/// it went when it was for the same request; one for another is closed.
 HostAudioOpenResult HostAudio_Open(const HostAudioRequest& request);
+/// Begins HostAudio_Open(request) on a worker, so that the device opens
+/// while the caller does other work; no other audio call may be made until
+/// HostAudio_Open or HostAudio_Close has waited for it. Nothing when the
+/// device is open or an open is under way.
+void HostAudio_OpenAhead(const HostAudioRequest& request);
 /// Makes every later open a loopback open of that frequency and channel
 /// count whatever it asks (tests); channels 0 lifts it.
 void HostAudio_ForceLoopback(int32_t frequency, int32_t channels);
 /// Closes the decoder, the context and the device (sources and buffers go
-/// with them). Nothing when it is not open.
+/// with them), after waiting for an open begun ahead. Nothing when it is
+/// not open.
 void HostAudio_Close();
 /// True while a context is current.
 bool HostAudio_IsOpen();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -276,7 +277,9 @@ const ALenum DISTANCE_MODELS[] = {
 
 } // namespace
 
-HostAudioOpenResult HostAudio_Open(const HostAudioRequest& request)
+namespace {
+
+HostAudioOpenResult OpenNow(const HostAudioRequest& request)
 {
     HostAudioOpenResult result;
     if (g_context != nullptr) {
@@ -332,6 +335,63 @@ HostAudioOpenResult HostAudio_Open(const HostAudioRequest& request)
     return result;
 }
 
+// An open begun on a worker (HostAudio_OpenAhead): the request and what
+// the open made of it, read once the worker is joined. A program that ends
+// with one under way waits for it on the way out.
+struct OpenAheadRecord
+{
+    std::thread worker;
+    HostAudioRequest request;
+    HostAudioOpenResult result;
+    ~OpenAheadRecord()
+    {
+        if (worker.joinable())
+            worker.join();
+    }
+};
+std::unique_ptr<OpenAheadRecord> g_ahead;
+
+// The open begun ahead, finished; null when none was begun.
+std::unique_ptr<OpenAheadRecord> TakeOpenAhead()
+{
+    std::unique_ptr<OpenAheadRecord> ahead = std::move(g_ahead);
+    if (ahead && ahead->worker.joinable())
+        ahead->worker.join();
+    return ahead;
+}
+
+} // namespace
+
+void HostAudio_OpenAhead(const HostAudioRequest& request)
+{
+    if (g_ahead || g_context != nullptr)
+        return;
+    // The environment is changed here, not beside a thread that reads it.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    auto ahead = std::make_unique<OpenAheadRecord>();
+    ahead->request = request;
+    OpenAheadRecord* record = ahead.get();
+    try {
+        ahead->worker = std::thread([record] { record->result = OpenNow(record->request); });
+    } catch (const std::system_error&) {
+        return; // the open is made where it is asked for
+    }
+    g_ahead = std::move(ahead);
+}
+
+HostAudioOpenResult HostAudio_Open(const HostAudioRequest& request)
+{
+    if (std::unique_ptr<OpenAheadRecord> ahead = TakeOpenAhead()) {
+        const HostAudioRequest& begun = ahead->request;
+        if (begun.output == request.output && begun.frequency == request.frequency &&
+            begun.channels == request.channels) {
+            return ahead->result;
+        }
+        HostAudio_Close();
+    }
+    return OpenNow(request);
+}
+
 void HostAudio_ForceLoopback(int32_t frequency, int32_t channels)
 {
     g_forcedFrequency = frequency;
@@ -340,6 +400,7 @@ void HostAudio_ForceLoopback(int32_t frequency, int32_t channels)
 
 void HostAudio_Close()
 {
+    TakeOpenAhead();
     g_mixer.Stop();
     if (g_decoderReady) {
         std::lock_guard<std::mutex> lock(g_decoderMutex);

@@ -133,3 +133,38 @@ TEST_F(HostAudioTest, DistanceModelsReadBack)
 }
 
 } // namespace
+
+// An open begun ahead is the open asked for later when the requests match;
+// a later request for another output gets that output; one never asked for
+// is closed by the close.
+TEST_F(HostAudioTest, AnOpenBegunAheadIsTakenOnlyForItsOwnRequest)
+{
+    const struct
+    {
+        HostAudioRequest ahead, asked;
+    } cases[] = {
+        {{.output = HostAudioOutput::Loopback, .frequency = FREQUENCY},
+         {.output = HostAudioOutput::Loopback, .frequency = FREQUENCY}},
+        {{.output = HostAudioOutput::Silent}, {.output = HostAudioOutput::Loopback, .frequency = FREQUENCY}},
+        {{.output = HostAudioOutput::Loopback, .frequency = 22050},
+         {.output = HostAudioOutput::Loopback, .frequency = FREQUENCY}},
+    };
+    for (const auto& c : cases) {
+        HostAudio_OpenAhead(c.ahead);
+        HostAudioOpenResult result = HostAudio_Open(c.asked);
+        ASSERT_TRUE(result.open);
+        EXPECT_EQ(result.output, HostAudioOutput::Loopback);
+        EXPECT_EQ(result.problem, "");
+        // The loopback plays at the frequency asked: 8 samples are 8 frames.
+        std::vector<int16_t> samples = {0, 16384, -16384, 32767, -32768, 100, -100, 0};
+        uint32_t source = PlayWave(samples, 1);
+        std::vector<float> out(8);
+        ASSERT_TRUE(HostAudio_Render(out.data(), 8));
+        for (size_t i = 0; i < samples.size(); i++)
+            EXPECT_FLOAT_EQ(out[i], samples[i] / 32768.0f) << i;
+        HostAudio_Close();
+    }
+    HostAudio_OpenAhead({.output = HostAudioOutput::Loopback});
+    HostAudio_Close();
+    EXPECT_FALSE(HostAudio_IsOpen());
+}
