@@ -24,6 +24,7 @@
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
@@ -125,6 +126,7 @@ bool InitRunner()
     IO_ClearTouchSlots();
     CreateTempFolder();
     GR_Draw_Init();
+    Frame_Reset();
     Code_Constant_Init();
     RunGlobals_Init();
     RegisterBuiltinVariables();

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "Files/Graphics/Frame_Draw.h"
-#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Window.h"
@@ -55,8 +55,8 @@ inline bool StartFrameDevice(const char* bench, int32_t width, int32_t height, b
     Graphics_InstallServices();
     StepServices.drawRoom = DrawRoom;
     Texture_SetPageLoader(GR_Texture_LoadPage);
-    ApplicationSurface.width = width;
-    ApplicationSurface.height = height;
+    Frame.ApplicationSurface.width = width;
+    Frame.ApplicationSurface.height = height;
     return true;
 }
 

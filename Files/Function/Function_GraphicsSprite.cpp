@@ -6,7 +6,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Graphics/Draw_State.h"
-#include "Files/Graphics/Frame_State.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
@@ -124,10 +124,10 @@ void DrawInstanceSprite(CInstance* self)
     CSprite* sprite = ExistingSprite(self != nullptr ? self->spriteIndex : -1);
     if (sprite == nullptr)
         return;
-    DrawingInstance = self;
+    Frame.DrawingInstance = self;
     sprite->SpriteDraw(SelfFrame(self), self->x, self->y, self->imageXScale, self->imageYScale, self->imageAngle,
                        self->imageBlend, self->imageAlpha);
-    DrawingInstance = nullptr;
+    Frame.DrawingInstance = nullptr;
 }
 
 } // namespace

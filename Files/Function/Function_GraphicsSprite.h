@@ -22,7 +22,7 @@
 #include <cstdint>
 
 /// draw_self (): self's sprite at its position with its scales, angle,
-/// blend and alpha; DrawingInstance is self while it is drawn.
+/// blend and alpha; Frame.DrawingInstance is self while it is drawn.
 void F_DrawSelf(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 /// draw_sprite (sprite, subimage, x, y).
 void F_DrawSprite(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

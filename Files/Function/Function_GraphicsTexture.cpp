@@ -6,8 +6,8 @@
 #include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
-#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Texture_Table.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
@@ -357,9 +357,9 @@ void F_SurfaceResize(ScriptValue* result, CInstance*, CInstance*, int argc, Scri
     }
     const int32_t id = TruncateToInt32(args[0].real);
     if (id == BuiltinRunState.applicationSurface) {
-        ApplicationSurface.resizePending = true;
-        ApplicationSurface.newWidth = TruncateToInt32(width);
-        ApplicationSurface.newHeight = TruncateToInt32(height);
+        Frame.ApplicationSurface.resizePending = true;
+        Frame.ApplicationSurface.newWidth = TruncateToInt32(width);
+        Frame.ApplicationSurface.newHeight = TruncateToInt32(height);
         SetReal(result, 1.0);
         return;
     }

@@ -5,8 +5,8 @@
 #include "Files/Exec/Exec_CheckArgs.h"
 #include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Graphics/Frame_Draw.h"
-#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/IO/IO_Input.h"
@@ -47,7 +47,7 @@ void DeviceToGui(ScriptValue* result, int argc, ScriptValue* args, const char* t
     Window_GetAppSurfaceRect(left, top, right, bottom);
     const int32_t edge = vertical ? top : left;
     const int32_t backBuffer = vertical ? DeviceSettings.backBufferHeight : DeviceSettings.backBufferWidth;
-    const int32_t guiSize = vertical ? GUISettings.height : GUISettings.width;
+    const int32_t guiSize = vertical ? Frame.GUISettings.height : Frame.GUISettings.width;
     const int32_t raw = vertical ? LiveInput.mouseY[device] : LiveInput.mouseX[device];
 
     float width = static_cast<float>(backBuffer), divisor = static_cast<float>(backBuffer);
@@ -65,13 +65,13 @@ void DeviceToGui(ScriptValue* result, int argc, ScriptValue* args, const char* t
 // layer is being drawn its view follows at once.
 void ResetGui(int32_t width, int32_t height, bool maximise)
 {
-    GUISettings.width = width;
-    GUISettings.height = height;
-    GUISettings.xOffset = GUI_OFFSET_NOT_GIVEN;
-    GUISettings.yOffset = GUI_OFFSET_NOT_GIVEN;
-    GUISettings.xScale = 1.0f;
-    GUISettings.yScale = 1.0f;
-    GUISettings.maximise = maximise;
+    Frame.GUISettings.width = width;
+    Frame.GUISettings.height = height;
+    Frame.GUISettings.xOffset = GUI_OFFSET_NOT_GIVEN;
+    Frame.GUISettings.yOffset = GUI_OFFSET_NOT_GIVEN;
+    Frame.GUISettings.xScale = 1.0f;
+    Frame.GUISettings.yScale = 1.0f;
+    Frame.GUISettings.maximise = maximise;
 }
 
 void FollowGuiDrawing()
@@ -158,7 +158,8 @@ void F_DisplaySetGuiSize(ScriptValue* result, CInstance*, CInstance*, int argc, 
 void F_DisplaySetGuiMaximise(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     ResetGui(-1, -1, true);
-    float* fields[] = {&GUISettings.xScale, &GUISettings.yScale, &GUISettings.xOffset, &GUISettings.yOffset};
+    float* fields[] = {&Frame.GUISettings.xScale, &Frame.GUISettings.yScale, &Frame.GUISettings.xOffset,
+                       &Frame.GUISettings.yOffset};
     const int given = std::min(argc, static_cast<int>(std::size(fields)));
     for (int i = 0; i < given; i++) {
         if (IsNumber(args[i]))
@@ -169,12 +170,12 @@ void F_DisplaySetGuiMaximise(ScriptValue*, CInstance*, CInstance*, int argc, Scr
 
 void F_DisplayGetGuiWidth(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
 {
-    SetReal(result, GUISettings.width >= 0 ? GUISettings.width : DeviceSettings.backBufferWidth);
+    SetReal(result, Frame.GUISettings.width >= 0 ? Frame.GUISettings.width : DeviceSettings.backBufferWidth);
 }
 
 void F_DisplayGetGuiHeight(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
 {
-    SetReal(result, GUISettings.height >= 0 ? GUISettings.height : DeviceSettings.backBufferHeight);
+    SetReal(result, Frame.GUISettings.height >= 0 ? Frame.GUISettings.height : DeviceSettings.backBufferHeight);
 }
 
 void F_VirtualKeyAdd(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)

@@ -7,9 +7,9 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Graphics/Draw_State.h"
-#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
@@ -123,7 +123,7 @@ void DrawInstance(CInstance* instance)
     CSprite* sprite = Sprite_Get(instance->spriteIndex);
     if (sprite == nullptr)
         return;
-    DrawingInstance = instance;
+    Frame.DrawingInstance = instance;
     if (instance->imageXScale == 1.0f && instance->imageYScale == 1.0f && instance->imageAngle == 0.0f &&
         instance->imageBlend == 0xFFFFFF && instance->imageAlpha == 1.0f) {
         sprite->SpriteDrawSimple(static_cast<int32_t>(std::floor(instance->imageIndex)), instance->x, instance->y);
@@ -131,7 +131,7 @@ void DrawInstance(CInstance* instance)
         sprite->SpriteDraw(static_cast<int32_t>(instance->imageIndex), instance->x, instance->y, instance->imageXScale,
                            instance->imageYScale, instance->imageAngle, instance->imageBlend, instance->imageAlpha);
     }
-    DrawingInstance = nullptr;
+    Frame.DrawingInstance = nullptr;
 }
 
 // Tiles, instances and particle systems, deepest first: at equal depths
@@ -202,7 +202,7 @@ void SetWholeBackBufferView()
 // is off.
 void KeepApplicationSurface()
 {
-    ApplicationSurfaceRecord& surface = ApplicationSurface;
+    ApplicationSurfaceRecord& surface = Frame.ApplicationSurface;
     int32_t& id = BuiltinRunState.applicationSurface;
     if (surface.enabled) {
         if (!surface.enabledLastFrame) {
@@ -240,13 +240,13 @@ void DrawViews(CRoom& room)
         if (!view.visible)
             continue;
         BuiltinRunState.viewCurrent = n;
-        const ViewScaleRecord scale = ViewScale;
+        const ViewScaleRecord scale = Frame.ViewScale;
         bool intoSurface = false;
         if (view.surfaceId != -1 && Surface_Exists(view.surfaceId)) {
             GraphicsFlush();
             if (Surface_SetTarget(0, view.surfaceId)) {
                 intoSurface = true;
-                CurrentViewSurfaceTexture = GR_Texture_GetRecord(Surface_GetTexture(view.surfaceId));
+                Frame.CurrentViewSurfaceTexture = GR_Texture_GetRecord(Surface_GetTexture(view.surfaceId));
                 GR_SetViewport(0, 0, Surface_GetWidth(view.surfaceId), Surface_GetHeight(view.surfaceId));
             }
         }
@@ -259,10 +259,10 @@ void DrawViews(CRoom& room)
         GR_SetupView(view.xView, view.yView, view.wView, view.hView, view.angle);
         DrawTheRoom(GR_ViewState.left, GR_ViewState.top, GR_ViewState.right, GR_ViewState.bottom);
         if (intoSurface) {
-            CurrentViewSurfaceTexture = nullptr;
+            Frame.CurrentViewSurfaceTexture = nullptr;
             Surface_ResetTarget();
         }
-        ViewScale = scale;
+        Frame.ViewScale = scale;
     }
     GraphicsFlush();
 }
@@ -279,8 +279,8 @@ void DrawCursor()
     GR_D3D_SetMatrix(MATRIX_VIEW, view);
     const bool noCull = GR_Projection.noCull;
     GR_Projection.noCull = true;
-    sprite->SpriteDraw(CursorImageIndex, static_cast<float>(Window_MouseGetX()), static_cast<float>(Window_MouseGetY()),
-                       1.0f, 1.0f, 0.0f, 0xFFFFFF, 1.0f);
+    sprite->SpriteDraw(Frame.CursorImageIndex, static_cast<float>(Window_MouseGetX()),
+                       static_cast<float>(Window_MouseGetY()), 1.0f, 1.0f, 0.0f, 0xFFFFFF, 1.0f);
     GR_Projection.noCull = noCull;
 }
 
@@ -296,8 +296,8 @@ bool CopyApplicationSurface(CTexture* record, float x, float y, float width, flo
     const auto ix = static_cast<int32_t>(x), iy = static_cast<int32_t>(y);
     if (device == nullptr || !record->target || CurrentShader != nullptr || PendingShader != nullptr ||
         Surface_CurrentTarget(0) != -1 || static_cast<float>(ix) != x || static_cast<float>(iy) != y ||
-        width != static_cast<float>(ApplicationSurface.width) ||
-        height != static_cast<float>(ApplicationSurface.height))
+        width != static_cast<float>(Frame.ApplicationSurface.width) ||
+        height != static_cast<float>(Frame.ApplicationSurface.height))
         return false;
     if ((RenderStateCache.GetRenderState(RENDER_COLORWRITEENABLE) & 0xF) != 0xF || view.viewportX != 0 ||
         view.viewportY != 0 || view.viewportWidth != backWidth || view.viewportHeight != backHeight || view.x != 0.0f ||
@@ -311,8 +311,8 @@ bool CopyApplicationSurface(CTexture* record, float x, float y, float width, flo
     GfxSurfaceRef backBuffer = device->GetRenderTarget(0);
     if (!backBuffer)
         return false;
-    const GfxRect source{0, 0, ApplicationSurface.width, ApplicationSurface.height};
-    const GfxRect dest{ix, iy, ix + ApplicationSurface.width, iy + ApplicationSurface.height};
+    const GfxRect source{0, 0, Frame.ApplicationSurface.width, Frame.ApplicationSurface.height};
+    const GfxRect dest{ix, iy, ix + Frame.ApplicationSurface.width, iy + Frame.ApplicationSurface.height};
     return !Gfx_Failed(device->StretchRect(record->target.get(), &source, backBuffer.get(), &dest, GFX_FILTER_POINT));
 }
 
@@ -390,8 +390,8 @@ void DrawApplicationSurface(float x, float y, float width, float height, bool ke
         ApplyRenderState(RENDER_STENCILENABLE, 0);
     }
     float left = 0.0f, top = 0.0f, drawnWidth = width, drawnHeight = height;
-    const auto surfaceWidth = static_cast<float>(ApplicationSurface.width);
-    const auto surfaceHeight = static_cast<float>(ApplicationSurface.height);
+    const auto surfaceWidth = static_cast<float>(Frame.ApplicationSurface.width);
+    const auto surfaceHeight = static_cast<float>(Frame.ApplicationSurface.height);
     if (keepAspect && surfaceWidth > 0.0f && surfaceHeight > 0.0f) {
         const float aspect = surfaceWidth / surfaceHeight;
         if (height > width / aspect) {
@@ -419,9 +419,9 @@ void DrawRoom()
     }
     KeepApplicationSurface();
     const int32_t width = DeviceSettings.backBufferWidth, height = DeviceSettings.backBufferHeight;
-    const bool surfaceOn = ApplicationSurface.enabled;
+    const bool surfaceOn = Frame.ApplicationSurface.enabled;
     SetWholeBackBufferView();
-    ViewScale = ViewScaleRecord{};
+    Frame.ViewScale = ViewScaleRecord{};
 
     const bool clear = CurrentRoom != nullptr && CurrentRoom->clearDisplay && surfaceOn;
     const bool clearedBefore = PerformDrawEventWithClear(0, 0, width, height, EVENT_DRAW, EVENT_DRAW_PRE, clear);
@@ -438,7 +438,7 @@ void DrawRoom()
         } else {
             BuiltinRunState.viewCurrent = 0;
             GraphicsFlush();
-            GR_SetViewport(0, 0, ApplicationSurface.width, ApplicationSurface.height);
+            GR_SetViewport(0, 0, Frame.ApplicationSurface.width, Frame.ApplicationSurface.height);
             GR_SetupView(0.0f, 0.0f, static_cast<float>(room.width), static_cast<float>(room.height), 0.0f);
             DrawTheRoom(GR_ViewState.left, GR_ViewState.top, GR_ViewState.right, GR_ViewState.bottom);
         }
@@ -455,14 +455,14 @@ void DrawRoom()
     const bool mode3D = Render3DSettings.mode3D;
     Render3DSettings.mode3D = false;
     SetWholeBackBufferView();
-    const ViewScaleRecord scale = ViewScale;
-    ViewScale = ViewScaleRecord{};
+    const ViewScaleRecord scale = Frame.ViewScale;
+    Frame.ViewScale = ViewScaleRecord{};
     if (clearLater)
         GR_Draw_Clear(WindowClearColour());
     PerformDrawEvent(0, 0, width, height, EVENT_DRAW, EVENT_DRAW_POST);
-    ViewScale = scale;
+    Frame.ViewScale = scale;
 
-    if (ApplicationSurface.drawAutomatically && surfaceOn) {
+    if (Frame.ApplicationSurface.drawAutomatically && surfaceOn) {
         DrawApplicationSurface(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height),
                                DeviceSettings.keepAspect, true);
     }

@@ -1,8 +1,8 @@
 // View following, the view-port table and the views' scale, the back-buffer
 // size for a room, and the GUI layer's space.
 #include "Files/Graphics/Frame_Draw.h"
-#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
@@ -113,8 +113,8 @@ void UpdateViews()
     }
     // Ports without area (or no visible view) leave the scale at 1.
     if (right > left && bottom > top) {
-        ViewScale.x = static_cast<float>(ApplicationSurface.width) / static_cast<float>(right - left);
-        ViewScale.y = static_cast<float>(ApplicationSurface.height) / static_cast<float>(bottom - top);
+        Frame.ViewScale.x = static_cast<float>(Frame.ApplicationSurface.width) / static_cast<float>(right - left);
+        Frame.ViewScale.y = static_cast<float>(Frame.ApplicationSurface.height) / static_cast<float>(bottom - top);
     }
 }
 
@@ -145,7 +145,7 @@ void ComputeGUIMatrices(GUIMatrices& out)
     Matrix_Identity(out.inverse);
     const auto width = static_cast<float>(DeviceSettings.backBufferWidth);
     const auto height = static_cast<float>(DeviceSettings.backBufferHeight);
-    const GUISettingsRecord& gui = GUISettings;
+    const GUISettingsRecord& gui = Frame.GUISettings;
     if (gui.maximise) {
         out.xOffset = -std::floor(width / 2.0f) + (gui.xOffset != GUI_OFFSET_NOT_GIVEN ? gui.xOffset : 0.0f);
         out.yOffset = -std::floor(height / 2.0f) + (gui.yOffset != GUI_OFFSET_NOT_GIVEN ? gui.yOffset : 0.0f);
@@ -178,7 +178,7 @@ void SetGUIView()
 {
     GUIMatrices matrices;
     ComputeGUIMatrices(matrices);
-    GUIInverse = matrices.inverse;
+    Frame.GUIInverse = matrices.inverse;
     GR_D3D_SetMatrix(MATRIX_VIEW, matrices.view);
     const auto width = static_cast<float>(DeviceSettings.backBufferWidth);
     const auto height = static_cast<float>(DeviceSettings.backBufferHeight);

@@ -1,7 +1,7 @@
 // The letterbox rectangle, the view-port table and the conversions between
 // window and room coordinates through the views.
-#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Input/Input_State.h"
@@ -47,9 +47,9 @@ void Window_GetAppSurfaceRect(int32_t& left, int32_t& top, int32_t& right, int32
     left = top = 0;
     right = width;
     bottom = height;
-    const auto surfaceWidth = static_cast<float>(ApplicationSurface.width);
-    const auto surfaceHeight = static_cast<float>(ApplicationSurface.height);
-    if (!DeviceSettings.keepAspect || !ApplicationSurface.enabledLastFrame || surfaceWidth <= 0.0f ||
+    const auto surfaceWidth = static_cast<float>(Frame.ApplicationSurface.width);
+    const auto surfaceHeight = static_cast<float>(Frame.ApplicationSurface.height);
+    if (!DeviceSettings.keepAspect || !Frame.ApplicationSurface.enabledLastFrame || surfaceWidth <= 0.0f ||
         surfaceHeight <= 0.0f) {
         return;
     }
@@ -101,12 +101,12 @@ void Window_WindowToRoom(int32_t n, int32_t x, int32_t y, int32_t& roomX, int32_
     int32_t drawnWidth = 0, drawnHeight = 0;
     DrawnClientSize(left, top, drawnWidth, drawnHeight);
     // A minimised window has no client area to map from.
-    if (drawnWidth <= 0 || drawnHeight <= 0 || ViewScale.x == 0.0f || ViewScale.y == 0.0f)
+    if (drawnWidth <= 0 || drawnHeight <= 0 || Frame.ViewScale.x == 0.0f || Frame.ViewScale.y == 0.0f)
         return;
-    auto px = static_cast<int32_t>(static_cast<float>(ApplicationSurface.width) / static_cast<float>(drawnWidth) /
-                                   ViewScale.x * static_cast<float>(x));
-    auto py = static_cast<int32_t>(static_cast<float>(ApplicationSurface.height) / static_cast<float>(drawnHeight) /
-                                   ViewScale.y * static_cast<float>(y));
+    auto px = static_cast<int32_t>(static_cast<float>(Frame.ApplicationSurface.width) / static_cast<float>(drawnWidth) /
+                                   Frame.ViewScale.x * static_cast<float>(x));
+    auto py = static_cast<int32_t>(static_cast<float>(Frame.ApplicationSurface.height) /
+                                   static_cast<float>(drawnHeight) / Frame.ViewScale.y * static_cast<float>(y));
     px -= static_cast<int32_t>(v->portX);
     py -= static_cast<int32_t>(v->portY);
     const float dx = static_cast<float>(px) * v->viewWidth / v->portWidth;

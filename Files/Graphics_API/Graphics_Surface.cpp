@@ -2,9 +2,9 @@
 #include "Files/Graphics_API/Graphics_Surface.h"
 
 #include "Files/Code/Code_Error.h"
-#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Texture_Quads.h"
 #include "Files/Graphics/Texture_Table.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
@@ -109,8 +109,8 @@ int32_t Surface_Create(int32_t width, int32_t height, int32_t id)
     surface->width = width;
     surface->height = height;
     if (id == ApplicationSurfaceId()) {
-        ApplicationSurface.width = width;
-        ApplicationSurface.height = height;
+        Frame.ApplicationSurface.width = width;
+        Frame.ApplicationSurface.height = height;
     }
     return id;
 }
@@ -129,7 +129,7 @@ bool Surface_Exists(int32_t id)
 int32_t Surface_GetWidth(int32_t id)
 {
     if (id == ApplicationSurfaceId() && Surface_Exists(id))
-        return ApplicationSurface.width;
+        return Frame.ApplicationSurface.width;
     const CSurface* surface = Surface_Find(id);
     return surface != nullptr ? surface->width : -1;
 }
@@ -137,7 +137,7 @@ int32_t Surface_GetWidth(int32_t id)
 int32_t Surface_GetHeight(int32_t id)
 {
     if (id == ApplicationSurfaceId() && Surface_Exists(id))
-        return ApplicationSurface.height;
+        return Frame.ApplicationSurface.height;
     const CSurface* surface = Surface_Find(id);
     return surface != nullptr ? surface->height : -1;
 }
@@ -179,8 +179,8 @@ bool Surface_Resize(int32_t id, int32_t width, int32_t height)
     surface->texture = -1;
     surface->width = surface->height = 0;
     if (id == ApplicationSurfaceId()) {
-        ApplicationSurface.width = 1;
-        ApplicationSurface.height = 1;
+        Frame.ApplicationSurface.width = 1;
+        Frame.ApplicationSurface.height = 1;
     }
     return Surface_Create(width, height, id) >= 0;
 }

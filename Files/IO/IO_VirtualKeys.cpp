@@ -5,8 +5,8 @@
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Value.h"
-#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_DebugOverlay.h"
 #include "Files/Graphics_API/Graphics_Device.h"
@@ -202,7 +202,7 @@ void IO_UpdateVirtualKeys()
 {
     InputState& live = LiveInput;
     const int32_t hittable = std::min(live.virtualKeyCount, HIT_MASK_BITS);
-    const Matrix& toGui = GUIInverse;
+    const Matrix& toGui = Frame.GUIInverse;
 
     uint32_t mask = 0;
     for (TouchSlot& slot : live.previousTouchSlots) {
@@ -251,8 +251,8 @@ void IO_DrawVirtualKeys()
 
     const auto windowW = static_cast<float>(DeviceSettings.backBufferWidth);
     const auto windowH = static_cast<float>(DeviceSettings.backBufferHeight);
-    const float guiW = GUISettings.width > 0 ? static_cast<float>(GUISettings.width) : windowW;
-    const float guiH = GUISettings.height > 0 ? static_cast<float>(GUISettings.height) : windowH;
+    const float guiW = Frame.GUISettings.width > 0 ? static_cast<float>(Frame.GUISettings.width) : windowW;
+    const float guiH = Frame.GUISettings.height > 0 ? static_cast<float>(Frame.GUISettings.height) : windowH;
     if (guiW <= 0.0f || guiH <= 0.0f)
         return;
     int32_t left = 0, top = 0, right = 0, bottom = 0;

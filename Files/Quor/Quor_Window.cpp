@@ -2,8 +2,8 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Exec/Exec_LooseArgs.h"
-#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Storage/Storage_Folders.h"
 #include "Files/Storage/Storage_LoadSave.h"
@@ -107,22 +107,22 @@ void F_ApplicationSurfaceDrawEnable(ScriptValue* result, CInstance*, CInstance*,
         if (argc < 1)
             return;
     }
-    ApplicationSurface.drawAutomatically = LooseReal(argc, args, 0) > 0.5;
+    Frame.ApplicationSurface.drawAutomatically = LooseReal(argc, args, 0) > 0.5;
 }
 
 void F_ApplicationSurfaceEnable(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     *result = MakeReal(0.0);
-    if (ApplicationSurface.enabled) {
-        ApplicationSurface.reEnableWidth = ApplicationSurface.width;
-        ApplicationSurface.reEnableHeight = ApplicationSurface.height;
+    if (Frame.ApplicationSurface.enabled) {
+        Frame.ApplicationSurface.reEnableWidth = Frame.ApplicationSurface.width;
+        Frame.ApplicationSurface.reEnableHeight = Frame.ApplicationSurface.height;
     }
-    ApplicationSurface.enabled = LooseReal(argc, args, 0) > 0.5;
+    Frame.ApplicationSurface.enabled = LooseReal(argc, args, 0) > 0.5;
 }
 
 void F_ApplicationSurfaceIsEnabled(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
 {
-    SetFlagResult(result, ApplicationSurface.enabled);
+    SetFlagResult(result, Frame.ApplicationSurface.enabled);
 }
 
 void F_ApplicationGetPosition(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)

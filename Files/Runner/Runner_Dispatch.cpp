@@ -8,7 +8,6 @@
 #include "Files/Exec/Script_Main.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/GameData/GameData_Container.h"
-#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Window.h"
@@ -90,25 +89,18 @@ const ChunkDispatchRow DISPATCH[] = {
     {"SPRT", Sprite_Load},
 };
 
-// The tables emptied before the chunks are read, in this order, with the
-// GUI layer's settings put back after the rooms'. Null entries are modules
-// that do not exist yet.
+// The tables emptied before the chunks are read, in this order. Null
+// entries are modules that do not exist yet. The GUI layer's settings are
+// frame drawing's, put back once per run by Frame_Reset.
 struct TableReset
 {
     const char* name;
     void (*reset)();
 };
 const TableReset TABLE_RESETS[] = {
-    {"Sound_Clear", Sound_Clear},
-    {"Sprite_Clear", Sprite_Clear},
-    {"Background_Clear", Background_Clear},
-    {"Path_FreeAll", Path_FreeAll},
-    {"Script_Init", Script_Init},
-    {"Font_Init", Font_Init},
-    {"TimeLine_Init", TimeLine_Init},
-    {"Object_Init", ResetObjects},
-    {"Room_Init", Room_Init},
-    {"GUISettings_Reset", GUISettings_Reset},
+    {"Sound_Clear", Sound_Clear},     {"Sprite_Clear", Sprite_Clear}, {"Background_Clear", Background_Clear},
+    {"Path_FreeAll", Path_FreeAll},   {"Script_Init", Script_Init},   {"Font_Init", Font_Init},
+    {"TimeLine_Init", TimeLine_Init}, {"Object_Init", ResetObjects},  {"Room_Init", Room_Init},
     {"Option_Init", Option_Init},
 };
 

@@ -2,7 +2,7 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/GameData/GameData_Container.h"
-#include "Files/Graphics/Frame_State.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Room/Room_Class.h"
@@ -45,8 +45,8 @@ bool Header_Scan(const GameDataView& data, uint32_t offset, uint32_t length, boo
 
     // What the window is made with; the application surface starts at the
     // window size too.
-    ApplicationSurface.width = GameHeader.windowWidth;
-    ApplicationSurface.height = GameHeader.windowHeight;
+    Frame.ApplicationSurface.width = GameHeader.windowWidth;
+    Frame.ApplicationSurface.height = GameHeader.windowHeight;
     WindowGameSettings.width = GameHeader.windowWidth;
     WindowGameSettings.height = GameHeader.windowHeight;
     WindowGameSettings.optionWord = GameHeader.optionWord;

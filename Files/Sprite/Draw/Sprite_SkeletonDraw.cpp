@@ -7,8 +7,8 @@
 #include "Files/Animation/Animation_Bounds.h"
 #include "Files/Animation/Animation_Skeleton.h"
 #include "Files/Graphics/Draw_State.h"
-#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Texture_Table.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Object/Instance_Class.h"
@@ -146,7 +146,7 @@ void CSkeletonSprite::DrawAttachments(const CSkeleton& skeleton, uint32_t colour
 void CSkeletonSprite::Draw(int32_t frame, float x, float y, float xScale, float yScale, float angle, uint32_t colour,
                            float alpha) const
 {
-    CInstance* instance = DrawingInstance;
+    CInstance* instance = Frame.DrawingInstance;
     CSkeletonInstance* own = instance != nullptr ? instance->GetSkeleton() : nullptr;
     if (own == nullptr || own->Skeleton() == nullptr) {
         DrawPosed(nullptr, nullptr, frame, x, y, xScale, yScale, angle, colour, alpha);

@@ -5,8 +5,8 @@
 
 #include "Files/Debug/Debug_Link.h"
 #include "Files/Graphics/Draw_State.h"
-#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Texture_Table.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
@@ -50,7 +50,7 @@ protected:
         }
         End_Frame(false);
         Surface_FreeAll();
-        ApplicationSurface = ApplicationSurfaceRecord{};
+        Frame_Reset();
         HeadlessRun::TearDown();
     }
     std::vector<uint8_t> Ask(uint32_t command, const std::vector<uint8_t>& data)

@@ -8,8 +8,8 @@
 #include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Registry/Function_Registry.h"
 #include "Files/Graphics/Draw_State.h"
-#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Variable/Variable_Builtin.h"
@@ -48,7 +48,7 @@ protected:
         }
         End_Frame(false);
         Surface_FreeAll();
-        ApplicationSurface = ApplicationSurfaceRecord{};
+        Frame_Reset();
         BuiltinRunState = BuiltinRunStateRecord{};
         FreeBuiltins();
         Window_SetCaption(nullptr); // the kept caption outlives the window

@@ -2,15 +2,15 @@
 // headless device and read back from the back buffer: which frame,
 // resource and surface each call draws, the defaults of the short forms,
 // the tiled forms over the view, the refusals and their reports, draw_self
-// with DrawingInstance, and the direct forms of the compiled game.
+// with Frame.DrawingInstance, and the direct forms of the compiled game.
 #include "Files/Background/Background_Main.h"
 #include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Function_GraphicsSprite.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 #include "Files/Graphics/Draw_State.h"
-#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
@@ -153,7 +153,7 @@ protected:
     void TearDown() override
     {
         CurrentRoom = nullptr;
-        DrawingInstance = nullptr;
+        Frame_Reset();
         GR_Projection.noCull = false;
         FreeBuiltins();
         Surface_FreeAll();
@@ -384,14 +384,14 @@ TEST_F(GraphicsSpriteBuiltins, DrawSelfDrawsTheInstanceAsItStands)
     Draw("draw_self", {});
     EXPECT_EQ(Pixel(13, 15), BLUE);
     EXPECT_EQ(Pixel(14, 15), BLACK);
-    EXPECT_EQ(DrawingInstance, nullptr);
+    EXPECT_EQ(Frame.DrawingInstance, nullptr);
 
     // The direct form draws the same.
     GR_Draw_Clear(BLACK);
     DrawSelf(&self);
     GraphicsFlush();
     EXPECT_EQ(Pixel(13, 15), BLUE);
-    EXPECT_EQ(DrawingInstance, nullptr);
+    EXPECT_EQ(Frame.DrawingInstance, nullptr);
     EXPECT_EQ(errors.Reported(), "");
 
     self.spriteIndex = -1;

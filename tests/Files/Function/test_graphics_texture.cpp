@@ -315,9 +315,9 @@ TEST_F(TextureBuiltins, SurfaceResizeChecksEverythingFirst)
     // The application surface takes its new size when the next frame is drawn.
     BuiltinRunState.applicationSurface = static_cast<int32_t>(Real("surface_create", {R(16), R(16)}));
     EXPECT_EQ(Real("surface_resize", {R(BuiltinRunState.applicationSurface), R(30.7), R(40)}), 1);
-    EXPECT_TRUE(ApplicationSurface.resizePending);
-    EXPECT_EQ(ApplicationSurface.newWidth, 30);
-    EXPECT_EQ(ApplicationSurface.newHeight, 40);
+    EXPECT_TRUE(Frame.ApplicationSurface.resizePending);
+    EXPECT_EQ(Frame.ApplicationSurface.newWidth, 30);
+    EXPECT_EQ(Frame.ApplicationSurface.newHeight, 40);
     EXPECT_EQ(Surface_Find(BuiltinRunState.applicationSurface)->width, 16) << "not yet";
     EXPECT_EQ(errors.Reported(), "");
 }

@@ -1,7 +1,7 @@
 // The device mouse, GUI size and virtual key built-ins.
 #include "Files/Function/Function_InputDevice.h"
 #include "Files/Graphics/Draw_State.h"
-#include "Files/Graphics/Frame_State.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
@@ -39,11 +39,9 @@ protected:
         m_width = DeviceSettings.backBufferWidth;
         m_height = DeviceSettings.backBufferHeight;
         m_keepAspect = DeviceSettings.keepAspect;
-        m_surface = ApplicationSurface;
-        m_gui = GUISettings;
         LiveInput = InputState{};
         IO_AllocateVirtualKeys();
-        GUISettings_Reset();
+        Frame_Reset();
         BackBuffer(1280, 720, false);
     }
 
@@ -54,8 +52,7 @@ protected:
         DeviceSettings.backBufferWidth = m_width;
         DeviceSettings.backBufferHeight = m_height;
         DeviceSettings.keepAspect = m_keepAspect;
-        ApplicationSurface = m_surface;
-        GUISettings = m_gui;
+        Frame_Reset();
         RunSettings = m_settings;
     }
 
@@ -66,9 +63,9 @@ protected:
         DeviceSettings.backBufferWidth = w;
         DeviceSettings.backBufferHeight = h;
         DeviceSettings.keepAspect = letterbox;
-        ApplicationSurface.width = 640;
-        ApplicationSurface.height = 480;
-        ApplicationSurface.enabledLastFrame = true;
+        Frame.ApplicationSurface.width = 640;
+        Frame.ApplicationSurface.height = 480;
+        Frame.ApplicationSurface.enabledLastFrame = true;
     }
 
     test::RunErrorCapture errors;
@@ -77,8 +74,6 @@ private:
     RunSettingsRecord m_settings;
     int32_t m_width = 0, m_height = 0;
     bool m_keepAspect = false;
-    ApplicationSurfaceRecord m_surface;
-    GUISettingsRecord m_gui;
 };
 
 TEST_F(DeviceBuiltins, ButtonChecksTakeTheDeviceThenTheButton)
@@ -142,13 +137,13 @@ TEST_F(DeviceBuiltins, DevicePositionsConvertIntoGuiCoordinates)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BackBuffer(c.backWidth, 480, c.letterbox);
-        GUISettings.width = c.guiWidth;
+        Frame.GUISettings.width = c.guiWidth;
         LiveInput.mouseX[2] = c.rawX;
         EXPECT_EQ(CallRoutine(F_DeviceMouseXToGui, {R(2)}).Real(), c.expected);
     }
 
     BackBuffer(1280, 480, false);
-    GUISettings.height = 240;
+    Frame.GUISettings.height = 240;
     LiveInput.mouseY[0] = 101;
     EXPECT_EQ(CallRoutine(F_DeviceMouseYToGui, {R(0)}).Real(), 50);
     EXPECT_FALSE(errors.Saw("Too few"));
@@ -195,9 +190,9 @@ TEST_F(DeviceBuiltins, GuiSizeAndMaximise)
     EXPECT_EQ(CallRoutine(F_DisplaySetGuiSize, {R(640.9), R(360.2)}).Real(), 0);
     EXPECT_EQ(CallRoutine(F_DisplayGetGuiWidth, {}).Real(), 640);
     EXPECT_EQ(CallRoutine(F_DisplayGetGuiHeight, {}).Real(), 360);
-    EXPECT_FALSE(GUISettings.maximise);
-    EXPECT_EQ(GUISettings.xOffset, GUI_OFFSET_NOT_GIVEN);
-    EXPECT_EQ(GUISettings.xScale, 1.0f);
+    EXPECT_FALSE(Frame.GUISettings.maximise);
+    EXPECT_EQ(Frame.GUISettings.xOffset, GUI_OFFSET_NOT_GIVEN);
+    EXPECT_EQ(Frame.GUISettings.xScale, 1.0f);
 
     struct Case
     {
@@ -213,33 +208,35 @@ TEST_F(DeviceBuiltins, GuiSizeAndMaximise)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.size());
-        GUISettings.xOffset = 99.0f;
+        Frame.GUISettings.xOffset = 99.0f;
         std::vector<ScriptValue> args;
         for (double a : c.args)
             args.push_back(R(a));
         EXPECT_EQ(CallRoutine(F_DisplaySetGuiMaximise, std::move(args)).Kind(), VALUE_UNDEFINED);
-        EXPECT_TRUE(GUISettings.maximise);
-        EXPECT_EQ(GUISettings.width, -1);
-        EXPECT_EQ(GUISettings.xScale, c.xScale);
-        EXPECT_EQ(GUISettings.yScale, c.yScale);
-        EXPECT_EQ(GUISettings.xOffset, c.xOffset);
-        EXPECT_EQ(GUISettings.yOffset, c.yOffset);
+        EXPECT_TRUE(Frame.GUISettings.maximise);
+        EXPECT_EQ(Frame.GUISettings.width, -1);
+        EXPECT_EQ(Frame.GUISettings.xScale, c.xScale);
+        EXPECT_EQ(Frame.GUISettings.yScale, c.yScale);
+        EXPECT_EQ(Frame.GUISettings.xOffset, c.xOffset);
+        EXPECT_EQ(Frame.GUISettings.yOffset, c.yOffset);
     }
     EXPECT_EQ(CallRoutine(F_DisplayGetGuiWidth, {}).Real(), 1280) << "the back buffer's again";
 }
 
 TEST_F(DeviceBuiltins, TheGuiSettingsOfANewGame)
 {
-    GUISettings.width = 5;
-    GUISettings.maximise = true;
-    GUISettings.xScale = 3.0f;
-    GUISettings_Reset();
-    EXPECT_EQ(GUISettings.width, -1);
-    EXPECT_EQ(GUISettings.height, -1);
-    EXPECT_EQ(GUISettings.xOffset, 2147483648.0f);
-    EXPECT_EQ(GUISettings.yOffset, 2147483648.0f);
-    EXPECT_EQ(GUISettings.xScale, 1.0f);
-    EXPECT_FALSE(GUISettings.maximise);
+    Frame.GUISettings.width = 5;
+    Frame.GUISettings.maximise = true;
+    Frame.GUISettings.xScale = 3.0f;
+    Frame.ApplicationSurface.enabled = false;
+    Frame_Reset();
+    EXPECT_EQ(Frame.GUISettings.width, -1);
+    EXPECT_EQ(Frame.GUISettings.height, -1);
+    EXPECT_EQ(Frame.GUISettings.xOffset, 2147483648.0f);
+    EXPECT_EQ(Frame.GUISettings.yOffset, 2147483648.0f);
+    EXPECT_EQ(Frame.GUISettings.xScale, 1.0f);
+    EXPECT_FALSE(Frame.GUISettings.maximise);
+    EXPECT_TRUE(Frame.ApplicationSurface.enabled);
 }
 
 TEST_F(DeviceBuiltins, VirtualKeysAreAddedUntilTheTableIsFull)
@@ -312,9 +309,8 @@ protected:
     void SetUp() override
     {
         HeadlessRun::SetUp();
+        Frame_Reset();
         StartGraphics(64, 48);
-        m_gui = GUISettings;
-        GUISettings_Reset();
         LiveInput = InputState{};
         IO_AllocateVirtualKeys();
     }
@@ -322,7 +318,7 @@ protected:
     {
         IO_FreeVirtualKeys();
         LiveInput = InputState{};
-        GUISettings = m_gui;
+        Frame_Reset();
         HeadlessRun::TearDown();
     }
 
@@ -334,9 +330,6 @@ protected:
         IO_DrawVirtualKeys();
     }
     static bool White(int x, int y) { return gfxtest::BackBufferPixel(x, y) == 0xFFFFFFFFu; }
-
-private:
-    GUISettingsRecord m_gui;
 };
 
 TEST_F(ShownKeys, AShownKeyIsAWhiteRectangleInWindowPixels)

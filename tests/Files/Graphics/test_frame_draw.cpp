@@ -6,8 +6,8 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Frame_Draw.h"
-#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
@@ -52,12 +52,10 @@ protected:
         StartGraphics(WIDTH, HEIGHT);
         FrameDraw_InstallServices();
         StepServices.drawRoom = DrawRoom;
-        ApplicationSurface = ApplicationSurfaceRecord{};
-        ApplicationSurface.width = WIDTH;
-        ApplicationSurface.height = HEIGHT;
+        Frame_Reset();
+        ::Frame.ApplicationSurface.width = WIDTH;
+        ::Frame.ApplicationSurface.height = HEIGHT;
         BuiltinRunState = BuiltinRunStateRecord{};
-        ViewScale = ViewScaleRecord{};
-        GUISettings = GUISettingsRecord{};
         DrawState = DrawStateRecord{};
         GR_Draw_Init();
         Window_SetColour(0x000000);
@@ -70,9 +68,8 @@ protected:
         SurfaceGUI = SurfaceGUIRecord{};
         GR_3D_SetMode(false);
         HeadlessRun::TearDown();
-        ApplicationSurface = ApplicationSurfaceRecord{};
+        Frame_Reset();
         BuiltinRunState = BuiltinRunStateRecord{};
-        ViewScale = ViewScaleRecord{};
     }
 
     // Objects 0 and 1 at depths 10 and -10, each with every draw event of
@@ -317,34 +314,34 @@ TEST_F(FrameDrawing, TheApplicationSurfaceGoesWhenSwitchedOffAndComesBackAtItsSi
     ASSERT_TRUE(Surface_Exists(first));
     EXPECT_EQ(MainWindow.windowedWidth, WIDTH);
 
-    ApplicationSurface.enabled = false;
+    ::Frame.ApplicationSurface.enabled = false;
     Frame();
     EXPECT_FALSE(Surface_Exists(first));
     EXPECT_EQ(BuiltinRunState.applicationSurface, APPLICATION_SURFACE_NOT_CREATED);
-    EXPECT_FALSE(ApplicationSurface.enabledLastFrame);
-    EXPECT_EQ(ApplicationSurface.width, DeviceSettings.backBufferWidth);
+    EXPECT_FALSE(::Frame.ApplicationSurface.enabledLastFrame);
+    EXPECT_EQ(::Frame.ApplicationSurface.width, DeviceSettings.backBufferWidth);
 
-    ApplicationSurface.enabled = true;
-    ApplicationSurface.reEnableWidth = 32;
-    ApplicationSurface.reEnableHeight = 24;
+    ::Frame.ApplicationSurface.enabled = true;
+    ::Frame.ApplicationSurface.reEnableWidth = 32;
+    ::Frame.ApplicationSurface.reEnableHeight = 24;
     Frame();
     EXPECT_TRUE(Surface_Exists(BuiltinRunState.applicationSurface));
     EXPECT_EQ(Surface_GetWidth(BuiltinRunState.applicationSurface), 32);
 
     // A resize asked for by a script is carried out by the next frame.
-    ApplicationSurface.resizePending = true;
-    ApplicationSurface.newWidth = 16;
-    ApplicationSurface.newHeight = 12;
+    ::Frame.ApplicationSurface.resizePending = true;
+    ::Frame.ApplicationSurface.newWidth = 16;
+    ::Frame.ApplicationSurface.newHeight = 12;
     Frame();
-    EXPECT_FALSE(ApplicationSurface.resizePending);
+    EXPECT_FALSE(::Frame.ApplicationSurface.resizePending);
     EXPECT_EQ(Surface_GetWidth(BuiltinRunState.applicationSurface), 16);
     EXPECT_EQ(Surface_GetHeight(BuiltinRunState.applicationSurface), 12);
 }
 
 TEST_F(FrameDrawing, TheApplicationSurfaceIsLetterboxedToItsAspect)
 {
-    ApplicationSurface.width = 640;
-    ApplicationSurface.height = 480;
+    ::Frame.ApplicationSurface.width = 640;
+    ::Frame.ApplicationSurface.height = 480;
     BuiltinRunState.applicationSurface = Surface_Create(640, 480);
     std::vector<BatchReservation> captured;
     Start_Frame();

@@ -2,8 +2,8 @@
 // and the views' scale, the back-buffer size for a room, and the GUI
 // layer's scale and inverse.
 #include "Files/Graphics/Frame_Draw.h"
-#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Host/Window/Window_Host.h"
@@ -21,9 +21,7 @@ protected:
         HostDisplay_UseHeadless(HostDisplayMode{1920, 1080, 32, 60});
         DeviceSettings = DeviceSettingsRecord{};
         MainWindow = MainWindowRecord{};
-        ApplicationSurface = ApplicationSurfaceRecord{};
-        ViewScale = ViewScaleRecord{};
-        GUISettings = GUISettingsRecord{};
+        Frame_Reset();
         Window_ClearViewPorts();
         world.AddObject(0);
         world.room.width = 1000;
@@ -35,9 +33,7 @@ protected:
         Window_ClearViewPorts();
         DeviceSettings = DeviceSettingsRecord{};
         MainWindow = MainWindowRecord{};
-        ApplicationSurface = ApplicationSurfaceRecord{};
-        ViewScale = ViewScaleRecord{};
-        GUISettings = GUISettingsRecord{};
+        Frame_Reset();
     }
 
     // View 0, visible, 640 x 480 at (viewX, 0), following object 0.
@@ -112,8 +108,8 @@ TEST_F(FrameViews, AViewWithoutALiveInstanceStaysAndAnIdFollowsThatInstance)
 
 TEST_F(FrameViews, VisibleViewsFillTheViewPortsAndScaleOntoTheApplicationSurface)
 {
-    ApplicationSurface.width = 1280;
-    ApplicationSurface.height = 480;
+    Frame.ApplicationSurface.width = 1280;
+    Frame.ApplicationSurface.height = 480;
     RoomView* views = world.room.views;
     views[0].visible = views[2].visible = true;
     views[0].xPort = 0, views[0].yPort = 0, views[0].wPort = 320, views[0].hPort = 240;
@@ -122,8 +118,8 @@ TEST_F(FrameViews, VisibleViewsFillTheViewPortsAndScaleOntoTheApplicationSurface
     views[2].surfaceId = 7;
     ViewPort_Set(5, 0, 0, 10, 10, 0, 0, 10, 10, 0, -1); // left over from another frame
     UpdateViews();
-    EXPECT_FLOAT_EQ(ViewScale.x, 2.0f);
-    EXPECT_FLOAT_EQ(ViewScale.y, 2.0f);
+    EXPECT_FLOAT_EQ(Frame.ViewScale.x, 2.0f);
+    EXPECT_FLOAT_EQ(Frame.ViewScale.y, 2.0f);
     EXPECT_TRUE(ViewPortTable.entries[0].active);
     EXPECT_FALSE(ViewPortTable.entries[1].active);
     ASSERT_TRUE(ViewPortTable.entries[2].active);
@@ -134,18 +130,18 @@ TEST_F(FrameViews, VisibleViewsFillTheViewPortsAndScaleOntoTheApplicationSurface
 
     // Views off: every entry goes, the scale is left alone.
     world.room.viewsEnabled = false;
-    ViewScale = ViewScaleRecord{};
+    Frame.ViewScale = ViewScaleRecord{};
     UpdateViews();
     EXPECT_FALSE(ViewPortTable.entries[0].active);
-    EXPECT_FLOAT_EQ(ViewScale.x, 1.0f);
+    EXPECT_FLOAT_EQ(Frame.ViewScale.x, 1.0f);
 
     // Ports without area give no scale rather than an infinite one.
     world.room.viewsEnabled = true;
     views[0].wPort = views[2].wPort = 0;
     views[0].xPort = views[2].xPort = 0;
     UpdateViews();
-    EXPECT_FLOAT_EQ(ViewScale.x, 1.0f);
-    EXPECT_FLOAT_EQ(ViewScale.y, 1.0f);
+    EXPECT_FLOAT_EQ(Frame.ViewScale.x, 1.0f);
+    EXPECT_FLOAT_EQ(Frame.ViewScale.y, 1.0f);
 }
 
 TEST_F(FrameViews, TheBackBufferTakesTheRoomsPortsOrTheRoom)
@@ -182,8 +178,8 @@ TEST_F(FrameViews, TheGUIScalesOntoTheLetterboxAndItsInverseMapsBack)
     EXPECT_FLOAT_EQ(matrices.xScale, 1.0f) << "a GUI without a size is not scaled";
     EXPECT_FLOAT_EQ(matrices.xOffset, -640.0f);
 
-    GUISettings.width = 640;
-    GUISettings.height = 400;
+    Frame.GUISettings.width = 640;
+    Frame.GUISettings.height = 400;
     ComputeGUIMatrices(matrices);
     EXPECT_FLOAT_EQ(matrices.xScale, 2.0f);
     EXPECT_FLOAT_EQ(matrices.yScale, 2.0f);
@@ -195,17 +191,17 @@ TEST_F(FrameViews, TheGUIScalesOntoTheLetterboxAndItsInverseMapsBack)
     // With the keep-aspect letterbox a 640 x 480 surface shows 1066 pixels
     // wide: that is what the GUI width spreads over.
     DeviceSettings.keepAspect = true;
-    ApplicationSurface.width = 640;
-    ApplicationSurface.height = 480;
+    Frame.ApplicationSurface.width = 640;
+    Frame.ApplicationSurface.height = 480;
     ComputeGUIMatrices(matrices);
     EXPECT_NEAR(matrices.xScale, 1066.0f / 640.0f, 1e-5);
     EXPECT_FLOAT_EQ(matrices.xOffset, -533.0f);
 
     // Maximised: the stored scale, the offset from the window's centre.
-    GUISettings.maximise = true;
-    GUISettings.xScale = 3.0f;
-    GUISettings.xOffset = 10.0f;
-    GUISettings.yOffset = GUI_OFFSET_NOT_GIVEN;
+    Frame.GUISettings.maximise = true;
+    Frame.GUISettings.xScale = 3.0f;
+    Frame.GUISettings.xOffset = 10.0f;
+    Frame.GUISettings.yOffset = GUI_OFFSET_NOT_GIVEN;
     ComputeGUIMatrices(matrices);
     EXPECT_FLOAT_EQ(matrices.xScale, 3.0f);
     EXPECT_FLOAT_EQ(matrices.xOffset, -630.0f);

@@ -1,8 +1,8 @@
 // The window glue on a headless window: the window built-ins' back ends,
 // the letterbox rectangle and the conversions between window and room
 // through the view ports.
-#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
 #include "Files/Graphics_API/Graphics_Window.h"
@@ -36,8 +36,7 @@ protected:
         WindowGameSettings = WindowGameSettingsRecord{};
         SharedWindowState = SharedWindowStateRecord{};
         ResizeCountdown = 0;
-        ApplicationSurface = ApplicationSurfaceRecord{};
-        ViewScale = ViewScaleRecord{};
+        Frame_Reset();
         Window_ClearViewPorts();
         LiveInput.mouseX[0] = LiveInput.mouseY[0] = 0;
         CurrentRoom = nullptr;
@@ -91,12 +90,12 @@ TEST_F(WindowGlue, TheLetterboxKeepsTheSurfacesAspectOnlyWhenAsked)
         {1280, 800, false, true, 0, 0, 1280, 800},  // keep aspect off
         {1280, 800, true, false, 0, 0, 1280, 800},  // no surface last frame
     };
-    ApplicationSurface.width = 640;
-    ApplicationSurface.height = 480;
+    Frame.ApplicationSurface.width = 640;
+    Frame.ApplicationSurface.height = 480;
     for (const Case& c : cases) {
         Screen(c.width, c.height);
         DeviceSettings.keepAspect = c.keepAspect;
-        ApplicationSurface.enabledLastFrame = c.surfaceOn;
+        Frame.ApplicationSurface.enabledLastFrame = c.surfaceOn;
         int32_t left = -1, top = -1, right = -1, bottom = -1;
         Window_GetAppSurfaceRect(left, top, right, bottom);
         EXPECT_EQ(left, c.left) << c.width << "x" << c.height;
@@ -138,8 +137,8 @@ TEST_F(WindowGlue, WindowAndRoomPointsRoundTripThroughAView)
     EXPECT_EQ(y, 48);
 
     // The application surface's scale and the views' scale apply first.
-    ApplicationSurface.width = 1280;
-    ViewScale.x = 2.0f;
+    Frame.ApplicationSurface.width = 1280;
+    Frame.ViewScale.x = 2.0f;
     Window_WindowToRoom(0, 64, 48, x, y);
     EXPECT_EQ(x, 132);
 }
@@ -147,7 +146,7 @@ TEST_F(WindowGlue, WindowAndRoomPointsRoundTripThroughAView)
 TEST_F(WindowGlue, ATurnedViewTurnsPointsAboutThePortsCentre)
 {
     Screen(100, 100);
-    ApplicationSurface.width = ApplicationSurface.height = 100;
+    Frame.ApplicationSurface.width = Frame.ApplicationSurface.height = 100;
     ViewPort_Set(1, 0, 0, 100, 100, 0, 0, 100, 100, 90, -1);
     int32_t x = 0, y = 0;
     Window_RoomToWindow(1, 50, 0, x, y);

@@ -7,9 +7,9 @@
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Graphics/Draw_State.h"
-#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Graphics_BufferSurface.h"
 #include "Files/Graphics/Texture_Table.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
@@ -49,7 +49,7 @@ protected:
         }
         End_Frame(false);
         Surface_FreeAll();
-        ApplicationSurface = ApplicationSurfaceRecord{};
+        Frame_Reset();
         SurfaceGUI = SurfaceGUIRecord{};
         HeadlessRun::TearDown();
     }
@@ -91,8 +91,8 @@ TEST_F(Surfaces, TheApplicationSurfaceIsFreedOnlyByForce)
     EXPECT_FALSE(Surface_Free(id, false));
     EXPECT_TRUE(Surface_Exists(id));
     ASSERT_TRUE(Surface_Resize(id, 80, 60));
-    EXPECT_EQ(ApplicationSurface.width, 80);
-    EXPECT_EQ(ApplicationSurface.height, 60);
+    EXPECT_EQ(Frame.ApplicationSurface.width, 80);
+    EXPECT_EQ(Frame.ApplicationSurface.height, 60);
     EXPECT_EQ(Surface_GetWidth(id), 80);
     EXPECT_TRUE(Surface_Free(id, true));
     Surface_FreeAll();

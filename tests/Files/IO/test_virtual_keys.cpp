@@ -2,7 +2,7 @@
 // file's buttons, drawing and the saved-game block.
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Code/Code_Constant.h"
-#include "Files/Graphics/Frame_State.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/IO/IO_Ini.h"
@@ -30,8 +30,7 @@ protected:
     {
         InputTest::SetUp();
         m_frameServices = FrameServices;
-        m_gui = GUISettings;
-        m_inverse = GUIInverse;
+        Frame_Reset();
         Code_Constant_Init();
         IO_InstallInputServices();
         IO_Init();
@@ -42,8 +41,7 @@ protected:
     {
         InputTest::TearDown();
         FrameServices = m_frameServices;
-        GUISettings = m_gui;
-        GUIInverse = m_inverse;
+        Frame_Reset();
         Code_Constant_Free();
     }
 
@@ -93,8 +91,6 @@ protected:
 
 private:
     FrameServicesRecord m_frameServices;
-    GUISettingsRecord m_gui;
-    Matrix m_inverse;
 };
 
 TEST_F(VirtualKeyTest, ATouchPressesThenHoldsThenReleasesTheKey)
@@ -128,7 +124,7 @@ TEST_F(VirtualKeyTest, TheTouchIsMappedFromWindowToGuiCoordinates)
     inverse.At(1, 1) = 0.5f;
     inverse.At(2, 2) = 0.5f;
     inverse.At(4, 1) = -10.0f;
-    GUIInverse = inverse;
+    Frame.GUIInverse = inverse;
     Add(40, 40, 10, 10, KEY_A); // window x 100..119, y 80..99
     EXPECT_EQ(Run("d100,80 |", [] { return KeyFlags(KEY_A); }), std::vector<std::string>{"010"});
     EXPECT_EQ(Run("u0,0 | d120,80 |", [] { return KeyFlags(KEY_A); }), (std::vector<std::string>{"001", "000"}));
@@ -242,17 +238,16 @@ TEST_F(VirtualKeyTest, ShownKeysAreDrawnScaledIntoTheLetterbox)
 {
     const int32_t width = DeviceSettings.backBufferWidth, height = DeviceSettings.backBufferHeight;
     const bool keepAspect = DeviceSettings.keepAspect;
-    const ApplicationSurfaceRecord surface = ApplicationSurface;
     // A 640 by 480 surface shown in a 640 by 600 back buffer: bars of 60
     // above and below; the GUI layer is 320 by 240.
     DeviceSettings.backBufferWidth = 640;
     DeviceSettings.backBufferHeight = 600;
     DeviceSettings.keepAspect = true;
-    ApplicationSurface.width = 640;
-    ApplicationSurface.height = 480;
-    ApplicationSurface.enabledLastFrame = true;
-    GUISettings.width = 320;
-    GUISettings.height = 240;
+    Frame.ApplicationSurface.width = 640;
+    Frame.ApplicationSurface.height = 480;
+    Frame.ApplicationSurface.enabledLastFrame = true;
+    Frame.GUISettings.width = 320;
+    Frame.GUISettings.height = 240;
 
     std::vector<BatchReservation> captured;
     GR_Batch_Capture(&captured);
@@ -288,7 +283,6 @@ TEST_F(VirtualKeyTest, ShownKeysAreDrawnScaledIntoTheLetterbox)
     DeviceSettings.backBufferWidth = width;
     DeviceSettings.backBufferHeight = height;
     DeviceSettings.keepAspect = keepAspect;
-    ApplicationSurface = surface;
 }
 
 //----------------------------------------------------------------------------

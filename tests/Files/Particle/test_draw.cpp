@@ -4,8 +4,8 @@
 // pixels read back from a headless device.
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Frame_Draw.h"
-#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Texture_Table.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_ImageDecoder.h"
@@ -318,9 +318,9 @@ TEST_F(ParticleFrames, AParticleOfLifeOneIsGoneBeforeTheStepDrawsTheRoom)
     ASSERT_TRUE(game.Load());
     StartGame();
     ASSERT_NE(CurrentRoom, nullptr);
-    ApplicationSurface = ApplicationSurfaceRecord{};
-    ApplicationSurface.width = 64;
-    ApplicationSurface.height = 48;
+    Frame_Reset();
+    Frame.ApplicationSurface.width = 64;
+    Frame.ApplicationSurface.height = 48;
     FrameDraw_InstallServices();
     StepServices.drawRoom = DrawRoom;
     Particle_InstallServices();
@@ -349,7 +349,7 @@ TEST_F(ParticleFrames, AParticleOfLifeOneIsGoneBeforeTheStepDrawsTheRoom)
     ParticleDrawServices = ParticleDrawServicesRecord{};
     RuntimeHooks.clearEffects = NullRuntime_Nothing;
     RuntimeHooks.sizeWindowToRoom = NullRuntime_Nothing;
-    ApplicationSurface = ApplicationSurfaceRecord{};
+    Frame_Reset();
 }
 
 } // namespace

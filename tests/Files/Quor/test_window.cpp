@@ -1,5 +1,5 @@
-#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Quor/Quor_Window.h"
 #include "Files/Run/Run_Frame.h"
@@ -96,24 +96,24 @@ TEST(ProgramPriority, ValuesRoundToTheirLevel)
 
 TEST(ApplicationSurface, SwitchesAndTheirChecks)
 {
-    ApplicationSurface = ApplicationSurfaceRecord{};
+    Frame_Reset();
     EXPECT_EQ(CallRoutine(F_ApplicationSurfaceIsEnabled, {}).Real(), 1.0);
-    ApplicationSurface.width = 320;
-    ApplicationSurface.height = 200;
+    Frame.ApplicationSurface.width = 320;
+    Frame.ApplicationSurface.height = 200;
     CallRoutine(F_ApplicationSurfaceEnable, {R(0)});
     EXPECT_EQ(CallRoutine(F_ApplicationSurfaceIsEnabled, {}).Real(), 0.0);
-    EXPECT_EQ(ApplicationSurface.reEnableWidth, 320) << "the size to come back to is kept";
-    EXPECT_EQ(ApplicationSurface.reEnableHeight, 200);
+    EXPECT_EQ(Frame.ApplicationSurface.reEnableWidth, 320) << "the size to come back to is kept";
+    EXPECT_EQ(Frame.ApplicationSurface.reEnableHeight, 200);
     CallRoutine(F_ApplicationSurfaceEnable, {R(1)});
-    EXPECT_TRUE(ApplicationSurface.enabled);
+    EXPECT_TRUE(Frame.ApplicationSurface.enabled);
 
     test::RunErrorCapture errors;
     CallRoutine(F_ApplicationSurfaceDrawEnable, {R(0)});
-    EXPECT_FALSE(ApplicationSurface.drawAutomatically);
+    EXPECT_FALSE(Frame.ApplicationSurface.drawAutomatically);
     CallRoutine(F_ApplicationSurfaceDrawEnable, {});
     EXPECT_TRUE(errors.Saw("Too few arguments to application_surface_draw_enable()"));
-    EXPECT_FALSE(ApplicationSurface.drawAutomatically) << "without an argument nothing changes";
-    ApplicationSurface = ApplicationSurfaceRecord{};
+    EXPECT_FALSE(Frame.ApplicationSurface.drawAutomatically) << "without an argument nothing changes";
+    Frame_Reset();
 }
 
 TEST(WindowHandles, NoAddressReachesAScript)

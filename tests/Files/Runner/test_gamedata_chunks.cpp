@@ -5,8 +5,8 @@
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/GameData/GameData_Header.h"
-#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Object/Instance_Main.h"
@@ -233,7 +233,7 @@ TEST(GameDataLoad, TheHeaderSetsTheRunAndTheWindow)
     EXPECT_EQ(WindowGameSettings.width, 800);
     EXPECT_EQ(WindowGameSettings.displayName, "Shown");
     EXPECT_EQ(WindowGameSettings.optionWord, 0x1060u);
-    EXPECT_EQ(ApplicationSurface.width, 800) << "the application surface starts at the window size";
+    EXPECT_EQ(Frame.ApplicationSurface.width, 800) << "the application surface starts at the window size";
 }
 
 TEST(GameDataLoad, TheOptionsGiveTheWindowItsColour)

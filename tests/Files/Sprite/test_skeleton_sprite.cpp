@@ -10,8 +10,8 @@
 #include "Files/Exec/Exec_Function.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 #include "Files/Graphics/Draw_State.h"
-#include "Files/Graphics/Frame_State.h"
 #include "Files/Graphics/Texture_Table.h"
+#include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
@@ -343,7 +343,7 @@ protected:
         SkeletonSprites::SetUp();
         ASSERT_TRUE(LoadBlock(HeroBlock()));
         Animation_SetYDown(false);
-        DrawingInstance = nullptr;
+        Frame_Reset();
         DrawState = DrawStateRecord{};
         GR_Draw_Init();
         ASSERT_TRUE(Start_Frame());
@@ -529,10 +529,10 @@ TEST_F(SkeletonInstances, SpriteDrawingUsesTheDrawnInstancesOwnSkeleton)
     instance.SetSpriteIndex(0);
     ASSERT_NE(instance.GetSkeleton(), nullptr);
     instance.GetSkeleton()->SetAttachment("arm", "hand");
-    DrawingInstance = &instance;
+    Frame.DrawingInstance = &instance;
     EXPECT_EQ(VertexColours([&] { sprite.SpriteDraw(0, 32, 32, 1, 1, 0, 0xFFFFFF, 1); }).size(), 9u);
     EXPECT_EQ(instance.GetSkeleton()->Skeleton()->x, 32.0f);
-    DrawingInstance = nullptr;
+    Frame.DrawingInstance = nullptr;
 }
 
 TEST_F(SkeletonInstances, OneFrameReadsBackWithTheTorsoDrawn)
