@@ -8,9 +8,9 @@
 #include "Files/Animation/Animation_Skeleton.h"
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Frame_State.h"
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Sprite/Sprite_SkeletonInstance.h"
 

@@ -3,7 +3,7 @@
 // layer's scale and inverse.
 #include "Files/Graphics/Frame_Draw.h"
 #include "Files/Graphics/Frame_State.h"
-#include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics/Window_ViewPorts.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Host/Window/Window_Host.h"
