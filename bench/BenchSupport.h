@@ -4,7 +4,7 @@
 
 #include "Files/Exec/Exec_CodeServices.h"
 #include "Files/GameData/GameData_Container.h"
-#include "Files/Graphics/Texture_Table.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Object_CodeServices.h"
 #include "Files/Object/Object_Main.h"

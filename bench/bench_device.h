@@ -3,12 +3,12 @@
 #pragma once
 
 #include "Files/Graphics/Frame_Draw.h"
-#include "Files/Graphics/Texture_Table.h"
-#include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics/Window_ViewPorts.h"
 #include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Image/Image_TexturePage.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Runner/Runner_Texture.h"

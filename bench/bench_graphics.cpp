@@ -5,13 +5,13 @@
 // and turned, and filled circles; and the decoding of the game's texture
 // page, which every start of the game does.
 #include "Files/Graphics/Draw_State.h"
-#include "Files/Graphics/Texture_Quads.h"
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Graphics_API/Texture_Quads.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Image/Image_Decode.h"
 #include "Host/Graphics/Gfx_Context.h"
 #include "Host/Graphics/Gfx_Device.h"

@@ -26,12 +26,12 @@
 // draws the device's draw calls per frame (a batch broken per particle
 // would show here).
 
-#include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Graphics_API/Window_Glue.h"
 #include "Files/Particle/Particle_ImageTable.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Run/Run_Frame.h"

@@ -3,13 +3,13 @@
 // through a shader on a headless 640x480 device: with no shader, with a
 // shader current, and with a uniform changed before every sprite (a flush
 // and a register upload per sprite, the worst a script can ask).
-#include "Files/Graphics/Texture_Quads.h"
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Graphics_API/Texture_Quads.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "Host/Graphics/Gfx_ShaderCompiler.h"
 #include "Host/Window/Window_Host.h"
 #include "Platform/RunState.h"

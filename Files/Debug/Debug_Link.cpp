@@ -10,7 +10,7 @@
 #include "Files/Exec/Exec_VM.h"
 #include "Files/Exec/Exec_VMBuffer.h"
 #include "Files/Exec/Exec_VMDebug.h"
-#include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics/Window_ViewPorts.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Networking/Networking_Manager.h"
 #include "Files/Networking/Networking_Server.h"

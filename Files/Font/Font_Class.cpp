@@ -5,10 +5,10 @@
 
 #include "Files/Code/Code_Utf8.h"
 #include "Files/GameData/GameData_Reader.h"
-#include "Files/Graphics/Texture_Quads.h"
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Texture_Quads.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Image/Image_Colour.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"

@@ -5,10 +5,10 @@
 #include "Files/Function/Function_3D.h"
 #include "Files/Function/Function_3DArgs.h"
 #include "Files/Graphics/Graphics_Frustum.h"
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Texture_Table.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "Files/Exec/Exec_CheckArgs.h"
 #include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Graphics/Frame_Draw.h"
-#include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics/Window_ViewPorts.h"
 #include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Surface.h"

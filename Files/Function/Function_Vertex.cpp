@@ -7,9 +7,9 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Util.h"
 #include "Files/Exec/Exec_LooseArgs.h"
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_VertexBuffer.h"
 #include "Files/Graphics_API/Graphics_VertexFormat.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Image/Image_Colour.h"
 
 #include <algorithm>

@@ -2,12 +2,12 @@
 #include "Files/Graphics/Draw_State.h"
 
 #include "Files/Code/Code_Error.h"
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Image/Image_Colour.h"
 #include "Platform/Maths.h"
 
@@ -15,8 +15,6 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
-
-DrawStateRecord DrawState;
 
 namespace {
 

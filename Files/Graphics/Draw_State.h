@@ -1,6 +1,6 @@
-// The immediate-mode 2D drawing layer: the global draw state (colour,
-// alpha, circle precision, draw offset, the user primitive) and every
-// primitive behind the draw_* built-ins. A primitive never talks to the
+// The immediate-mode 2D drawing layer: every primitive behind the draw_*
+// built-ins, on the global draw state (Graphics_DrawState.h: colour,
+// alpha, circle precision, draw offset, the user primitive). A primitive never talks to the
 // device: it reserves vertices in the open primitive batch and writes
 // them there (their number, order, positions, colours and primitive type
 // are fixed here). Every vertex's z is the draw depth.
@@ -10,36 +10,9 @@
 // draw offset, it is added in double precision and rounded to single.
 #pragma once
 
-#include "Files/Image/Image_TexturePage.h"
-#include "Host/Graphics/Gfx_Types.h"
+#include "Files/Graphics_API/Graphics_DrawState.h"
 
 #include <cstdint>
-
-/// Most vertices of a user primitive.
-constexpr int32_t USER_PRIMITIVE_VERTICES = 1001;
-/// Circle precision limits.
-constexpr int32_t CIRCLE_PRECISION_MIN = 4;
-constexpr int32_t CIRCLE_PRECISION_MAX = 64;
-
-struct DrawStateRecord
-{
-    uint32_t colour = 0xFF000000; // device colour; its alpha byte is alphaByte
-    uint32_t alphaByte = 255;
-    int32_t circlePrecision = 24;                  // segments of a full circle
-    float cosTable[CIRCLE_PRECISION_MAX + 2] = {}; // entry i: angle 2i x pi / n
-    float sinTable[CIRCLE_PRECISION_MAX + 2] = {};
-    float offsetX = 1.0f; // set to 1.0 again by every projection and drawn clear
-    float offsetY = 1.0f;
-    // The user primitive.
-    int32_t primitiveKind = 0;
-    int32_t primitiveTexture = -1; // texture id
-    TPE* primitiveEntry = nullptr;
-    float primitiveTextureWidth = 0.0f; // the entry's texture size
-    float primitiveTextureHeight = 0.0f;
-    int32_t primitiveCount = 0;
-    VertexPosColourUV primitiveVertices[USER_PRIMITIVE_VERTICES] = {};
-};
-extern DrawStateRecord DrawState;
 
 /// Start-up: circle precision 24.
 void GR_Draw_Init();

@@ -3,10 +3,10 @@
 #include "Files/Graphics/Graphics_3D.h"
 
 #include "Files/Graphics/Draw_State.h"
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Image/Image_Colour.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "Files/Graphics/Graphics_BufferSurface.h"
 
 #include "Files/Buffer/Buffer_Class.h"
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>

@@ -2,11 +2,11 @@
 #include "Files/Graphics/Graphics_Recorder.h"
 
 #include "Files/Graphics/Graphics_3D.h"
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>

@@ -4,12 +4,12 @@
 #include "Files/Code/Code_Utf8.h"
 #include "Files/Code/Code_Util.h"
 #include "Files/Font/Font_Class.h"
-#include "Files/Font/Font_DebugData.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Font/Maker/Font_DebugData.h"
 #include "Files/Graphics/Draw_State.h"
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_TimingBars.h"
+#include "Files/Graphics_API/Texture_Table.h"
 
 #include <cmath>
 #include <memory>

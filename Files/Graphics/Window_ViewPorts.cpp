@@ -1,11 +1,18 @@
 // The letterbox rectangle, the view-port table and the conversions between
-// window and room coordinates through the views.
-#include "Files/Graphics/Window_Glue.h"
+// window and room coordinates through the views; the installation of the
+// renderer's services.
+#include "Files/Graphics/Window_ViewPorts.h"
+
+#include "Files/Graphics/Frame_Draw.h"
 #include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_Frame.h"
+#include "Files/Graphics_API/Graphics_ImageDecoder.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Graphics_API/Window_Glue.h"
 #include "Files/Input/Input_State.h"
 #include "Files/Room/Room_Class.h"
+#include "Platform/RuntimeHooks.h"
 
 #include <climits>
 #include <cmath>
@@ -242,4 +249,24 @@ int32_t Window_ViewMouseGetY(int32_t n)
     int32_t x = 0, y = 0;
     ViewMouse(n, x, y);
     return y;
+}
+
+void Window_MouseToRoom(int32_t windowX, int32_t windowY, float* roomX, float* roomY)
+{
+    int32_t x = windowX, y = windowY;
+    if (CurrentRoom != nullptr)
+        Window_PointToRoom(windowX, windowY, x, y);
+    *roomX = static_cast<float>(x);
+    *roomY = static_cast<float>(y);
+}
+
+//----------------------------------------------------------------------------
+// Start-up
+
+void Graphics_InstallServices()
+{
+    RuntimeHooks.leaveFullscreen = Display_LeaveFullscreen;
+    RuntimeHooks.windowCaption = Window_GetCaption;
+    FrameDraw_InstallServices();
+    Image_InstallDecoder();
 }

@@ -1,7 +1,7 @@
 // The screen-space bracket of overlay drawing, and its text and quads.
 #include "Files/Graphics_API/Graphics_DebugOverlay.h"
 
-#include "Files/Font/Font_DebugData.h"
+#include "Files/Font/Maker/Font_DebugData.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"

@@ -2,8 +2,6 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 
 #include "Files/Code/Code_Console.h"
-#include "Files/Graphics/Texture_Table.h"
-#include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_DebugOverlay.h"
 #include "Files/Graphics_API/Graphics_Display.h"
@@ -15,6 +13,8 @@
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Graphics_VertexBuffer.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Graphics_API/Texture_Table.h"
+#include "Files/Graphics_API/Window_Glue.h"
 #include "Host/Graphics/Gfx_Context.h"
 #include "Host/Window/Window_Host.h"
 #include "Platform/RunState.h"

@@ -1,9 +1,9 @@
 // Matrices, the device transform, the viewport and the view set-up.
 #include "Files/Graphics_API/Graphics_Transform.h"
 
-#include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_DrawState.h"
 #include "Files/Graphics_API/Graphics_Light.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Shader.h"

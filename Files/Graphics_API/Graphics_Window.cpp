@@ -2,9 +2,9 @@
 #include "Files/Graphics_API/Graphics_Window.h"
 
 #include "Files/Code/Code_Console.h"
-#include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
+#include "Files/Graphics_API/Window_Glue.h"
 #include "Platform/RunState.h"
 
 #include <algorithm>

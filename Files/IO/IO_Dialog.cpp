@@ -1,7 +1,7 @@
 #include "Files/IO/IO_Dialog.h"
 
 #include "Files/Code/Code_Console.h"
-#include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Window_Glue.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Platform/MemoryManager.h"

@@ -5,7 +5,7 @@
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Value.h"
-#include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics/Window_ViewPorts.h"
 #include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_DebugOverlay.h"

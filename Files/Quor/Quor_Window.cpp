@@ -2,9 +2,10 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Exec/Exec_LooseArgs.h"
-#include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics/Window_ViewPorts.h"
 #include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Graphics_API/Window_Glue.h"
 #include "Files/Storage/Storage_Folders.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Host/System/System_Platform.h"

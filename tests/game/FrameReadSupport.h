@@ -2,8 +2,8 @@
 // application surface.
 #pragma once
 
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "Platform/MemoryManager.h"
 #include "tests/game/LevelRunSupport.h"
 

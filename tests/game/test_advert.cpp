@@ -2,7 +2,7 @@
 // opening the advertised game's site, the cursor over picture, button and
 // neither, and where Skip Advert leads from each menu stack.
 #include "Files/Background/Background_Main.h"
-#include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Window_Glue.h"
 #include "Files/Image/Image_Decode.h"
 #include "tests/game/MenuTestSupport.h"
 

@@ -5,7 +5,7 @@
 // window.
 #include "Files/Command/Command_Instance.h"
 #include "Files/Exec/Exec_Game.h"
-#include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics_API/Window_Glue.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"

@@ -4,7 +4,7 @@
 #include "Files/Code/Code_Value.h"
 #include "Files/Exec/Exec_CodeServices.h"
 #include "Files/Exec/Exec_Function.h"
-#include "Files/Graphics/Texture_Table.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Image/Image_Decode.h"
 #include "Files/Storage/Storage_Folders.h"
 #include "Files/Storage/Storage_LoadSave.h"

@@ -2,7 +2,7 @@
 // texture, drawn as textured quads.
 #include "Files/Background/Background_Class.h"
 
-#include "Files/Graphics/Texture_Quads.h"
+#include "Files/Graphics_API/Texture_Quads.h"
 
 namespace {
 

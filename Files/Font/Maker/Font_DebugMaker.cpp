@@ -130,7 +130,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::fprintf(out, "// Made by font_debug_maker from the DejaVu Sans font; not edited by hand.\n");
-    std::fprintf(out, "#include \"Files/Font/Font_DebugData.h\"\n\n");
+    std::fprintf(out, "#include \"Files/Font/Maker/Font_DebugData.h\"\n\n");
     std::fprintf(out, "const uint8_t DebugFontAlpha[DEBUG_FONT_IMAGE_WIDTH * DEBUG_FONT_IMAGE_HEIGHT] = {\n");
     for (size_t i = 0; i < image.size(); ++i)
         std::fprintf(out, "%u,%s", image[i], i % 32 == 31 ? "\n" : "");

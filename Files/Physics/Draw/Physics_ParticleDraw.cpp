@@ -1,7 +1,7 @@
 // Particles of a world drawn with a sprite's frame into the primitive batch.
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Image/Image_Colour.h"
 #include "Files/Image/Image_TexturePage.h"
 #include "Files/Physics/Physics_Particles.h"

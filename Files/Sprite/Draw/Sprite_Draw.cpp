@@ -7,10 +7,10 @@
 #include "Files/Sprite/Sprite_Class.h"
 
 #include "Files/Code/Code_Console.h"
-#include "Files/Graphics/Texture_Quads.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Texture_Quads.h"
 #include "Files/Sprite/Sprite_Skeleton.h"
 #include "Platform/Maths.h"
 

@@ -7,10 +7,10 @@
 #include "Files/Animation/Animation_Bounds.h"
 #include "Files/Animation/Animation_Skeleton.h"
 #include "Files/Graphics/Draw_State.h"
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Sprite/Sprite_SkeletonInstance.h"
 

@@ -5,11 +5,11 @@
 
 #include "Files/Debug/Debug_Link.h"
 #include "Files/Graphics/Draw_State.h"
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Platform/RunState.h"

@@ -2,13 +2,13 @@
 // what it draws, read from the batch's captured reservations (no device),
 // and once from a headless device's back buffer.
 #include "Files/Debug/Debug_TimingOverlay.h"
-#include "Files/Font/Font_DebugData.h"
-#include "Files/Graphics/Window_Glue.h"
+#include "Files/Font/Maker/Font_DebugData.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_DebugOverlay.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Graphics_API/Window_Glue.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Variable/Variable_Builtin.h"

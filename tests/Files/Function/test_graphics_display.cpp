@@ -2,10 +2,10 @@
 // 1920x1080 32-bit 60 Hz display: queries, mode changes and the device
 // reset behind them, the window's settings (the ones this platform ignores
 // included), and the screen saved as a PNG read back with libpng.
-#include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Graphics_API/Window_Glue.h"
 #include "Files/Run/Run_Frame.h"
 #include "GraphicsBuiltinTest.h"
 #include "ImageMaker.h"

@@ -11,11 +11,11 @@
 #include "Files/Function/Function_ReleaseMode.h"
 #include "Files/Function/Function_Vertex.h"
 #include "Files/Function/Registry/Function_Registry.h"
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_VertexBuffer.h"
 #include "Files/Graphics_API/Graphics_VertexFormat.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "GraphicsTestSupport.h"
 
 #include <array>

@@ -4,11 +4,11 @@
 #include "GraphicsTestSupport.h"
 
 #include "Files/Graphics/Draw_State.h"
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // and the views' scale, the back-buffer size for a room, and the GUI
 // layer's scale and inverse.
 #include "Files/Graphics/Frame_Draw.h"
-#include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics/Window_ViewPorts.h"
 #include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Window.h"

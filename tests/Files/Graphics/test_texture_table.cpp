@@ -5,13 +5,13 @@
 #include "GraphicsTestSupport.h"
 
 #include "Files/Graphics/Draw_State.h"
-#include "Files/Graphics/Texture_Quads.h"
-#include "Files/Graphics/Texture_Table.h"
-#include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics/Window_ViewPorts.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Texture_Quads.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Runner/Runner_Texture.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,12 @@
 // The window glue on a headless window: the window built-ins' back ends,
 // the letterbox rectangle and the conversions between window and room
 // through the view ports.
-#include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics/Window_ViewPorts.h"
 #include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Graphics_API/Window_Glue.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Frame.h"

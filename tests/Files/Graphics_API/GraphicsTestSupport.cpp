@@ -1,10 +1,11 @@
 #include "GraphicsTestSupport.h"
 #include "Files/Graphics/Frame_Draw.h"
 
-#include "Files/Graphics/Texture_Table.h"
-#include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics/Window_ViewPorts.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
+#include "Files/Graphics_API/Texture_Table.h"
+#include "Files/Graphics_API/Window_Glue.h"
 #include "Files/Image/Image_Colour.h"
 #include "Host/Window/Window_Host.h"
 

@@ -1,8 +1,8 @@
 // Device creation, reset and release on a headless run.
 #include "GraphicsTestSupport.h"
 
-#include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Display.h"
+#include "Files/Graphics_API/Window_Glue.h"
 #include "Host/Window/Window_Host.h"
 
 namespace {

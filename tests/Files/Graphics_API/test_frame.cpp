@@ -1,15 +1,16 @@
 // The frame cycle, the clears (normal and drawn) and the screen size, on a
 // headless device read back.
-#include "Files/Graphics/Texture_Table.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Runner/Runner_Texture.h"
 #include "GraphicsTestSupport.h"
 
-#include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics/Window_ViewPorts.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Window_Glue.h"
 #include "Files/Run/Run_Step.h"
 #include "Platform/RuntimeHooks.h"
 

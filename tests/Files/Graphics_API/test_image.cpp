@@ -4,9 +4,9 @@
 #include "GraphicsTestSupport.h"
 #include "ImageMaker.h"
 
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_ImageDecoder.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Image/Image_Decode.h"
 #include "Platform/MemoryManager.h"
 #include "TestSupport.h"

@@ -1,12 +1,13 @@
 // A real SDL2 window on a private X server (Xvfb): the device presents into
 // it, and the frame is read back from the server itself.
-#include "Files/Graphics/Texture_Table.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Runner/Runner_Texture.h"
 #include "GraphicsTestSupport.h"
 #include "VirtualDisplay.h"
 
-#include "Files/Graphics/Window_Glue.h"
+#include "Files/Graphics/Window_ViewPorts.h"
 #include "Files/Graphics_API/Graphics_Display.h"
+#include "Files/Graphics_API/Window_Glue.h"
 #include "Files/Run/Run_Step.h"
 #include "Host/Window/Window_Host.h"
 #include "Platform/RuntimeHooks.h"

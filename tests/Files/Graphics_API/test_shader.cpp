@@ -10,14 +10,14 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Graphics/Draw_State.h"
-#include "Files/Graphics/Texture_Quads.h"
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Texture_Quads.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Runner/Writer/Writer_Shader.h"
 
 #include <gtest/gtest.h>

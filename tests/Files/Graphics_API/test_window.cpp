@@ -1,8 +1,8 @@
 // The main window and its window procedure, on a headless window.
 #include "GraphicsTestSupport.h"
 
-#include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Graphics_Display.h"
+#include "Files/Graphics_API/Window_Glue.h"
 
 namespace {
 

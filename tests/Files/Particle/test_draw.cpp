@@ -4,7 +4,6 @@
 // pixels read back from a headless device.
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Frame_Draw.h"
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
@@ -12,6 +11,7 @@
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Image/Image_Decode.h"
 #include "Files/Image/Image_TexturePage.h"
 #include "Files/Particle/Particle_Effects.h"

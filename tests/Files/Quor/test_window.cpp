@@ -1,6 +1,6 @@
-#include "Files/Graphics/Window_Glue.h"
 #include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Graphics_API/Window_Glue.h"
 #include "Files/Quor/Quor_Window.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Room.h"

@@ -5,8 +5,8 @@
 #include "GraphicsTestSupport.h"
 #include "ImageMaker.h"
 
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Runner/Writer/Writer_Vector.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Sprite/Sprite_Vector.h"

@@ -1,11 +1,11 @@
 // Textured quads of whole textures and texture-page entries.
-#include "Files/Graphics/Texture_Quads.h"
+#include "Files/Graphics_API/Texture_Quads.h"
 
-#include "Files/Graphics/Draw_State.h"
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
+#include "Files/Graphics_API/Graphics_DrawState.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Image/Image_Colour.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The texture table.
-#include "Files/Graphics/Texture_Table.h"
+#include "Files/Graphics_API/Texture_Table.h"
 
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Graphics_API/Graphics_Texture.h"

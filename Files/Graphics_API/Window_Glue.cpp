@@ -1,21 +1,14 @@
 // Window glue: full screen, position, size, limits, pointer, cursor,
-// colour and caption; and the installation of the renderer's services.
-#include "Files/Graphics/Window_Glue.h"
+// colour and caption.
+#include "Files/Graphics_API/Window_Glue.h"
 
 #include "Files/Code/Code_Console.h"
-#include "Files/Graphics/Frame_Draw.h"
-#include "Files/Graphics/Texture_Table.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
-#include "Files/Graphics_API/Graphics_Frame.h"
-#include "Files/Graphics_API/Graphics_ImageDecoder.h"
 #include "Files/Graphics_API/Graphics_Window.h"
-#include "Files/Image/Image_Decode.h"
 #include "Files/Input/Input_State.h"
-#include "Files/Room/Room_Class.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RunState.h"
-#include "Platform/RuntimeHooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -290,24 +283,4 @@ bool Window_Visible()
 bool Window_Active()
 {
     return SharedWindowState.focus != 0;
-}
-
-void Window_MouseToRoom(int32_t windowX, int32_t windowY, float* roomX, float* roomY)
-{
-    int32_t x = windowX, y = windowY;
-    if (CurrentRoom != nullptr)
-        Window_PointToRoom(windowX, windowY, x, y);
-    *roomX = static_cast<float>(x);
-    *roomY = static_cast<float>(y);
-}
-
-//----------------------------------------------------------------------------
-// Start-up
-
-void Graphics_InstallServices()
-{
-    RuntimeHooks.leaveFullscreen = Display_LeaveFullscreen;
-    RuntimeHooks.windowCaption = Window_GetCaption;
-    FrameDraw_InstallServices();
-    Image_InstallDecoder();
 }

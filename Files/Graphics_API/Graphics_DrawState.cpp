@@ -1,0 +1,3 @@
+#include "Files/Graphics_API/Graphics_DrawState.h"
+
+DrawStateRecord DrawState;
