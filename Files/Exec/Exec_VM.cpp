@@ -70,10 +70,6 @@ inline std::vector<CVariableList*>& LocalLists()
 }
 int32_t g_localsInUse = 0;
 
-// The locals of a script whose code touches none (the verifier proved it):
-// shared, never written, always empty, and taken from no pool.
-CVariableList* const g_noLocals = new CVariableList;
-
 // The next list of the pool when it exists already and is empty (the way
 // of nearly every script call), else AcquireLocalVariableList.
 inline CVariableList* TakeLocalVariableList()
@@ -104,54 +100,9 @@ inline void ReleaseOwned(ScriptValue* value)
         ReleaseValue(value);
 }
 
-// Releases what the first `count` argument registers own.
-void ReleaseRegisters(int32_t count)
-{
-    for (int32_t i = 0; i < count; i++)
-        ReleaseOwned(&ArgumentRegisters[i]);
-}
-
-// Copies `count` registers as raw bytes between the registers and a
-// frame. The places never overlap; a script call copies one or two
-// registers most of the time, so the loop is kept plain.
-inline void CopyRegisters(void* to, const void* from, int32_t count)
-{
-    auto* __restrict target = static_cast<uint8_t*>(to);
-    const auto* __restrict source = static_cast<const uint8_t*>(from);
-    for (int32_t i = 0; i < count; i++) {
-        std::memcpy(target, source, sizeof(ScriptValue));
-        target += sizeof(ScriptValue);
-        source += sizeof(ScriptValue);
-    }
-}
-
-// Copies `count` values just pushed (the call's arguments) as raw bytes,
-// field by field: stack entries are written in parts (a payload, then a
-// kind word), and a whole 16-byte read just after such writes waits for
-// them to reach the cache.
-inline void CopyPushedValues(void* to, const void* from, int32_t count)
-{
-    auto* __restrict target = static_cast<uint8_t*>(to);
-    const auto* __restrict source = static_cast<const uint8_t*>(from);
-    for (int32_t i = 0; i < count; i++) {
-        VmStoreValue(target, VmLoadValue(source));
-        target += sizeof(ScriptValue);
-        source += sizeof(ScriptValue);
-    }
-}
-
-// Makes the argument registers from `first` up to (not including) `end`
-// Real 0, which is all zero bytes.
-inline void ZeroRegisters(int32_t first, int32_t end)
-{
-    static_assert(VALUE_REAL == 0);
-    for (int32_t i = first; i < end; i++)
-        std::memset(static_cast<void*>(&ArgumentRegisters[i]), 0, sizeof(ScriptValue));
-}
-
 uint8_t* StackEnd(const VmContext* ctx)
 {
-    return ctx->stackBase + ctx->stackSize;
+    return VmStackEnd(ctx);
 }
 
 uint8_t* StackTop(const VmContext* ctx)
@@ -304,54 +255,14 @@ void ReleaseLeftovers(VmContext* ctx, uint8_t* sp, uint8_t* bottom, int32_t offs
     VmReleaseEntries(at, entries->data(), count);
 }
 
-// Leaves a nested script: the caller comes back from the frame, the
-// callee's locals and argument registers go, and `value` takes the place
-// of the call's arguments and frame (an array it owned at `from` names its
-// new place). Answers the new stack pointer.
-[[gnu::always_inline]] inline uint8_t* ReturnToCaller(VmContext* ctx, const ScriptValue& value,
-                                                      const uint8_t* from = nullptr)
+// Leaves a nested script (VmLeaveFrame).
+inline uint8_t* ReturnToCaller(VmContext* ctx, const ScriptValue& value, const uint8_t* from = nullptr)
 {
-    uint8_t* frame = ctx->framePointer;
 #if BRIMBOLT_PROFILER_HOOKS
     if (ProfilerActive)
         Profiler.End();
 #endif
-    ctx->callDepth--;
-    ctx->self = VmLoad<CInstance*>(frame + offsetof(VmFrameHead, self));
-    ctx->other = VmLoad<CInstance*>(frame + offsetof(VmFrameHead, other));
-    ctx->pc = VmLoad<int32_t>(frame + offsetof(VmFrameHead, returnPc));
-    ctx->codeBlock = VmLoad<VMBuffer*>(frame + offsetof(VmFrameHead, codeBlock));
-    ctx->script = VmLoad<const CCode*>(frame + offsetof(VmFrameHead, script));
-    ctx->framePointer = StackEnd(ctx) - VmLoad<int32_t>(frame + offsetof(VmFrameHead, frameDistance));
-    if (ctx->locals != g_noLocals) {
-        if (ctx->locals->Count() > 0)
-            ctx->locals->Clear();
-        g_localsInUse--;
-    }
-    ctx->locals = VmLoad<CVariableList*>(frame + offsetof(VmFrameHead, locals));
-    ctx->code = ctx->codeBlock->words;
-    ctx->codeLength = ctx->codeBlock->length;
-    ArgumentCount = VmLoad<int32_t>(frame + offsetof(VmFrameHead, argumentCount));
-
-    // The callee's registers are released and the caller's come back where
-    // they were taken from, so an array they own names its owner rightly
-    // again; a debugger may have stored into any register.
-    bool debugging = VmDebuggerAttached();
-    int32_t used = debugging ? VM_MAX_CALL_ARGUMENTS : ctx->registersUsed;
-    if (ctx->registersMayOwn || debugging)
-        ReleaseRegisters(used);
-    int32_t saved = VmLoad<int32_t>(frame + offsetof(VmFrameHead, registersUsed));
-    CopyRegisters(ArgumentRegisters, frame + sizeof(VmFrameHead), saved);
-    ZeroRegisters(saved, used);
-    ctx->registersUsed = saved;
-    ctx->registersMayOwn = VmLoad<int32_t>(frame + offsetof(VmFrameHead, registersMayOwn)) != 0;
-
-    uint8_t* slot = frame + VM_FRAME_SIZE - sizeof(ScriptValue);
-    VmStoreValue(slot, value);
-    if (from != nullptr && value.Kind() == VALUE_ARRAY && value.arr != nullptr &&
-        value.arr->owner == reinterpret_cast<const ScriptValue*>(from))
-        value.arr->owner = reinterpret_cast<ScriptValue*>(slot);
-    return slot;
+    return VmDebuggerAttached() ? VmLeaveFrame<true>(ctx, value, from) : VmLeaveFrame<false>(ctx, value, from);
 }
 
 // The end of a nested script's code, or exit inside it: Real 0 is its
@@ -386,7 +297,6 @@ template <typename Call> uint8_t* CallWithArguments(uint8_t* sp, int argc, Call 
                                                    int skip)
 {
     CCode* code = callee.code;
-    VMBuffer* block = callee.block;
     int64_t argumentBytes = static_cast<int64_t>(argc) * static_cast<int64_t>(sizeof(ScriptValue));
     int64_t need = VM_FRAME_SIZE - argumentBytes + callee.maxDepth;
     if (!EnsureStack(ctx, &sp, need)) {
@@ -402,68 +312,8 @@ template <typename Call> uint8_t* CallWithArguments(uint8_t* sp, int argc, Call 
     if (RunSettings.TraceMode)
         DebugConsole->Output("script call = %s\n", code->name != nullptr ? code->name : "");
 
-    // The caller's registers go into the frame as raw bytes and come back
-    // to the same place, so arrays they own keep naming their owner; the
-    // arguments move into the first registers (which take over what they
-    // own) and the others become Real 0. The arguments are set aside first
-    // when the saved registers cover their place (the frame ends where
-    // they end, its registers part starting after the head).
-    int passed = argc - skip;
-    const uint8_t* arguments = sp + static_cast<size_t>(skip) * sizeof(ScriptValue);
-    // The registers past the caller's used ones are Real 0 already (and the
-    // debugger may have stored into any of them).
-    int32_t saved = VmDebuggerAttached() ? VM_MAX_CALL_ARGUMENTS : ctx->registersUsed;
-    alignas(ScriptValue) uint8_t moved[VM_MAX_CALL_ARGUMENTS * sizeof(ScriptValue)];
-    const uint8_t* incoming = arguments;
-    if (saved + passed > VM_MAX_CALL_ARGUMENTS) {
-        CopyPushedValues(moved, arguments, passed);
-        incoming = moved;
-    }
-
-    // The frame's fields are written one by one where they lie.
-    uint8_t* frame = sp + argumentBytes - VM_FRAME_SIZE;
-    VmStore(frame + offsetof(VmFrameHead, returnPc), ctx->pc);
-    VmStore<int32_t>(frame + offsetof(VmFrameHead, resumeRecord), -1);
-    VmStore(frame + offsetof(VmFrameHead, argumentCount), ArgumentCount);
-    VmStore(frame + offsetof(VmFrameHead, frameDistance), static_cast<int32_t>(StackEnd(ctx) - ctx->framePointer));
-    VmStore(frame + offsetof(VmFrameHead, self), ctx->self);
-    VmStore(frame + offsetof(VmFrameHead, other), ctx->other);
-    VmStore(frame + offsetof(VmFrameHead, codeBlock), ctx->codeBlock);
-    VmStore(frame + offsetof(VmFrameHead, script), ctx->script);
-    VmStore(frame + offsetof(VmFrameHead, locals), ctx->locals);
-    VmStore<int32_t>(frame + offsetof(VmFrameHead, registersMayOwn), ctx->registersMayOwn ? 1 : 0);
-    VmStore<int32_t>(frame + offsetof(VmFrameHead, registersUsed), saved);
-    CopyRegisters(frame + sizeof(VmFrameHead), ArgumentRegisters, saved);
-    ZeroRegisters(passed, saved);
-
-    // Each argument's kind is judged on the value read, not read again from
-    // the register just written.
-    bool owning = callee.writesRegisters;
-    for (int i = 0; i < passed; i++) {
-        ScriptValue value = VmLoadValue(incoming + static_cast<size_t>(i) * sizeof(ScriptValue));
-        ScriptValue& reg = ArgumentRegisters[i];
-        VmStoreValue(reinterpret_cast<uint8_t*>(&reg), value);
-        ValueKind kind = value.Kind();
-        if (kind != VALUE_STRING && kind != VALUE_ARRAY)
-            continue;
-        owning = true;
-        const uint8_t* from = arguments + static_cast<size_t>(i) * sizeof(ScriptValue);
-        if (kind == VALUE_ARRAY && value.arr != nullptr &&
-            value.arr->owner == reinterpret_cast<const ScriptValue*>(from))
-            value.arr->owner = &reg;
-    }
-
-    ctx->pc = 0;
-    ctx->codeBlock = block;
-    ctx->code = block->words;
-    ctx->codeLength = block->length;
-    ctx->script = code;
-    ctx->framePointer = frame;
-    ArgumentCount = passed;
-    ctx->locals = callee.touchesLocals ? TakeLocalVariableList() : g_noLocals;
-    ctx->registersMayOwn = owning;
-    ctx->registersUsed = callee.writesRegisters ? VM_MAX_CALL_ARGUMENTS : passed;
-    ctx->callDepth++;
+    uint8_t* frame = VmDebuggerAttached() ? VmPushFrame<true>(ctx, sp, callee, argc, skip, -1)
+                                          : VmPushFrame<false>(ctx, sp, callee, argc, skip, -1);
 #if BRIMBOLT_PROFILER_HOOKS
     if (ProfilerActive)
         Profiler.Begin(PROFILE_CODE, code->index);
@@ -723,6 +573,33 @@ CVariableList* AcquireLocalVariableList()
         list->Clear();
     g_localsInUse++;
     return list;
+}
+
+CVariableList* const VmNoLocals = new CVariableList;
+
+CVariableList* VmTakeLocals()
+{
+    return TakeLocalVariableList();
+}
+
+void VmGiveLocals(CVariableList* locals)
+{
+    if (locals->Count() > 0)
+        locals->Clear();
+    g_localsInUse--;
+}
+
+void VmReleaseRegisters(int32_t count)
+{
+    for (int32_t i = 0; i < count; i++)
+        ReleaseOwned(&ArgumentRegisters[i]);
+}
+
+void VmRenameOwner(const ScriptValue& value, const uint8_t* from, ScriptValue* to)
+{
+    if (value.Kind() == VALUE_ARRAY && value.arr != nullptr &&
+        value.arr->owner == reinterpret_cast<const ScriptValue*>(from))
+        value.arr->owner = to;
 }
 
 int32_t VmLocalListsInUse()

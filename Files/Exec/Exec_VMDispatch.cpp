@@ -7,7 +7,8 @@
 // The instructions met most often are done in place for their common forms
 // (small pushes, the locals and argument registers of a script, elements
 // of local arrays, whole variables of self and the globals, arithmetic and
-// comparisons of numbers, branches); they
+// comparisons of numbers, branches, and the script calls and returns that
+// need no trace, profile or debugger, no stack growth and no release); they
 // behave exactly as their handlers do and never report an error. Every
 // other instruction and form goes to its handler with the context brought
 // up to date first.
@@ -26,6 +27,8 @@
 #include "Files/Variable/Variable_List.h"
 #include "Files/Variable/Variable_Names.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Profiler.h"
+#include "Platform/RunState.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -837,6 +840,29 @@ inline ScriptValue CombinedResult(const Op* op, const ScriptValue& left)
     return code;
 }
 
+// Script calls and returns may be done in the loop itself: no trace of
+// calls, no profile and no debugger.
+inline bool PlainCalls()
+{
+#if BRIMBOLT_PROFILER_HOOKS
+    if (ProfilerActive)
+        return false;
+#endif
+    return !RunSettings.TraceMode && !VmDebuggerAttached();
+}
+
+// VmPushFrame and VmLeaveFrame out of the loop, whose registers stay
+// with its own state.
+[[gnu::noinline]] uint8_t* QuickEnter(VmContext* ctx, uint8_t* sp, const VmCallee& callee, int argc, int32_t resume)
+{
+    return VmPushFrame<false>(ctx, sp, callee, argc, 0, resume);
+}
+
+[[gnu::noinline]] uint8_t* QuickLeave(VmContext* ctx, uint8_t* sp)
+{
+    return VmLeaveFrame<false>(ctx, VmLoadValue(sp), sp);
+}
+
 // Takes the decoded form of the context's block as the one running; false
 // for a block that has none.
 inline bool Switch(const VmContext* ctx, const VMBuffer** block, const VmOps** decoded, const Op** ops, uint32_t* stamp)
@@ -923,6 +949,7 @@ bool RunOps(VmContext* ctx, uint8_t** stack)
     VmCallee* remembered = nullptr;    // what a script call remembers
     CCode* callee = nullptr;           // the code a script call enters
     int32_t resume = -1;               // the record a return goes on at
+    int argc = 0;                      // the arguments of a script call
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
 pushWord:
@@ -1199,6 +1226,20 @@ localElementArithmetic:
 
 callScript:
     remembered = &decoded->callees[static_cast<size_t>(op->target)];
+    argc = static_cast<int>(VM_ImmediateUnsigned(op->word));
+    // The common call, entered here: a callee the call site knows, levels
+    // and stack room left, nothing traced, profiled or debugged.
+    if (remembered->stamp == ScriptTableStamp && remembered->code != nullptr && PlainCalls() &&
+        ctx->callDepth < ctx->callDepthLimit &&
+        sp - ctx->stackBase >= VM_FRAME_SIZE - argc * static_cast<int64_t>(sizeof(ScriptValue)) + remembered->maxDepth +
+                                   VM_STACK_HEADROOM) [[likely]] {
+        ctx->pc = op->offset + 8;
+        sp = QuickEnter(ctx, sp, *remembered, argc, static_cast<int32_t>(op + 1 - ops));
+        if (ctx->codeBlock != block && !Switch(ctx, &block, &decoded, &ops, &stamp))
+            goto fromWords;
+        op = ops;
+        goto* KIND_CODE[static_cast<size_t>(op->kind)];
+    }
     callee = remembered->stamp == ScriptTableStamp ? remembered->code : nullptr;
     if (callee == nullptr)
         callee = LookUpCallee(remembered, op->value.i);
@@ -1206,8 +1247,7 @@ callScript:
     ctx->instructionOffset = op->offset;
     ctx->operandSize = 4;
     ctx->pc = op->offset + 8;
-    sp = callee != nullptr ? VmEnterScript(ctx, sp, *remembered, static_cast<int>(VM_ImmediateUnsigned(op->word)))
-                           : VmCallScript(ctx, sp, op->value.i, static_cast<int>(VM_ImmediateUnsigned(op->word)), 0);
+    sp = callee != nullptr ? VmEnterScript(ctx, sp, *remembered, argc) : VmCallScript(ctx, sp, op->value.i, argc, 0);
     // Entering a script runs no code of the game: the debugger's hooks and
     // the argument ids are as they were, and the callee starts at its first
     // record.
@@ -1231,10 +1271,16 @@ argumentReturn:
 returnValue:
     if (ctx->callDepth == 0)
         goto handler;
-    ctx->instructionOffset = op->offset;
-    ctx->pc = op->offset + 4;
     resume = VmLoad<int32_t>(ctx->framePointer + offsetof(VmFrameHead, resumeRecord));
-    sp = VmReturnValue(ctx, sp);
+    // The common return is done here: the result all the script left on
+    // the stack, nothing profiled or debugged.
+    if (sp + sizeof(ScriptValue) == ctx->framePointer && PlainCalls()) [[likely]] {
+        sp = QuickLeave(ctx, sp);
+    } else {
+        ctx->instructionOffset = op->offset;
+        ctx->pc = op->offset + 4;
+        sp = VmReturnValue(ctx, sp);
+    }
     // Returning runs no code of the game either (releasing a value does
     // not); the caller goes on after its call: at the record its call
     // noted when that is of the decoded form running.

@@ -5,7 +5,9 @@
 
 #include "Files/Code/Code_Value.h"
 #include "Files/Exec/Exec_VM.h"
+#include "Files/Exec/Exec_VMBuffer.h"
 #include "Files/Exec/Exec_VMFormat.h"
+#include "Files/Variable/Variable_Builtin.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +16,6 @@
 class CCode;
 class CInstance;
 class CVariableList;
-class VMBuffer;
 
 /// Instance codes of variable references and with-loops.
 constexpr int32_t CODE_SELF = -1;
@@ -196,6 +197,171 @@ uint8_t* VmEnterScript(VmContext* ctx, uint8_t* sp, const VmCallee& callee, int 
 /// instruction offset the ret's: the value on top replaces the call's
 /// arguments in the caller. Answers the stack pointer.
 uint8_t* VmReturnValue(VmContext* ctx, uint8_t* sp);
+
+/// The locals of a script whose code touches none (the verifier proved it):
+/// shared, never written, always empty, and taken from no pool.
+extern CVariableList* const VmNoLocals;
+/// A list of the local-variable pool for a script call, empty.
+CVariableList* VmTakeLocals();
+/// Gives the locals of a script that returns back to the pool.
+void VmGiveLocals(CVariableList* locals);
+/// Releases what the first `count` argument registers own.
+void VmReleaseRegisters(int32_t count);
+/// An array value whose owner is the place at `from` names `to` as its
+/// owner (the value moved there); any other value is left alone.
+void VmRenameOwner(const ScriptValue& value, const uint8_t* from, ScriptValue* to);
+
+/// The end of the value-stack block (frames are kept by their distance
+/// from it).
+inline uint8_t* VmStackEnd(const VmContext* ctx)
+{
+    return ctx->stackBase + ctx->stackSize;
+}
+
+// Copies `count` registers as raw bytes between the registers and a
+// frame. The places never overlap; a script call copies one or two
+// registers most of the time, so the loop is kept plain.
+inline void VmCopyRegisters(void* to, const void* from, int32_t count)
+{
+    auto* __restrict target = static_cast<uint8_t*>(to);
+    const auto* __restrict source = static_cast<const uint8_t*>(from);
+    for (int32_t i = 0; i < count; i++) {
+        std::memcpy(target, source, sizeof(ScriptValue));
+        target += sizeof(ScriptValue);
+        source += sizeof(ScriptValue);
+    }
+}
+
+// Makes the argument registers from `first` up to (not including) `end`
+// Real 0, which is all zero bytes.
+inline void VmZeroRegisters(int32_t first, int32_t end)
+{
+    static_assert(VALUE_REAL == 0);
+    for (int32_t i = first; i < end; i++)
+        std::memset(static_cast<void*>(&ArgumentRegisters[i]), 0, sizeof(ScriptValue));
+}
+
+/// Enters a script called with `argc` arguments on the stack (the first
+/// `skip` of them consumed already) known as `callee`, the stack having
+/// room for its frame and the callee's entries: writes the frame where the
+/// arguments end (the caller's context, its used argument registers and
+/// `resume`, the decoded record the return goes on at, or -1), moves the
+/// arguments into the registers and switches the context to the callee at
+/// its first instruction. `Debugging`: the debugger's hooks are installed,
+/// and it may have stored into any register. Answers the stack pointer.
+template <bool Debugging>
+[[gnu::always_inline]] inline uint8_t* VmPushFrame(VmContext* ctx, uint8_t* sp, const VmCallee& callee, int argc,
+                                                   int skip, int32_t resume)
+{
+    // The caller's registers go into the frame as raw bytes and come back
+    // to the same place, so arrays they own keep naming their owner; the
+    // arguments move into the first registers (which take over what they
+    // own) and the others become Real 0. The arguments are set aside first
+    // when the saved registers cover their place (the frame ends where
+    // they end, its registers part starting after the head).
+    int passed = argc - skip;
+    const uint8_t* arguments = sp + static_cast<size_t>(skip) * sizeof(ScriptValue);
+    // The registers past the caller's used ones are Real 0 already.
+    int32_t saved = Debugging ? VM_MAX_CALL_ARGUMENTS : ctx->registersUsed;
+    alignas(ScriptValue) uint8_t moved[VM_MAX_CALL_ARGUMENTS * sizeof(ScriptValue)];
+    const uint8_t* incoming = arguments;
+    if (saved + passed > VM_MAX_CALL_ARGUMENTS) {
+        // Field by field: the arguments were just pushed in parts.
+        for (int i = 0; i < passed; i++) {
+            size_t at = static_cast<size_t>(i) * sizeof(ScriptValue);
+            VmStoreValue(moved + at, VmLoadValue(arguments + at));
+        }
+        incoming = moved;
+    }
+
+    // The frame's fields are written one by one where they lie.
+    uint8_t* frame = sp + static_cast<size_t>(argc) * sizeof(ScriptValue) - VM_FRAME_SIZE;
+    VmStore(frame + offsetof(VmFrameHead, returnPc), ctx->pc);
+    VmStore<int32_t>(frame + offsetof(VmFrameHead, resumeRecord), resume);
+    VmStore(frame + offsetof(VmFrameHead, argumentCount), ArgumentCount);
+    VmStore(frame + offsetof(VmFrameHead, frameDistance), static_cast<int32_t>(VmStackEnd(ctx) - ctx->framePointer));
+    VmStore(frame + offsetof(VmFrameHead, self), ctx->self);
+    VmStore(frame + offsetof(VmFrameHead, other), ctx->other);
+    VmStore(frame + offsetof(VmFrameHead, codeBlock), ctx->codeBlock);
+    VmStore(frame + offsetof(VmFrameHead, script), ctx->script);
+    VmStore(frame + offsetof(VmFrameHead, locals), ctx->locals);
+    VmStore<int32_t>(frame + offsetof(VmFrameHead, registersMayOwn), ctx->registersMayOwn ? 1 : 0);
+    VmStore<int32_t>(frame + offsetof(VmFrameHead, registersUsed), saved);
+    VmCopyRegisters(frame + sizeof(VmFrameHead), ArgumentRegisters, saved);
+    VmZeroRegisters(passed, saved);
+
+    // Each argument's kind is judged on the value read, not read again from
+    // the register just written.
+    bool owning = callee.writesRegisters;
+    for (int i = 0; i < passed; i++) {
+        ScriptValue value = VmLoadValue(incoming + static_cast<size_t>(i) * sizeof(ScriptValue));
+        ScriptValue& reg = ArgumentRegisters[i];
+        VmStoreValue(reinterpret_cast<uint8_t*>(&reg), value);
+        ValueKind kind = value.Kind();
+        if (kind != VALUE_STRING && kind != VALUE_ARRAY) [[likely]]
+            continue;
+        owning = true;
+        if (kind == VALUE_ARRAY)
+            VmRenameOwner(value, arguments + static_cast<size_t>(i) * sizeof(ScriptValue), &reg);
+    }
+
+    VMBuffer* block = callee.block;
+    ctx->pc = 0;
+    ctx->codeBlock = block;
+    ctx->code = block->words;
+    ctx->codeLength = block->length;
+    ctx->script = callee.code;
+    ctx->framePointer = frame;
+    ArgumentCount = passed;
+    ctx->locals = callee.touchesLocals ? VmTakeLocals() : VmNoLocals;
+    ctx->registersMayOwn = owning;
+    ctx->registersUsed = callee.writesRegisters ? VM_MAX_CALL_ARGUMENTS : passed;
+    ctx->callDepth++;
+    return frame;
+}
+
+/// Leaves a nested script: the caller comes back from the frame, the
+/// callee's locals and argument registers go, and `value` takes the place
+/// of the call's arguments and frame (an array it owned at `from` names its
+/// new place). `Debugging` as for VmPushFrame. Answers the new stack
+/// pointer.
+template <bool Debugging>
+[[gnu::always_inline]] inline uint8_t* VmLeaveFrame(VmContext* ctx, const ScriptValue& value, const uint8_t* from)
+{
+    uint8_t* frame = ctx->framePointer;
+    ctx->callDepth--;
+    ctx->self = VmLoad<CInstance*>(frame + offsetof(VmFrameHead, self));
+    ctx->other = VmLoad<CInstance*>(frame + offsetof(VmFrameHead, other));
+    ctx->pc = VmLoad<int32_t>(frame + offsetof(VmFrameHead, returnPc));
+    VMBuffer* block = VmLoad<VMBuffer*>(frame + offsetof(VmFrameHead, codeBlock));
+    ctx->codeBlock = block;
+    ctx->script = VmLoad<const CCode*>(frame + offsetof(VmFrameHead, script));
+    ctx->framePointer = VmStackEnd(ctx) - VmLoad<int32_t>(frame + offsetof(VmFrameHead, frameDistance));
+    if (ctx->locals != VmNoLocals) [[unlikely]]
+        VmGiveLocals(ctx->locals);
+    ctx->locals = VmLoad<CVariableList*>(frame + offsetof(VmFrameHead, locals));
+    ctx->code = block->words;
+    ctx->codeLength = block->length;
+    ArgumentCount = VmLoad<int32_t>(frame + offsetof(VmFrameHead, argumentCount));
+
+    // The callee's registers are released and the caller's come back where
+    // they were taken from, so an array they own names its owner rightly
+    // again; a debugger may have stored into any register.
+    int32_t used = Debugging ? VM_MAX_CALL_ARGUMENTS : ctx->registersUsed;
+    if (ctx->registersMayOwn || Debugging)
+        VmReleaseRegisters(used);
+    int32_t saved = VmLoad<int32_t>(frame + offsetof(VmFrameHead, registersUsed));
+    VmCopyRegisters(ArgumentRegisters, frame + sizeof(VmFrameHead), saved);
+    VmZeroRegisters(saved, used);
+    ctx->registersUsed = saved;
+    ctx->registersMayOwn = VmLoad<int32_t>(frame + offsetof(VmFrameHead, registersMayOwn)) != 0;
+
+    uint8_t* slot = frame + VM_FRAME_SIZE - sizeof(ScriptValue);
+    VmStoreValue(slot, value);
+    if (from != nullptr && value.Kind() == VALUE_ARRAY) [[unlikely]]
+        VmRenameOwner(value, from, reinterpret_cast<ScriptValue*>(slot));
+    return slot;
+}
 
 /// The process-wide branch counter; every 4,096th branch empties the
 /// message queue (VmPumpMessages). Counts a branch of `ctx`; true when the
