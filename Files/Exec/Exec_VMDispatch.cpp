@@ -23,8 +23,8 @@
 #include "Files/Exec/Exec_VMInternal.h"
 #include "Files/Exec/Exec_VMVerify.h"
 #include "Files/Script/Script_Main.h"
-#include "Files/Variable/Variable_List.h"
-#include "Files/Variable/Variable_Names.h"
+#include "Files/Variable/Store/Variable_List.h"
+#include "Files/Variable/Store/Variable_Names.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstddef>

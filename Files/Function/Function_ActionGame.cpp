@@ -23,6 +23,7 @@
 #include "Files/Particle/Particle_Effects.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Events.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Sound_Cd.h"
 #include "Files/Sprite/Sprite_Class.h"
