@@ -32,13 +32,16 @@
 #include "Files/Networking/Networking_Handshake.h"
 #include "Files/Networking/Networking_Manager.h"
 #include "Files/Networking/Networking_Reliable.h"
-#include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/Instance_Physics.h"
 #include "Files/Object/Object_Hash.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Physics/Physics_Services.h"
+#include "Files/Physics/Physics_Variables.h"
 #include "Files/Quor/Quor_Functions.h"
 #include "Files/Quor/Quor_Platform.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Room/Room_Physics.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_GameSave.h"
 #include "Files/Run/Run_Step.h"
@@ -47,11 +50,12 @@
 #include "Files/Sound/Sound_OggSync.h"
 #include "Files/Sound/Sound_Stream.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Sprite/Sprite_SkeletonInstance.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Files/Timeline/Timeline_Main.h"
+#include "Files/Variable/Store/Variable_List.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Files/Variable/Variable_List.h"
 #include "Files/Variable/Variable_Request.h"
 #include "Platform/RuntimeHooks.h"
 
@@ -163,6 +167,9 @@ void WireEngine()
     // What the built-in variables and the error reports ask of the modules
     // that own the answers.
     Sprite_InstallServices();
+    BuiltinVariableServices.spriteSize = Sprite_Size;
+    // Skeletons play at the speed of the room being played.
+    SkeletonServices.roomSpeed = Room_CurrentSpeed;
     BuiltinVariableServices.tempFolder = GetTempFolder;
     BuiltinVariableServices.backBufferSize = DeviceBackBufferSize;
     BuiltinVariableServices.multisampleMask = DeviceMultisampleMask;
@@ -200,6 +207,8 @@ std::vector<ServiceTable> ServiceTables()
         Table("ParticleDrawServices", ParticleDrawServices),
         Table("BuiltinVariableServices", BuiltinVariableServices),
         Table("PhysicsVariableServices", PhysicsVariableServices),
+        Table("InstancePhysicsServices", InstancePhysicsServices),
+        Table("RoomPhysicsServices", RoomPhysicsServices),
         Table("AudioStreamServices", AudioStreamServices),
         Table("AudioDebugDraw", AudioDebugDraw),
         Table("DebugOverlayHooks", DebugOverlayHooks),
@@ -210,6 +219,7 @@ std::vector<ServiceTable> ServiceTables()
         Table("CodeServices", CodeServices),
         Table("TextureServices", TextureServices),
         Table("SpriteWebLoads", SpriteWebLoads),
+        Table("SkeletonServices", SkeletonServices),
         Table("BackgroundWebLoads", BackgroundWebLoads),
     };
 }
@@ -231,6 +241,8 @@ void UnwireEngine()
     ParticleDrawServices = ParticleDrawServicesRecord{};
     BuiltinVariableServices = BuiltinVariableServicesRecord{};
     PhysicsVariableServices = PhysicsVariableServicesRecord{};
+    InstancePhysicsServices = InstancePhysicsServicesRecord{};
+    RoomPhysicsServices = RoomPhysicsServicesRecord{};
     AudioStreamServices = AudioStreamServicesRecord{};
     AudioDebugDraw = AudioDebugDrawRecord{};
     DebugOverlayHooks = DebugOverlayHooksRecord{};
@@ -241,5 +253,6 @@ void UnwireEngine()
     CodeServices = CodeServicesRecord{};
     TextureServices = TextureServicesRecord{};
     SpriteWebLoads = SpriteWebLoadsRecord{};
+    SkeletonServices = SkeletonServicesRecord{};
     BackgroundWebLoads = BackgroundWebLoadsRecord{};
 }

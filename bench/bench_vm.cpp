@@ -26,9 +26,9 @@
 #include "Files/Exec/Exec_Tree.h"
 #include "Files/Exec/Exec_VM.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Variable/Store/Variable_List.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Files/Variable/Variable_List.h"
 
 #include <benchmark/benchmark.h>
 

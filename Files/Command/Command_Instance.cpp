@@ -1,4 +1,5 @@
 #include "Files/Command/Command_Instance.h"
+#include "Files/Room/Room_Events.h"
 #include "Files/Variable/Variable_Request.h"
 
 #include "Files/Code/Code_Error.h"
@@ -179,7 +180,7 @@ void Command_Change(CInstance* instance, int32_t objectIndex, bool perform)
         return;
     if (perform && !instance->destroyDone)
         PerformEventInstance(instance, instance, EVENT_DESTROY, 0);
-    instance->ChangeObject(objectIndex);
+    instance->ChangeObject(objectIndex, CurrentRoom);
     if (perform)
         PerformEventInstance(instance, instance, EVENT_CREATE, 0);
 }

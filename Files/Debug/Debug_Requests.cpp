@@ -31,10 +31,10 @@
 #include "Files/Support/Support_DsPriority.h"
 #include "Files/Support/Support_DsQueue.h"
 #include "Files/Support/Support_DsStack.h"
+#include "Files/Variable/Store/Variable_List.h"
+#include "Files/Variable/Store/Variable_Names.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Files/Variable/Variable_List.h"
-#include "Files/Variable/Variable_Names.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RunState.h"
 

@@ -5,7 +5,7 @@
 #include "Files/Exec/Exec_VM.h"
 #include "Files/Exec/Exec_VMDebug.h"
 #include "Files/Object/Instance_Class.h"
-#include "Files/Variable/Variable_List.h"
+#include "Files/Variable/Store/Variable_List.h"
 
 #include <algorithm>
 #include <cctype>

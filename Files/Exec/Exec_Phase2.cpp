@@ -4,7 +4,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Exec/Exec_Compiler.h"
 #include "Files/Exec/Exec_Function.h"
-#include "Files/Variable/Variable_Names.h"
+#include "Files/Variable/Store/Variable_Names.h"
 
 #include <string>
 

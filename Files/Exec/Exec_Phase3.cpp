@@ -5,7 +5,7 @@
 #include "Files/Exec/Exec_Compiler.h"
 #include "Files/Exec/Exec_Function.h"
 #include "Files/Exec/Exec_ParseNode.h"
-#include "Files/Variable/Variable_Names.h"
+#include "Files/Variable/Store/Variable_Names.h"
 
 #include <initializer_list>
 

@@ -13,9 +13,9 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Hash.h"
+#include "Files/Variable/Store/Variable_List.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Files/Variable/Variable_List.h"
 #include "Platform/Maths.h"
 
 #include <cstring>

@@ -11,10 +11,10 @@
 #include "Files/Exec/Extension_Main.h"
 #include "Files/Exec/Script_Main.h"
 #include "Files/Option/Option_Main.h"
+#include "Files/Variable/Store/Variable_List.h"
+#include "Files/Variable/Store/Variable_Names.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Files/Variable/Variable_List.h"
-#include "Files/Variable/Variable_Names.h"
 #include "Platform/Maths.h"
 
 #include <cstring>

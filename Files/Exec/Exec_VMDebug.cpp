@@ -5,7 +5,7 @@
 #include "Files/Exec/Exec_VM.h"
 #include "Files/Exec/Exec_VMBuffer.h"
 #include "Files/Exec/Exec_VMInternal.h"
-#include "Files/Variable/Variable_Names.h"
+#include "Files/Variable/Store/Variable_Names.h"
 
 #include <algorithm>
 #include <cstdio>

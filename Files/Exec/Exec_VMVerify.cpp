@@ -4,7 +4,7 @@
 #include "Files/Exec/Exec_VMInternal.h"
 #include "Files/Exec/Extension_Main.h"
 #include "Files/Exec/Script_Main.h"
-#include "Files/Variable/Variable_Names.h"
+#include "Files/Variable/Store/Variable_Names.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -24,6 +24,7 @@
 #include "Files/Particle/Particle_Effects.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Events.h"
 #include "Files/Sound/Sound_Cd.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"

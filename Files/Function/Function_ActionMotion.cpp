@@ -13,6 +13,7 @@
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Object_Hash.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Events.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/Variable_Request.h"

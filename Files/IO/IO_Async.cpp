@@ -2,8 +2,8 @@
 
 #include "Files/Code/Code_Value.h"
 #include "Files/IO/IO_Http.h"
-#include "Files/Object/Event_Raise.h"
 #include "Files/Quor/Quor_Functions.h"
+#include "Files/Room/Room_Events.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Files/Variable/Variable_Builtin.h"
 

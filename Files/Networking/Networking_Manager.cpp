@@ -4,11 +4,11 @@
 #include "Files/Networking/Networking_Reliable.h"
 #include "Files/Networking/Networking_Socket.h"
 #include "Files/Object/Event_Dispatch.h"
-#include "Files/Object/Event_Raise.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Hash.h"
+#include "Files/Room/Room_Events.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Files/Variable/Variable_Builtin.h"
 

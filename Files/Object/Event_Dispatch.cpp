@@ -5,10 +5,6 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Hash.h"
-#include "Files/Room/Room_Class.h"
-#include "Files/Timeline/Timeline_Class.h"
-#include "Files/Timeline/Timeline_Main.h"
-#include "Platform/RunState.h"
 
 #include <algorithm>
 
@@ -84,17 +80,6 @@ void BuildCollisionPairs()
     }
 }
 
-// While a room change is pending only create and destroy events run, and
-// only for persistent instances or in a persistent room.
-bool RunsWhilePending(const CInstance* self, int32_t type)
-{
-    if (PendingRoom == PENDING_ROOM_NONE)
-        return true;
-    if (type != EVENT_CREATE && type != EVENT_DESTROY)
-        return false;
-    return (self != nullptr && self->persistent) || (CurrentRoom != nullptr && CurrentRoom->persistent);
-}
-
 } // namespace
 
 void PerformEvent(CInstance* self, CInstance* other, CObject* object, int32_t type, int32_t number)
@@ -122,66 +107,6 @@ void PerformEvent(CInstance* self, CInstance* other, CObject* object, int32_t ty
     ErrorContext.actionIndex = 0;
     handler->Execute(self, other);
     g_depth--;
-    CurrentEvent = saved;
-    ErrorContext = savedContext;
-}
-
-void PerformEventAs(CInstance* self, CInstance* other, CObject* object, int32_t type, int32_t number)
-{
-    if (RunsWhilePending(self, type))
-        PerformEvent(self, other, object, type, number);
-}
-
-void PerformEventInstance(CInstance* self, CInstance* other, int32_t type, int32_t number)
-{
-    if (self != nullptr)
-        PerformEventAs(self, other, self->object, type, number);
-}
-
-void PerformEventAll(int32_t type, int32_t number)
-{
-    if (PendingRoom != PENDING_ROOM_NONE || CurrentRoom == nullptr)
-        return;
-    for (CInstance* instance = CurrentRoom->active.first; instance != nullptr;) {
-        CInstance* next = instance->next;
-        if (!instance->markedForDeletion && !instance->deactivated && RunsWhilePending(instance, type))
-            PerformEvent(instance, instance, instance->object, type, number);
-        instance = next;
-    }
-}
-
-bool NullEventScript_Run(int32_t, CInstance*, CInstance*, int, ScriptValue*, ScriptValue*)
-{
-    return false;
-}
-
-EventScriptServicesRecord EventScriptServices;
-
-void RunTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment)
-{
-    if (PendingRoom != PENDING_ROOM_NONE)
-        return;
-    CTimeLine* line = TimeLine_Get(timeline);
-    if (line == nullptr)
-        return;
-    TimeLineCode code = line->GetEvent(moment);
-    if (code.kind == TimeLineCode::NONE)
-        return;
-
-    CurrentEventState saved = CurrentEvent;
-    ErrorEventContext savedContext = ErrorContext;
-    CurrentEvent = {timeline, EVENT_TIMELINE, line->GetTime(moment)};
-    ErrorContext.eventType = EVENT_TIMELINE;
-    ErrorContext.eventNumber = line->GetTime(moment);
-    ErrorContext.objectIndex = timeline;
-    ErrorContext.actionIndex = 0;
-    if (code.kind == TimeLineCode::SCRIPT) {
-        ScriptValue result;
-        EventScriptServices.run(code.script, self, other, 0, &result, nullptr);
-        ReleaseValue(&result);
-    } else if (code.event != nullptr) {
-        code.event->Execute(self, other);
-    }
     CurrentEvent = saved;
     ErrorContext = savedContext;
 }

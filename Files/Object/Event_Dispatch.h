@@ -95,6 +95,8 @@ constexpr int32_t EVENT_OTHER_END_OF_PATH = 8;
 /// Outside View v and Boundary View v are the base plus v (0 to 7).
 constexpr int32_t EVENT_OTHER_OUTSIDE_VIEW = 40;
 constexpr int32_t EVENT_OTHER_BOUNDARY_VIEW = 50;
+/// An instance's skeleton is about to be posed: its scripts may move bones.
+constexpr int32_t EVENT_OTHER_ANIMATION_UPDATE = 58;
 
 /// Draw events (type 8).
 constexpr int32_t EVENT_DRAW_NORMAL = 0;
@@ -135,35 +137,6 @@ constexpr int32_t EVENT_NESTING_LIMIT = 32;
 /// for self and other, with the current event set to it. Nothing when there
 /// is none. Deeper than 32 nested calls is a fatal error.
 void PerformEvent(CInstance* self, CInstance* other, CObject* object, int32_t type, int32_t number);
-/// PerformEvent, except that while a room change is pending only create and
-/// destroy events of persistent instances (or in a persistent room) run.
-void PerformEventAs(CInstance* self, CInstance* other, CObject* object, int32_t type, int32_t number);
-/// PerformEventAs with self's own object.
-void PerformEventInstance(CInstance* self, CInstance* other, int32_t type, int32_t number);
-/// The event for every usable instance of the current room, in chain order.
-void PerformEventAll(int32_t type, int32_t number);
-
-/// Runs moment `moment` of a timeline for self and other (nothing while a
-/// room change is pending, or for a missing timeline or empty moment), with
-/// the current event set to the timeline, EVENT_TIMELINE and the moment's
-/// time.
-void RunTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment);
-
-/// Without the script table a timeline's script moment runs nothing: false,
-/// the result untouched.
-bool NullEventScript_Run(int32_t index, CInstance* self, CInstance* other, int argc, ScriptValue* result,
-                         ScriptValue* args);
-
-/// What the dispatch asks of the executors above it.
-struct EventScriptServicesRecord
-{
-    /// Runs script `index` for self and other with `argc` arguments (a
-    /// timeline's script moment: none); false when it does not exist or
-    /// failed.
-    bool (*run)(int32_t index, CInstance* self, CInstance* other, int argc, ScriptValue* result,
-                ScriptValue* args) = NullEventScript_Run;
-};
-extern EventScriptServicesRecord EventScriptServices;
 
 /// Objects answering an event type and number (themselves or through an
 /// ancestor), in ascending index.

@@ -1,6 +1,6 @@
 // The passes that raise an event for the instances of the objects listed
-// for it, shared by the step (Run_Step.cpp) and the events raised below it
-// (Event_Raise.h): a pass takes the instances that are neither marked for
+// for it, shared by the step (Run_Step.cpp) and the events raised over the
+// playing room (Files/Room/Room_Events.h): a pass takes the instances that are neither marked for
 // deletion nor deactivated and that existed when it began.
 #pragma once
 
@@ -55,10 +55,5 @@ template <typename Visit> void ForEachListed(int32_t type, int32_t number, uint6
         }
     }
 }
-
-/// One pass raising (type, number) for every eligible listed instance
-/// (PerformEventInstance: nothing but create and destroy events while a
-/// room change is pending).
-void RaiseListed(int32_t type, int32_t number);
 
 } // namespace events

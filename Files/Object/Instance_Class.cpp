@@ -5,9 +5,8 @@
 #include "Files/Object/Instance_Store.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Hash.h"
-#include "Files/Room/Room_Class.h"
 #include "Files/Sprite/Sprite_Services.h"
-#include "Files/Variable/Variable_List.h"
+#include "Files/Variable/Store/Variable_List.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
@@ -118,7 +117,7 @@ int32_t CInstance::GetImageNumber() const
     return Sprite_GetFrameCount(spriteIndex);
 }
 
-void CInstance::ChangeObject(int32_t index)
+void CInstance::ChangeObject(int32_t index, CRoom* room)
 {
     ObjectChangeList.Add(this);
     if (formerObject == nullptr)
@@ -134,11 +133,11 @@ void CInstance::ChangeObject(int32_t index)
     persistent = (object->flags & OBJECT_FLAG_PERSISTENT) != 0;
     SetSpriteIndex(object->sprite);
     DepthChangeList.Add(this);
-    RebuildPhysicsBody(CurrentRoom);
+    RebuildPhysicsBody(room);
     MarkBoxDirty();
 }
 
-void CInstance::RelinkAndResort()
+void CInstance::RelinkAndResort(RoomInstanceList* active)
 {
     if (formerObject != nullptr) {
         formerObject->RemoveInstance(this);
@@ -147,12 +146,12 @@ void CInstance::RelinkAndResort()
     // An instance out of the active chain (deactivated, perhaps brought
     // back in this step) stands in no object list and no active order: it
     // joins its new object's lists when it returns to the chain.
-    bool inActiveChain = CurrentRoom == nullptr || chain == &CurrentRoom->active;
+    bool inActiveChain = active == nullptr || chain == active;
     if (object != nullptr && inActiveChain)
         object->AddInstance(this);
-    if (!deactivated && CurrentRoom != nullptr && inActiveChain) {
-        CurrentRoom->active.Remove(this);
-        CurrentRoom->active.InsertByDepth(this);
+    if (!deactivated && active != nullptr && inActiveChain) {
+        active->Remove(this);
+        active->InsertByDepth(this);
     }
 }
 

@@ -48,13 +48,15 @@ public:
     void SetSpriteIndex(int32_t sprite);
     /// Frames of its sprite (0 without one).
     int32_t GetImageNumber() const;
-    /// instance_change: the new object's settings now; the object lists are
+    /// instance_change: the new object's settings now, with its body made
+    /// anew in `room` (the room being played); the object lists are
     /// re-linked by UpdateActiveLists (RelinkAndResort).
-    void ChangeObject(int32_t index);
+    void ChangeObject(int32_t index, CRoom* room);
     /// Leaves the former object's lists, joins the current one's and is
-    /// re-placed in the current room's active chain (unless deactivated);
-    /// an instance out of the active chain joins no list here.
-    void RelinkAndResort();
+    /// re-placed in `active`, the active chain of the room being played
+    /// (unless deactivated); an instance out of that chain joins no list
+    /// here. Without a room (`active` null) it joins its object's lists.
+    void RelinkAndResort(RoomInstanceList* active);
     /// Copies another instance's state (not its stamp, create/destroy flags,
     /// body, former object, hover state or chain links).
     void CopyFrom(const CInstance& source, bool joinObjectLists);

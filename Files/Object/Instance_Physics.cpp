@@ -3,15 +3,21 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Hash.h"
-#include "Files/Physics/Physics_Object.h"
-#include "Files/Physics/Physics_World.h"
-#include "Files/Room/Room_Class.h"
 #include "Files/Sprite/Sprite_Services.h"
 
 #include <cmath>
 #include <cstdio>
 
-InstanceBodyBinder InstancePhysicsBinder = nullptr;
+bool NullInstancePhysics_WorldScale(CRoom* /*room*/, float* /*metresPerPixel*/)
+{
+    return false;
+}
+
+void NullInstancePhysics_Bind(CRoom* /*room*/, CInstance* /*instance*/, const PhysicsBodyRequest& /*request*/) {}
+
+void NullInstancePhysics_FreeBody(CPhysicsObject* /*body*/) {}
+
+InstancePhysicsServicesRecord InstancePhysicsServices;
 
 namespace {
 
@@ -75,20 +81,21 @@ bool Instance_BuildPhysicsBody(const CInstance& instance, const CObject& object,
 
 void CInstance::CreatePhysicsBody(CRoom* room)
 {
+    float metresPerPixel = 0.0f;
     if (object == nullptr || !object->usesPhysics || !Sprite_Exists(spriteIndex) || room == nullptr ||
-        room->world == nullptr)
+        !InstancePhysicsServices.worldScale(room, &metresPerPixel))
         return;
     PhysicsBodyRequest request;
-    // The world's scale, which physics_world_create may have changed.
-    if (Instance_BuildPhysicsBody(*this, *object, room->world->scale, &request) && InstancePhysicsBinder != nullptr)
-        InstancePhysicsBinder(room, this, request);
+    if (Instance_BuildPhysicsBody(*this, *object, metresPerPixel, &request))
+        InstancePhysicsServices.bind(room, this, request);
 }
 
 void CInstance::FreePhysicsBody()
 {
     // The object destroys its body in the world it was made in (nothing
     // when that world has gone first).
-    delete physicsObject;
+    if (physicsObject != nullptr)
+        InstancePhysicsServices.freeBody(physicsObject);
     physicsObject = nullptr;
 }
 

@@ -1,6 +1,6 @@
 // The physics body of an instance, as its object's physics settings ask
 // for it. We build the fixture here; the room's physics world makes the
-// body from it through the binder that the physics module installs.
+// body from it through the services that the physics module installs.
 #pragma once
 
 #include "Files/Object/Object_Class.h"
@@ -9,6 +9,7 @@
 #include <vector>
 
 class CInstance;
+class CPhysicsObject;
 class CRoom;
 
 /// Physics shapes of an object.
@@ -42,8 +43,25 @@ struct PhysicsBodyRequest
 bool Instance_BuildPhysicsBody(const CInstance& instance, const CObject& object, float metresPerPixel,
                                PhysicsBodyRequest* request);
 
-/// The physics world's side of CInstance::CreatePhysicsBody: makes the
-/// instance's body in the room's world, or adds the fixture to the body it
-/// has. Installed by the physics module; while it is null no body is made.
-using InstanceBodyBinder = void (*)(CRoom* room, CInstance* instance, const PhysicsBodyRequest& request);
-extern InstanceBodyBinder InstancePhysicsBinder;
+/// Without the physics module no room has a world: false.
+bool NullInstancePhysics_WorldScale(CRoom* room, float* metresPerPixel);
+/// Without the physics module no body is made.
+void NullInstancePhysics_Bind(CRoom* room, CInstance* instance, const PhysicsBodyRequest& request);
+/// Without the physics module no instance has a body: nothing to free.
+void NullInstancePhysics_FreeBody(CPhysicsObject* body);
+
+/// What an instance's body asks of the physics module above it
+/// (Physics_InstallServices fills it).
+struct InstancePhysicsServicesRecord
+{
+    /// The scale (metres per pixel) of the room's physics world, which
+    /// physics_world_create may have changed; false when the room has none.
+    bool (*worldScale)(CRoom* room, float* metresPerPixel) = NullInstancePhysics_WorldScale;
+    /// The physics world's side of CInstance::CreatePhysicsBody: makes the
+    /// instance's body in the room's world, or adds the fixture to the body
+    /// it has.
+    void (*bind)(CRoom* room, CInstance* instance, const PhysicsBodyRequest& request) = NullInstancePhysics_Bind;
+    /// Deletes an instance's physics object with its body.
+    void (*freeBody)(CPhysicsObject* body) = NullInstancePhysics_FreeBody;
+};
+extern InstancePhysicsServicesRecord InstancePhysicsServices;

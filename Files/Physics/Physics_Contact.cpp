@@ -5,6 +5,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Physics/Physics_Object.h"
 #include "Files/Physics/Physics_World.h"
+#include "Files/Room/Room_Events.h"
 
 #include <box2d/b2_collision.h>
 #include <box2d/b2_contact.h>

@@ -5,9 +5,10 @@
 #include "Files/Physics/Physics_Assert.h"
 #include "Files/Physics/Physics_Fixture.h"
 #include "Files/Physics/Physics_Object.h"
+#include "Files/Physics/Physics_Variables.h"
 #include "Files/Physics/Physics_World.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Variable/Variable_Builtin.h"
+#include "Files/Room/Room_Physics.h"
 
 #include <box2d/b2_world.h>
 
@@ -128,7 +129,21 @@ PhysicsVariableServicesRecord VariableServices()
 
 void Physics_InstallServices()
 {
-    InstancePhysicsBinder = BindInstanceBody;
+    InstancePhysicsServices.worldScale = [](CRoom* room, float* metresPerPixel) {
+        if (room->world == nullptr)
+            return false;
+        *metresPerPixel = room->world->scale;
+        return true;
+    };
+    InstancePhysicsServices.bind = BindInstanceBody;
+    RoomPhysicsServices.make = [](float pixelsToMetres, int32_t speed, int32_t gravityX, int32_t gravityY) {
+        auto* world = new CPhysicsWorld(pixelsToMetres, speed);
+        world->SetGravity(static_cast<float>(gravityX), static_cast<float>(gravityY));
+        return world;
+    };
+    RoomPhysicsServices.copy = [](const CPhysicsWorld& source) { return new CPhysicsWorld(source); };
+    RoomPhysicsServices.destroy = [](CPhysicsWorld* world) { delete world; };
+    InstancePhysicsServices.freeBody = [](CPhysicsObject* body) { delete body; };
     PhysicsVariableServices = VariableServices();
 }
 

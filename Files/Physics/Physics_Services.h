@@ -4,10 +4,13 @@
 
 #include <cstdint>
 
-/// Installs the assertion reporter, the binding of instances' bodies and
-/// the phy_ variables' services.
+/// Installs the assertion reporter and the services below (rooms' worlds,
+/// instances' bodies, the phy_ variables).
 void Physics_Init();
-/// Installs the instance body binder and the physics built-in variables.
+/// Fills the records through which the rooms make their worlds
+/// (RoomPhysicsServices), instances get their bodies
+/// (InstancePhysicsServices) and the phy_ variables read and set them
+/// (PhysicsVariableServices).
 void Physics_InstallServices();
 /// The step's world update: the current room's world steps, when it has
 /// one (the wiring makes it StepServices.physicsWorldUpdate).

@@ -8,6 +8,7 @@
 #include "Files/Physics/Physics_Fixture.h"
 #include "Files/Physics/Physics_Object.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Events.h"
 #include "Platform/Maths.h"
 
 #include <algorithm>

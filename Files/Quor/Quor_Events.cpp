@@ -8,10 +8,11 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Hash.h"
+#include "Files/Room/Room_Events.h"
+#include "Files/Variable/Store/Variable_List.h"
+#include "Files/Variable/Store/Variable_Names.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Files/Variable/Variable_List.h"
-#include "Files/Variable/Variable_Names.h"
 #include "Platform/RunState.h"
 
 #include <climits>

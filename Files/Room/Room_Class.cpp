@@ -7,7 +7,7 @@
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_CodeServices.h"
-#include "Files/Physics/Physics_World.h"
+#include "Files/Room/Room_Physics.h"
 #include "Platform/Hash.h"
 #include "Platform/MemoryManager.h"
 
@@ -229,7 +229,7 @@ void CRoom::FreeRecords()
 void CRoom::Clear()
 {
     // The world lets go of the bodies of its instances, wherever they are.
-    delete world;
+    RoomPhysicsServices.destroy(world);
     world = nullptr;
     lastFoundTile = -1;
     SetCaption(nullptr);
@@ -322,10 +322,8 @@ bool CRoom::LoadFromChunk(const GameDataView& data, uint32_t entry, int32_t form
         // no integer holds (NaN included) truncates as the processor does.
         gravityX = TruncateToInt32(gx);
         gravityY = TruncateToInt32(gy);
-        if (physicsWorld) {
-            world = new CPhysicsWorld(pixelsToMetres, speed);
-            world->SetGravity(static_cast<float>(gravityX), static_cast<float>(gravityY));
-        }
+        if (physicsWorld)
+            world = RoomPhysicsServices.make(pixelsToMetres, speed, gravityX, gravityY);
     }
 
     uint32_t count = 0;
@@ -417,7 +415,7 @@ void CRoom::CopyFrom(const CRoom& source, bool createInstances)
     gravityY = source.gravityY;
     pixelsToMetres = source.pixelsToMetres;
     if (source.world != nullptr)
-        world = new CPhysicsWorld(*source.world);
+        world = RoomPhysicsServices.copy(*source.world);
     for (int i = 0; i < ROOM_BACKGROUND_COUNT; i++)
         backgrounds[i] = source.backgrounds[i];
     viewsEnabled = source.viewsEnabled;

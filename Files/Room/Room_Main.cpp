@@ -260,3 +260,8 @@ void Room_Free()
     g_hasName.clear();
     g_order.clear();
 }
+
+int32_t Room_CurrentSpeed()
+{
+    return CurrentRoom != nullptr ? CurrentRoom->GetSpeed() : 30;
+}

@@ -49,5 +49,7 @@ int32_t Room_OrderEntry(int32_t position);
 /// The first position of the order whose entry names no room of the
 /// table, or -1 when every entry names one.
 int32_t Room_OrderFault();
+/// The speed (steps per second) of the room being played; 30 without one.
+int32_t Room_CurrentSpeed();
 /// Shutdown: frees every template, the names and the order.
 void Room_Free();

@@ -3,9 +3,9 @@
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_ValueForm.h"
 #include "Files/Code/Code_Console.h"
+#include "Files/Variable/Store/Variable_List.h"
+#include "Files/Variable/Store/Variable_Names.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Files/Variable/Variable_List.h"
-#include "Files/Variable/Variable_Names.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

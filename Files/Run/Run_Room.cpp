@@ -6,6 +6,7 @@
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Events.h"
 #include "Files/Room/Room_Main.h"
 #include "Platform/Hash.h"
 #include "Platform/RunState.h"

@@ -12,6 +12,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Events.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/Timeline/Timeline_Class.h"
@@ -74,8 +75,9 @@ void UpdateActiveLists()
 {
     PROFILE_SECTION_SCOPE(PROFILE_UPDATE_ACTIVE_LISTS);
     if (!ObjectChangeList.Empty()) {
+        RoomInstanceList* active = CurrentRoom != nullptr ? &CurrentRoom->active : nullptr;
         for (CInstance* instance : ObjectChangeList)
-            instance->RelinkAndResort();
+            instance->RelinkAndResort(active);
         ObjectChangeList.Clear();
     }
     if (!DepthChangeList.Empty()) {

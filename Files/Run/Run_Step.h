@@ -3,7 +3,7 @@
 // drawing of the room.
 #pragma once
 
-#include "Files/Object/Event_Raise.h"
+#include "Files/Room/Room_Events.h"
 #include "Platform/RunState.h"
 
 #include <cstdint>
@@ -30,7 +30,7 @@ void HandleAsync();
 void HandleCollision();
 // HandleAsyncEvent, which raises an asynchronous event, and
 // DrawRoom_RunDrawEvents, the draw events of a frame, are in
-// Files/Object/Event_Raise.h.
+// Files/Room/Room_Events.h.
 
 // The step without the subsystems that come later (no window, no sockets,
 // no particles, no physics): what each slot of StepServices starts as.

@@ -12,7 +12,7 @@
 #include "Files/Runner/Runner_Code.h"
 #include "Files/Runner/Runner_Header.h"
 #include "Files/Runner/Runner_Load.h"
-#include "Files/Variable/Variable_Names.h"
+#include "Files/Variable/Store/Variable_Names.h"
 #include "Platform/TextEscape.h"
 
 #include <cstdarg>

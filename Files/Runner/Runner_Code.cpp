@@ -8,7 +8,7 @@
 #include "Files/GameData/GameData_Reader.h"
 #include "Files/GameData/GameData_Strings.h"
 #include "Files/Runner/Runner_Load.h"
-#include "Files/Variable/Variable_Names.h"
+#include "Files/Variable/Store/Variable_Names.h"
 #include "Platform/RunState.h"
 #include "Platform/TextEscape.h"
 

@@ -9,7 +9,6 @@
 #include "Files/Sprite/Sprite_SkeletonInstance.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Files/Support/Support_DsMap.h"
-#include "Files/Variable/Variable_Builtin.h"
 #include "Platform/TextEscape.h"
 
 #include <algorithm>
@@ -83,16 +82,6 @@ SpriteRequest WebRequest(int32_t index, int32_t frameCount, bool precise, bool t
     return {index, frameCount, originX, originY,
             (precise ? SPRITE_REQUEST_PRECISE : 0u) | (transparent ? SPRITE_REQUEST_TRANSPARENT : 0u) |
                 (smooth ? SPRITE_REQUEST_SMOOTH : 0u) | (preload ? SPRITE_REQUEST_PRELOAD : 0u)};
-}
-
-bool SpriteSize(int32_t index, int32_t* width, int32_t* height)
-{
-    const CSprite* sprite = Sprite_Get(index);
-    if (sprite == nullptr)
-        return false;
-    *width = sprite->width;
-    *height = sprite->height;
-    return true;
 }
 
 // What the world asks: collision facts and the precise tests, answered by
@@ -226,13 +215,22 @@ ISpriteTable& Sprite_MainTable()
     return g_table;
 }
 
+bool Sprite_Size(int32_t index, int32_t* width, int32_t* height)
+{
+    const CSprite* sprite = Sprite_Get(index);
+    if (sprite == nullptr)
+        return false;
+    *width = sprite->width;
+    *height = sprite->height;
+    return true;
+}
+
 //----------------------------------------------------------------------------
 // Start-up and shutdown
 
 void Sprite_InstallServices()
 {
     Code_Constant_SetAssetFind(ASSET_SPRITE, Sprite_Find);
-    BuiltinVariableServices.spriteSize = SpriteSize;
 }
 
 void Sprite_Clear()

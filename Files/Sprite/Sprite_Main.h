@@ -47,12 +47,15 @@ extern SpriteWebLoadsRecord SpriteWebLoads;
 /// The sprite module's own table, as the world sees it.
 ISpriteTable& Sprite_MainTable();
 
+/// The sprite's size in pixels (sprite_width and sprite_height); false when
+/// no sprite has the index.
+bool Sprite_Size(int32_t index, int32_t* width, int32_t* height);
+
 /// Deletes every sprite and name; count 0. Before the game data's chunks
-/// are read. Also makes sprite names count as constants and gives the
-/// instance variables their sprite sizes.
+/// are read. Also makes sprite names count as constants.
 void Sprite_Clear();
-/// Installs the sprite lookups of the asset constants and the built-in
-/// variables (Sprite_Clear does it too).
+/// Installs the sprite lookups of the asset constants (Sprite_Clear does it
+/// too).
 void Sprite_InstallServices();
 /// The SPRT chunk reader: a count of record offsets, a slot per offset (an
 /// empty slot for 0). False, with the table left empty, when a record or

@@ -4,8 +4,6 @@
 #include "Files/Code/Code_Value.h"
 #include "Files/Image/Image_TexturePage.h"
 #include "Files/Image/Image_TextureServices.h"
-#include "Files/Object/Event_Dispatch.h"
-#include "Files/Room/Room_Class.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Sprite/Sprite_Skeleton.h"
@@ -15,10 +13,6 @@
 #include <cmath>
 
 namespace {
-
-// The other event an instance gets before its skeleton's world transforms
-// are made, so that scripts may move bones.
-constexpr int32_t EVENT_ANIMATION_UPDATE = 58;
 
 constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 
@@ -60,9 +54,16 @@ void Sprite_DeleteSkeletonInstance(CSkeletonInstance* skeleton)
     delete skeleton;
 }
 
+int32_t NullSkeleton_RoomSpeed()
+{
+    return 30;
+}
+
+SkeletonServicesRecord SkeletonServices;
+
 int32_t Skeleton_LoopFrames(float duration)
 {
-    const int32_t speed = CurrentRoom != nullptr ? CurrentRoom->GetSpeed() : 30;
+    const int32_t speed = SkeletonServices.roomSpeed();
     return static_cast<int32_t>(std::trunc(static_cast<float>(speed) * duration + 0.5f));
 }
 
@@ -128,7 +129,7 @@ int32_t CSkeletonInstance::LoopFrames() const
 // Posing
 
 void CSkeletonInstance::Update(int32_t frame, float x, float y, float xScale, float yScale, float angle,
-                               CInstance* instance)
+                               const std::function<void()>& beforePose)
 {
     if (m_skeleton == nullptr || m_skeleton->bones.empty())
         return;
@@ -159,11 +160,11 @@ void CSkeletonInstance::Update(int32_t frame, float x, float y, float xScale, fl
         root.scaleY = sy;
         root.rotation = angle;
     }
-    if (!changed && instance == nullptr)
+    if (!changed && !beforePose)
         return;
     m_posed = true;
-    if (instance != nullptr)
-        PerformEventInstance(instance, instance, EVENT_OTHER, EVENT_ANIMATION_UPDATE);
+    if (beforePose)
+        beforePose();
     skeleton.UpdateWorldTransform();
     m_bounds->Update(skeleton, true);
 }

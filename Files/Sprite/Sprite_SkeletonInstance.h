@@ -16,12 +16,24 @@
 #include "Files/Sprite/Sprite_Services.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CInstance;
 class CSkeletonSprite;
+
+/// Without rooms skeletons play at 30 frames a second.
+int32_t NullSkeleton_RoomSpeed();
+
+/// What the skeletons ask of the rooms above them.
+struct SkeletonServicesRecord
+{
+    /// The speed (steps per second) of the room being played.
+    int32_t (*roomSpeed)() = NullSkeleton_RoomSpeed;
+};
+extern SkeletonServicesRecord SkeletonServices;
 
 /// The loop length in frames of an animation of `duration` seconds at the
 /// current room's speed (30 without a room).
@@ -44,9 +56,10 @@ public:
     void Setup(const SkeletonData* data);
 
     /// Poses the skeleton for frame `frame` at (x, y) with the scales and
-    /// angle (degrees); with an instance its Animation Update event runs
-    /// before the world transforms are made.
-    void Update(int32_t frame, float x, float y, float xScale, float yScale, float angle, CInstance* instance);
+    /// angle (degrees). With `beforePose` (an instance's Animation Update
+    /// event) the world transforms are always made, and it runs just before.
+    void Update(int32_t frame, float x, float y, float xScale, float yScale, float angle,
+                const std::function<void()>& beforePose);
 
     /// The posed bounding polygons' box, rounded; false (nothing posed)
     /// when the bounds hold no polygon.

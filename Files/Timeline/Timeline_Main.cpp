@@ -1,9 +1,12 @@
 #include "Files/Timeline/Timeline_Main.h"
 
 #include "Files/Code/Code_Constant.h"
+#include "Files/Code/Code_Error.h"
 #include "Files/GameData/GameData_Container.h"
+#include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Timeline/Timeline_Class.h"
+#include "Platform/RunState.h"
 
 #include <memory>
 #include <string>
@@ -129,4 +132,40 @@ void TimeLine_Free()
 {
     g_timelines.clear();
     g_timelines.shrink_to_fit();
+}
+
+bool NullEventScript_Run(int32_t, CInstance*, CInstance*, int, ScriptValue*, ScriptValue*)
+{
+    return false;
+}
+
+EventScriptServicesRecord EventScriptServices;
+
+void RunTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment)
+{
+    if (PendingRoom != PENDING_ROOM_NONE)
+        return;
+    CTimeLine* line = TimeLine_Get(timeline);
+    if (line == nullptr)
+        return;
+    TimeLineCode code = line->GetEvent(moment);
+    if (code.kind == TimeLineCode::NONE)
+        return;
+
+    CurrentEventState saved = CurrentEvent;
+    ErrorEventContext savedContext = ErrorContext;
+    CurrentEvent = {timeline, EVENT_TIMELINE, line->GetTime(moment)};
+    ErrorContext.eventType = EVENT_TIMELINE;
+    ErrorContext.eventNumber = line->GetTime(moment);
+    ErrorContext.objectIndex = timeline;
+    ErrorContext.actionIndex = 0;
+    if (code.kind == TimeLineCode::SCRIPT) {
+        ScriptValue result;
+        EventScriptServices.run(code.script, self, other, 0, &result, nullptr);
+        ReleaseValue(&result);
+    } else if (code.event != nullptr) {
+        code.event->Execute(self, other);
+    }
+    CurrentEvent = saved;
+    ErrorContext = savedContext;
 }

@@ -3,8 +3,11 @@
 // other index moves.
 #pragma once
 
+#include "Files/Code/Code_Value.h"
+
 #include <cstdint>
 
+class CInstance;
 class CTimeLine;
 class GameDataView;
 
@@ -38,3 +41,25 @@ int32_t TimeLine_Add();
 bool TimeLine_Delete(int32_t index);
 /// Deletes every timeline and the table (shutdown and unloading).
 void TimeLine_Free();
+
+/// Runs moment `moment` of a timeline for self and other (nothing while a
+/// room change is pending, or for a missing timeline or empty moment), with
+/// the current event set to the timeline, EVENT_TIMELINE and the moment's
+/// time.
+void RunTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment);
+
+/// Without the script table a timeline's script moment runs nothing: false,
+/// the result untouched.
+bool NullEventScript_Run(int32_t index, CInstance* self, CInstance* other, int argc, ScriptValue* result,
+                         ScriptValue* args);
+
+/// What a timeline asks of the executors above it.
+struct EventScriptServicesRecord
+{
+    /// Runs script `index` for self and other with `argc` arguments (a
+    /// timeline's script moment: none); false when it does not exist or
+    /// failed.
+    bool (*run)(int32_t index, CInstance* self, CInstance* other, int argc, ScriptValue* result,
+                ScriptValue* args) = NullEventScript_Run;
+};
+extern EventScriptServicesRecord EventScriptServices;

@@ -6,8 +6,8 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Hash.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Variable/Variable_List.h"
-#include "Files/Variable/Variable_Names.h"
+#include "Files/Variable/Store/Variable_List.h"
+#include "Files/Variable/Store/Variable_Names.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "Files/Input/Input_State.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
+#include "Files/Room/Room_Events.h"
 #include "Files/Storage/Storage_Folders.h"
 #include "Files/Variable/Variable_BuiltinInternal.h"
 #include "Platform/FrameClock.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Files/Code/Code_Value.h"
-#include "Files/Variable/Variable_Names.h"
+#include "Files/Variable/Store/Variable_Names.h"
 
 #include <cstddef>
 #include <cstdint>

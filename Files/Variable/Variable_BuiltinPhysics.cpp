@@ -10,40 +10,13 @@
 
 #include "Files/Code/Code_Array.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Physics/Physics_Variables.h"
 #include "Files/Physics/Physics_World.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Variable/Variable_BuiltinInternal.h"
 #include "Platform/Maths.h"
 
 #include <cmath>
-
-PhysicsVariableServicesRecord PhysicsVariableServices;
-
-bool NullPhysicsVariable_ReadBody(CPhysicsObject*, PhysicsBodyReading*)
-{
-    return false;
-}
-
-float NullPhysicsVariable_WorldScale(CPhysicsWorld*)
-{
-    return 1.0f;
-}
-
-void NullPhysicsVariable_SetFloat(CPhysicsObject*, float) {}
-
-void NullPhysicsVariable_SetPair(CPhysicsObject*, float, float) {}
-
-void NullPhysicsVariable_SetFlag(CPhysicsObject*, bool) {}
-
-int32_t NullPhysicsVariable_CollisionPointCount(CPhysicsWorld*, CInstance*)
-{
-    return 0;
-}
-
-bool NullPhysicsVariable_CollisionVector(CPhysicsWorld*, CInstance*, int32_t, float*, float*)
-{
-    return false;
-}
 
 namespace {
 

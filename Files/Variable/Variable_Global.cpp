@@ -1,7 +1,7 @@
 #include "Files/Variable/Variable_Global.h"
 
-#include "Files/Variable/Variable_List.h"
-#include "Files/Variable/Variable_Names.h"
+#include "Files/Variable/Store/Variable_List.h"
+#include "Files/Variable/Store/Variable_Names.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>

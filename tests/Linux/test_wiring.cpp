@@ -19,15 +19,21 @@
 #include "Files/IO/IO_Joystick.h"
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Image/Image_Decode.h"
-#include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/Instance_Physics.h"
 #include "Files/Object/Object_CodeServices.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Physics/Physics_Services.h"
 #include "Files/Quor/Quor_Functions.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Room/Room_Physics.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Sound/Sound_Hardware.h"
 #include "Files/Sound/Sound_OggSync.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Files/Sprite/Sprite_SkeletonInstance.h"
+#include "Files/Timeline/Timeline_Main.h"
 #include "Files/Variable/Variable_Builtin.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +207,33 @@ TEST(Wiring, TimelineScriptMomentsRunThroughTheScriptTable)
     EXPECT_EQ(EventScriptServices.run, NullEventScript_Run);
     WireEngine();
     EXPECT_EQ(EventScriptServices.run, Script_Run);
+}
+
+// Within the world the lower modules ask the higher ones through records:
+// a skeleton the room's speed, a room its physics world, an instance its
+// body, the sprite variables the sprite table.
+TEST(Wiring, TheWorldsLowerModulesAskTheHigherOnesThroughTheWiring)
+{
+    UnwireEngine();
+    EXPECT_EQ(SkeletonServices.roomSpeed(), 30) << "skeletons play at 30 frames a second without rooms";
+    EXPECT_EQ(RoomPhysicsServices.make(0.1f, 30, 0, 10), nullptr) << "no world without the physics module";
+    CRoom room;
+    float metresPerPixel = 0.0f;
+    EXPECT_FALSE(InstancePhysicsServices.worldScale(&room, &metresPerPixel));
+    EXPECT_EQ(BuiltinVariableServices.spriteSize, NullBuiltinVariable_SpriteSize);
+
+    WireEngine();
+    EXPECT_EQ(SkeletonServices.roomSpeed, Room_CurrentSpeed);
+    EXPECT_EQ(BuiltinVariableServices.spriteSize, Sprite_Size);
+    room.world = RoomPhysicsServices.make(0.1f, 30, 0, 10);
+    ASSERT_NE(room.world, nullptr);
+    ASSERT_TRUE(InstancePhysicsServices.worldScale(&room, &metresPerPixel));
+    EXPECT_FLOAT_EQ(metresPerPixel, 0.1f);
+    CPhysicsWorld* copy = RoomPhysicsServices.copy(*room.world);
+    EXPECT_NE(copy, nullptr);
+    RoomPhysicsServices.destroy(copy);
+    RoomPhysicsServices.destroy(room.world);
+    room.world = nullptr;
 }
 
 // The world's events, timeline moments and rooms hold code objects; only

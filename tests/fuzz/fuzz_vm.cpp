@@ -15,8 +15,8 @@
 #include "Files/Exec/Exec_VMBuffer.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Run/Run_Frame.h"
+#include "Files/Variable/Store/Variable_List.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Files/Variable/Variable_List.h"
 #include "Platform/RunState.h"
 
 #include <cstddef>

@@ -6,7 +6,7 @@
 
 #include "Files/Code/Code_Array.h"
 #include "Files/Exec/Exec_Function.h"
-#include "Files/Variable/Variable_Names.h"
+#include "Files/Variable/Store/Variable_Names.h"
 
 #include <cstdint>
 #include <cstring>

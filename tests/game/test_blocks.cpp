@@ -3,6 +3,7 @@
 // of, and a ladder's ends. Each layout stands alone in the cement level,
 // whose own blocks and ladders are cleared first.
 #include "Files/Object/Event_Dispatch.h"
+#include "Files/Room/Room_Events.h"
 #include "tests/game/LevelRunSupport.h"
 
 #include <gtest/gtest.h>

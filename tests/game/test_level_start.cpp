@@ -7,6 +7,7 @@
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Events.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Support/Support_DsStack.h"
 #include "game/Game_Slots.h"

@@ -6,6 +6,7 @@
 #include "Files/Exec/Exec_Function.h"
 #include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Image/Image_Decode.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Storage/Storage_Folders.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Files/Variable/Variable_Builtin.h"
@@ -176,16 +177,18 @@ void TestClock::Advance(uint64_t microseconds)
     g_clockNow += microseconds;
 }
 
-WorldWiring::WorldWiring() : m_saved(CodeServices), m_savedTextures(TextureServices)
+WorldWiring::WorldWiring() : m_saved(CodeServices), m_savedTextures(TextureServices), m_savedSkeletons(SkeletonServices)
 {
     CodeServices = Exec_CodeServices();
     TextureServices = Texture_Services();
+    SkeletonServices.roomSpeed = Room_CurrentSpeed;
 }
 
 WorldWiring::~WorldWiring()
 {
     CodeServices = m_saved;
     TextureServices = m_savedTextures;
+    SkeletonServices = m_savedSkeletons;
 }
 
 std::optional<std::string> EnvironmentValue(const char* name)

@@ -6,6 +6,7 @@
 #include "Files/Code/Code_Value.h"
 #include "Files/Image/Image_TextureServices.h"
 #include "Files/Object/Object_CodeServices.h"
+#include "Files/Sprite/Sprite_SkeletonInstance.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -82,7 +83,8 @@ public:
 /// What the world asks of the layers above it, filled as the program's
 /// wiring fills them (CodeServices: the executors make, compile and run the
 /// code objects; TextureServices: the texture table makes the resources'
-/// textures), for the life of the object; the records found come back
+/// textures; SkeletonServices: skeletons play at the room's speed), for the
+/// life of the object; the records found come back
 /// afterwards. For a test that loads or runs a game without WireEngine:
 /// make it before the game and let it go after the game is freed (the null
 /// back ends free nothing).
@@ -97,6 +99,7 @@ public:
 private:
     CodeServicesRecord m_saved;
     TextureServicesRecord m_savedTextures;
+    SkeletonServicesRecord m_savedSkeletons;
 };
 
 /// The value of an environment variable (none when it is not set).

@@ -3,7 +3,7 @@
 #include "Files/Exec/Exec_Compiled.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Hash.h"
-#include "Files/Variable/Variable_List.h"
+#include "Files/Variable/Store/Variable_List.h"
 #include "Platform/Hash.h"
 #include "Platform/MemoryManager.h"
 

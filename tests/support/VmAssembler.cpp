@@ -3,7 +3,7 @@
 #include "Files/Exec/Exec_Function.h"
 #include "Files/Exec/Exec_VM.h"
 #include "Files/Exec/Exec_VMFormat.h"
-#include "Files/Variable/Variable_Names.h"
+#include "Files/Variable/Store/Variable_Names.h"
 
 #include <cctype>
 #include <cstdlib>

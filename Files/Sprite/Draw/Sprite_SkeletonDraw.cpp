@@ -11,7 +11,9 @@
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Texture_Table.h"
+#include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Room/Room_Events.h"
 #include "Files/Sprite/Sprite_SkeletonInstance.h"
 
 #include <cmath>
@@ -153,7 +155,10 @@ void CSkeletonSprite::Draw(int32_t frame, float x, float y, float xScale, float 
         return;
     }
     Animation_SetYDown(true);
-    own->Update(frame, x, y, xScale, yScale, angle, instance);
+    // The instance's Animation Update event lets its scripts move bones
+    // before the world transforms are made.
+    own->Update(frame, x, y, xScale, yScale, angle,
+                [instance] { PerformEventInstance(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_UPDATE); });
     DrawAttachments(*own->Skeleton(), colour, alpha);
     if (own->drawBounds && own->Bounds() != nullptr)
         DrawBoundingBoxes(*own->Bounds());

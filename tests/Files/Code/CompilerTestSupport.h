@@ -19,7 +19,7 @@
 #include "Files/Exec/Exec_Object.h"
 #include "Files/Exec/Exec_ParseNode.h"
 #include "Files/Exec/Script_Main.h"
-#include "Files/Variable/Variable_Names.h"
+#include "Files/Variable/Store/Variable_Names.h"
 #include "Platform/MemoryManager.h"
 
 #include <gtest/gtest.h>

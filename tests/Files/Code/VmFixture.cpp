@@ -6,9 +6,9 @@
 #include "Files/Exec/Exec_Function.h"
 #include "Files/Exec/Exec_VM.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Variable/Store/Variable_Names.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Files/Variable/Variable_Names.h"
 
 namespace test {
 

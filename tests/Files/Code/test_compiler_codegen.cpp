@@ -9,9 +9,9 @@
 #include "Files/Exec/Exec_VMFormat.h"
 #include "Files/Exec/Exec_VMVerify.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Variable/Store/Variable_List.h"
+#include "Files/Variable/Store/Variable_Names.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Files/Variable/Variable_List.h"
-#include "Files/Variable/Variable_Names.h"
 #include "Platform/RunState.h"
 
 #include <gtest/gtest.h>

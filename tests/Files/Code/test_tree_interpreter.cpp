@@ -10,7 +10,7 @@
 #include "Files/Exec/Exec_Tree.h"
 #include "Files/Exec/Script_Main.h"
 #include "Files/Object/Instance_Class.h"
-#include "Files/Variable/Variable_List.h"
+#include "Files/Variable/Store/Variable_List.h"
 #include "Platform/RunState.h"
 #include "TestSupport.h"
 #include "VmTestGame.h"

@@ -7,10 +7,10 @@
 #include "Files/Exec/Exec_VMFormat.h"
 #include "Files/Exec/Script_Main.h"
 #include "Files/Run/Run_Frame.h"
+#include "Files/Variable/Store/Variable_List.h"
+#include "Files/Variable/Store/Variable_Names.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Files/Variable/Variable_List.h"
-#include "Files/Variable/Variable_Names.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RunState.h"
 

@@ -5,7 +5,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Exec/Exec_VM.h"
 #include "Files/Exec/Exec_VMDebug.h"
-#include "Files/Variable/Variable_Names.h"
+#include "Files/Variable/Store/Variable_Names.h"
 #include "Platform/MemoryManager.h"
 
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 
 #include "Files/Exec/Exec_Function.h"
 #include "Files/Exec/Exec_VM.h"
+#include "Files/Variable/Store/Variable_Names.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Files/Variable/Variable_Names.h"
 #include "Platform/MemoryManager.h"
 
 #include <gtest/gtest.h>

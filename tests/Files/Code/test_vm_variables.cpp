@@ -5,10 +5,10 @@
 #include "Files/Code/Code_Array.h"
 #include "Files/Exec/Exec_VM.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Variable/Store/Variable_List.h"
+#include "Files/Variable/Store/Variable_Names.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Files/Variable/Variable_List.h"
-#include "Files/Variable/Variable_Names.h"
 #include "Platform/MemoryManager.h"
 
 #include <gtest/gtest.h>

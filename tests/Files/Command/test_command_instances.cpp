@@ -8,7 +8,7 @@
 #include "Files/Object/Object_Hash.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Step.h"
-#include "Files/Variable/Variable_List.h"
+#include "Files/Variable/Store/Variable_List.h"
 
 #include "CommandTestGame.h"
 #include "TestSupport.h"

@@ -29,7 +29,7 @@
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/Support/Support_DsGrid.h"
 #include "Files/Support/Support_DsList.h"
-#include "Files/Variable/Variable_List.h"
+#include "Files/Variable/Store/Variable_List.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Platform/RunState.h"
 

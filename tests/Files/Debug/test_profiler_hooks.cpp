@@ -7,9 +7,9 @@
 #include "Files/Exec/Exec_Object.h"
 #include "Files/Exec/Script_Main.h"
 #include "Files/Run/Run_Frame.h"
+#include "Files/Variable/Store/Variable_List.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Files/Variable/Variable_List.h"
 #include "Platform/RunState.h"
 
 #include "DebugTestClock.h"

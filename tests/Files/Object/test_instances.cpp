@@ -5,7 +5,7 @@
 #include "Files/Object/Object_Hash.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Variable/Variable_List.h"
+#include "Files/Variable/Store/Variable_List.h"
 #include "Platform/Hash.h"
 
 #include <gtest/gtest.h>
@@ -170,15 +170,15 @@ TEST_F(Instances, AlarmsOutsideTheRangeAreIgnored)
 TEST_F(Instances, ChangingObjectTwiceKeepsTheFirstFormerObject)
 {
     CInstance* instance = Make(0);
-    instance->ChangeObject(1);
-    instance->ChangeObject(2);
+    instance->ChangeObject(1, &room);
+    instance->ChangeObject(2, &room);
     EXPECT_EQ(instance->formerObject, Object_Get(0));
     EXPECT_EQ(ObjectChangeList.Size(), 1u);
     EXPECT_EQ(DepthChangeList.Size(), 1u);
     EXPECT_EQ(instance->depth, 20.0f);
     EXPECT_EQ(Object_Get(0)->instances.count, 1) << "lists change only when relinked";
 
-    instance->RelinkAndResort();
+    instance->RelinkAndResort(&room.active);
     EXPECT_EQ(instance->formerObject, nullptr);
     EXPECT_EQ(Object_Get(0)->instances.count, 0);
     EXPECT_EQ(Object_Get(2)->instances.count, 1);
@@ -364,7 +364,7 @@ TEST(PendingLists, MembershipWithoutSearchAndDeletedInstancesLeave)
 TEST_F(Instances, ADeletedInstanceLeavesTheListsOfTheObjectItWasChangedFrom)
 {
     CInstance* instance = Make(0);
-    instance->ChangeObject(2);
+    instance->ChangeObject(2, &room);
     EXPECT_EQ(Object_Get(0)->instances.count, 1) << "listed under its former object until the update";
     room.active.Remove(instance);
     ObjectChangeList.Remove(instance);
@@ -389,11 +389,11 @@ TEST_F(Instances, BroughtBackAndChangedInOneStepIsPlacedOnce)
     // new depth.
     instance->deactivated = false;
     ActivationChangeList.Add(instance);
-    instance->ChangeObject(1);
+    instance->ChangeObject(1, &room);
     instance->depth = 50;
     DepthChangeList.Add(instance);
     for (CInstance* changed : ObjectChangeList)
-        changed->RelinkAndResort();
+        changed->RelinkAndResort(&room.active);
     ObjectChangeList.Clear();
     EXPECT_EQ(Object_Get(1)->instances.count, 0) << "a deactivated instance joins no list";
     EXPECT_EQ(room.active.count, 1) << "nor the active chain";

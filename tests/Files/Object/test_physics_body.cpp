@@ -97,14 +97,14 @@ TEST_F(PhysicsBody, NothingIsBoundWithoutAWorld)
 {
     static int bound;
     bound = 0;
-    InstancePhysicsBinder = [](CRoom*, CInstance*, const PhysicsBodyRequest&) { bound++; };
+    InstancePhysicsServices.bind = [](CRoom*, CInstance*, const PhysicsBodyRequest&) { bound++; };
     SetShape(PHYSICS_SHAPE_BOX, {{0, 0}, {10, 0}, {10, 20}});
     instance.object = object;
     CRoom room;
     instance.CreatePhysicsBody(&room);
     instance.CreatePhysicsBody(nullptr);
     EXPECT_EQ(bound, 0);
-    InstancePhysicsBinder = nullptr;
+    InstancePhysicsServices = InstancePhysicsServicesRecord{};
     instance.object = nullptr;
 }
 

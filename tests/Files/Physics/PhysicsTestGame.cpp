@@ -3,11 +3,38 @@
 #include "Files/Command/Command_Instance.h"
 #include "Files/Object/Instance_Physics.h"
 #include "Files/Physics/Physics_Services.h"
+#include "Files/Physics/Physics_Variables.h"
 #include "Files/Physics/Physics_World.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Physics.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Variable/Variable_Builtin.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The physics module's services stay installed for every test, as the
+// program has them (its wiring and the runner's start both install them):
+// the rooms make their worlds and the instances make and free their bodies
+// through them.
+class PhysicsServicesEnvironment final : public testing::Environment
+{
+public:
+    void SetUp() override { Physics_InstallServices(); }
+    void TearDown() override
+    {
+        InstancePhysicsServices = InstancePhysicsServicesRecord{};
+        RoomPhysicsServices = RoomPhysicsServicesRecord{};
+        PhysicsVariableServices = PhysicsVariableServicesRecord{};
+    }
+};
+
+[[maybe_unused]] testing::Environment* const g_physicsServices =
+    testing::AddGlobalTestEnvironment(new PhysicsServicesEnvironment);
+
+} // namespace
 
 namespace test {
 
@@ -58,9 +85,7 @@ PhysicsTestGame::~PhysicsTestGame()
     // The rooms go (with their worlds) before the seams are emptied.
     Run_FreeWorkingCopies();
     CurrentRoom = nullptr;
-    InstancePhysicsBinder = nullptr;
     StepServices.physicsWorldUpdate = NullStep_PhysicsWorldUpdate;
-    PhysicsVariableServices = PhysicsVariableServicesRecord{};
     Sprite_SetTable(nullptr);
 }
 

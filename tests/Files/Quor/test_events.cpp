@@ -3,10 +3,11 @@
 #include "Files/Object/Instance_Main.h"
 #include "Files/Quor/Quor_Events.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Events.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Variable/Store/Variable_Names.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Files/Variable/Variable_Names.h"
 #include "Platform/RunState.h"
 
 #include "RoomTestGame.h"

@@ -5,6 +5,7 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Hash.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Events.h"
 #include "Files/Run/Run_Room.h"
 #include "Platform/RunState.h"
 

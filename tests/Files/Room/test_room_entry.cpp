@@ -2,7 +2,7 @@
 #include "Files/Object/Instance_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Variable/Variable_List.h"
+#include "Files/Variable/Store/Variable_List.h"
 #include "Platform/RunState.h"
 
 #include "RoomTestGame.h"

@@ -16,7 +16,7 @@
 #include "Files/Runner/Runner_Code.h"
 #include "Files/Runner/Writer/Writer_Game.h"
 #include "Files/Runner/Writer/Writer_Shader.h"
-#include "Files/Variable/Variable_Names.h"
+#include "Files/Variable/Store/Variable_Names.h"
 #include "RunnerTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,6 @@
 #include "Files/Runner/Runner_Chunks.h"
 #include "Files/Runner/Writer/Writer_Game.h"
 #include "Files/Sprite/Sprite_Main.h"
-#include "Files/Variable/Variable_Builtin.h"
 
 #include "ChunkFile.h"
 #include "SpriteTestSupport.h"
@@ -343,11 +342,10 @@ TEST_F(SpriteTable, AddingDuplicatingAssigningAndDeleting)
 
     // sprite_width and sprite_height read the table.
     int32_t width = 0, height = 0;
-    ASSERT_NE(BuiltinVariableServices.spriteSize, nullptr);
-    ASSERT_TRUE(BuiltinVariableServices.spriteSize(5, &width, &height));
+    ASSERT_TRUE(Sprite_Size(5, &width, &height));
     EXPECT_EQ(width, 20);
     EXPECT_EQ(height, 10);
-    EXPECT_FALSE(BuiltinVariableServices.spriteSize(6, &width, &height));
+    EXPECT_FALSE(Sprite_Size(6, &width, &height));
 }
 
 TEST_F(SpriteTable, TheChunkWalkEmptiesTheTableAndHandsItTheChunk)

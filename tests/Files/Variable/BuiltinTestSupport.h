@@ -4,9 +4,10 @@
 
 #include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Physics/Physics_Variables.h"
+#include "Files/Variable/Store/Variable_Names.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_Builtin.h"
-#include "Files/Variable/Variable_Names.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "Files/Code/Code_Array.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Run/Run_GameSaveVariables.h"
+#include "Files/Variable/Store/Variable_List.h"
+#include "Files/Variable/Store/Variable_Names.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Files/Variable/Variable_List.h"
-#include "Files/Variable/Variable_Names.h"
 
 #include "TestSupport.h"
 

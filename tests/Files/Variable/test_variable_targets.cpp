@@ -1,7 +1,7 @@
 #include "Files/Object/Instance_Main.h"
+#include "Files/Variable/Store/Variable_List.h"
+#include "Files/Variable/Store/Variable_Names.h"
 #include "Files/Variable/Variable_Access.h"
-#include "Files/Variable/Variable_List.h"
-#include "Files/Variable/Variable_Names.h"
 
 #include "TestSupport.h"
 #include "TestWorld.h"

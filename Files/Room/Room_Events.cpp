@@ -1,8 +1,48 @@
-#include "Files/Object/Event_Raise.h"
+#include "Files/Room/Room_Events.h"
 
 #include "Files/Object/Event_Pass.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
+#include "Platform/RunState.h"
+
+namespace {
+
+// While a room change is pending only create and destroy events run, and
+// only for persistent instances or in a persistent room.
+bool RunsWhilePending(const CInstance* self, int32_t type)
+{
+    if (PendingRoom == PENDING_ROOM_NONE)
+        return true;
+    if (type != EVENT_CREATE && type != EVENT_DESTROY)
+        return false;
+    return (self != nullptr && self->persistent) || (CurrentRoom != nullptr && CurrentRoom->persistent);
+}
+
+} // namespace
+
+void PerformEventAs(CInstance* self, CInstance* other, CObject* object, int32_t type, int32_t number)
+{
+    if (RunsWhilePending(self, type))
+        PerformEvent(self, other, object, type, number);
+}
+
+void PerformEventInstance(CInstance* self, CInstance* other, int32_t type, int32_t number)
+{
+    if (self != nullptr)
+        PerformEventAs(self, other, self->object, type, number);
+}
+
+void PerformEventAll(int32_t type, int32_t number)
+{
+    if (PendingRoom != PENDING_ROOM_NONE || CurrentRoom == nullptr)
+        return;
+    for (CInstance* instance = CurrentRoom->active.first; instance != nullptr;) {
+        CInstance* next = instance->next;
+        if (!instance->markedForDeletion && !instance->deactivated && RunsWhilePending(instance, type))
+            PerformEvent(instance, instance, instance->object, type, number);
+        instance = next;
+    }
+}
 
 namespace events {
 

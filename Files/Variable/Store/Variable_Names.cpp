@@ -1,4 +1,4 @@
-#include "Files/Variable/Variable_Names.h"
+#include "Files/Variable/Store/Variable_Names.h"
 
 #include "Files/Code/Code_Util.h"
 #include "Platform/MemoryManager.h"
