@@ -31,6 +31,7 @@
 #include "Files/Graphics_API/Graphics_VertexBuffer.h"
 #include "Files/Graphics_API/Graphics_VertexFormat.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Graphics_API/Shader_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 #include "Files/IO/IO_Async.h"
 #include "Files/IO/IO_Dialog.h"
@@ -127,6 +128,7 @@ bool InitRunner()
     CreateTempFolder();
     GR_Draw_Init();
     Frame_Reset();
+    Shader_Reset();
     Code_Constant_Init();
     RunGlobals_Init();
     RegisterBuiltinVariables();

@@ -9,6 +9,7 @@
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Shader_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 
 #include <vector>
@@ -39,7 +40,7 @@ CShader* ShaderArg(const ScriptValue* args, int index)
 void FlushAndApply()
 {
     GraphicsFlush();
-    if (ShaderDirty != 0)
+    if (Shader.ShaderDirty != 0)
         Shader_ApplyPending();
 }
 
@@ -171,7 +172,7 @@ void F_ShaderSet(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptVa
     } else {
         return;
     }
-    if (ShaderDirty != 0)
+    if (Shader.ShaderDirty != 0)
         Shader_ApplyPending();
 }
 
@@ -184,7 +185,7 @@ void F_ShaderReset(ScriptValue* result, CInstance*, CInstance*, int argc, Script
     }
     GraphicsFlush();
     Shader_SetPending(nullptr);
-    if (ShaderDirty != 0)
+    if (Shader.ShaderDirty != 0)
         Shader_ApplyPending();
 }
 

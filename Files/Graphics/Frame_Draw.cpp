@@ -17,6 +17,7 @@
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Graphics_API/Shader_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Graphics_API/Window_Glue.h"
 #include "Files/Object/Event_Dispatch.h"
@@ -294,7 +295,7 @@ bool CopyApplicationSurface(CTexture* record, float x, float y, float width, flo
     const int32_t backWidth = DeviceSettings.backBufferWidth, backHeight = DeviceSettings.backBufferHeight;
     const ViewStateRecord& view = GR_ViewState;
     const auto ix = static_cast<int32_t>(x), iy = static_cast<int32_t>(y);
-    if (device == nullptr || !record->target || CurrentShader != nullptr || PendingShader != nullptr ||
+    if (device == nullptr || !record->target || Shader.CurrentShader != nullptr || Shader.PendingShader != nullptr ||
         Surface_CurrentTarget(0) != -1 || static_cast<float>(ix) != x || static_cast<float>(iy) != y ||
         width != static_cast<float>(Frame.ApplicationSurface.width) ||
         height != static_cast<float>(Frame.ApplicationSurface.height))

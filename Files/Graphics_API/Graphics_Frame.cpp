@@ -11,6 +11,7 @@
 #include "Files/Graphics_API/Graphics_TimingBars.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Graphics_API/Shader_State.h"
 #include "Files/Image/Image_Colour.h"
 #include "Host/Graphics/Gfx_Device.h"
 #include "Platform/FrameClock.h"
@@ -49,7 +50,7 @@ void ManualClear(uint32_t argb, float depth, uint32_t flags)
     GR_D3D_GetMatrix(MATRIX_PROJECTION, projection);
     RenderStateCache.SaveState();
     // The clear is drawn without a shader.
-    CShader* savedShader = PendingShader;
+    CShader* savedShader = Shader.PendingShader;
     Shader_SetPending(nullptr);
     Shader_ApplyPending();
 

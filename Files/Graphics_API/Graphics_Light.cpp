@@ -5,6 +5,7 @@
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
+#include "Files/Graphics_API/Shader_State.h"
 #include "Files/Image/Image_Colour.h"
 
 #include <cmath>
@@ -155,7 +156,7 @@ void GR_3D_ForgetLights()
 
 void Light_DefineAmbient(int32_t colour)
 {
-    ShaderLightArrays.ambientColour = static_cast<uint32_t>(colour);
+    Shader.ShaderLightArrays.ambientColour = static_cast<uint32_t>(colour);
     GR_3D_SetAmbient(static_cast<uint32_t>(colour));
 }
 
@@ -173,7 +174,7 @@ bool Light_DefineDirection(int32_t index, float dx, float dy, float dz, int32_t 
         n[2] = dz / length;
     }
     const uint32_t opaque = static_cast<uint32_t>(colour) | 0xFF000000u;
-    ShaderLightArraysRecord& table = ShaderLightArrays;
+    ShaderLightArraysRecord& table = Shader.ShaderLightArrays;
     ColourEntry(opaque, table.colour[index]);
     for (int32_t i = 0; i < 3; ++i)
         table.direction[index][i] = n[i] != 0.0f ? -n[i] : 0.0f;
@@ -189,7 +190,7 @@ bool Light_DefinePoint(int32_t index, float x, float y, float z, float range, in
     if (!IndexInRange(index))
         return false;
     const uint32_t opaque = static_cast<uint32_t>(colour) | 0xFF000000u;
-    ShaderLightArraysRecord& table = ShaderLightArrays;
+    ShaderLightArraysRecord& table = Shader.ShaderLightArrays;
     for (float& value : table.direction[index])
         value = 0.0f;
     table.positionRange[index][0] = x;
@@ -205,7 +206,7 @@ bool Light_Enable(int32_t index, bool on)
 {
     if (!IndexInRange(index))
         return false;
-    ShaderLightArrays.enabled[index] = on ? 1.0f : 0.0f;
+    Shader.ShaderLightArrays.enabled[index] = on ? 1.0f : 0.0f;
     GR_3D_EnableLight(index, on ? 1 : 0);
     return true;
 }

@@ -1,7 +1,7 @@
 // Lights: one ambient colour and eight lights, each directional or point.
 // Every definition goes two ways: to the device's fixed-function lighting
 // (lights, their switches, the material and the ambient state) and into
-// ShaderLightArrays (Graphics_Shader.h), which every shader made current
+// Shader.ShaderLightArrays (Shader_State.h), which every shader made current
 // receives as kv_AmbientColour and the kv_Lights_* arrays.
 //
 // The device side is also kept here, so that a new device, or one that was

@@ -11,16 +11,14 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Shader_State.h"
 #include "Platform/TextEscape.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-CShader* PendingShader = nullptr;
-CShader* CurrentShader = nullptr;
-uint8_t ShaderDirty = 0;
-ShaderLightArraysRecord ShaderLightArrays;
+ShaderState Shader;
 
 namespace {
 
@@ -140,9 +138,9 @@ bool CompileStage(const CShader& shader, GfxShaderStage stage, const char* sourc
 // The current shader's constant of a handle, null when there is none.
 const ShaderConstant* CurrentConstant(int32_t handle)
 {
-    if (CurrentShader == nullptr || !CurrentShader->compiled)
+    if (Shader.CurrentShader == nullptr || !Shader.CurrentShader->compiled)
         return nullptr;
-    const auto& constants = CurrentShader->compiled->constants;
+    const auto& constants = Shader.CurrentShader->compiled->constants;
     if (handle < 0 || static_cast<size_t>(handle) >= constants.size())
         return nullptr;
     return &constants[static_cast<size_t>(handle)];
@@ -197,7 +195,7 @@ template <typename T> void WriteSpread(const ShaderConstant& c, int32_t count, c
     for (uint32_t reg = 0; reg < filled; ++reg)
         for (uint32_t column = 0; column < c.columns; ++column, ++next)
             scratch[static_cast<size_t>(reg) * 4 + column] = next < n ? values[next] : T{};
-    if (c.rows > 1 && c.rows == c.columns && CurrentShader->type == 1) {
+    if (c.rows > 1 && c.rows == c.columns && Shader.CurrentShader->type == 1) {
         for (uint32_t base = 0; base + c.rows <= filled; base += c.rows)
             for (uint32_t i = 0; i < c.rows; ++i)
                 for (uint32_t j = i + 1; j < c.rows; ++j)
@@ -247,15 +245,21 @@ CShader* Shader_Add(std::unique_ptr<CShader> shader)
 void Shader_Clear()
 {
     // Nothing may draw with a shader that is gone.
-    if (CurrentShader != nullptr || PendingShader != nullptr) {
+    if (Shader.CurrentShader != nullptr || Shader.PendingShader != nullptr) {
         GraphicsFlush();
         Shader_BindToDevice(nullptr);
         BaseTextureStage = 0;
     }
-    PendingShader = nullptr;
-    CurrentShader = nullptr;
-    ShaderDirty = 0;
+    Shader.PendingShader = nullptr;
+    Shader.CurrentShader = nullptr;
+    Shader.ShaderDirty = 0;
     g_shaders.clear();
+}
+
+void Shader_Reset()
+{
+    Shader_Clear();
+    Shader = ShaderState{};
 }
 
 int32_t Shader_Count()
@@ -400,27 +404,27 @@ int32_t Shader_GetSamplerIndex(const CShader* shader, const char* name)
 
 void Shader_SetPending(CShader* shader)
 {
-    if (shader == PendingShader)
+    if (shader == Shader.PendingShader)
         return;
-    PendingShader = shader;
-    ShaderDirty = PendingShader != CurrentShader ? 1 : 0;
+    Shader.PendingShader = shader;
+    Shader.ShaderDirty = Shader.PendingShader != Shader.CurrentShader ? 1 : 0;
 }
 
 void Shader_ApplyPending()
 {
     GraphicsFlush();
-    CurrentShader = PendingShader;
-    ShaderDirty = 0;
-    Shader_BindToDevice(CurrentShader);
-    if (CurrentShader == nullptr) {
+    Shader.CurrentShader = Shader.PendingShader;
+    Shader.ShaderDirty = 0;
+    Shader_BindToDevice(Shader.CurrentShader);
+    if (Shader.CurrentShader == nullptr) {
         BaseTextureStage = 0;
         return;
     }
-    const int32_t* kv = CurrentShader->builtins;
+    const int32_t* kv = Shader.CurrentShader->builtins;
     Shader_UploadMatrices();
     BaseTextureStage = kv[SHADER_KV_BASE_TEXTURE];
 
-    const ShaderLightArraysRecord& lights = ShaderLightArrays;
+    const ShaderLightArraysRecord& lights = Shader.ShaderLightArrays;
     float ambient[4];
     for (int32_t i = 0; i < 4; ++i)
         ambient[i] = static_cast<float>(((lights.ambientColour >> (8 * i)) & 0xFF) / 255.0);
@@ -458,12 +462,12 @@ void Shader_BindToDevice(CShader* shader)
 
 void Shader_UploadMatrices()
 {
-    if (CurrentShader == nullptr)
+    if (Shader.CurrentShader == nullptr)
         return;
     float matrices[MATRIX_SLOT_COUNT * 16];
     for (int32_t slot = 0; slot < MATRIX_SLOT_COUNT; ++slot)
         std::memcpy(matrices + 16 * slot, TransformMatrices[slot].m, sizeof(TransformMatrices[slot].m));
-    Shader_SetUniformMatrix(CurrentShader->builtins[SHADER_KV_MATRICES], MATRIX_SLOT_COUNT, matrices);
+    Shader_SetUniformMatrix(Shader.CurrentShader->builtins[SHADER_KV_MATRICES], MATRIX_SLOT_COUNT, matrices);
 }
 
 //----------------------------------------------------------------------------
@@ -529,7 +533,7 @@ bool Shader_SetUniformMatrix(int32_t handle, int32_t count, const float* matrice
     if (c == nullptr)
         return false;
     const auto n = static_cast<uint32_t>(std::max(count, 0));
-    if (c->rows == 4 && c->columns == 4 && CurrentShader->type == 1) {
+    if (c->rows == 4 && c->columns == 4 && Shader.CurrentShader->type == 1) {
         std::vector<float> turned(static_cast<size_t>(n) * 16);
         for (uint32_t m = 0; m < n; ++m)
             for (uint32_t row = 0; row < 4; ++row)

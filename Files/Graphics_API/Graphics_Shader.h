@@ -11,6 +11,7 @@
 // register, which is the texture stage it reads.
 #pragma once
 
+#include "Files/Graphics_API/Shader_State.h"
 #include "Host/Graphics/Gfx_Device.h"
 
 #include <cstdint>
@@ -88,25 +89,7 @@ struct CShader
     const char* FragmentSource() const { return sources[SHADER_COMPILED_TARGET * 2 + 1]; }
 };
 
-/// The shader chosen for the next drawing and the one bound to the device
-/// (null: none); ShaderDirty is 1 while they differ.
-extern CShader* PendingShader;
-extern CShader* CurrentShader;
-extern uint8_t ShaderDirty;
-
-/// What the light built-ins keep for shaders, uploaded to every shader made
-/// current: the ambient colour (a script colour with its top byte, all 255
-/// at start), and per light its direction, position and range, colour
-/// (components 0..1) and whether it is enabled (1.0 or 0.0).
-struct ShaderLightArraysRecord
-{
-    uint32_t ambientColour = 0xFFFFFFFF;
-    float positionRange[8][4] = {};
-    float enabled[8] = {};
-    float colour[8][4] = {};
-    float direction[8][4] = {};
-};
-extern ShaderLightArraysRecord ShaderLightArrays;
+// The selection and the light arrays are the shader state's (Shader_State.h).
 
 //----------------------------------------------------------------------------
 // The table

@@ -16,6 +16,7 @@
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Shader_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Image/Image_Colour.h"
 #include "Host/Graphics/Gfx_Types.h"
@@ -328,7 +329,7 @@ int32_t CSprite::RenderVectorFrame(const VectorDisplayEntry& entry, const Matrix
     const Matrix m = Multiplied(ToMatrix(entry.matrix), frameMatrix);
     const float k = antiAlias ? FringeWidth(m) : 0.0f;
     const float z = Render3DSettings.depth;
-    const bool solidTextured = CurrentShader != nullptr && DeviceSettings.whiteTexture != nullptr;
+    const bool solidTextured = Shader.CurrentShader != nullptr && DeviceSettings.whiteTexture != nullptr;
     PointBuffers& buffers = Buffers();
     int32_t triangles = 0;
 

@@ -20,6 +20,7 @@
 #include "Files/Graphics_API/Graphics_Light.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
+#include "Files/Graphics_API/Shader_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Runner/Writer/Writer_Shader.h"
 
@@ -64,7 +65,7 @@ protected:
         StartGraphics(32, 32);
         FreeBuiltins();
         Register3DBuiltins();
-        ShaderLightArrays = ShaderLightArraysRecord{};
+        Shader_Reset();
         GR_3D_ForgetLights();
         DrawState = DrawStateRecord{};
         GR_Draw_Init();
@@ -74,8 +75,7 @@ protected:
     {
         GR_Batch_Capture(nullptr);
         FreeBuiltins();
-        Shader_Clear();
-        ShaderLightArrays = ShaderLightArraysRecord{};
+        Shader_Reset();
         GR_3D_ForgetLights();
         Primitive3DStaging = Primitive3DStagingRecord{};
         HeadlessRun::TearDown();
@@ -112,26 +112,26 @@ TEST_F(Builtins3D, LightIndexesAreTruncatedAndCheckedAndTheAnswersAreMinusOne)
     errors.Clear();
     EXPECT_EQ(Call("d3d_light_enable", {R(7.9), R(1)}).Real(), -1.0);
     EXPECT_FALSE(errors.Saw(LIGHT_INDEX_ERROR));
-    EXPECT_EQ(ShaderLightArrays.enabled[7], 1.0f);
+    EXPECT_EQ(Shader.ShaderLightArrays.enabled[7], 1.0f);
     EXPECT_TRUE(GR_Device()->GetLightEnable(7));
     Call("d3d_light_enable", {R(7), R(0.49)});
-    EXPECT_EQ(ShaderLightArrays.enabled[7], 0.0f) << "a flag is true from 0.5";
+    EXPECT_EQ(Shader.ShaderLightArrays.enabled[7], 0.0f) << "a flag is true from 0.5";
 
     EXPECT_EQ(Call("d3d_light_define_direction", {R(-0.9), R(0), R(0), R(2), R(0xFFFFFF)}).Real(), -1.0);
-    EXPECT_EQ(ShaderLightArrays.direction[0][2], -1.0f) << "-0.9 truncates to light 0";
+    EXPECT_EQ(Shader.ShaderLightArrays.direction[0][2], -1.0f) << "-0.9 truncates to light 0";
     EXPECT_EQ(Call("d3d_light_define_point", {R(-1), R(0), R(0), R(0), R(10), R(0xFFFFFF)}).Real(), -1.0);
     EXPECT_TRUE(errors.Saw(LIGHT_INDEX_ERROR));
     EXPECT_EQ(Call("d3d_light_define_point", {R(2.5), R(1), R(2), R(3), R(10), R(255.9)}).Real(), -1.0);
-    EXPECT_EQ(ShaderLightArrays.positionRange[2][2], 3.0f);
-    EXPECT_EQ(ShaderLightArrays.colour[2][0], 1.0f) << "the colour truncated: 255";
+    EXPECT_EQ(Shader.ShaderLightArrays.positionRange[2][2], 3.0f);
+    EXPECT_EQ(Shader.ShaderLightArrays.colour[2][0], 1.0f) << "the colour truncated: 255";
 }
 
 TEST_F(Builtins3D, AmbientTakesOnlyARealAndSetsNoResult)
 {
     EXPECT_EQ(Call("d3d_light_define_ambient", {S("red")}).Kind(), static_cast<uint32_t>(VALUE_UNDEFINED));
-    EXPECT_EQ(ShaderLightArrays.ambientColour, 0xFFFFFFFFu);
+    EXPECT_EQ(Shader.ShaderLightArrays.ambientColour, 0xFFFFFFFFu);
     EXPECT_EQ(Call("d3d_light_define_ambient", {R(255.7)}).Kind(), static_cast<uint32_t>(VALUE_UNDEFINED));
-    EXPECT_EQ(ShaderLightArrays.ambientColour, 0xFFu);
+    EXPECT_EQ(Shader.ShaderLightArrays.ambientColour, 0xFFu);
     EXPECT_EQ(GR_Device()->GetRenderState(GFX_RS_AMBIENT), 0x00FF0000u);
 }
 
@@ -217,7 +217,7 @@ TEST_F(Builtins3D, ShadersMadeCurrentReceiveTheDefinedLights)
     Call("d3d_light_define_direction", {R(7), R(0), R(0), R(2), R(0x00FF00)});
     Call("d3d_light_enable", {R(7), R(1)});
     test::CallRoutine(F_ShaderSet, {R(0)}, "shader_set");
-    ASSERT_EQ(CurrentShader, shader);
+    ASSERT_EQ(Shader.CurrentShader, shader);
     EXPECT_EQ(at(SHADER_KV_AMBIENT_COLOUR, 0), (Reg{1, 0, 0, 0}));
     EXPECT_EQ(at(SHADER_KV_LIGHTS_COLOUR, 6), (Reg{0, 0, 0, 0})) << "defined, never enabled";
     EXPECT_EQ(at(SHADER_KV_LIGHTS_COLOUR, 7), (Reg{0, 1, 0, 1}));

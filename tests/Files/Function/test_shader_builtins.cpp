@@ -10,6 +10,7 @@
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Shader_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Runner/Writer/Writer_Shader.h"
 #include "GraphicsTestSupport.h"
@@ -80,7 +81,7 @@ protected:
     }
     void TearDown() override
     {
-        Shader_Clear();
+        Shader_Reset();
         log.reset();
         HeadlessRun::TearDown();
     }
@@ -96,7 +97,7 @@ protected:
     {
         Load({writer::ShaderRecord::Compiled("sh_tint", VERTEX, FRAGMENT)});
         EXPECT_EQ(CallRoutine(F_ShaderSet, {R(0)}).Real(), -1.0);
-        EXPECT_EQ(CurrentShader, Shader_Get(0));
+        EXPECT_EQ(Shader.CurrentShader, Shader_Get(0));
         return Shader_Get(0);
     }
 
@@ -181,8 +182,8 @@ TEST_F(ShaderBuiltins, WrongCallsAreReportedAndChangeNothing)
         EXPECT_NE(Reports().find(std::string("\n") + c.report + "\n"), std::string::npos) << Reports();
         EXPECT_EQ(Reports().find("FATAL"), std::string::npos) << "argument errors are not fatal";
     }
-    EXPECT_EQ(CurrentShader, nullptr);
-    EXPECT_EQ(PendingShader, nullptr);
+    EXPECT_EQ(Shader.CurrentShader, nullptr);
+    EXPECT_EQ(Shader.PendingShader, nullptr);
     for (const auto& c : cases)
         for (ScriptValue arg : c.args)
             if (arg.kind == VALUE_STRING)
@@ -198,14 +199,14 @@ TEST_F(ShaderBuiltins, ChoosingAndResettingAShader)
     EXPECT_EQ(CallRoutine(F_ShaderIsCompiled, {R(1)}).Real(), 0.0);
     EXPECT_EQ(CallRoutine(F_ShadersAreSupported, {}).Real(), 1.0);
     EXPECT_EQ(CallRoutine(F_ShaderSet, {R(0.9)}).Real(), -1.0) << "the id is truncated";
-    EXPECT_EQ(CurrentShader, Shader_Get(0));
+    EXPECT_EQ(Shader.CurrentShader, Shader_Get(0));
     EXPECT_EQ(BaseTextureStage, 1);
     EXPECT_EQ(CallRoutine(F_ShaderSet, {R(-1)}).Real(), -1.0);
-    EXPECT_EQ(CurrentShader, nullptr);
+    EXPECT_EQ(Shader.CurrentShader, nullptr);
     EXPECT_EQ(BaseTextureStage, 0);
     EXPECT_EQ(CallRoutine(F_ShaderSet, {R(0)}).Real(), -1.0);
     EXPECT_EQ(CallRoutine(F_ShaderReset, {}).Real(), -1.0);
-    EXPECT_EQ(CurrentShader, nullptr);
+    EXPECT_EQ(Shader.CurrentShader, nullptr);
     EXPECT_EQ(BaseTextureStage, 0) << "after shader_reset the batch's texture goes to stage 0 again";
     EXPECT_EQ(GR_Device()->GetPixelShader(), nullptr);
     EXPECT_EQ(Reports(), "");
@@ -312,11 +313,11 @@ TEST_F(ShaderBuiltins, SettersMakeAChosenShaderCurrentFirst)
     Load({writer::ShaderRecord::Compiled("sh_tint", VERTEX, FRAGMENT)});
     CShader* shader = Shader_Get(0);
     Shader_SetPending(shader);
-    ASSERT_EQ(ShaderDirty, 1);
+    ASSERT_EQ(Shader.ShaderDirty, 1);
     const auto handle = Shader_GetUniform(shader, "tint");
     CallRoutine(F_ShaderSetUniformF, {R(handle), R(0.5)});
-    EXPECT_EQ(CurrentShader, shader);
-    EXPECT_EQ(ShaderDirty, 0);
+    EXPECT_EQ(Shader.CurrentShader, shader);
+    EXPECT_EQ(Shader.ShaderDirty, 0);
     EXPECT_EQ(At(shader, handle), (Reg{0.5f, 0, 0, 0}));
 }
 

@@ -12,6 +12,7 @@
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Shader_State.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ protected:
     void SetUp() override
     {
         HeadlessRun::SetUp();
-        ShaderLightArrays = ShaderLightArraysRecord{};
+        Shader_Reset();
         GR_3D_ForgetLights();
         StartGraphics(32, 32);
         DrawState = DrawStateRecord{};
@@ -44,7 +45,7 @@ protected:
     }
     void TearDown() override
     {
-        ShaderLightArrays = ShaderLightArraysRecord{};
+        Shader_Reset();
         GR_3D_ForgetLights();
         Primitive3DStaging = Primitive3DStagingRecord{};
         HeadlessRun::TearDown();
@@ -81,9 +82,9 @@ protected:
 
 TEST_F(Lights, AmbientIsWhiteForShadersUntilDefined)
 {
-    EXPECT_EQ(ShaderLightArrays.ambientColour, 0xFFFFFFFFu);
+    EXPECT_EQ(Shader.ShaderLightArrays.ambientColour, 0xFFFFFFFFu);
     Light_DefineAmbient(0x0000FF);
-    EXPECT_EQ(ShaderLightArrays.ambientColour, 0x0000FFu);
+    EXPECT_EQ(Shader.ShaderLightArrays.ambientColour, 0x0000FFu);
     EXPECT_EQ(GR_Device()->GetRenderState(GFX_RS_AMBIENT), 0x00FF0000u) << "red in the device's own order";
     const GfxMaterial& material = GR_Device()->GetMaterial();
     for (float c : {material.diffuse.r, material.diffuse.a, material.ambient.g, material.ambient.b})
@@ -96,9 +97,9 @@ TEST_F(Lights, AmbientIsWhiteForShadersUntilDefined)
 TEST_F(Lights, ADirectionalLightShinesAlongItsNormalisedDirection)
 {
     ASSERT_TRUE(Light_DefineDirection(0, 0, 0, 2, 0xFFFFFF));
-    EXPECT_EQ(Row(ShaderLightArrays.direction[0]), (Vec4{0, 0, -1, 1})) << "towards the light, w 1";
-    EXPECT_EQ(Row(ShaderLightArrays.positionRange[0]), (Vec4{0, 0, 0, 0}));
-    EXPECT_EQ(Row(ShaderLightArrays.colour[0]), (Vec4{1, 1, 1, 1}));
+    EXPECT_EQ(Row(Shader.ShaderLightArrays.direction[0]), (Vec4{0, 0, -1, 1})) << "towards the light, w 1";
+    EXPECT_EQ(Row(Shader.ShaderLightArrays.positionRange[0]), (Vec4{0, 0, 0, 0}));
+    EXPECT_EQ(Row(Shader.ShaderLightArrays.colour[0]), (Vec4{1, 1, 1, 1}));
     const GfxLight light = DeviceLight(0);
     EXPECT_EQ(light.type, GfxLight::DIRECTIONAL);
     EXPECT_EQ(light.direction[2], 1.0f) << "the device gets the way the light travels";
@@ -108,9 +109,9 @@ TEST_F(Lights, ADirectionalLightShinesAlongItsNormalisedDirection)
 
     // The colour's bytes, red lowest; its top byte forced to 255.
     ASSERT_TRUE(Light_DefineDirection(3, 3, 0, 4, 0x00336699));
-    EXPECT_EQ(Row(ShaderLightArrays.colour[3]), (Vec4{0x99 / 255.0f, 0x66 / 255.0f, 0x33 / 255.0f, 1.0f}));
-    EXPECT_FLOAT_EQ(ShaderLightArrays.direction[3][0], -0.6f);
-    EXPECT_FLOAT_EQ(ShaderLightArrays.direction[3][2], -0.8f);
+    EXPECT_EQ(Row(Shader.ShaderLightArrays.colour[3]), (Vec4{0x99 / 255.0f, 0x66 / 255.0f, 0x33 / 255.0f, 1.0f}));
+    EXPECT_FLOAT_EQ(Shader.ShaderLightArrays.direction[3][0], -0.6f);
+    EXPECT_FLOAT_EQ(Shader.ShaderLightArrays.direction[3][2], -0.8f);
     EXPECT_FLOAT_EQ(DeviceLight(3).diffuse.r, 0x99 / 255.0f);
     EXPECT_FALSE(GR_Device()->GetLightEnable(3)) << "defining does not switch a light on";
 }
@@ -118,7 +119,7 @@ TEST_F(Lights, ADirectionalLightShinesAlongItsNormalisedDirection)
 TEST_F(Lights, ADirectionOfLengthZeroStaysZero)
 {
     ASSERT_TRUE(Light_DefineDirection(1, 0, 0, 0, 0xFFFFFF));
-    EXPECT_EQ(Row(ShaderLightArrays.direction[1]), (Vec4{0, 0, 0, 1}));
+    EXPECT_EQ(Row(Shader.ShaderLightArrays.direction[1]), (Vec4{0, 0, 0, 1}));
     const GfxLight light = DeviceLight(1);
     EXPECT_EQ(light.direction[0], 0.0f);
     EXPECT_EQ(light.direction[1], 0.0f);
@@ -128,9 +129,9 @@ TEST_F(Lights, ADirectionOfLengthZeroStaysZero)
 TEST_F(Lights, APointLightKeepsItsPositionAndRange)
 {
     ASSERT_TRUE(Light_DefinePoint(2, 10, 20, 30, 50, 0x0000FF));
-    EXPECT_EQ(Row(ShaderLightArrays.direction[2]), (Vec4{0, 0, 0, 0})) << "w 0 tells a point light";
-    EXPECT_EQ(Row(ShaderLightArrays.positionRange[2]), (Vec4{10, 20, 30, 50}));
-    EXPECT_EQ(Row(ShaderLightArrays.colour[2]), (Vec4{1, 0, 0, 1}));
+    EXPECT_EQ(Row(Shader.ShaderLightArrays.direction[2]), (Vec4{0, 0, 0, 0})) << "w 0 tells a point light";
+    EXPECT_EQ(Row(Shader.ShaderLightArrays.positionRange[2]), (Vec4{10, 20, 30, 50}));
+    EXPECT_EQ(Row(Shader.ShaderLightArrays.colour[2]), (Vec4{1, 0, 0, 1}));
     GfxLight light = DeviceLight(2);
     EXPECT_EQ(light.type, GfxLight::POINT);
     EXPECT_EQ(light.position[1], 20.0f);
@@ -140,7 +141,7 @@ TEST_F(Lights, APointLightKeepsItsPositionAndRange)
     EXPECT_EQ(light.diffuse.r, 1.0f);
 
     ASSERT_TRUE(Light_DefinePoint(2, 1, 2, 3, 0, 0xFFFFFF));
-    EXPECT_EQ(ShaderLightArrays.positionRange[2][3], 0.0f);
+    EXPECT_EQ(Shader.ShaderLightArrays.positionRange[2][3], 0.0f);
     light = DeviceLight(2);
     EXPECT_EQ(light.range, 0.0f);
     EXPECT_EQ(light.attenuation1, 0.0f);
@@ -149,9 +150,9 @@ TEST_F(Lights, APointLightKeepsItsPositionAndRange)
 TEST_F(Lights, EnablingSwitchesTheLightForShadersAndTheDevice)
 {
     ASSERT_TRUE(Light_DefineDirection(7, 0, 0, 1, 0x0000FF));
-    EXPECT_EQ(ShaderLightArrays.enabled[7], 0.0f) << "a defined light not enabled gives shaders no colour";
+    EXPECT_EQ(Shader.ShaderLightArrays.enabled[7], 0.0f) << "a defined light not enabled gives shaders no colour";
     ASSERT_TRUE(Light_Enable(7, true));
-    EXPECT_EQ(ShaderLightArrays.enabled[7], 1.0f);
+    EXPECT_EQ(Shader.ShaderLightArrays.enabled[7], 1.0f);
     EXPECT_TRUE(GR_Device()->GetLightEnable(7));
     ASSERT_TRUE(Light_Enable(7, false));
     EXPECT_FALSE(GR_Device()->GetLightEnable(7));
@@ -167,10 +168,10 @@ TEST_F(Lights, AnIndexOutsideZeroToSevenIsReportedAndChangesNothing)
         EXPECT_FALSE(Light_DefinePoint(index, 0, 0, 1, 5, 0xFFFFFF)) << index;
         EXPECT_TRUE(errors.Saw(LIGHT_INDEX_ERROR)) << index;
     }
-    EXPECT_EQ(ShaderLightArraysRecord{}.enabled[0], ShaderLightArrays.enabled[0]);
+    EXPECT_EQ(ShaderLightArraysRecord{}.enabled[0], Shader.ShaderLightArrays.enabled[0]);
     for (int i = 0; i < LIGHT_COUNT; ++i) {
         EXPECT_FALSE(GR_Device()->GetLightEnable(i));
-        EXPECT_EQ(Row(ShaderLightArrays.colour[i]), (Vec4{0, 0, 0, 0}));
+        EXPECT_EQ(Row(Shader.ShaderLightArrays.colour[i]), (Vec4{0, 0, 0, 0}));
     }
 }
 

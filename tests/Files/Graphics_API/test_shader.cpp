@@ -16,6 +16,7 @@
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Shader_State.h"
 #include "Files/Graphics_API/Texture_Quads.h"
 #include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Runner/Writer/Writer_Shader.h"
@@ -64,14 +65,14 @@ protected:
         StartGraphics(32, 32);
         DrawState = DrawStateRecord{};
         GR_Draw_Init();
-        ShaderLightArrays = ShaderLightArraysRecord{};
+        Shader_Reset();
         Render3DSettings.lightingWish = false;
         errors.Clear();
         log.emplace();
     }
     void TearDown() override
     {
-        Shader_Clear();
+        Shader_Reset();
         log.reset();
         ErrorContext = ErrorEventContext{};
         HeadlessRun::TearDown();
@@ -398,16 +399,16 @@ TEST_F(Shaders, ChoosingMarksTheSelectionDirtyUntilItIsApplied)
     Load({ShaderRecord::Compiled("a", VERTEX, TINT), ShaderRecord::Compiled("b", VERTEX, TINT)});
     CShader* a = Shader_Get(0);
     Shader_SetPending(a);
-    EXPECT_EQ(ShaderDirty, 1);
-    EXPECT_EQ(CurrentShader, nullptr);
+    EXPECT_EQ(Shader.ShaderDirty, 1);
+    EXPECT_EQ(Shader.CurrentShader, nullptr);
     Shader_ApplyPending();
-    EXPECT_EQ(CurrentShader, a);
-    EXPECT_EQ(ShaderDirty, 0);
+    EXPECT_EQ(Shader.CurrentShader, a);
+    EXPECT_EQ(Shader.ShaderDirty, 0);
     EXPECT_EQ(GR_Device()->GetPixelShader(), a->compiled->pixelShader);
     Shader_SetPending(nullptr);
-    EXPECT_EQ(ShaderDirty, 1);
+    EXPECT_EQ(Shader.ShaderDirty, 1);
     Shader_SetPending(a);
-    EXPECT_EQ(ShaderDirty, 0) << "the pending shader is the current one again";
+    EXPECT_EQ(Shader.ShaderDirty, 0) << "the pending shader is the current one again";
     Shader_SetPending(nullptr);
     Shader_ApplyPending();
     EXPECT_EQ(GR_Device()->GetPixelShader(), nullptr);
@@ -478,12 +479,12 @@ float4 main() : COLOR0
 
     // Pure red ambient (a script colour without its top byte), a light
     // defined but not enabled, then enabled.
-    ShaderLightArrays.ambientColour = 0x0000FF;
-    ShaderLightArrays.colour[3][0] = 1.0f;
-    ShaderLightArrays.colour[3][3] = 1.0f;
-    ShaderLightArrays.direction[3][2] = -1.0f;
-    ShaderLightArrays.direction[3][3] = 1.0f;
-    ShaderLightArrays.positionRange[5][3] = 40.0f;
+    Shader.ShaderLightArrays.ambientColour = 0x0000FF;
+    Shader.ShaderLightArrays.colour[3][0] = 1.0f;
+    Shader.ShaderLightArrays.colour[3][3] = 1.0f;
+    Shader.ShaderLightArrays.direction[3][2] = -1.0f;
+    Shader.ShaderLightArrays.direction[3][3] = 1.0f;
+    Shader.ShaderLightArrays.positionRange[5][3] = 40.0f;
     Render3DSettings.lightingWish = true;
     EXPECT_EQ(at(SHADER_KV_AMBIENT_COLOUR, 0), (Reg{1, 1, 1, 1})) << "lights reach a shader when it is made current";
     Shader_SetPending(nullptr);
@@ -495,7 +496,7 @@ float4 main() : COLOR0
     EXPECT_EQ(at(SHADER_KV_LIGHTS_DIRECTION, 3), (Reg{0, 0, -1, 1}));
     EXPECT_EQ(at(SHADER_KV_LIGHTS_POS_RANGE, 5), (Reg{0, 0, 0, 40}));
     EXPECT_EQ(lighting(), 1);
-    ShaderLightArrays.enabled[3] = 1.0f;
+    Shader.ShaderLightArrays.enabled[3] = 1.0f;
     Shader_SetPending(nullptr);
     Shader_ApplyPending();
     Shader_SetPending(shader);
@@ -582,8 +583,8 @@ TEST_F(Shaders, TheManualClearIsDrawnWithoutTheShaderWhichStaysChosen)
     GraphicsFlush();
     EXPECT_EQ(BackBufferPixel(0, 0), 0xFFFF0000u) << "the clear's colour is not tinted";
     EXPECT_EQ(BackBufferPixel(31, 31), 0xFFFF0000u);
-    EXPECT_EQ(CurrentShader, shader);
-    EXPECT_EQ(PendingShader, shader);
+    EXPECT_EQ(Shader.CurrentShader, shader);
+    EXPECT_EQ(Shader.PendingShader, shader);
     EXPECT_EQ(GR_Device()->GetPixelShader(), shader->compiled->pixelShader);
     DeviceSettings.manualClears = false;
 }
