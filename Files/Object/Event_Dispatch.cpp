@@ -80,6 +80,38 @@ void BuildCollisionPairs()
     }
 }
 
+// The handlers found for recent (object, type, number) lookups: every
+// instance of an object asks for the same events each step. An entry holds
+// while no object's events or parents have changed (ObjectEventGeneration);
+// only lookups that found a handler are kept, so that a failing one asks
+// the object each time.
+struct FoundHandler
+{
+    const CObject* object = nullptr;
+    int32_t type = 0, number = 0;
+    uint64_t generation = 0;
+    CEvent* handler = nullptr;
+    CObject* foundIn = nullptr;
+};
+constexpr size_t FOUND_HANDLERS = 64;
+FoundHandler g_found[FOUND_HANDLERS];
+
+CEvent* FindHandler(CObject* object, int32_t type, int32_t number, CObject** foundIn)
+{
+    auto key = reinterpret_cast<uintptr_t>(object) >> 4;
+    FoundHandler& entry =
+        g_found[(key ^ (static_cast<uint32_t>(type) * 31u) ^ (static_cast<uint32_t>(number) * 7u)) % FOUND_HANDLERS];
+    if (entry.object == object && entry.type == type && entry.number == number &&
+        entry.generation == ObjectEventGeneration) {
+        *foundIn = entry.foundIn;
+        return entry.handler;
+    }
+    CEvent* handler = object->FindEventInherited(type, number, foundIn);
+    if (handler != nullptr)
+        entry = {object, type, number, ObjectEventGeneration, handler, *foundIn};
+    return handler;
+}
+
 } // namespace
 
 void PerformEvent(CInstance* self, CInstance* other, CObject* object, int32_t type, int32_t number)
@@ -87,7 +119,7 @@ void PerformEvent(CInstance* self, CInstance* other, CObject* object, int32_t ty
     if (object == nullptr)
         return;
     CObject* foundIn = nullptr;
-    CEvent* handler = object->FindEventInherited(type, number, &foundIn);
+    CEvent* handler = FindHandler(object, type, number, &foundIn);
     if (handler == nullptr)
         return;
 

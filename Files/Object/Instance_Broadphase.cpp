@@ -8,6 +8,7 @@
 #include <memory>
 
 bool Broadphase_Enabled = true;
+std::vector<CInstance*> Broadphase_Stale;
 
 namespace {
 
@@ -21,15 +22,8 @@ constexpr int32_t GRID_FILING_SLACK = 8;
 constexpr double REGION_LOW = -2147483649.0;
 constexpr double REGION_HIGH = 2147483648.0;
 
-std::vector<CInstance*> g_stale;
-
 std::vector<std::unique_ptr<std::vector<GridCandidate>>> g_scratchPool;
 size_t g_scratchDepth = 0;
-
-size_t HashSlot(uint64_t key, size_t mask)
-{
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-}
 
 // Regions and boxes lie within a few pixels of the 32-bit range, so their
 // cells need no bounds.
@@ -64,6 +58,21 @@ GridFiling FilingOf(CInstance* instance)
     filing.cellRight = static_cast<int32_t>(right);
     filing.cellBottom = static_cast<int32_t>(bottom);
     return filing;
+}
+
+// The instance's box lies within the box it was filed with and covers the
+// same cells: what FilingOf followed by the test of SameCells and WithinBox
+// answers for an instance filed in cells, without making the filing.
+bool StillFiled(CInstance* instance)
+{
+    if (instance->skeleton != nullptr)
+        return false;
+    GridRegion box = Region_OfInstance(instance);
+    const GridFiling& filing = instance->filing;
+    return filing.left <= box.left && box.right <= filing.right && filing.top <= box.top &&
+           box.bottom <= filing.bottom && CellOf(box.left) == filing.cellLeft &&
+           CellOf(box.right) == filing.cellRight && CellOf(box.top) == filing.cellTop &&
+           CellOf(box.bottom) == filing.cellBottom;
 }
 
 bool SameCells(const GridFiling& a, const GridFiling& b)
@@ -110,10 +119,10 @@ void Unstale(CInstance* instance)
     if (!filing.stale)
         return;
     auto slot = static_cast<size_t>(filing.staleSlot);
-    CInstance* moved = g_stale.back();
-    g_stale[slot] = moved;
+    CInstance* moved = Broadphase_Stale.back();
+    Broadphase_Stale[slot] = moved;
     moved->filing.staleSlot = filing.staleSlot;
-    g_stale.pop_back();
+    Broadphase_Stale.pop_back();
     filing.stale = false;
     filing.staleSlot = -1;
 }
@@ -315,21 +324,6 @@ void CInstanceGrid::Erase(CInstance* instance, const GridFiling& filing)
         DropEmptyCells();
 }
 
-CInstanceGrid::Cell* CInstanceGrid::Find(uint64_t key)
-{
-    if (m_slots.empty())
-        return nullptr;
-    size_t mask = m_slots.size() - 1;
-    for (size_t at = HashSlot(key, mask);; at = (at + 1) & mask) {
-        int32_t index = m_slots[at];
-        if (index == 0)
-            return nullptr;
-        Cell& cell = m_cells[static_cast<size_t>(index - 1)];
-        if (cell.key == key)
-            return &cell;
-    }
-}
-
 CInstanceGrid::Cell& CInstanceGrid::FindOrAdd(uint64_t key)
 {
     if (Cell* cell = Find(key))
@@ -437,18 +431,6 @@ uint64_t CInstanceGrid::OrderOf(const CInstance* instance) const
     return order == UINT64_MAX ? 0 : order;
 }
 
-bool CInstanceGrid::CellRange(const GridRegion& region, int64_t* left, int64_t* top, int64_t* right,
-                              int64_t* bottom) const
-{
-    if (region.everywhere)
-        return false;
-    *left = CellOf(region.left);
-    *right = CellOf(region.right);
-    *top = CellOf(region.top);
-    *bottom = CellOf(region.bottom);
-    return (*right - *left + 1) * (*bottom - *top + 1) <= GRID_MAX_QUERY_CELLS;
-}
-
 bool CInstanceGrid::Candidates(const GridRegion& region, uint64_t minimumOrder, std::vector<GridCandidate>* out)
 {
     int64_t left, top, right, bottom;
@@ -507,20 +489,20 @@ void Broadphase_MarkStale(CInstance* instance)
     if (filing.stale || filing.gridCount == 0)
         return;
     filing.stale = true;
-    filing.staleSlot = static_cast<int32_t>(g_stale.size());
-    g_stale.push_back(instance);
+    filing.staleSlot = static_cast<int32_t>(Broadphase_Stale.size());
+    Broadphase_Stale.push_back(instance);
 }
 
-void Broadphase_Refresh(CInstance* keep)
+void Broadphase_RefileStale(CInstance* keep)
 {
-    if (g_stale.empty() || (g_stale.size() == 1 && g_stale.front() == keep))
-        return;
-    for (CInstance* instance : g_stale) {
+    for (CInstance* instance : Broadphase_Stale) {
         if (instance == keep)
             continue;
         GridFiling& filing = instance->filing;
         filing.stale = false;
         filing.staleSlot = -1;
+        if (filing.state == GridFiling::CELLS && StillFiled(instance))
+            continue;
         GridFiling to = FilingOf(instance);
         if (SameCells(filing, to) && (to.state != GridFiling::CELLS || WithinBox(to, filing)))
             continue;
@@ -539,16 +521,16 @@ void Broadphase_Refresh(CInstance* keep)
         filing.cellRight = to.cellRight;
         filing.cellBottom = to.cellBottom;
     }
-    g_stale.clear();
+    Broadphase_Stale.clear();
     if (keep != nullptr && keep->filing.stale) {
         keep->filing.staleSlot = 0;
-        g_stale.push_back(keep);
+        Broadphase_Stale.push_back(keep);
     }
 }
 
 size_t Broadphase_StaleCount()
 {
-    return g_stale.size();
+    return Broadphase_Stale.size();
 }
 
 std::vector<GridCandidate>& GridScratch::Take()

@@ -120,7 +120,18 @@ public:
 
 private:
     /// The cells a region covers; false when they are too many.
-    bool CellRange(const GridRegion& region, int64_t* left, int64_t* top, int64_t* right, int64_t* bottom) const;
+    bool CellRange(const GridRegion& region, int64_t* left, int64_t* top, int64_t* right, int64_t* bottom) const
+    {
+        if (region.everywhere)
+            return false;
+        // Regions and boxes lie within a few pixels of the 32-bit range,
+        // so their cells need no bounds.
+        *left = region.left >> GRID_CELL_SHIFT;
+        *right = region.right >> GRID_CELL_SHIFT;
+        *top = region.top >> GRID_CELL_SHIFT;
+        *bottom = region.bottom >> GRID_CELL_SHIFT;
+        return (*right - *left + 1) * (*bottom - *top + 1) <= GRID_MAX_QUERY_CELLS;
+    }
 
     /// An instance in a cell with the box it was filed with and its place
     /// in an instance list (a chain's order values change, so those are
@@ -144,7 +155,24 @@ private:
     {
         return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
     }
-    Cell* Find(uint64_t key);
+    static size_t HashSlot(uint64_t key, size_t mask)
+    {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    }
+    Cell* Find(uint64_t key)
+    {
+        if (m_slots.empty())
+            return nullptr;
+        size_t mask = m_slots.size() - 1;
+        for (size_t at = HashSlot(key, mask);; at = (at + 1) & mask) {
+            int32_t index = m_slots[at];
+            if (index == 0)
+                return nullptr;
+            Cell& cell = m_cells[static_cast<size_t>(index - 1)];
+            if (cell.key == key)
+                return &cell;
+        }
+    }
     /// Where the grid keeps the places of the instance's entries in its
     /// first GRID_KEPT_PLACES cells (null when nowhere).
     int32_t* SlotsOf(CInstance* instance) const;
@@ -191,10 +219,20 @@ extern bool Broadphase_Enabled;
 
 /// Puts the instance on the stale list (when a grid holds it).
 void Broadphase_MarkStale(CInstance* instance);
+/// The stale list: instances whose boxes may have moved since they were
+/// filed (see Broadphase_Refresh).
+extern std::vector<CInstance*> Broadphase_Stale;
+/// Re-files the stale instances (Broadphase_Refresh's work).
+void Broadphase_RefileStale(CInstance* keep);
 /// Re-files every stale instance (its box recomputed when marked dirty)
 /// but `keep`, which stays stale: the instance a query tests the others
 /// against, which no test can find, is moved there for the query only.
-void Broadphase_Refresh(CInstance* keep = nullptr);
+inline void Broadphase_Refresh(CInstance* keep = nullptr)
+{
+    // Every query asks first: nothing to do is answered here.
+    if (!Broadphase_Stale.empty() && !(Broadphase_Stale.size() == 1 && Broadphase_Stale.front() == keep))
+        Broadphase_RefileStale(keep);
+}
 /// Instances on the stale list (tests).
 size_t Broadphase_StaleCount();
 
