@@ -182,7 +182,7 @@ void WireEngine()
     ErrorLookups.runningCode = VmError_RunningCode;
     ErrorLookups.printRunningVariables = VmError_PrintVariables;
     // A timeline's script moment runs its script from the script table.
-    EventScriptServices.run = Script_Run;
+    TimelineScriptServices.run = Script_Run;
     // The world's events, timeline moments and rooms hold code objects that
     // the executors make, compile and run.
     CodeServices = Exec_CodeServices();
@@ -215,7 +215,7 @@ std::vector<ServiceTable> ServiceTables()
         Table("NetworkPollHooks", NetworkPollHooks),
         Table("PlatformProviders", PlatformProviders),
         Table("ErrorLookups", ErrorLookups),
-        Table("EventScriptServices", EventScriptServices),
+        Table("TimelineScriptServices", TimelineScriptServices),
         Table("CodeServices", CodeServices),
         Table("TextureServices", TextureServices),
         Table("SpriteWebLoads", SpriteWebLoads),
@@ -249,7 +249,7 @@ void UnwireEngine()
     NetworkPollHooks = NetworkPollHooksRecord{};
     PlatformProviders = PlatformProvidersRecord{};
     ErrorLookups = ErrorReportLookups{};
-    EventScriptServices = EventScriptServicesRecord{};
+    TimelineScriptServices = TimelineScriptServicesRecord{};
     CodeServices = CodeServicesRecord{};
     TextureServices = TextureServicesRecord{};
     SpriteWebLoads = SpriteWebLoadsRecord{};

@@ -134,12 +134,12 @@ void TimeLine_Free()
     g_timelines.shrink_to_fit();
 }
 
-bool NullEventScript_Run(int32_t, CInstance*, CInstance*, int, ScriptValue*, ScriptValue*)
+bool NullTimelineScript_Run(int32_t, CInstance*, CInstance*, int, ScriptValue*, ScriptValue*)
 {
     return false;
 }
 
-EventScriptServicesRecord EventScriptServices;
+TimelineScriptServicesRecord TimelineScriptServices;
 
 void RunTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment)
 {
@@ -161,7 +161,7 @@ void RunTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, int3
     ErrorContext.actionIndex = 0;
     if (code.kind == TimeLineCode::SCRIPT) {
         ScriptValue result;
-        EventScriptServices.run(code.script, self, other, 0, &result, nullptr);
+        TimelineScriptServices.run(code.script, self, other, 0, &result, nullptr);
         ReleaseValue(&result);
     } else if (code.event != nullptr) {
         code.event->Execute(self, other);

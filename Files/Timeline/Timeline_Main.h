@@ -50,16 +50,16 @@ void RunTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, int3
 
 /// Without the script table a timeline's script moment runs nothing: false,
 /// the result untouched.
-bool NullEventScript_Run(int32_t index, CInstance* self, CInstance* other, int argc, ScriptValue* result,
-                         ScriptValue* args);
+bool NullTimelineScript_Run(int32_t index, CInstance* self, CInstance* other, int argc, ScriptValue* result,
+                            ScriptValue* args);
 
 /// What a timeline asks of the executors above it.
-struct EventScriptServicesRecord
+struct TimelineScriptServicesRecord
 {
     /// Runs script `index` for self and other with `argc` arguments (a
     /// timeline's script moment: none); false when it does not exist or
     /// failed.
     bool (*run)(int32_t index, CInstance* self, CInstance* other, int argc, ScriptValue* result,
-                ScriptValue* args) = NullEventScript_Run;
+                ScriptValue* args) = NullTimelineScript_Run;
 };
-extern EventScriptServicesRecord EventScriptServices;
+extern TimelineScriptServicesRecord TimelineScriptServices;

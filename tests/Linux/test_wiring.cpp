@@ -204,9 +204,9 @@ TEST(Wiring, TheFrameAndTheStepCallTheModulesBelowThem)
 TEST(Wiring, TimelineScriptMomentsRunThroughTheScriptTable)
 {
     UnwireEngine();
-    EXPECT_EQ(EventScriptServices.run, NullEventScript_Run);
+    EXPECT_EQ(TimelineScriptServices.run, NullTimelineScript_Run);
     WireEngine();
-    EXPECT_EQ(EventScriptServices.run, Script_Run);
+    EXPECT_EQ(TimelineScriptServices.run, Script_Run);
 }
 
 // Within the world the lower modules ask the higher ones through records:

@@ -425,8 +425,8 @@ TEST_F(TimeLines, AScriptMomentRunsItsScriptForTheInstance)
 {
     static std::vector<std::pair<int32_t, CInstance*>> calls;
     calls.clear();
-    const EventScriptServicesRecord saved = EventScriptServices;
-    EventScriptServices.run = [](int32_t index, CInstance* self, CInstance*, int argc, ScriptValue*, ScriptValue*) {
+    const TimelineScriptServicesRecord saved = TimelineScriptServices;
+    TimelineScriptServices.run = [](int32_t index, CInstance* self, CInstance*, int argc, ScriptValue*, ScriptValue*) {
         EXPECT_EQ(argc, 0);
         calls.emplace_back(index, self);
         return true;
@@ -434,7 +434,7 @@ TEST_F(TimeLines, AScriptMomentRunsItsScriptForTheInstance)
     TimeLine_Get(0)->SetMomentScript(1, 7);
     Run(0, 1, false);
     const MomentSteps steps = MomentsOfSteps(3);
-    EventScriptServices = saved;
+    TimelineScriptServices = saved;
     EXPECT_EQ(steps, (MomentSteps{{MOMENT_0}, {}, {}}));
     EXPECT_EQ(calls, (std::vector<std::pair<int32_t, CInstance*>>{{7, runner}}));
 }
