@@ -119,11 +119,7 @@ void EnterMainLoop()
     DebugConsole->Output("**********************************.\n");
     DebugConsole->Output("Entering main loop.\n");
     DebugConsole->Output("**********************************.\n");
-    // The first frame is due at once: the start has kept the player waiting
-    // long enough. Its step still sees one frame's time gone by.
-    const int64_t period = 1000000 / CurrentSpeed();
-    FrameReference = TimerMicroseconds() - period;
-    LastStepTime = FrameReference;
+    LastStepTime = TimerMicroseconds();
     while (RunFlag) {
         IO_CopyTouchSlots();
         RunFrame();
