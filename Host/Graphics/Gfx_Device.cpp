@@ -138,10 +138,11 @@ void GfxDeviceState::AttachSurface(GLenum framebufferTarget, GLenum attachment, 
     if (framebufferTarget == GL_DEPTH_STENCIL_ATTACHMENT) {
         glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
-        if (surface == nullptr)
+        if (surface == nullptr || surface->storageDeferred)
             return;
         const GLenum point = surface->info.stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
         if (surface->texture) {
+            GiveTextureStorage(surface->texture.get());
             glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, point, GL_TEXTURE_2D, surface->texture->name, 0);
         } else {
             glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, point, GL_RENDERBUFFER, surface->renderbuffer);
@@ -151,10 +152,44 @@ void GfxDeviceState::AttachSurface(GLenum framebufferTarget, GLenum attachment, 
     if (surface == nullptr) {
         glFramebufferRenderbuffer(framebufferTarget, attachment, GL_RENDERBUFFER, 0);
     } else if (surface->texture) {
+        GiveTextureStorage(surface->texture.get());
         glFramebufferTexture2D(framebufferTarget, attachment, GL_TEXTURE_2D, surface->texture->name, 0);
     } else {
         glFramebufferRenderbuffer(framebufferTarget, attachment, GL_RENDERBUFFER, surface->renderbuffer);
     }
+}
+
+// Gives a depth-stencil renderbuffer made without storage its storage,
+// holding the values it stood for. Binds the draw framebuffer afterwards.
+void GfxDeviceState::GiveDepthStorage(GfxSurface* surface)
+{
+    if (surface == nullptr || !surface->storageDeferred)
+        return;
+    surface->storageDeferred = false;
+    glBindRenderbuffer(GL_RENDERBUFFER, surface->renderbuffer);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, surface->samples, surface->info.internalFormat, surface->width,
+                                     surface->height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    const GLenum point = surface->info.stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFramebuffer);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, point, GL_RENDERBUFFER, surface->renderbuffer);
+    glDrawBuffer(GL_NONE);
+    GLbitfield bits = GL_DEPTH_BUFFER_BIT;
+    glDepthMask(GL_TRUE);
+    glClearDepth(surface->depthCleared ? surface->clearedDepth : 0.0f);
+    if (surface->info.stencil) {
+        bits |= GL_STENCIL_BUFFER_BIT;
+        glStencilMask(0xFF);
+        glClearStencil(static_cast<GLint>(surface->stencilCleared ? surface->clearedStencil : 0));
+    }
+    glClear(bits);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, point, GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
+    ApplyRenderState(GFX_RS_ZWRITEENABLE, renderStates[GFX_RS_ZWRITEENABLE]);
+    ApplyRenderState(GFX_RS_STENCILWRITEMASK, renderStates[GFX_RS_STENCILWRITEMASK]);
+    if (surface == depthTarget.get())
+        targetsDirty = true;
 }
 
 // Makes the draw framebuffer hold the bound targets; false when GL cannot
@@ -671,6 +706,16 @@ GfxResult CGfxDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t s
     }
     if ((flags & 7) == 0)
         return GFX_OK;
+    // A depth buffer without storage stands for one value everywhere: a
+    // clear of part of it needs the storage.
+    GfxSurface* const depthTarget = s.depthTarget.get();
+    if (depthTarget != nullptr && depthTarget->storageDeferred && (flags & (GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL)) &&
+        !depthTarget->CoveredBy(s.viewport)) {
+        s.GiveDepthStorage(depthTarget);
+        if (!s.BindDrawTargets())
+            return GFX_ERR_INVALID_CALL;
+    }
+    const bool depthStored = depthTarget != nullptr && !depthTarget->storageDeferred;
     if (flags & GFX_CLEAR_TARGET) {
         for (const GfxSurfaceRef& target : s.targets) {
             if (target)
@@ -689,22 +734,25 @@ GfxResult CGfxDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t s
     glEnable(GL_SCISSOR_TEST);
     glScissor(s.viewport.x, s.viewport.y, s.viewport.width, s.viewport.height);
     GLbitfield bits = 0;
+    GLbitfield depthBits = 0; // cleared, or stood for by a buffer without storage
     if (flags & GFX_CLEAR_TARGET) {
         bits |= GL_COLOR_BUFFER_BIT;
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
                      ((colour >> 24) & 0xFF) / 255.0f);
     }
-    if ((flags & GFX_CLEAR_ZBUFFER) && s.depthTarget) {
-        bits |= GL_DEPTH_BUFFER_BIT;
+    if ((flags & GFX_CLEAR_ZBUFFER) && depthTarget != nullptr) {
+        depthBits |= GL_DEPTH_BUFFER_BIT;
         glDepthMask(GL_TRUE);
         glClearDepth(depth);
     }
-    if ((flags & GFX_CLEAR_STENCIL) && s.depthTarget && s.depthTarget->info.stencil) {
-        bits |= GL_STENCIL_BUFFER_BIT;
+    if ((flags & GFX_CLEAR_STENCIL) && depthTarget != nullptr && depthTarget->info.stencil) {
+        depthBits |= GL_STENCIL_BUFFER_BIT;
         glStencilMask(0xFF);
         glClearStencil(static_cast<GLint>(stencil & 0xFF));
     }
+    if (depthStored)
+        bits |= depthBits;
     if (bits != 0)
         glClear(bits);
     glDisable(GL_SCISSOR_TEST);
@@ -716,12 +764,12 @@ GfxResult CGfxDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t s
             target->solidColour = colour;
         }
     }
-    if (GfxSurface* d = s.depthTarget.get()) {
-        if (bits & GL_DEPTH_BUFFER_BIT) {
+    if (GfxSurface* d = depthTarget) {
+        if (depthBits & GL_DEPTH_BUFFER_BIT) {
             d->depthCleared = d->CoveredBy(s.viewport);
             d->clearedDepth = depth;
         }
-        if (bits & GL_STENCIL_BUFFER_BIT) {
+        if (depthBits & GL_STENCIL_BUFFER_BIT) {
             d->stencilCleared = d->CoveredBy(s.viewport);
             d->clearedStencil = stencil & 0xFF;
         }

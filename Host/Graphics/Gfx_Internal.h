@@ -53,6 +53,11 @@ struct GfxTexture
     GfxFormat format = GFX_FMT_UNKNOWN;
     GfxFormatInfo info;
     bool renderTarget = false;
+    // A render target's texture gets its storage when it is first drawn
+    // into, written, read or sampled (GfxDeviceState::GiveTextureStorage):
+    // one whose own surface takes the drawing may never be. Until then it
+    // holds zeros.
+    bool storageDeferred = false;
     std::weak_ptr<GfxSurface> surface;
 };
 
@@ -80,6 +85,12 @@ struct GfxSurface : std::enable_shared_from_this<GfxSurface>
     bool stencilCleared = false;
     float clearedDepth = 0.0f;
     uint32_t clearedStencil = 0;
+    // A depth-stencil renderbuffer gets its storage from the first draw,
+    // clear or copy that needs it: most targets of a 2D game never test
+    // depth, and a target's storage is as large as its colour. Until then
+    // it is attached nowhere, and all of it holds what it was last cleared
+    // to (0 before any clear).
+    bool storageDeferred = false;
     // Whether a viewport covers all of the surface.
     bool CoveredBy(const GfxViewport& viewport) const;
 };
@@ -253,6 +264,8 @@ struct GfxDeviceState
     void KeepBackBuffer();
     void TradeStorage();
     void AttachSurface(GLenum framebufferTarget, GLenum attachment, const GfxSurface* surface);
+    void GiveDepthStorage(GfxSurface* surface);
+    void GiveTextureStorage(GfxTexture* texture);
     void ApplyDefaultStates();
     // Implemented in Gfx_Program.cpp.
     GfxProgram* FindProgram(const GfxShaderRef& vertex, const GfxShaderRef& pixel);

@@ -356,6 +356,10 @@ GfxResult GfxDeviceState::Draw(GfxPrimitive type, GLuint buffer, uint64_t serial
     if ((declaration == nullptr && (fvf & GFX_FVF_XYZ) == 0) || stride == 0)
         return GFX_ERR_INVALID_CALL;
     BeforeTargetsWritten();
+    if (depthTarget && depthTarget->storageDeferred &&
+        (renderStates[GFX_RS_ZENABLE] != 0 || renderStates[GFX_RS_STENCILENABLE] != 0)) {
+        GiveDepthStorage(depthTarget.get());
+    }
     if (!BindDrawTargets())
         return GFX_ERR_INVALID_CALL;
     if (vertexShader && pixelShader) {
@@ -468,6 +472,7 @@ void CGfxDevice::SetTexture(int stage, const GfxTextureRef& texture)
     GfxDeviceState& s = *m_state;
     if (stage < 0 || stage >= GFX_MAX_STAGES)
         return;
+    s.GiveTextureStorage(texture.get());
     s.textures[static_cast<size_t>(stage)] = texture;
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
     glBindTexture(GL_TEXTURE_2D, texture ? texture->name : s.whiteTexture);

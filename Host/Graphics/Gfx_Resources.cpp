@@ -110,6 +110,8 @@ GfxResult CGfxDevice::CreateTexture(int width, int height, GfxFormat format, boo
         const GLsizei size = ((width + 3) / 4) * ((height + 3) / 4) * info.blockBytes;
         std::vector<uint8_t> zero(static_cast<size_t>(size), 0);
         glCompressedTexImage2D(GL_TEXTURE_2D, 0, info.internalFormat, width, height, 0, size, zero.data());
+    } else if (renderTarget) {
+        texture->storageDeferred = true;
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info.internalFormat), width, height, 0, info.format,
                      info.type, nullptr);
@@ -129,6 +131,18 @@ GfxResult CGfxDevice::CreateTexture(int width, int height, GfxFormat format, boo
     return GFX_OK;
 }
 
+void GfxDeviceState::GiveTextureStorage(GfxTexture* texture)
+{
+    if (texture == nullptr || !texture->storageDeferred)
+        return;
+    texture->storageDeferred = false;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture->name);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(texture->info.internalFormat), texture->width, texture->height, 0,
+                 texture->info.format, texture->info.type, nullptr);
+    glBindTexture(GL_TEXTURE_2D, textures[0] ? textures[0]->name : whiteTexture);
+}
+
 GfxResult Gfx_MakeRenderbuffer(const std::shared_ptr<GfxOwner>& owner, int width, int height, GfxFormat format,
                                int samples, GfxSurfaceRef& out)
 {
@@ -144,9 +158,14 @@ GfxResult Gfx_MakeRenderbuffer(const std::shared_ptr<GfxOwner>& owner, int width
     while (glGetError() != GL_NO_ERROR) {
     }
     glGenRenderbuffers(1, &surface->renderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, surface->renderbuffer);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, surface->samples, surface->info.internalFormat, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (surface->info.depth) {
+        surface->storageDeferred = true; // GfxDeviceState::GiveDepthStorage
+    } else {
+        glBindRenderbuffer(GL_RENDERBUFFER, surface->renderbuffer);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, surface->samples, surface->info.internalFormat, width,
+                                         height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    }
     const GfxResult result = ErrorResult();
     if (Gfx_Failed(result))
         return result;
@@ -230,6 +249,7 @@ GfxResult CGfxDevice::UpdateTexture(GfxTexture* texture, const GfxRect& rect, co
     }
     if (GfxSurfaceRef surface = texture->surface.lock())
         surface->solid = surface->depthCleared = surface->stencilCleared = false;
+    s.GiveTextureStorage(texture);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture->name);
     if (info.blockBytes != 0) {
@@ -355,6 +375,12 @@ GfxResult CGfxDevice::StretchRect(GfxSurface* source, const GfxRect* sourceRect,
         s.BeforeWrite(dest, wholeDest);
     }
 
+    if (source->info.depth) {
+        s.GiveDepthStorage(source);
+        s.GiveDepthStorage(dest);
+        s.GiveTextureStorage(source->texture.get());
+        s.GiveTextureStorage(dest->texture.get());
+    }
     while (glGetError() != GL_NO_ERROR) {
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.readFramebuffer);

@@ -383,6 +383,43 @@ TEST_F(DeviceTest, AlphaTestComparesTheEightBitAlpha)
 //----------------------------------------------------------------------------
 // Render targets, copies and read-back
 
+// A render target nobody drew into holds zeros, read back, copied or
+// sampled (an empty texture would sample as opaque black).
+TEST_F(DeviceTest, ANewRenderTargetHoldsZerosHoweverItIsFirstUsed)
+{
+    const struct
+    {
+        const char* use;
+        std::function<uint32_t(const GfxTextureRef& target)> pixel;
+    } cases[] = {
+        {"read back",
+         [this](const GfxTextureRef& target) { return ReadAll(device->GetTextureSurface(target).get())[9]; }},
+        {"copied",
+         [this](const GfxTextureRef& target) {
+             device->Clear(GFX_CLEAR_TARGET, RED, 1.0f, 0);
+             const GfxRect part{0, 0, 4, 4};
+             EXPECT_EQ(device->StretchRect(device->GetTextureSurface(target).get(), &part,
+                                           device->GetBackBuffer().get(), &part, GFX_FILTER_POINT),
+                       GFX_OK);
+             return Pixel(1, 1);
+         }},
+        {"sampled",
+         [this](const GfxTextureRef& target) {
+             device->Clear(GFX_CLEAR_TARGET, RED, 1.0f, 0);
+             device->SetTexture(0, target);
+             TexturedQuad(0, 0, 16, 8, 0xFFFFFFFF);
+             device->SetTexture(0, nullptr);
+             return Pixel(1, 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.use);
+        GfxTextureRef target;
+        ASSERT_EQ(device->CreateTexture(16, 8, GFX_FMT_A8R8G8B8, true, target), GFX_OK);
+        EXPECT_EQ(c.pixel(target), 0u);
+    }
+}
+
 TEST_F(DeviceTest, RenderTargetIsDrawnReadAndUsedAsATexture)
 {
     GfxTextureRef target;
@@ -532,6 +569,78 @@ TEST_F(DeviceTest, ADepthOrStencilClearAfterWritesClearsAgain)
     device->SetRenderState(GFX_RS_STENCILREF, 0);
     quadAt(0.5f, GREEN);
     EXPECT_EQ(Pixel(5, 5), GREEN) << "the stencil written as 3 was cleared";
+}
+
+// A depth buffer cleared all over holds that clear (and 0 where never
+// cleared) whichever use first needs its pixels: a draw that tests depth or
+// stencil, a clear of part of it, or a copy from it.
+TEST_F(DeviceTest, ADepthBufferHoldsItsClearWhateverFirstNeedsIt)
+{
+    const auto quadAt = [this](float z, uint32_t colour) {
+        const VertexPosColour quad[4] = {
+            {0, 0, z, colour}, {32, 0, z, colour}, {0, 32, z, colour}, {32, 32, z, colour}};
+        device->SetFVF(GFX_FVF_POS_COLOUR);
+        device->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, quad, sizeof(VertexPosColour));
+    };
+    const auto newDepth = [this] {
+        GfxSurfaceRef depth;
+        EXPECT_EQ(device->CreateDepthStencilSurface(width, height, GFX_FMT_D24S8, 0, depth), GFX_OK);
+        return depth;
+    };
+    const struct
+    {
+        const char* firstUse;
+        std::function<void(const GfxSurfaceRef& depth)> use;
+        GfxRect green; // where a quad at 0.75 shows; the rest stays black
+    } cases[] = {
+        {"a draw testing depth", [](const GfxSurfaceRef&) {}, {-1, -1, -1, -1}},
+        {"a clear of part of it",
+         [&](const GfxSurfaceRef&) {
+             ASSERT_EQ(device->SetViewport({4, 2, 10, 6, 0.0f, 1.0f}), GFX_OK);
+             ASSERT_EQ(device->Clear(GFX_CLEAR_ZBUFFER, BLACK, 1.0f, 0), GFX_OK);
+             ASSERT_EQ(device->SetViewport({0, 0, width, height, 0.0f, 1.0f}), GFX_OK);
+         },
+         {4, 2, 13, 7}},
+        {"a copy into another depth buffer",
+         [&](const GfxSurfaceRef& depth) {
+             const GfxSurfaceRef copy = newDepth();
+             ASSERT_EQ(device->StretchRect(depth.get(), nullptr, copy.get(), nullptr, GFX_FILTER_POINT), GFX_OK);
+             ASSERT_EQ(device->SetDepthStencilSurface(copy), GFX_OK);
+         },
+         {-1, -1, -1, -1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firstUse);
+        const GfxSurfaceRef depth = newDepth();
+        ASSERT_EQ(device->SetDepthStencilSurface(depth), GFX_OK);
+        ASSERT_EQ(device->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL, BLACK, 0.5f, 6), GFX_OK);
+        c.use(depth);
+        device->SetRenderState(GFX_RS_ZENABLE, 1);
+        device->SetRenderState(GFX_RS_ZFUNC, GFX_CMP_LESS);
+        quadAt(0.75f, GREEN);
+        if (c.green.left < 0)
+            EXPECT_EQ(CountOf(ReadAll(device->GetBackBuffer().get()), GREEN), 0);
+        else
+            ExpectRectangleOnly(ReadAll(device->GetBackBuffer().get()), width, GREEN, c.green, BLACK);
+        quadAt(0.25f, BLUE);
+        EXPECT_EQ(Pixel(20, 20), BLUE) << "cleared to 0.5";
+        device->SetRenderState(GFX_RS_ZENABLE, 0);
+
+        // The stencil holds its clear too.
+        device->SetRenderState(GFX_RS_STENCILENABLE, 1);
+        device->SetRenderState(GFX_RS_STENCILFUNC, GFX_CMP_EQUAL);
+        device->SetRenderState(GFX_RS_STENCILREF, 6);
+        quadAt(0.5f, RED);
+        EXPECT_EQ(Pixel(20, 20), RED) << "stencil cleared to 6";
+        device->SetRenderState(GFX_RS_STENCILENABLE, 0);
+    }
+
+    ASSERT_EQ(device->SetDepthStencilSurface(newDepth()), GFX_OK);
+    device->Clear(GFX_CLEAR_TARGET, BLACK, 1.0f, 0);
+    device->SetRenderState(GFX_RS_ZENABLE, 1);
+    device->SetRenderState(GFX_RS_ZFUNC, GFX_CMP_GREATEREQUAL);
+    quadAt(0.0f, RED);
+    EXPECT_EQ(Pixel(5, 5), RED) << "a depth buffer never cleared holds 0";
 }
 
 TEST_F(DeviceTest, ACopyOverASurfaceOfOneColourIsMadeOnceTheSourceChanges)
