@@ -5,6 +5,7 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Graphics/Draw_State.h"
+#include "Files/Graphics/Graphics3D_State.h"
 #include "Files/Graphics/Graphics_3D.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
@@ -12,6 +13,7 @@
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Shader_State.h"
 #include "TestSupport.h"
 
@@ -39,7 +41,7 @@ protected:
         Shader_Reset();
         GR_3D_ForgetLights();
         StartGraphics(32, 32);
-        DrawState = DrawStateRecord{};
+        Render.DrawState = DrawStateRecord{};
         GR_Draw_Init();
         GR_Draw_SetColour(0xFFFFFF);
     }
@@ -47,7 +49,7 @@ protected:
     {
         Shader_Reset();
         GR_3D_ForgetLights();
-        Primitive3DStaging = Primitive3DStagingRecord{};
+        Graphics3D.Primitive3DStaging = Primitive3DStagingRecord{};
         HeadlessRun::TearDown();
     }
 
