@@ -131,7 +131,7 @@ TEST(ViewBounds, CoverTheViewTurnedOrNot)
     }
 }
 
-class Transform : public HeadlessRun
+class Transforms : public HeadlessRun
 {
 protected:
     void SetUp() override
@@ -142,7 +142,7 @@ protected:
     }
 };
 
-TEST_F(Transform, TheDefaultViewMapsTheRoomOntoTheTargetWithTheHalfPixel)
+TEST_F(Transforms, TheDefaultViewMapsTheRoomOntoTheTargetWithTheHalfPixel)
 {
     EXPECT_TRUE(Transform.GR_Projection.orthographic);
     Matrix projection;
@@ -169,7 +169,7 @@ TEST_F(Transform, TheDefaultViewMapsTheRoomOntoTheTargetWithTheHalfPixel)
     Transform.GR_Projection.halfPixel = true;
 }
 
-TEST_F(Transform, ThreeDViewsArePerspectiveUnlessAskedOtherwise)
+TEST_F(Transforms, ThreeDViewsArePerspectiveUnlessAskedOtherwise)
 {
     GR_3D_SetMode(true);
     GR_SetupView(0, 0, 640, 480, 0);
@@ -182,7 +182,7 @@ TEST_F(Transform, ThreeDViewsArePerspectiveUnlessAskedOtherwise)
     GR_3D_SetMode(false);
 }
 
-TEST_F(Transform, TheCullRectangleFollowsTheInverseWorld)
+TEST_F(Transforms, TheCullRectangleFollowsTheInverseWorld)
 {
     GR_SetViewBounds(0, 0, 640, 480, 0);
     GR_TransformSetScaling(2, 2, 1);
@@ -205,7 +205,7 @@ TEST_F(Transform, TheCullRectangleFollowsTheInverseWorld)
     EXPECT_EQ(Transform.GR_ViewState.cullBottom, 0);
 }
 
-TEST_F(Transform, WorldStepsApplyAfterTheExistingTransform)
+TEST_F(Transforms, WorldStepsApplyAfterTheExistingTransform)
 {
     GR_TransformSetTranslation(10, 0, 0);
     GR_TransformAddScaling(2, 3, 1);
@@ -230,7 +230,7 @@ TEST_F(Transform, WorldStepsApplyAfterTheExistingTransform)
     EXPECT_FLOAT_EQ(x, 4);
 }
 
-TEST_F(Transform, TheStackHoldsFiftyOneMatrices)
+TEST_F(Transforms, TheStackHoldsFiftyOneMatrices)
 {
     EXPECT_TRUE(GR_TransformStackEmpty());
     GR_TransformSetTranslation(3, 0, 0);
@@ -255,7 +255,7 @@ TEST_F(Transform, TheStackHoldsFiftyOneMatrices)
     EXPECT_TRUE(GR_TransformStackEmpty());
 }
 
-TEST_F(Transform, ProjectionsSetTheirKindPlanesAndCulling)
+TEST_F(Transforms, ProjectionsSetTheirKindPlanesAndCulling)
 {
     GR_3D_SetProjectionOrtho(0, 0, 320, 240, 0);
     EXPECT_TRUE(Transform.GR_Projection.orthographic);
