@@ -33,7 +33,6 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(64, 48);
-        Render.DrawState = DrawStateRecord{};
         GR_Draw_Init();
         BuiltinRunState.applicationSurface = APPLICATION_SURFACE_NOT_CREATED;
         ASSERT_TRUE(Start_Frame());

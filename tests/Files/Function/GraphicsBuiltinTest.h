@@ -11,7 +11,6 @@
 #include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
-#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Window_Glue.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "GraphicsTestSupport.h"
@@ -31,7 +30,6 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(WIDTH, HEIGHT);
-        Render.DrawState = DrawStateRecord{};
         GR_Draw_Init();
         BuiltinRunState.applicationSurface = APPLICATION_SURFACE_NOT_CREATED;
         {

@@ -70,7 +70,6 @@ protected:
         Register3DBuiltins();
         Shader_Reset();
         GR_3D_ForgetLights();
-        Render.DrawState = DrawStateRecord{};
         GR_Draw_Init();
         errors.Clear();
     }
@@ -80,7 +79,7 @@ protected:
         FreeBuiltins();
         Shader_Reset();
         GR_3D_ForgetLights();
-        Graphics3D.Primitive3DStaging = Primitive3DStagingRecord{};
+        Graphics3D_Reset();
         HeadlessRun::TearDown();
     }
 
@@ -261,13 +260,13 @@ protected:
     void SetUp() override
     {
         Builtins3D::SetUp();
-        Graphics3D.FrustumPlanes = FrustumPlanesRecord{};
+        Graphics3D_Reset();
         GR_TransformSetIdentity();
     }
     void TearDown() override
     {
         Model_FreeAll();
-        Render.Render3DSettings = Render3DSettingsRecord{};
+        Render_Reset();
         Builtins3D::TearDown();
     }
 

@@ -28,7 +28,6 @@ protected:
         StartGraphics(32, 32);
         FreeBuiltins();
         RegisterActionBuiltins();
-        Render.DrawState = DrawStateRecord{};
         GR_Draw_Init();
         ASSERT_TRUE(Start_Frame());
         m_health = CaptionSettings.health;
@@ -38,7 +37,7 @@ protected:
         GR_Batch_Capture(nullptr);
         CaptionSettings.health = m_health;
         FreeBuiltins();
-        Render.DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
         HeadlessRun::TearDown();
     }

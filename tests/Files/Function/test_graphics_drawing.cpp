@@ -45,7 +45,6 @@ protected:
         StartGraphics(32, 32);
         FreeBuiltins();
         RegisterGraphicsBuiltins();
-        Render.DrawState = DrawStateRecord{};
         GR_Draw_Init();
         ASSERT_TRUE(Start_Frame());
     }
@@ -53,9 +52,8 @@ protected:
     {
         GR_Batch_Capture(nullptr);
         FreeBuiltins();
-        Render.DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
-        Render.GR_CornerIds = false;
         DrawEventsEnabled = true;
         Path_FreeAll();
         HeadlessRun::TearDown();

@@ -109,7 +109,6 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(64, 64);
-        Render.DrawState = DrawStateRecord{};
         GR_Draw_Init();
         Graphics_InstallServices();
         Texture_SetPageLoader(GR_Texture_LoadPage);
@@ -163,7 +162,7 @@ protected:
         Background_Clear();
         Texture_Unload();
         Texture_SetPageLoader(nullptr);
-        Render.DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
         HeadlessRun::TearDown();
     }

@@ -53,7 +53,6 @@ protected:
         HeadlessRun::SetUp();
         StartGraphics(WIDTH, HEIGHT);
         Render.Render3DSettings.depth = 0.0f;
-        Render.DrawState = DrawStateRecord{};
         GR_Draw_Init();
         Font_Init();
         Graphics_InstallServices();
@@ -88,7 +87,7 @@ protected:
         Font_Shutdown();
         Texture_Unload();
         Texture_SetPageLoader(nullptr);
-        Render.DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
         HeadlessRun::TearDown();
     }

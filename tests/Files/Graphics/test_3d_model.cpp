@@ -147,13 +147,13 @@ class ModelRecording : public Models
 protected:
     void SetUp() override
     {
-        Render.DrawState = DrawStateRecord{};
+        Render_Reset();
         id = Model_Create();
     }
     void TearDown() override
     {
-        Render.DrawState = DrawStateRecord{};
-        Graphics3D.Primitive3DStaging = Primitive3DStagingRecord{};
+        Render_Reset();
+        Graphics3D_Reset();
         Models::TearDown();
     }
     C3DModel& model() { return *Model_Get(id); }

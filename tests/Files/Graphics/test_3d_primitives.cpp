@@ -29,17 +29,15 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(32, 32);
-        Render.DrawState = DrawStateRecord{};
         GR_Draw_Init();
         GR_Batch_Capture(&captured);
     }
     void TearDown() override
     {
         GR_Batch_Capture(nullptr);
-        Graphics3D.RecorderTarget = nullptr;
+        Graphics3D_Reset();
         RecorderAddPrimitive = Recorder_LosePrimitive;
-        Graphics3D.Primitive3DStaging = Primitive3DStagingRecord{};
-        Render.DrawState = DrawStateRecord{};
+        Render_Reset();
         HeadlessRun::TearDown();
     }
 

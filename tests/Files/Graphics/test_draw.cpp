@@ -32,7 +32,7 @@ class Primitives : public testing::Test
 protected:
     void SetUp() override
     {
-        Render.DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
         Render.Render3DSettings.depth = 0.0f;
         GR_Batch_Capture(&captured);
@@ -40,7 +40,7 @@ protected:
     void TearDown() override
     {
         GR_Batch_Capture(nullptr);
-        Render.DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
         Render.Render3DSettings.depth = 0.0f;
     }
@@ -344,7 +344,6 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(32, 32);
-        Render.DrawState = DrawStateRecord{};
         GR_Draw_Init();
         ASSERT_TRUE(Start_Frame());
         GR_Draw_Clear(0xFF000000);
@@ -352,7 +351,7 @@ protected:
     }
     void TearDown() override
     {
-        Render.DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
         HeadlessRun::TearDown();
     }

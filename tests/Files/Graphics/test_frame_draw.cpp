@@ -59,7 +59,6 @@ protected:
         ::Frame.ApplicationSurface.width = WIDTH;
         ::Frame.ApplicationSurface.height = HEIGHT;
         BuiltinRunState = BuiltinRunStateRecord{};
-        Render.DrawState = DrawStateRecord{};
         GR_Draw_Init();
         Window_SetColour(0x000000);
     }

@@ -45,7 +45,6 @@ protected:
         HeadlessRun::SetUp();
         StartGraphics(64, 32);
         Render.Render3DSettings.depth = 0.0f;
-        Render.DrawState = DrawStateRecord{};
         GR_Draw_Init();
         Font_Init();
         // Font 0: every printable character one pixel wide and 6 high,
@@ -84,7 +83,7 @@ protected:
         Font_Shutdown();
         Texture_Unload();
         Texture_SetPageLoader(nullptr);
-        Render.DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
         HeadlessRun::TearDown();
     }

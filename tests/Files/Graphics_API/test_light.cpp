@@ -13,7 +13,6 @@
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
-#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Shader_State.h"
 #include "TestSupport.h"
 
@@ -41,7 +40,6 @@ protected:
         Shader_Reset();
         GR_3D_ForgetLights();
         StartGraphics(32, 32);
-        Render.DrawState = DrawStateRecord{};
         GR_Draw_Init();
         GR_Draw_SetColour(0xFFFFFF);
     }
@@ -49,7 +47,7 @@ protected:
     {
         Shader_Reset();
         GR_3D_ForgetLights();
-        Graphics3D.Primitive3DStaging = Primitive3DStagingRecord{};
+        Graphics3D_Reset();
         HeadlessRun::TearDown();
     }
 

@@ -36,7 +36,6 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(32, 32);
-        Render.DrawState = DrawStateRecord{};
         GR_Draw_Init();
         GR_Draw_SetColour(0xFFFFFF);
         ASSERT_TRUE(Start_Frame());
@@ -45,7 +44,7 @@ protected:
     void TearDown() override
     {
         GR_3D_SetMode(false);
-        Graphics3D.Primitive3DStaging = Primitive3DStagingRecord{};
+        Graphics3D_Reset();
         HeadlessRun::TearDown();
     }
 

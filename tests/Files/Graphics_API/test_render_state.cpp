@@ -43,8 +43,7 @@ protected:
     void TearDown() override
     {
         RenderStateAppliers = RenderStateAppliers_Defaults();
-        Render.RenderStateCache.Reset();
-        Render.Render3DSettings = Render3DSettingsRecord{};
+        Render_Reset();
     }
 };
 

@@ -64,7 +64,6 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(32, 32);
-        Render.DrawState = DrawStateRecord{};
         GR_Draw_Init();
         Shader_Reset();
         Render.Render3DSettings.lightingWish = false;

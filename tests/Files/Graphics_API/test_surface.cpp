@@ -14,7 +14,6 @@
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
-#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Graphics_API/Transform_State.h"
 #include "Files/Image/Image_Bitmap32.h"
@@ -39,7 +38,6 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(64, 64);
-        Render.DrawState = DrawStateRecord{};
         GR_Draw_Init();
         BuiltinRunState.applicationSurface = APPLICATION_SURFACE_NOT_CREATED;
         ASSERT_TRUE(Start_Frame());

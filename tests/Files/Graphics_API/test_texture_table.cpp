@@ -47,14 +47,12 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(32, 32);
-        Render.DrawState = DrawStateRecord{};
         GR_Draw_Init();
-        Render.GR_CornerIds = false;
     }
     void TearDown() override
     {
         GR_Batch_Capture(nullptr);
-        Render.GR_CornerIds = false;
+        Render_Reset();
         HeadlessRun::TearDown();
     }
 

@@ -335,7 +335,7 @@ TEST_F(Grids, AWideFrontGrowsTheQueueWithoutLosingItsOrder)
 
 TEST_F(Grids, DrawingFillsEveryCellRedWhenForbiddenElseGreen)
 {
-    Render.DrawState = DrawStateRecord{};
+    Render_Reset();
     GR_Draw_Init();
     GR_Draw_SetAlpha(1.0f);
     std::vector<BatchReservation> captured;
@@ -364,7 +364,7 @@ TEST_F(Grids, DrawingFillsEveryCellRedWhenForbiddenElseGreen)
             }
         }
     }
-    Render.DrawState = DrawStateRecord{};
+    Render_Reset();
     GR_Draw_Init();
 }
 

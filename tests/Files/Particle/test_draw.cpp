@@ -244,7 +244,6 @@ protected:
         StartGraphics(64, 48);
         Particle_Init();
         Random_SetSeed(99);
-        Render.DrawState = DrawStateRecord{};
         GR_Draw_Init();
         Render.Render3DSettings.depth = 0.0f;
         GR_D3D_SetBuiltinImages(BuiltinImageTable_Data(), BuiltinImageTable_Size());

@@ -33,7 +33,7 @@ class PhysicsDebugDraw : public testing::Test
 protected:
     void SetUp() override
     {
-        Render.DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
         // Points land where they are asked for.
         Render.DrawState.offsetX = Render.DrawState.offsetY = 0.0f;
@@ -42,7 +42,7 @@ protected:
     void TearDown() override
     {
         GR_Batch_Capture(nullptr);
-        Render.DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
     }
 

@@ -368,7 +368,7 @@ class PhysicsParticleDraw : public testing::Test
 protected:
     void SetUp() override
     {
-        Render.DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
         m_texture = GR_Texture_AddRecord(&m_record, 64, 32);
         sprite = Sprite_AddEmpty();

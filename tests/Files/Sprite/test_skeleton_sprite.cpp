@@ -345,7 +345,7 @@ protected:
         ASSERT_TRUE(LoadBlock(HeroBlock()));
         Animation_SetYDown(false);
         Frame_Reset();
-        Render.DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
         ASSERT_TRUE(Start_Frame());
         GR_Draw_Clear(0xFF000000);
@@ -354,7 +354,7 @@ protected:
     {
         GR_Batch_Capture(nullptr);
         Animation_SetYDown(false);
-        Render.DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
         SkeletonSprites::TearDown();
     }

@@ -37,7 +37,6 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(64, 64);
-        Render.DrawState = DrawStateRecord{};
         GR_Draw_Init();
         Transform.GR_Projection.noCull = false;
         Render.Render3DSettings.mode3D = false;

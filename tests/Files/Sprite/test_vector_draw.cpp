@@ -34,7 +34,6 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(64, 64);
-        Render.DrawState = DrawStateRecord{};
         GR_Draw_Init();
         VectorSettings = VectorSettingsRecord{};
         ASSERT_TRUE(Start_Frame());
@@ -45,7 +44,7 @@ protected:
         GR_Batch_Capture(nullptr);
         VectorSettings = VectorSettingsRecord{};
         GR_SetTextureInterpolation(true);
-        Render.DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
         HeadlessRun::TearDown();
     }
