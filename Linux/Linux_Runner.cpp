@@ -19,6 +19,7 @@
 #include "Files/GameData/GameData_Container.h"
 #include "Files/GameData/GameData_Header.h"
 #include "Files/Graphics/Draw_State.h"
+#include "Files/Graphics/Graphics3D_State.h"
 #include "Files/Graphics/Graphics_3D_Model.h"
 #include "Files/Graphics/Graphics_Splash.h"
 #include "Files/Graphics/Graphics_Text.h"
@@ -31,8 +32,10 @@
 #include "Files/Graphics_API/Graphics_VertexBuffer.h"
 #include "Files/Graphics_API/Graphics_VertexFormat.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Shader_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
+#include "Files/Graphics_API/Transform_State.h"
 #include "Files/IO/IO_Async.h"
 #include "Files/IO/IO_Dialog.h"
 #include "Files/IO/IO_FileHandles.h"
@@ -126,6 +129,9 @@ bool InitRunner()
     Timer_Init();
     IO_ClearTouchSlots();
     CreateTempFolder();
+    Render_Reset();
+    Transform_Reset();
+    Graphics3D_Reset();
     GR_Draw_Init();
     Frame_Reset();
     Shader_Reset();

@@ -19,6 +19,7 @@
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
@@ -496,10 +497,10 @@ void WriteRenderState(DebugWriter& out, int32_t flags)
         return;
     }
     out.U32(RENDER_STATE_VALUES);
-    RenderStateCache.WriteToBuffer(out.Buffer());
+    Render.RenderStateCache.WriteToBuffer(out.Buffer());
     out.U32(GR_Draw_GetColour());
-    out.U32(DrawState.alphaByte);
-    out.U32(Render3DSettings.mode3D ? 1 : 0);
+    out.U32(Render.DrawState.alphaByte);
+    out.U32(Render.Render3DSettings.mode3D ? 1 : 0);
 }
 
 void WriteSurfaceList(DebugWriter& out, int32_t flags)

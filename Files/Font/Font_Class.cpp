@@ -7,6 +7,7 @@
 #include "Files/GameData/GameData_Reader.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Quads.h"
 #include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Image/Image_Colour.h"
@@ -333,7 +334,7 @@ void CFontKV::DrawTextureLine(float x, float y, const uint16_t* text, float xSca
     const float p = margin;
     const float entryX = pageEntry != nullptr ? pageEntry->Get(TPE::X) : 0.0f;
     const float entryY = pageEntry != nullptr ? pageEntry->Get(TPE::Y) : 0.0f;
-    const float z = Render3DSettings.depth;
+    const float z = Render.Render3DSettings.depth;
 
     for (; *text != 0; ++text) {
         const FontGlyph* g = FindGlyph(*text);

@@ -8,6 +8,7 @@
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 
 namespace {
@@ -99,7 +100,8 @@ void F_DrawEnableAlphaBlend(ScriptValue* result, CInstance*, CInstance*, int arg
         ReportError(ALPHABLEND_ERROR_TYPE, false);
         return;
     }
-    RenderStateCache.SetRenderState(RENDER_ALPHABLENDENABLE, static_cast<uint32_t>(TruncateToInt32(args[0].real)));
+    Render.RenderStateCache.SetRenderState(RENDER_ALPHABLENDENABLE,
+                                           static_cast<uint32_t>(TruncateToInt32(args[0].real)));
 }
 
 void F_DrawTextureFlush(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
@@ -143,7 +145,7 @@ void F_D3DSetDepth(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* 
 void F_D3DSetLighting(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue* args)
 {
     const bool on = LooseFlag(argc, args, 0);
-    Render3DSettings.lightingWish = on;
+    Render.Render3DSettings.lightingWish = on;
     GR_3D_SetLighting(on);
 }
 

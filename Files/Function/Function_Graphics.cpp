@@ -9,6 +9,7 @@
 #include "Files/Graphics/Window_ViewPorts.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Quads.h"
 #include "Files/Image/Image_Colour.h"
 #include "Files/Path/Path_Class.h"
@@ -432,5 +433,5 @@ void F_ShaderEnableCornerId(ScriptValue* result, CInstance*, CInstance*, int arg
     SetReal(result, -1.0);
     if (!Function_CheckArgs(argc, args, {VALUE_REAL}))
         return;
-    GR_CornerIds = args[0].real > 0.5;
+    Render.GR_CornerIds = args[0].real > 0.5;
 }

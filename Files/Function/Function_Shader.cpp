@@ -11,6 +11,7 @@
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Shader_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
+#include "Files/Graphics_API/Transform_State.h"
 
 #include <vector>
 
@@ -241,7 +242,7 @@ void F_ShaderSetUniformMatrix(ScriptValue* result, CInstance*, CInstance*, int a
         return;
     }
     FlushAndApply();
-    Shader_SetUniformMatrix(TruncateToInt32(args[0].real), 1, TransformMatrices[MATRIX_WORLD].m);
+    Shader_SetUniformMatrix(TruncateToInt32(args[0].real), 1, Transform.TransformMatrices[MATRIX_WORLD].m);
 }
 
 void F_ShaderSetUniformMatrixArray(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)

@@ -7,6 +7,7 @@
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Image/Image_Colour.h"
 #include "Platform/Maths.h"
@@ -27,17 +28,17 @@ constexpr int64_t TEXTURE_ID_LIMIT = 16384;
 
 float OffsetX(float x)
 {
-    return static_cast<float>(static_cast<double>(x) + DrawState.offsetX);
+    return static_cast<float>(static_cast<double>(x) + Render.DrawState.offsetX);
 }
 
 float OffsetY(float y)
 {
-    return static_cast<float>(static_cast<double>(y) + DrawState.offsetY);
+    return static_cast<float>(static_cast<double>(y) + Render.DrawState.offsetY);
 }
 
 float Depth()
 {
-    return Render3DSettings.depth;
+    return Render.Render3DSettings.depth;
 }
 
 bool IsOutline(int32_t flag)
@@ -47,7 +48,7 @@ bool IsOutline(int32_t flag)
 
 uint32_t Argb(uint32_t colour)
 {
-    return GR_ToARGBByte(colour, DrawState.alphaByte);
+    return GR_ToARGBByte(colour, Render.DrawState.alphaByte);
 }
 
 VertexPosColour* Reserve16(int32_t type, int32_t n)
@@ -132,7 +133,7 @@ void SortCorners(float& x1, float& y1, float& x2, float& y2)
 // the page of a texture-page entry. At most 1001 are held.
 void AddVertex(float x, float y, float u, float v, uint32_t colour, bool mapped)
 {
-    DrawStateRecord& s = DrawState;
+    DrawStateRecord& s = Render.DrawState;
     if (s.primitiveCount >= USER_PRIMITIVE_VERTICES)
         return;
     if (const TPE* entry = s.primitiveEntry; entry != nullptr && mapped) {
@@ -157,34 +158,34 @@ void GR_Draw_Init()
 
 void GR_Draw_SetColour(uint32_t colour)
 {
-    DrawState.colour = GR_ToARGBByte(colour, DrawState.alphaByte);
+    Render.DrawState.colour = GR_ToARGBByte(colour, Render.DrawState.alphaByte);
 }
 
 void GR_Draw_SetAlpha(float alpha)
 {
-    DrawState.alphaByte = GR_AlphaToByte(alpha);
-    DrawState.colour = GR_SetAlphaByte(DrawState.colour, DrawState.alphaByte);
+    Render.DrawState.alphaByte = GR_AlphaToByte(alpha);
+    Render.DrawState.colour = GR_SetAlphaByte(Render.DrawState.colour, Render.DrawState.alphaByte);
 }
 
 uint32_t GR_Draw_GetColour()
 {
-    return GR_SwapRedBlue(DrawState.colour);
+    return GR_SwapRedBlue(Render.DrawState.colour);
 }
 
 float GR_Draw_GetAlpha()
 {
-    return static_cast<float>(DrawState.alphaByte) / 255.0f;
+    return static_cast<float>(Render.DrawState.alphaByte) / 255.0f;
 }
 
 void GR_Draw_SetCirclePrecision(int32_t n)
 {
     n = std::clamp(n, CIRCLE_PRECISION_MIN, CIRCLE_PRECISION_MAX);
     n = n / 4 * 4;
-    DrawState.circlePrecision = n;
+    Render.DrawState.circlePrecision = n;
     for (int32_t i = 0; i <= n; ++i) {
         const auto angle = static_cast<float>(2.0 * i * PI_SINGLE / n);
-        DrawState.cosTable[i] = static_cast<float>(std::cos(static_cast<double>(angle)));
-        DrawState.sinTable[i] = static_cast<float>(std::sin(static_cast<double>(angle)));
+        Render.DrawState.cosTable[i] = static_cast<float>(std::cos(static_cast<double>(angle)));
+        Render.DrawState.sinTable[i] = static_cast<float>(std::sin(static_cast<double>(angle)));
     }
 }
 
@@ -204,7 +205,7 @@ void GR_Draw_ClearAlpha(uint32_t colour, float alpha)
 void GR_Draw_Point(float x, float y)
 {
     VertexPosColour* v = Reserve16(GFX_PT_POINTLIST, 1);
-    v[0] = V16(OffsetX(x), OffsetY(y), DrawState.colour);
+    v[0] = V16(OffsetX(x), OffsetY(y), Render.DrawState.colour);
 }
 
 void GR_Draw_PointColour(float x, float y, uint32_t colour)
@@ -216,8 +217,8 @@ void GR_Draw_PointColour(float x, float y, uint32_t colour)
 void GR_Draw_Line(float x1, float y1, float x2, float y2)
 {
     VertexPosColour* v = Reserve16(GFX_PT_LINELIST, 2);
-    v[0] = V16(OffsetX(x1), OffsetY(y1), DrawState.colour);
-    v[1] = V16(OffsetX(x2), OffsetY(y2), DrawState.colour);
+    v[0] = V16(OffsetX(x1), OffsetY(y1), Render.DrawState.colour);
+    v[1] = V16(OffsetX(x2), OffsetY(y2), Render.DrawState.colour);
 }
 
 void GR_Draw_LineColour(float x1, float y1, float x2, float y2, uint32_t colour1, uint32_t colour2)
@@ -229,7 +230,7 @@ void GR_Draw_LineColour(float x1, float y1, float x2, float y2, uint32_t colour1
 
 void GR_Draw_LineWidth(float x1, float y1, float x2, float y2, float width)
 {
-    WideLine(x1, y1, x2, y2, width, DrawState.colour, DrawState.colour);
+    WideLine(x1, y1, x2, y2, width, Render.DrawState.colour, Render.DrawState.colour);
 }
 
 void GR_Draw_LineWidthColour(float x1, float y1, float x2, float y2, float width, uint32_t colour1, uint32_t colour2)
@@ -242,7 +243,7 @@ void GR_Draw_LineWidthColour(float x1, float y1, float x2, float y2, float width
 
 void GR_Draw_Triangle(float x1, float y1, float x2, float y2, float x3, float y3, int32_t outline)
 {
-    const uint32_t c = DrawState.colour;
+    const uint32_t c = Render.DrawState.colour;
     Triangle({x1, x2, x3}, {y1, y2, y3}, {c, c, c}, outline);
 }
 
@@ -254,7 +255,7 @@ void GR_Draw_TriangleColour(float x1, float y1, float x2, float y2, float x3, fl
 
 void GR_Draw_Rectangle(float x1, float y1, float x2, float y2, int32_t outline)
 {
-    const uint32_t c = DrawState.colour;
+    const uint32_t c = Render.DrawState.colour;
     if ((outline & 0xFF) == 0) {
         FilledRectangle(x1, y1, x2, y2, c);
         return;
@@ -295,7 +296,7 @@ void GR_Draw_RectangleColour(float x1, float y1, float x2, float y2, uint32_t co
 
 void GR_Draw_Circle(float x, float y, float r, int32_t outline)
 {
-    GR_Draw_EllipseCore(x - r, y - r, x + r, y + r, DrawState.colour, DrawState.colour, outline);
+    GR_Draw_EllipseCore(x - r, y - r, x + r, y + r, Render.DrawState.colour, Render.DrawState.colour, outline);
 }
 
 void GR_Draw_CircleColour(float x, float y, float r, uint32_t colour1, uint32_t colour2, int32_t outline)
@@ -305,7 +306,7 @@ void GR_Draw_CircleColour(float x, float y, float r, uint32_t colour1, uint32_t 
 
 void GR_Draw_Ellipse(float x1, float y1, float x2, float y2, int32_t outline)
 {
-    GR_Draw_EllipseCore(x1, y1, x2, y2, DrawState.colour, DrawState.colour, outline);
+    GR_Draw_EllipseCore(x1, y1, x2, y2, Render.DrawState.colour, Render.DrawState.colour, outline);
 }
 
 void GR_Draw_EllipseColour(float x1, float y1, float x2, float y2, uint32_t colour1, uint32_t colour2, int32_t outline)
@@ -318,9 +319,9 @@ void GR_Draw_EllipseCore(float x1, float y1, float x2, float y2, uint32_t centre
     x1 = OffsetX(x1), y1 = OffsetY(y1), x2 = OffsetX(x2), y2 = OffsetY(y2);
     const float cx = (x1 + x2) * 0.5f, cy = (y1 + y2) * 0.5f;
     const float rx = std::fabs((x1 - x2) * 0.5f), ry = std::fabs((y1 - y2) * 0.5f);
-    const int32_t n = DrawState.circlePrecision;
-    const float* cosTable = DrawState.cosTable;
-    const float* sinTable = DrawState.sinTable;
+    const int32_t n = Render.DrawState.circlePrecision;
+    const float* cosTable = Render.DrawState.cosTable;
+    const float* sinTable = Render.DrawState.sinTable;
     if (IsOutline(outline)) {
         VertexPosColour* v = Reserve16(GFX_PT_LINESTRIP, n + 1);
         for (int32_t i = 0; i <= n; ++i)
@@ -338,7 +339,8 @@ void GR_Draw_EllipseCore(float x1, float y1, float x2, float y2, uint32_t centre
 void GR_Draw_RoundRect(float x1, float y1, float x2, float y2, float rx, float ry, int32_t outline)
 {
     SortCorners(x1, y1, x2, y2);
-    GR_Draw_RoundRectCore(x1, y1, NudgeWhole(x2), NudgeWhole(y2), rx, ry, DrawState.colour, DrawState.colour, outline);
+    GR_Draw_RoundRectCore(x1, y1, NudgeWhole(x2), NudgeWhole(y2), rx, ry, Render.DrawState.colour,
+                          Render.DrawState.colour, outline);
 }
 
 void GR_Draw_RoundRectColour(float x1, float y1, float x2, float y2, float rx, float ry, uint32_t colour1,
@@ -357,7 +359,7 @@ void GR_Draw_RoundRectCore(float x1, float y1, float x2, float y2, float rx, flo
     ry = std::min(ry, height);
     const float cx = (x1 + x2) * 0.5f, cy = (y1 + y2) * 0.5f;
     const float hx = width / 2 - rx / 2, hy = height / 2 - ry / 2;
-    const int32_t n = DrawState.circlePrecision, q = n / 4;
+    const int32_t n = Render.DrawState.circlePrecision, q = n / 4;
     const bool strip = IsOutline(outline);
     VertexPosColourUV* v = Reserve24(strip ? GFX_PT_LINESTRIP : GFX_PT_TRIANGLEFAN, n + 6);
     int32_t k = 0;
@@ -367,8 +369,8 @@ void GR_Draw_RoundRectCore(float x1, float y1, float x2, float y2, float rx, flo
     const float corners[4][2] = {{cx + hx, cy + hy}, {cx - hx, cy + hy}, {cx - hx, cy - hy}, {cx + hx, cy - hy}};
     for (int32_t corner = 0; corner < 4; ++corner) {
         for (int32_t i = corner * q; i <= (corner + 1) * q; ++i) {
-            v[k++] = V24(corners[corner][0] + DrawState.cosTable[i] * rx * 0.5f,
-                         corners[corner][1] + DrawState.sinTable[i] * ry * 0.5f, edge);
+            v[k++] = V24(corners[corner][0] + Render.DrawState.cosTable[i] * rx * 0.5f,
+                         corners[corner][1] + Render.DrawState.sinTable[i] * ry * 0.5f, edge);
         }
     }
     v[k] = v[1];
@@ -386,7 +388,7 @@ void GR_Draw_Arrow(float x1, float y1, float x2, float y2, float size)
     if (length == 0.0f)
         return;
     size = std::min(size, length);
-    const uint32_t c = DrawState.colour;
+    const uint32_t c = Render.DrawState.colour;
     VertexPosColour* shaft = Reserve16(GFX_PT_LINELIST, 2);
     shaft[0] = V16(OffsetX(x1), OffsetY(y1), c);
     shaft[1] = V16(OffsetX(x2), OffsetY(y2), c);
@@ -409,7 +411,7 @@ void GR_Draw_Button(float x1, float y1, float x2, float y2, int32_t raised)
     v[0] = V24(x1, y2, dark);
     v[1] = V24(x2, y1, dark);
     v[2] = V24(x2, y2, dark);
-    FilledRectangle(x1 + 2, y1 + 2, x2 - 2, y2 - 2, DrawState.colour);
+    FilledRectangle(x1 + 2, y1 + 2, x2 - 2, y2 - 2, Render.DrawState.colour);
 }
 
 void GR_Draw_Healthbar(float x1, float y1, float x2, float y2, float amount, uint32_t back, uint32_t low,
@@ -451,7 +453,7 @@ void GR_Draw_Healthbar(float x1, float y1, float x2, float y2, float amount, uin
 
 void GR_Draw_PrimitiveBegin(int32_t kind, int64_t texture)
 {
-    DrawStateRecord& s = DrawState;
+    DrawStateRecord& s = Render.DrawState;
     s.primitiveCount = 0;
     s.primitiveKind = kind;
     s.primitiveEntry = nullptr;
@@ -475,7 +477,7 @@ void GR_Draw_PrimitiveBegin(int32_t kind, int64_t texture)
 
 void GR_Draw_Vertex(float x, float y)
 {
-    AddVertex(x, y, 0.0f, 0.0f, DrawState.colour, false);
+    AddVertex(x, y, 0.0f, 0.0f, Render.DrawState.colour, false);
 }
 
 void GR_Draw_VertexColour(float x, float y, uint32_t colour, float alpha)
@@ -485,7 +487,7 @@ void GR_Draw_VertexColour(float x, float y, uint32_t colour, float alpha)
 
 void GR_Draw_VertexTexture(float x, float y, float u, float v)
 {
-    AddVertex(x, y, u, v, DrawState.colour, true);
+    AddVertex(x, y, u, v, Render.DrawState.colour, true);
 }
 
 void GR_Draw_VertexTextureColour(float x, float y, float u, float v, uint32_t colour, float alpha)
@@ -495,7 +497,7 @@ void GR_Draw_VertexTextureColour(float x, float y, float u, float v, uint32_t co
 
 void GR_Draw_PrimitiveEnd()
 {
-    const DrawStateRecord& s = DrawState;
+    const DrawStateRecord& s = Render.DrawState;
     const int32_t n = s.primitiveCount;
     int32_t primitives = 0;
     switch (s.primitiveKind) {

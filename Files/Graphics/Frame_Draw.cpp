@@ -17,8 +17,10 @@
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Shader_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
+#include "Files/Graphics_API/Transform_State.h"
 #include "Files/Graphics_API/Window_Glue.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Object_Class.h"
@@ -68,10 +70,10 @@ uint32_t WindowClearColour()
 
 void SetViewBounds(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
-    GR_ViewState.left = left;
-    GR_ViewState.top = top;
-    GR_ViewState.right = right;
-    GR_ViewState.bottom = bottom;
+    Transform.GR_ViewState.left = left;
+    Transform.GR_ViewState.top = top;
+    Transform.GR_ViewState.right = right;
+    Transform.GR_ViewState.bottom = bottom;
     GR_MarkViewChanged();
 }
 
@@ -258,7 +260,8 @@ void DrawViews(CRoom& room)
                            static_cast<int32_t>(static_cast<float>(view.hPort) * scale.y));
         }
         GR_SetupView(view.xView, view.yView, view.wView, view.hView, view.angle);
-        DrawTheRoom(GR_ViewState.left, GR_ViewState.top, GR_ViewState.right, GR_ViewState.bottom);
+        DrawTheRoom(Transform.GR_ViewState.left, Transform.GR_ViewState.top, Transform.GR_ViewState.right,
+                    Transform.GR_ViewState.bottom);
         if (intoSurface) {
             Frame.CurrentViewSurfaceTexture = nullptr;
             Surface_ResetTarget();
@@ -278,11 +281,11 @@ void DrawCursor()
     Matrix_Translation(view, -static_cast<float>(DeviceSettings.backBufferWidth) * 0.5f,
                        -static_cast<float>(DeviceSettings.backBufferHeight) * 0.5f, CURSOR_DEPTH);
     GR_D3D_SetMatrix(MATRIX_VIEW, view);
-    const bool noCull = GR_Projection.noCull;
-    GR_Projection.noCull = true;
+    const bool noCull = Transform.GR_Projection.noCull;
+    Transform.GR_Projection.noCull = true;
     sprite->SpriteDraw(Frame.CursorImageIndex, static_cast<float>(Window_MouseGetX()),
                        static_cast<float>(Window_MouseGetY()), 1.0f, 1.0f, 0.0f, 0xFFFFFF, 1.0f);
-    GR_Projection.noCull = noCull;
+    Transform.GR_Projection.noCull = noCull;
 }
 
 // The application surface drawn at its own size at whole pixels, with
@@ -293,21 +296,21 @@ bool CopyApplicationSurface(CTexture* record, float x, float y, float width, flo
 {
     CGfxDevice* device = GR_Device();
     const int32_t backWidth = DeviceSettings.backBufferWidth, backHeight = DeviceSettings.backBufferHeight;
-    const ViewStateRecord& view = GR_ViewState;
+    const ViewStateRecord& view = Transform.GR_ViewState;
     const auto ix = static_cast<int32_t>(x), iy = static_cast<int32_t>(y);
     if (device == nullptr || !record->target || Shader.CurrentShader != nullptr || Shader.PendingShader != nullptr ||
         Surface_CurrentTarget(0) != -1 || static_cast<float>(ix) != x || static_cast<float>(iy) != y ||
         width != static_cast<float>(Frame.ApplicationSurface.width) ||
         height != static_cast<float>(Frame.ApplicationSurface.height))
         return false;
-    if ((RenderStateCache.GetRenderState(RENDER_COLORWRITEENABLE) & 0xF) != 0xF || view.viewportX != 0 ||
+    if ((Render.RenderStateCache.GetRenderState(RENDER_COLORWRITEENABLE) & 0xF) != 0xF || view.viewportX != 0 ||
         view.viewportY != 0 || view.viewportWidth != backWidth || view.viewportHeight != backHeight || view.x != 0.0f ||
         view.y != 0.0f || view.w != static_cast<float>(backWidth) || view.h != static_cast<float>(backHeight) ||
         view.angle != 0.0f)
         return false;
     Matrix identity;
     Matrix_Identity(identity);
-    if (std::memcmp(TransformMatrices[MATRIX_WORLD].m, identity.m, sizeof identity.m) != 0)
+    if (std::memcmp(Transform.TransformMatrices[MATRIX_WORLD].m, identity.m, sizeof identity.m) != 0)
         return false;
     GfxSurfaceRef backBuffer = device->GetRenderTarget(0);
     if (!backBuffer)
@@ -358,7 +361,7 @@ void DrawTheRoom(int32_t left, int32_t top, int32_t right, int32_t bottom)
     if (CurrentRoom == nullptr)
         return;
     CRoom& room = *CurrentRoom;
-    uint32_t flags = (Render3DSettings.mode3D ? GR_CLEAR_DEPTH : 0u) | (room.showColour ? GR_CLEAR_COLOUR : 0u);
+    uint32_t flags = (Render.Render3DSettings.mode3D ? GR_CLEAR_DEPTH : 0u) | (room.showColour ? GR_CLEAR_COLOUR : 0u);
     if (flags != 0) {
         flags |= GR_CLEAR_DEPTH | GR_CLEAR_STENCIL;
         const uint32_t colour = room.showColour ? (static_cast<uint32_t>(room.colour) | 0xFF000000u) : 0u;
@@ -408,7 +411,7 @@ void DrawApplicationSurface(float x, float y, float width, float height, bool ke
         GraphicsFlush();
     }
     if (resetStates)
-        RenderStateCache.ForceApplyAll();
+        Render.RenderStateCache.ForceApplyAll();
 }
 
 void DrawRoom()
@@ -441,7 +444,8 @@ void DrawRoom()
             GraphicsFlush();
             GR_SetViewport(0, 0, Frame.ApplicationSurface.width, Frame.ApplicationSurface.height);
             GR_SetupView(0.0f, 0.0f, static_cast<float>(room.width), static_cast<float>(room.height), 0.0f);
-            DrawTheRoom(GR_ViewState.left, GR_ViewState.top, GR_ViewState.right, GR_ViewState.bottom);
+            DrawTheRoom(Transform.GR_ViewState.left, Transform.GR_ViewState.top, Transform.GR_ViewState.right,
+                        Transform.GR_ViewState.bottom);
         }
     }
     if (surfaceOn)
@@ -453,8 +457,8 @@ void DrawRoom()
         return;
     }
 
-    const bool mode3D = Render3DSettings.mode3D;
-    Render3DSettings.mode3D = false;
+    const bool mode3D = Render.Render3DSettings.mode3D;
+    Render.Render3DSettings.mode3D = false;
     SetWholeBackBufferView();
     const ViewScaleRecord scale = Frame.ViewScale;
     Frame.ViewScale = ViewScaleRecord{};
@@ -468,14 +472,14 @@ void DrawRoom()
                                DeviceSettings.keepAspect, true);
     }
 
-    const bool perspective = Render3DSettings.perspective;
-    Render3DSettings.mode3D = mode3D;
+    const bool perspective = Render.Render3DSettings.perspective;
+    Render.Render3DSettings.mode3D = mode3D;
     GR_3D_SetMode(false);
     GR_3D_SetDepth(0.0f);
     SurfaceGUI.drawing = true;
     SetGUIProjection();
-    const int32_t left = GR_ViewState.left, top = GR_ViewState.top;
-    const int32_t right = GR_ViewState.right, bottom = GR_ViewState.bottom;
+    const int32_t left = Transform.GR_ViewState.left, top = Transform.GR_ViewState.top;
+    const int32_t right = Transform.GR_ViewState.right, bottom = Transform.GR_ViewState.bottom;
     for (int32_t number : {EVENT_DRAW_GUI_BEGIN, EVENT_DRAW_GUI, EVENT_DRAW_GUI_END})
         PerformDrawEvent(left, top, right, bottom, EVENT_DRAW, number);
     SurfaceGUI.drawing = false;
@@ -483,7 +487,7 @@ void DrawRoom()
     DrawCursor();
 
     GR_3D_SetMode(mode3D);
-    Render3DSettings.perspective = perspective;
+    Render.Render3DSettings.perspective = perspective;
     BuiltinRunState.viewCurrent = 0;
 }
 

@@ -6,6 +6,7 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Display.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
+#include "Files/Graphics_API/Transform_State.h"
 #include "Files/Graphics_API/Window_Glue.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
@@ -183,10 +184,13 @@ void SetGUIView()
     GR_D3D_SetMatrix(MATRIX_VIEW, matrices.view);
     const auto width = static_cast<float>(DeviceSettings.backBufferWidth);
     const auto height = static_cast<float>(DeviceSettings.backBufferHeight);
-    GR_ViewState.left = static_cast<int32_t>(std::floor((-width / 2.0f - matrices.xOffset) / matrices.xScale));
-    GR_ViewState.right = static_cast<int32_t>(std::ceil((width / 2.0f - matrices.xOffset) / matrices.xScale));
-    GR_ViewState.top = static_cast<int32_t>(std::floor((-height / 2.0f - matrices.yOffset) / matrices.yScale));
-    GR_ViewState.bottom = static_cast<int32_t>(std::ceil((height / 2.0f - matrices.yOffset) / matrices.yScale));
+    Transform.GR_ViewState.left =
+        static_cast<int32_t>(std::floor((-width / 2.0f - matrices.xOffset) / matrices.xScale));
+    Transform.GR_ViewState.right = static_cast<int32_t>(std::ceil((width / 2.0f - matrices.xOffset) / matrices.xScale));
+    Transform.GR_ViewState.top =
+        static_cast<int32_t>(std::floor((-height / 2.0f - matrices.yOffset) / matrices.yScale));
+    Transform.GR_ViewState.bottom =
+        static_cast<int32_t>(std::ceil((height / 2.0f - matrices.yOffset) / matrices.yScale));
     GR_MarkViewChanged();
 }
 

@@ -3,9 +3,11 @@
 #include "Files/Graphics/Graphics_3D.h"
 
 #include "Files/Graphics/Draw_State.h"
+#include "Files/Graphics/Graphics3D_State.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Image/Image_Colour.h"
 
@@ -14,8 +16,13 @@
 #include <cmath>
 #include <cstring>
 
-Primitive3DStagingRecord Primitive3DStaging;
-RecorderBatch* RecorderTarget = nullptr;
+Graphics3DState Graphics3D;
+
+void Graphics3D_Reset()
+{
+    Graphics3D = Graphics3DState{};
+}
+
 void (*RecorderAddPrimitive)(RecorderBatch* batch, int32_t kind, int32_t count,
                              const VertexPosNormalColourUV* vertices) = Recorder_LosePrimitive;
 
@@ -62,7 +69,7 @@ ShapeTexture ResolveTexture(int64_t value)
 // The draw colour, tagged as taking it: bit 0 cleared.
 uint32_t DrawColour()
 {
-    return DrawState.colour & 0xFFFFFFFEu;
+    return Render.DrawState.colour & 0xFFFFFFFEu;
 }
 
 // A vertex's own colour, tagged as its own.
@@ -78,7 +85,7 @@ uint32_t OwnColour(uint32_t colour, float alpha)
 
 void MapTexture(float& u, float& v)
 {
-    const Primitive3DStagingRecord& s = Primitive3DStaging;
+    const Primitive3DStagingRecord& s = Graphics3D.Primitive3DStaging;
     if (!s.mapped)
         return;
     u = (s.entryX + u * s.entryWidth) / s.pageWidth;
@@ -87,7 +94,7 @@ void MapTexture(float& u, float& v)
 
 void Add(const VertexPosNormalColourUV& vertex)
 {
-    Primitive3DStagingRecord& s = Primitive3DStaging;
+    Primitive3DStagingRecord& s = Graphics3D.Primitive3DStaging;
     if (s.count >= s.capacity)
         GR_3D_FlushStaged();
     s.vertices[s.count++] = vertex;
@@ -193,7 +200,7 @@ int32_t PrimitiveCapacityByKind(int32_t kind)
 
 void GR_3D_PrimitiveBegin(int32_t kind, int64_t texture)
 {
-    Primitive3DStagingRecord& s = Primitive3DStaging;
+    Primitive3DStagingRecord& s = Graphics3D.Primitive3DStaging;
     const ShapeTexture resolved = ResolveTexture(texture);
     s.count = 0;
     s.kind = kind;
@@ -255,7 +262,7 @@ void GR_3D_VertexNormalTextureColour(float x, float y, float z, float nx, float 
 
 void GR_3D_PushVertex(float x, float y, float z, float nx, float ny, float nz, float u, float v)
 {
-    Primitive3DStagingRecord& s = Primitive3DStaging;
+    Primitive3DStagingRecord& s = Graphics3D.Primitive3DStaging;
     if (s.count >= PRIMITIVE_3D_VERTICES)
         return;
     MapTexture(u, v);
@@ -264,11 +271,11 @@ void GR_3D_PushVertex(float x, float y, float z, float nx, float ny, float nz, f
 
 void GR_3D_PrimitiveEnd()
 {
-    const Primitive3DStagingRecord& s = Primitive3DStaging;
+    const Primitive3DStagingRecord& s = Graphics3D.Primitive3DStaging;
     if (s.kind < GFX_PT_POINTLIST || s.kind > GFX_PT_TRIANGLEFAN || s.count <= 0)
         return;
-    if (RecorderTarget != nullptr) {
-        RecorderAddPrimitive(RecorderTarget, s.kind, s.count, s.vertices);
+    if (Graphics3D.RecorderTarget != nullptr) {
+        RecorderAddPrimitive(Graphics3D.RecorderTarget, s.kind, s.count, s.vertices);
         return;
     }
     void* at = GR_Batch_Reserve(s.kind, GR_Texture_GetRecord(s.texture), VERTEX_POS_NORMAL_COLOUR_UV, s.count);
@@ -282,7 +289,7 @@ void GR_3D_PrimitiveEnd()
 
 void GR_3D_FlushStaged()
 {
-    Primitive3DStagingRecord& s = Primitive3DStaging;
+    Primitive3DStagingRecord& s = Graphics3D.Primitive3DStaging;
     const int32_t n = s.count;
     VertexPosNormalColourUV carried[3];
     int32_t kept = 0;

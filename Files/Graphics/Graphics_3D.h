@@ -46,14 +46,9 @@ struct Primitive3DStagingRecord
     int32_t capacity = 0;
     VertexPosNormalColourUV vertices[PRIMITIVE_3D_VERTICES] = {};
 };
-extern Primitive3DStagingRecord Primitive3DStaging;
 
 /// The recording batch of a 3D model (the graphics recorder's).
 class RecorderBatch;
-/// The batch being recorded, null at all other times. While it is set, a
-/// finished primitive goes to RecorderAddPrimitive and nothing reaches the
-/// device.
-extern RecorderBatch* RecorderTarget;
 /// How a finished primitive reaches a recording batch; the graphics
 /// recorder installs it (until then, Recorder_LosePrimitive: recorded
 /// primitives are lost).

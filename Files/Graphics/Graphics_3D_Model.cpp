@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Value.h"
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics/Graphics_3D.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/Maths.h"
 #include "Platform/MemoryManager.h"
@@ -255,12 +256,12 @@ void C3DModel::Clear()
 
 void C3DModel::Draw(float x, float y, float z, int64_t texture)
 {
-    const uint32_t drawColour = DrawState.colour & 0xFFFFFFFEu;
+    const uint32_t drawColour = Render.DrawState.colour & 0xFFFFFFFEu;
     for (const std::unique_ptr<RecorderBatch>& batch : m_batches) {
         if (batch->textureValue != texture)
             continue;
         if (batch->colourTag != drawColour)
-            batch->Recolour(DrawState.colour);
+            batch->Recolour(Render.DrawState.colour);
         batch->Replay(x, y, z);
         return;
     }

@@ -1,9 +1,9 @@
 // Built matrices and the view frustum.
 #include "Files/Graphics/Graphics_Frustum.h"
 
-#include <cmath>
+#include "Files/Graphics/Graphics3D_State.h"
 
-FrustumPlanesRecord FrustumPlanes;
+#include <cmath>
 
 namespace {
 
@@ -57,7 +57,7 @@ void Frustum_BuildPlanes()
                                              {1.0f, 2, 1.0f}, {0.0f, 3, 1.0f},  {1.0f, 3, -1.0f}};
     for (int p = 0; p < 6; ++p) {
         const Combination& k = COMBINATIONS[p];
-        float* plane = FrustumPlanes.planes[p];
+        float* plane = Graphics3D.FrustumPlanes.planes[p];
         for (int row = 1; row <= 4; ++row)
             plane[row - 1] = k.fourth * m.At(row, 4) + k.sign * m.At(row, k.column);
         const float length = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
@@ -72,7 +72,7 @@ void Frustum_BuildPlanes()
 
 bool Frustum_TestSphere(float x, float y, float z, float radius)
 {
-    for (const float* plane : FrustumPlanes.planes) {
+    for (const float* plane : Graphics3D.FrustumPlanes.planes) {
         if (plane[0] * x + plane[1] * y + plane[2] * z + plane[3] + radius < 0.0f)
             return false;
     }

@@ -11,9 +11,6 @@ struct FrustumPlanesRecord
 {
     float planes[6][4] = {};
 };
-/// Rebuilt only by Frustum_BuildPlanes; all zero until then, so that every
-/// sphere passes.
-extern FrustumPlanesRecord FrustumPlanes;
 
 /// The transform of a position, a rotation by the three angles (degrees)
 /// and a scaling: row 4 holds the position, and the rotation turns by the

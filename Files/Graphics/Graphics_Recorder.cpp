@@ -1,11 +1,13 @@
 // The graphics recorder: lists, their growth, recolouring and replay.
 #include "Files/Graphics/Graphics_Recorder.h"
 
+#include "Files/Graphics/Graphics3D_State.h"
 #include "Files/Graphics/Graphics_3D.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 #include "Platform/MemoryManager.h"
 
@@ -171,7 +173,7 @@ void RecorderBatch::Replay(float x, float y, float z)
     GR_SetTextureRepeat(true);
     // The batch is empty: this only sends the repeat setting.
     GraphicsFlush();
-    GR_D3D_SetTexture(BaseTextureStage, GR_Texture_GetRecord(textureId));
+    GR_D3D_SetTexture(Render.BaseTextureStage, GR_Texture_GetRecord(textureId));
 
     for (int32_t k = 0; k < RECORDER_LIST_COUNT; ++k) {
         RecorderList& list = lists[k];
@@ -227,10 +229,10 @@ std::unique_ptr<DeviceVertexBuffer> Recorder_CreateVertexBuffer(const VertexPosN
 void Recorder_Begin(RecorderBatch* batch)
 {
     RecorderAddPrimitive = AddPrimitiveHook;
-    RecorderTarget = batch;
+    Graphics3D.RecorderTarget = batch;
 }
 
 void Recorder_End()
 {
-    RecorderTarget = nullptr;
+    Graphics3D.RecorderTarget = nullptr;
 }

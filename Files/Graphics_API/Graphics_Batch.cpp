@@ -6,6 +6,7 @@
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_VertexFormat.h"
+#include "Files/Graphics_API/Render_State.h"
 
 #include <algorithm>
 #include <cstring>
@@ -272,7 +273,7 @@ void* GR_Batch_Reserve(int32_t type, CTexture* texture, int32_t format, int32_t 
     // The three built-in kinds are asked for by their sizes, so they can
     // continue a batch; a user format handle never equals a size.
     const bool continues = b.texture == texture && b.type == type && static_cast<int32_t>(b.stride) == format &&
-                           RenderStateCache.combinedDirty == 0 && !b.newBatchRequired && b.buffer != nullptr &&
+                           Render.RenderStateCache.combinedDirty == 0 && !b.newBatchRequired && b.buffer != nullptr &&
                            b.buffer->writeCursor + count <= b.buffer->capacity;
     if (!continues) {
         GraphicsFlush();
@@ -331,7 +332,8 @@ void GraphicsFlush()
 {
     PrimitiveBatchRecord& b = PrimitiveBatch;
     if (b.type >= 0 && b.buffer != nullptr) {
-        GR_D3D_SetTexture(BaseTextureStage, b.texture == NO_TEXTURE ? nullptr : const_cast<CTexture*>(b.texture));
+        GR_D3D_SetTexture(Render.BaseTextureStage,
+                          b.texture == NO_TEXTURE ? nullptr : const_cast<CTexture*>(b.texture));
         GR_Batch_Draw(b.type, b.buffer->writeCursor - b.buffer->lockStart, b.buffer);
         // NOTE: a batch too short to draw (a strip of two vertices) still
         // closes its lock: the next batch starts after its vertices instead
@@ -342,7 +344,7 @@ void GraphicsFlush()
             b.buffer->writeCursor = b.buffer->capacity;
         CloseBatch();
     }
-    RenderStateCache.Flush();
+    Render.RenderStateCache.Flush();
 }
 
 void GR_Batch_Draw(int32_t type, uint32_t n, DeviceVertexBuffer* buffer)
@@ -370,7 +372,7 @@ void GR_DrawVertexBuffer(int32_t type, int32_t n, CTexture* texture, DeviceVerte
     if (buffer == nullptr || n <= 0)
         return;
     GraphicsFlush();
-    GR_D3D_SetTexture(BaseTextureStage, texture);
+    GR_D3D_SetTexture(Render.BaseTextureStage, texture);
     GR_Batch_Draw(type, static_cast<uint32_t>(n), buffer);
 }
 

@@ -7,6 +7,7 @@
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Render_State.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,7 +44,7 @@ void DebugOverlay_BeginDraw()
     GR_D3D_GetMatrix(MATRIX_VIEW, g_saved.view);
     GR_D3D_GetMatrix(MATRIX_PROJECTION, g_saved.projection);
     for (size_t i = 0; i < std::size(SAVED_STATES); i++)
-        g_saved.states[i] = RenderStateCache.GetRenderState(SAVED_STATES[i]);
+        g_saved.states[i] = Render.RenderStateCache.GetRenderState(SAVED_STATES[i]);
 
     const int32_t w = DeviceSettings.backBufferWidth, h = DeviceSettings.backBufferHeight;
     const auto fw = static_cast<float>(w), fh = static_cast<float>(h);
@@ -56,8 +57,8 @@ void DebugOverlay_BeginDraw()
     GR_D3D_SetMatrix(MATRIX_PROJECTION, projection);
     GR_SetWorldIdentity();
     for (int32_t state : SAVED_STATES)
-        RenderStateCache.SetRenderState(state, 0);
-    RenderStateCache.SetRenderState(RENDER_ALPHABLENDENABLE, 1);
+        Render.RenderStateCache.SetRenderState(state, 0);
+    Render.RenderStateCache.SetRenderState(RENDER_ALPHABLENDENABLE, 1);
 }
 
 void DebugOverlay_EndDraw()
@@ -68,7 +69,7 @@ void DebugOverlay_EndDraw()
     // What was drawn inside goes out with the overlay's states.
     GraphicsFlush();
     for (size_t i = 0; i < std::size(SAVED_STATES); i++)
-        RenderStateCache.SetRenderState(SAVED_STATES[i], g_saved.states[i]);
+        Render.RenderStateCache.SetRenderState(SAVED_STATES[i], g_saved.states[i]);
     GR_D3D_SetMatrix(MATRIX_PROJECTION, g_saved.projection);
     GR_D3D_SetMatrix(MATRIX_VIEW, g_saved.view);
 }

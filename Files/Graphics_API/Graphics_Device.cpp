@@ -13,6 +13,7 @@
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Graphics_VertexBuffer.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Graphics_API/Window_Glue.h"
 #include "Host/Graphics/Gfx_Context.h"
@@ -31,7 +32,7 @@ namespace {
 
 void ResetStateCache()
 {
-    RenderStateCache.Reset();
+    Render.RenderStateCache.Reset();
 }
 
 // Dialogs are seen only outside full screen.
@@ -154,7 +155,7 @@ bool GR_D3D_CreateDevice(const std::shared_ptr<CHostWindow>& window, int32_t wid
     DeviceSettings.window = window;
     DeviceSettings.vsync = (options & GR_OPTION_VSYNC) != 0;
     DeviceSettings.interpolate = (options & GR_OPTION_INTERPOLATE) != 0;
-    std::fill(std::begin(TextureStageFlags.interpolation), std::end(TextureStageFlags.interpolation),
+    std::fill(std::begin(Render.TextureStageFlags.interpolation), std::end(Render.TextureStageFlags.interpolation),
               DeviceSettings.interpolate ? 1 : 0);
     DeviceSettings.softwareVertexProcessing = DeviceSettings.softwareVertexProcessing || RunSettings.SoftwareDevice;
     const bool software =

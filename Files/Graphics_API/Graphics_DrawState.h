@@ -34,4 +34,3 @@ struct DrawStateRecord
     int32_t primitiveCount = 0;
     VertexPosColourUV primitiveVertices[USER_PRIMITIVE_VERTICES] = {};
 };
-extern DrawStateRecord DrawState;

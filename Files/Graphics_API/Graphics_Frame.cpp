@@ -11,7 +11,9 @@
 #include "Files/Graphics_API/Graphics_TimingBars.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Shader_State.h"
+#include "Files/Graphics_API/Transform_State.h"
 #include "Files/Image/Image_Colour.h"
 #include "Host/Graphics/Gfx_Device.h"
 #include "Platform/FrameClock.h"
@@ -48,22 +50,22 @@ void ManualClear(uint32_t argb, float depth, uint32_t flags)
     GR_D3D_GetMatrix(MATRIX_WORLD, world);
     GR_D3D_GetMatrix(MATRIX_VIEW, view);
     GR_D3D_GetMatrix(MATRIX_PROJECTION, projection);
-    RenderStateCache.SaveState();
+    Render.RenderStateCache.SaveState();
     // The clear is drawn without a shader.
     CShader* savedShader = Shader.PendingShader;
     Shader_SetPending(nullptr);
     Shader_ApplyPending();
 
-    RenderStateCache.SetRenderState(RENDER_ZENABLE, 1);
-    RenderStateCache.SetRenderState(RENDER_ZFUNC, GFX_CMP_ALWAYS);
-    RenderStateCache.SetRenderState(RENDER_ALPHABLENDENABLE, 0);
-    RenderStateCache.SetRenderState(RENDER_ALPHATESTENABLE, 0);
-    RenderStateCache.SetRenderState(RENDER_LIGHTING, 0);
-    RenderStateCache.SetRenderState(RENDER_CULLMODE, 0);
-    RenderStateCache.SetRenderState(RENDER_COLORWRITEENABLE, (flags & GR_CLEAR_COLOUR) != 0 ? 15 : 0);
-    RenderStateCache.SetRenderState(RENDER_ZWRITEENABLE, (flags & GR_CLEAR_DEPTH) != 0 ? 1 : 0);
+    Render.RenderStateCache.SetRenderState(RENDER_ZENABLE, 1);
+    Render.RenderStateCache.SetRenderState(RENDER_ZFUNC, GFX_CMP_ALWAYS);
+    Render.RenderStateCache.SetRenderState(RENDER_ALPHABLENDENABLE, 0);
+    Render.RenderStateCache.SetRenderState(RENDER_ALPHATESTENABLE, 0);
+    Render.RenderStateCache.SetRenderState(RENDER_LIGHTING, 0);
+    Render.RenderStateCache.SetRenderState(RENDER_CULLMODE, 0);
+    Render.RenderStateCache.SetRenderState(RENDER_COLORWRITEENABLE, (flags & GR_CLEAR_COLOUR) != 0 ? 15 : 0);
+    Render.RenderStateCache.SetRenderState(RENDER_ZWRITEENABLE, (flags & GR_CLEAR_DEPTH) != 0 ? 1 : 0);
 
-    GR_Projection.halfPixel = false;
+    Transform.GR_Projection.halfPixel = false;
     Matrix identity;
     Matrix_Identity(identity);
     for (int32_t slot : {MATRIX_WORLD, MATRIX_VIEW, MATRIX_PROJECTION}) {
@@ -96,7 +98,7 @@ void ManualClear(uint32_t argb, float depth, uint32_t flags)
     if (n > 1)
         GR_D3D_PopTargets();
 
-    RenderStateCache.RestoreSavedState();
+    Render.RenderStateCache.RestoreSavedState();
     const Matrix* saved[] = {&world, &view, &projection};
     const int32_t slots[] = {MATRIX_WORLD, MATRIX_VIEW, MATRIX_PROJECTION};
     for (int32_t i = 0; i < 3; ++i) {
@@ -106,7 +108,7 @@ void ManualClear(uint32_t argb, float depth, uint32_t flags)
     }
     Shader_SetPending(savedShader);
     Shader_ApplyPending();
-    GR_Projection.halfPixel = true;
+    Transform.GR_Projection.halfPixel = true;
 }
 
 } // namespace

@@ -8,17 +8,12 @@
 #include "Files/Graphics_API/Graphics_Light.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Render_State.h"
+#include "Files/Graphics_API/Transform_State.h"
 #include "Files/Image/Image_Colour.h"
 
 #include <algorithm>
 #include <cstring>
-
-// The switches come first: the cache's construction resets them.
-Render3DSettingsRecord Render3DSettings;
-TextureStageFlagsRecord TextureStageFlags;
-RenderDeviceMirrorsRecord RenderDeviceMirrors;
-int32_t BaseTextureStage = 0;
-CRenderStateCache RenderStateCache;
 
 namespace {
 
@@ -131,13 +126,13 @@ uint32_t FloatBits(float value)
 
 void ResetFlags()
 {
-    Render3DSettings.perspective = true;
-    Render3DSettings.hidden = true;
-    Render3DSettings.fogOn = false;
-    Render3DSettings.fogColour = 0;
-    Render3DSettings.fogStart = 0.0f;
-    Render3DSettings.fogEnd = 1.0f;
-    TextureStageFlags = TextureStageFlagsRecord{};
+    Render.Render3DSettings.perspective = true;
+    Render.Render3DSettings.hidden = true;
+    Render.Render3DSettings.fogOn = false;
+    Render.Render3DSettings.fogColour = 0;
+    Render.Render3DSettings.fogStart = 0.0f;
+    Render.Render3DSettings.fogEnd = 1.0f;
+    Render.TextureStageFlags = TextureStageFlagsRecord{};
 }
 
 } // namespace
@@ -280,16 +275,16 @@ void ApplyRenderState(int32_t id, uint32_t value)
         return;
     switch (id) {
     case RENDER_ZENABLE:
-        RenderDeviceMirrors.zEnabled = value != 0;
+        Render.RenderDeviceMirrors.zEnabled = value != 0;
         break;
     case RENDER_CULLMODE:
-        RenderDeviceMirrors.cullMode = value;
+        Render.RenderDeviceMirrors.cullMode = value;
         break;
     case RENDER_FOGENABLE:
-        RenderDeviceMirrors.fogEnabled = value != 0;
+        Render.RenderDeviceMirrors.fogEnabled = value != 0;
         break;
     case RENDER_LIGHTING:
-        RenderDeviceMirrors.lightingEnabled = value != 0;
+        Render.RenderDeviceMirrors.lightingEnabled = value != 0;
         break;
     default:
         break;
@@ -328,56 +323,56 @@ void GR_SetBlendMode(int32_t mode)
 {
     switch (mode) {
     case 1: // add
-        RenderStateCache.SetRenderState(RENDER_SRCBLEND, GFX_BLEND_SRCALPHA);
-        RenderStateCache.SetRenderState(RENDER_DESTBLEND, GFX_BLEND_ONE);
+        Render.RenderStateCache.SetRenderState(RENDER_SRCBLEND, GFX_BLEND_SRCALPHA);
+        Render.RenderStateCache.SetRenderState(RENDER_DESTBLEND, GFX_BLEND_ONE);
         break;
     case 2: // max
-        RenderStateCache.SetRenderState(RENDER_SRCBLEND, GFX_BLEND_SRCALPHA);
-        RenderStateCache.SetRenderState(RENDER_DESTBLEND, GFX_BLEND_INVSRCCOLOR);
+        Render.RenderStateCache.SetRenderState(RENDER_SRCBLEND, GFX_BLEND_SRCALPHA);
+        Render.RenderStateCache.SetRenderState(RENDER_DESTBLEND, GFX_BLEND_INVSRCCOLOR);
         break;
     case 3: // subtract
-        RenderStateCache.SetRenderState(RENDER_SRCBLEND, GFX_BLEND_ZERO);
-        RenderStateCache.SetRenderState(RENDER_DESTBLEND, GFX_BLEND_INVSRCCOLOR);
+        Render.RenderStateCache.SetRenderState(RENDER_SRCBLEND, GFX_BLEND_ZERO);
+        Render.RenderStateCache.SetRenderState(RENDER_DESTBLEND, GFX_BLEND_INVSRCCOLOR);
         break;
     default: // normal
-        RenderStateCache.SetRenderState(RENDER_SRCBLEND, GFX_BLEND_SRCALPHA);
-        RenderStateCache.SetRenderState(RENDER_DESTBLEND, GFX_BLEND_INVSRCALPHA);
+        Render.RenderStateCache.SetRenderState(RENDER_SRCBLEND, GFX_BLEND_SRCALPHA);
+        Render.RenderStateCache.SetRenderState(RENDER_DESTBLEND, GFX_BLEND_INVSRCALPHA);
         break;
     }
 }
 
 void GR_SetBlendModeExt(int32_t source, int32_t dest)
 {
-    RenderStateCache.SetRenderState(RENDER_SRCBLEND, static_cast<uint32_t>(source));
-    RenderStateCache.SetRenderState(RENDER_DESTBLEND, static_cast<uint32_t>(dest));
+    Render.RenderStateCache.SetRenderState(RENDER_SRCBLEND, static_cast<uint32_t>(source));
+    Render.RenderStateCache.SetRenderState(RENDER_DESTBLEND, static_cast<uint32_t>(dest));
 }
 
 void GR_SetColourWriteEnable(bool red, bool green, bool blue, bool alpha)
 {
-    RenderStateCache.SetRenderState(RENDER_COLORWRITEENABLE,
-                                    (red ? 1u : 0u) | (green ? 2u : 0u) | (blue ? 4u : 0u) | (alpha ? 8u : 0u));
+    Render.RenderStateCache.SetRenderState(RENDER_COLORWRITEENABLE,
+                                           (red ? 1u : 0u) | (green ? 2u : 0u) | (blue ? 4u : 0u) | (alpha ? 8u : 0u));
 }
 
 void GR_SetAlphaTest(bool on)
 {
     if (GR_Device() == nullptr)
         return;
-    RenderStateCache.SetRenderState(RENDER_ALPHATESTENABLE, on ? 1 : 0);
+    Render.RenderStateCache.SetRenderState(RENDER_ALPHATESTENABLE, on ? 1 : 0);
 }
 
 bool GR_GetAlphaTest()
 {
-    return RenderStateCache.GetRenderState(RENDER_ALPHATESTENABLE) != 0;
+    return Render.RenderStateCache.GetRenderState(RENDER_ALPHATESTENABLE) != 0;
 }
 
 void GR_SetAlphaTestRef(uint32_t value)
 {
-    RenderStateCache.SetRenderState(RENDER_ALPHAREF, value);
+    Render.RenderStateCache.SetRenderState(RENDER_ALPHAREF, value);
 }
 
 uint32_t GR_GetAlphaTestRef()
 {
-    return RenderStateCache.GetRenderState(RENDER_ALPHAREF);
+    return Render.RenderStateCache.GetRenderState(RENDER_ALPHAREF);
 }
 
 void GR_SetTextureInterpolation(bool on)
@@ -390,9 +385,9 @@ void GR_SetTextureInterpolationExt(int32_t stage, bool on)
 {
     if (stage < 0 || stage >= RENDER_STAGE_COUNT)
         return;
-    TextureStageFlags.interpolation[stage] = on ? 1 : 0;
-    RenderStateCache.SetSamplerState(stage, SAMPLER_MAGFILTER, on ? 0 : 1);
-    RenderStateCache.SetSamplerState(stage, SAMPLER_MINFILTER, on ? 0 : 1);
+    Render.TextureStageFlags.interpolation[stage] = on ? 1 : 0;
+    Render.RenderStateCache.SetSamplerState(stage, SAMPLER_MAGFILTER, on ? 0 : 1);
+    Render.RenderStateCache.SetSamplerState(stage, SAMPLER_MINFILTER, on ? 0 : 1);
 }
 
 void GR_SetTextureRepeat(bool on)
@@ -405,19 +400,19 @@ void GR_SetTextureRepeatExt(int32_t stage, bool on)
 {
     if (stage < 0 || stage >= RENDER_STAGE_COUNT)
         return;
-    TextureStageFlags.repeat[stage] = on ? 1 : 0;
-    RenderStateCache.SetSamplerState(stage, SAMPLER_ADDRESSU, on ? 0 : 1);
-    RenderStateCache.SetSamplerState(stage, SAMPLER_ADDRESSV, on ? 0 : 1);
+    Render.TextureStageFlags.repeat[stage] = on ? 1 : 0;
+    Render.RenderStateCache.SetSamplerState(stage, SAMPLER_ADDRESSU, on ? 0 : 1);
+    Render.RenderStateCache.SetSamplerState(stage, SAMPLER_ADDRESSV, on ? 0 : 1);
 }
 
 bool GR_GetTextureInterpolation()
 {
-    return TextureStageFlags.interpolation[0] != 0;
+    return Render.TextureStageFlags.interpolation[0] != 0;
 }
 
 bool GR_GetTextureRepeat()
 {
-    return TextureStageFlags.repeat[0] != 0;
+    return Render.TextureStageFlags.repeat[0] != 0;
 }
 
 void GR_SetTextureBlending(bool on)
@@ -428,10 +423,10 @@ void GR_SetTextureBlending(bool on)
 
 bool GR_3D_SetMode(bool on)
 {
-    if (on != Render3DSettings.mode3D) {
+    if (on != Render.Render3DSettings.mode3D) {
         GraphicsFlush();
-        Render3DSettings.mode3D = on;
-        Render3DSettings.perspective = on;
+        Render.Render3DSettings.mode3D = on;
+        Render.Render3DSettings.perspective = on;
         GR_3D_SetHidden(on);
     }
     return true;
@@ -439,38 +434,38 @@ bool GR_3D_SetMode(bool on)
 
 void GR_3D_SetDepth(float z)
 {
-    Render3DSettings.depth = Render3DSettings.mode3D ? std::clamp(z, -16000.0f, 16000.0f) : 0.0f;
+    Render.Render3DSettings.depth = Render.Render3DSettings.mode3D ? std::clamp(z, -16000.0f, 16000.0f) : 0.0f;
 }
 
 void GR_3D_SetPerspective(bool on)
 {
-    Render3DSettings.perspective = on;
+    Render.Render3DSettings.perspective = on;
 }
 
 void GR_3D_SetHidden(bool on)
 {
-    Render3DSettings.hidden = on;
-    RenderStateCache.SetRenderState(RENDER_ZENABLE, Render3DSettings.mode3D && on ? 1 : 0);
+    Render.Render3DSettings.hidden = on;
+    Render.RenderStateCache.SetRenderState(RENDER_ZENABLE, Render.Render3DSettings.mode3D && on ? 1 : 0);
 }
 
 void GR_3D_SetZWriteEnable(bool on)
 {
-    RenderStateCache.SetRenderState(RENDER_ZWRITEENABLE, on ? 1 : 0);
+    Render.RenderStateCache.SetRenderState(RENDER_ZWRITEENABLE, on ? 1 : 0);
 }
 
 void GR_3D_SetCulling(bool on)
 {
-    RenderStateCache.SetRenderState(RENDER_CULLMODE, on ? 2 : 0);
+    Render.RenderStateCache.SetRenderState(RENDER_CULLMODE, on ? 2 : 0);
 }
 
 void GR_3D_SetShading(bool smooth)
 {
-    RenderStateCache.SetRenderState(RENDER_SHADEMODE, smooth ? 2 : 1);
+    Render.RenderStateCache.SetRenderState(RENDER_SHADEMODE, smooth ? 2 : 1);
 }
 
 void GR_3D_SetLighting(bool on)
 {
-    RenderStateCache.SetRenderState(RENDER_LIGHTING, on ? 1 : 0);
+    Render.RenderStateCache.SetRenderState(RENDER_LIGHTING, on ? 1 : 0);
 }
 
 int32_t GR_D3D_GetFogKind()
@@ -485,45 +480,45 @@ int32_t GR_D3D_GetFogKind()
 // numbers would turn any distance above 32767 into a negative one.
 void GR_3D_SetFog(bool on, uint32_t colour, int32_t start, int32_t end)
 {
-    Render3DSettings.fogOn = on;
+    Render.Render3DSettings.fogOn = on;
     // The script colour 0xBBGGRR as an opaque device colour 0xAARRGGBB.
-    Render3DSettings.fogColour = GR_ToARGBByte(colour, 0xFF);
-    Render3DSettings.fogStart = static_cast<float>(start);
-    Render3DSettings.fogEnd = static_cast<float>(end);
+    Render.Render3DSettings.fogColour = GR_ToARGBByte(colour, 0xFF);
+    Render.Render3DSettings.fogStart = static_cast<float>(start);
+    Render.Render3DSettings.fogEnd = static_cast<float>(end);
     if (!on) {
-        RenderStateCache.SetRenderState(RENDER_FOGENABLE, 0);
+        Render.RenderStateCache.SetRenderState(RENDER_FOGENABLE, 0);
         return;
     }
-    RenderStateCache.SetRenderState(RENDER_FOGENABLE, 1);
+    Render.RenderStateCache.SetRenderState(RENDER_FOGENABLE, 1);
     switch (GR_D3D_GetFogKind()) {
     case 1:
-        RenderStateCache.SetRenderState(RENDER_FOGTABLEMODE, 3);
+        Render.RenderStateCache.SetRenderState(RENDER_FOGTABLEMODE, 3);
         break;
     case 2:
-        RenderStateCache.SetRenderState(RENDER_FOGVERTEXMODE, 3);
-        RenderStateCache.SetRenderState(RENDER_RANGEFOGENABLE, 1);
+        Render.RenderStateCache.SetRenderState(RENDER_FOGVERTEXMODE, 3);
+        Render.RenderStateCache.SetRenderState(RENDER_RANGEFOGENABLE, 1);
         break;
     default:
-        Render3DSettings.fogOn = false;
-        RenderStateCache.SetRenderState(RENDER_FOGENABLE, 0);
+        Render.Render3DSettings.fogOn = false;
+        Render.RenderStateCache.SetRenderState(RENDER_FOGENABLE, 0);
         return;
     }
-    RenderStateCache.SetRenderState(RENDER_FOGCOLOR, Render3DSettings.fogColour);
+    Render.RenderStateCache.SetRenderState(RENDER_FOGCOLOR, Render.Render3DSettings.fogColour);
     GR_3D_ApplyFogRange();
 }
 
 void GR_3D_ApplyFogRange()
 {
-    float start = Render3DSettings.fogStart;
-    float end = Render3DSettings.fogEnd;
-    if (GR_Projection.orthographic) {
-        const double nearPlane = GR_Projection.nearPlane;
-        const double range = static_cast<double>(GR_Projection.farPlane) - nearPlane;
+    float start = Render.Render3DSettings.fogStart;
+    float end = Render.Render3DSettings.fogEnd;
+    if (Transform.GR_Projection.orthographic) {
+        const double nearPlane = Transform.GR_Projection.nearPlane;
+        const double range = static_cast<double>(Transform.GR_Projection.farPlane) - nearPlane;
         start = static_cast<float>((start - nearPlane) / range);
         end = static_cast<float>((end - nearPlane) / range);
     }
-    RenderStateCache.SetRenderState(RENDER_FOGSTART, FloatBits(start));
-    RenderStateCache.SetRenderState(RENDER_FOGEND, FloatBits(end));
+    Render.RenderStateCache.SetRenderState(RENDER_FOGSTART, FloatBits(start));
+    Render.RenderStateCache.SetRenderState(RENDER_FOGEND, FloatBits(end));
 }
 
 //----------------------------------------------------------------------------
@@ -533,20 +528,21 @@ void GR_RestoreDeviceState()
 {
     if (GR_Device() == nullptr)
         return;
-    BaseTextureStage = 0;
-    RenderStateCache.SetRenderState(RENDER_ALPHABLENDENABLE, 1);
-    RenderStateCache.SetRenderState(RENDER_ZENABLE, Render3DSettings.mode3D && Render3DSettings.hidden ? 1 : 0);
+    Render.BaseTextureStage = 0;
+    Render.RenderStateCache.SetRenderState(RENDER_ALPHABLENDENABLE, 1);
+    Render.RenderStateCache.SetRenderState(RENDER_ZENABLE,
+                                           Render.Render3DSettings.mode3D && Render.Render3DSettings.hidden ? 1 : 0);
     // The start and end are whole numbers already: they were stored so.
-    const uint32_t colour = Render3DSettings.fogColour;
+    const uint32_t colour = Render.Render3DSettings.fogColour;
     const uint32_t scriptColour = ((colour >> 16) & 0xFF) | (colour & 0xFF00) | ((colour & 0xFF) << 16);
-    GR_3D_SetFog(Render3DSettings.fogOn, scriptColour, static_cast<int32_t>(Render3DSettings.fogStart),
-                 static_cast<int32_t>(Render3DSettings.fogEnd));
+    GR_3D_SetFog(Render.Render3DSettings.fogOn, scriptColour, static_cast<int32_t>(Render.Render3DSettings.fogStart),
+                 static_cast<int32_t>(Render.Render3DSettings.fogEnd));
     GR_D3D_SetTexture(0, nullptr);
     GR_SetTextureInterpolation(DeviceSettings.interpolate);
     GraphicsFlush();
     GR_D3D_SetTextureBlending(true);
-    GR_SetTextureRepeat(TextureStageFlags.repeat[0] != 0);
-    RenderStateCache.ForceApplyAll();
+    GR_SetTextureRepeat(Render.TextureStageFlags.repeat[0] != 0);
+    Render.RenderStateCache.ForceApplyAll();
     // A new or reset device is given the lights again.
     GR_3D_RestoreLights();
 }

@@ -118,9 +118,6 @@ private:
     void UpdateCombined() { combinedDirty = renderDirty | samplerDirty; }
 };
 
-/// The one cache of the process.
-extern CRenderStateCache RenderStateCache;
-
 /// The engine's 3D switches kept beside the cache.
 struct Render3DSettingsRecord
 {
@@ -134,7 +131,6 @@ struct Render3DSettingsRecord
     float fogEnd = 1.0f;
     bool lightingWish = false; // d3d_set_lighting; read by the shader layer
 };
-extern Render3DSettingsRecord Render3DSettings;
 
 /// Per-stage texture flags: interpolation (1 linear) and repeat (1 wrap).
 struct TextureStageFlagsRecord
@@ -142,7 +138,6 @@ struct TextureStageFlagsRecord
     uint8_t interpolation[RENDER_STAGE_COUNT] = {1, 1, 1, 1, 1, 1, 1, 1};
     uint8_t repeat[RENDER_STAGE_COUNT] = {};
 };
-extern TextureStageFlagsRecord TextureStageFlags;
 
 /// What the device holds of four states, written whenever ids 1, 8, 13 or 21
 /// are sent; the debug overlay saves and restores them around its drawing.
@@ -153,10 +148,6 @@ struct RenderDeviceMirrorsRecord
     bool fogEnabled = false;
     bool lightingEnabled = false;
 };
-extern RenderDeviceMirrorsRecord RenderDeviceMirrors;
-
-/// The texture stage the batch binds its texture to (0 without a shader).
-extern int32_t BaseTextureStage;
 
 // Without a device the cache's states go nowhere.
 void NullRenderState_Render(int32_t id, uint32_t value);

@@ -11,7 +11,9 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Shader_State.h"
+#include "Files/Graphics_API/Transform_State.h"
 #include "Platform/TextEscape.h"
 
 #include <algorithm>
@@ -248,7 +250,7 @@ void Shader_Clear()
     if (Shader.CurrentShader != nullptr || Shader.PendingShader != nullptr) {
         GraphicsFlush();
         Shader_BindToDevice(nullptr);
-        BaseTextureStage = 0;
+        Render.BaseTextureStage = 0;
     }
     Shader.PendingShader = nullptr;
     Shader.CurrentShader = nullptr;
@@ -417,12 +419,12 @@ void Shader_ApplyPending()
     Shader.ShaderDirty = 0;
     Shader_BindToDevice(Shader.CurrentShader);
     if (Shader.CurrentShader == nullptr) {
-        BaseTextureStage = 0;
+        Render.BaseTextureStage = 0;
         return;
     }
     const int32_t* kv = Shader.CurrentShader->builtins;
     Shader_UploadMatrices();
-    BaseTextureStage = kv[SHADER_KV_BASE_TEXTURE];
+    Render.BaseTextureStage = kv[SHADER_KV_BASE_TEXTURE];
 
     const ShaderLightArraysRecord& lights = Shader.ShaderLightArrays;
     float ambient[4];
@@ -436,7 +438,7 @@ void Shader_ApplyPending()
             colours[light][i] = lights.colour[light][i] * lights.enabled[light];
     Shader_SetUniformFArray(kv[SHADER_KV_LIGHTS_COLOUR], 32, &colours[0][0]);
     Shader_SetUniformFArray(kv[SHADER_KV_LIGHTS_POS_RANGE], 32, &lights.positionRange[0][0]);
-    const double lighting = Render3DSettings.lightingWish ? 1.0 : 0.0;
+    const double lighting = Render.Render3DSettings.lightingWish ? 1.0 : 0.0;
     Shader_SetUniformB(kv[SHADER_KV_LIGHTING_ENABLED], 1, &lighting);
 }
 
@@ -466,7 +468,8 @@ void Shader_UploadMatrices()
         return;
     float matrices[MATRIX_SLOT_COUNT * 16];
     for (int32_t slot = 0; slot < MATRIX_SLOT_COUNT; ++slot)
-        std::memcpy(matrices + 16 * slot, TransformMatrices[slot].m, sizeof(TransformMatrices[slot].m));
+        std::memcpy(matrices + 16 * slot, Transform.TransformMatrices[slot].m,
+                    sizeof(Transform.TransformMatrices[slot].m));
     Shader_SetUniformMatrix(Shader.CurrentShader->builtins[SHADER_KV_MATRICES], MATRIX_SLOT_COUNT, matrices);
 }
 

@@ -10,6 +10,7 @@
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Texture_Quads.h"
 #include "Files/Graphics_API/Texture_Table.h"
+#include "Files/Graphics_API/Transform_State.h"
 #include "Files/Image/Image_Colour.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Platform/MemoryManager.h"
@@ -240,7 +241,7 @@ bool Surface_SetTarget(int32_t index, int32_t id)
         g_surfaces.current[index] = id;
         return GR_D3D_SetRenderTarget(index, record);
     }
-    const ViewStateRecord& view = GR_ViewState;
+    const ViewStateRecord& view = Transform.GR_ViewState;
     SurfaceFrame frame;
     SurfaceSavedView& saved = frame.saved;
     saved.viewport[0] = view.viewportX;
@@ -252,7 +253,7 @@ bool Surface_SetTarget(int32_t index, int32_t id)
     saved.view[2] = static_cast<int32_t>(view.w);
     saved.view[3] = static_cast<int32_t>(view.h);
     saved.angle = view.angle;
-    frame.noCull = GR_Projection.noCull;
+    frame.noCull = Transform.GR_Projection.noCull;
     std::copy(std::begin(g_surfaces.current), std::end(g_surfaces.current), frame.targets);
     g_surfaces.stack.push_back(frame);
     if (!GR_D3D_PushTargets()) {
@@ -284,7 +285,7 @@ bool Surface_ResetTarget()
     const SurfaceFrame frame = g_surfaces.stack.back();
     g_surfaces.stack.pop_back();
     std::copy(std::begin(frame.targets), std::end(frame.targets), g_surfaces.current);
-    GR_Projection.noCull = frame.noCull;
+    Transform.GR_Projection.noCull = frame.noCull;
     if (SurfaceGUI.drawing)
         SurfaceGUI.setProjection(frame.saved);
     else
@@ -520,8 +521,8 @@ std::unique_ptr<TBitmap> GR_GrabScreenBitmap(int32_t x, int32_t y, int32_t width
 {
     x = std::max(x, 0);
     y = std::max(y, 0);
-    const int32_t areaWidth = GR_ViewState.right - GR_ViewState.left;
-    const int32_t areaHeight = GR_ViewState.bottom - GR_ViewState.top;
+    const int32_t areaWidth = Transform.GR_ViewState.right - Transform.GR_ViewState.left;
+    const int32_t areaHeight = Transform.GR_ViewState.bottom - Transform.GR_ViewState.top;
     width = std::min(width, areaWidth - x);
     height = std::min(height, areaHeight - y);
     if (width < 1 || height < 1)

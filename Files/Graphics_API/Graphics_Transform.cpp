@@ -7,12 +7,12 @@
 #include "Files/Graphics_API/Graphics_Light.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
+#include "Files/Graphics_API/Render_State.h"
+#include "Files/Graphics_API/Transform_State.h"
 
 #include <cmath>
 
-Matrix TransformMatrices[MATRIX_SLOT_COUNT];
-ProjectionRecord GR_Projection;
-ViewStateRecord GR_ViewState;
+TransformState Transform;
 
 namespace {
 
@@ -244,7 +244,7 @@ void Matrix_RotationAxis(Matrix& out, Vec3& axis, float degrees)
 void GR_D3D_GetMatrix(int32_t slot, Matrix& out)
 {
     if (slot >= 0 && slot < MATRIX_SLOT_COUNT)
-        out = TransformMatrices[slot];
+        out = Transform.TransformMatrices[slot];
 }
 
 void GR_D3D_SetMatrix(int32_t slot, const Matrix& matrix)
@@ -253,19 +253,19 @@ void GR_D3D_SetMatrix(int32_t slot, const Matrix& matrix)
     if (device == nullptr || slot < MATRIX_VIEW || slot > MATRIX_WORLD)
         return;
     GraphicsFlush();
-    Matrix& stored = TransformMatrices[slot];
+    Matrix& stored = Transform.TransformMatrices[slot];
     stored = matrix;
-    if (slot == MATRIX_PROJECTION && GR_Projection.halfPixel && GR_ViewState.viewportWidth > 0 &&
-        GR_ViewState.viewportHeight > 0) {
+    if (slot == MATRIX_PROJECTION && Transform.GR_Projection.halfPixel && Transform.GR_ViewState.viewportWidth > 0 &&
+        Transform.GR_ViewState.viewportHeight > 0) {
         // With the draw offset of 1.0 that 2D primitives add, a whole
         // coordinate lands on a pixel's centre.
-        stored.At(4, 1) -= static_cast<float>(1.0 / static_cast<double>(GR_ViewState.viewportWidth));
-        stored.At(4, 2) += static_cast<float>(1.0 / static_cast<double>(GR_ViewState.viewportHeight));
+        stored.At(4, 1) -= static_cast<float>(1.0 / static_cast<double>(Transform.GR_ViewState.viewportWidth));
+        stored.At(4, 2) += static_cast<float>(1.0 / static_cast<double>(Transform.GR_ViewState.viewportHeight));
     }
-    Matrix_Multiply(TransformMatrices[MATRIX_WORLD_VIEW], TransformMatrices[MATRIX_WORLD],
-                    TransformMatrices[MATRIX_VIEW]);
-    Matrix_Multiply(TransformMatrices[MATRIX_WORLD_VIEW_PROJECTION], TransformMatrices[MATRIX_WORLD_VIEW],
-                    TransformMatrices[MATRIX_PROJECTION]);
+    Matrix_Multiply(Transform.TransformMatrices[MATRIX_WORLD_VIEW], Transform.TransformMatrices[MATRIX_WORLD],
+                    Transform.TransformMatrices[MATRIX_VIEW]);
+    Matrix_Multiply(Transform.TransformMatrices[MATRIX_WORLD_VIEW_PROJECTION],
+                    Transform.TransformMatrices[MATRIX_WORLD_VIEW], Transform.TransformMatrices[MATRIX_PROJECTION]);
     device->SetTransform(DeviceSlot(slot), stored.m);
     if (slot == MATRIX_VIEW)
         GR_3D_LightsViewHook();
@@ -273,8 +273,8 @@ void GR_D3D_SetMatrix(int32_t slot, const Matrix& matrix)
         GR_3D_ApplyFogRange();
         // Every projection puts whole coordinates plus this offset on pixel
         // centres.
-        DrawState.offsetX = 1.0f;
-        DrawState.offsetY = 1.0f;
+        Render.DrawState.offsetX = 1.0f;
+        Render.DrawState.offsetY = 1.0f;
     }
     // A current shader sees the matrices as they change (kv_Matrices).
     Shader_UploadMatrices();
@@ -293,21 +293,21 @@ void GR_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height)
     if (device == nullptr)
         return;
     GraphicsFlush();
-    GR_ViewState.viewportX = x;
-    GR_ViewState.viewportY = y;
-    GR_ViewState.viewportWidth = width;
-    GR_ViewState.viewportHeight = height;
+    Transform.GR_ViewState.viewportX = x;
+    Transform.GR_ViewState.viewportY = y;
+    Transform.GR_ViewState.viewportWidth = width;
+    Transform.GR_ViewState.viewportHeight = height;
     device->SetViewport({x, y, width, height, 0.0f, 1.0f});
 }
 
 void GR_MarkViewChanged()
 {
-    GR_ViewState.changed = true;
+    Transform.GR_ViewState.changed = true;
 }
 
 void GR_SetViewBounds(float x, float y, float w, float h, float angle)
 {
-    ViewStateRecord& v = GR_ViewState;
+    ViewStateRecord& v = Transform.GR_ViewState;
     if (std::fabs(angle) < 0.001f) {
         constexpr float MARGIN = 0.999f;
         v.left = static_cast<int32_t>(x - MARGIN);
@@ -329,37 +329,37 @@ void GR_SetViewBounds(float x, float y, float w, float h, float angle)
 
 void GR_SetupView(float x, float y, float w, float h, float angle)
 {
-    GR_ViewState.x = x;
-    GR_ViewState.y = y;
-    GR_ViewState.w = w;
-    GR_ViewState.h = h;
-    GR_ViewState.angle = angle;
+    Transform.GR_ViewState.x = x;
+    Transform.GR_ViewState.y = y;
+    Transform.GR_ViewState.w = w;
+    Transform.GR_ViewState.h = h;
+    Transform.GR_ViewState.angle = angle;
     GR_SetViewBounds(x, y, w, h, angle);
 
     const double a = -angle * DEGREES_TO_RADIANS;
     const float cx = x + w * 0.5f;
     const float cy = y + h * 0.5f;
     const Vec3 up{static_cast<float>(std::sin(a)), static_cast<float>(std::cos(a)), 0.0f};
-    const bool perspective = Render3DSettings.mode3D && Render3DSettings.perspective;
+    const bool perspective = Render.Render3DSettings.mode3D && Render.Render3DSettings.perspective;
     Matrix view, projection;
     Matrix_LookAtLH(view, {cx, cy, perspective ? -w : -ORTHO_EYE_DISTANCE}, {cx, cy, 0.0f}, up);
     GR_D3D_SetMatrix(MATRIX_VIEW, view);
-    GR_Projection.nearPlane = NEAR_PLANE;
-    GR_Projection.farPlane = FAR_PLANE;
-    GR_Projection.orthographic = !perspective;
+    Transform.GR_Projection.nearPlane = NEAR_PLANE;
+    Transform.GR_Projection.farPlane = FAR_PLANE;
+    Transform.GR_Projection.orthographic = !perspective;
     if (perspective)
         Matrix_PerspectiveLH(projection, 1.0f, h / w, NEAR_PLANE, FAR_PLANE);
     else
-        Matrix_BuildOrtho(projection, w, Render3DSettings.mode3D ? h : -h, NEAR_PLANE, FAR_PLANE);
+        Matrix_BuildOrtho(projection, w, Render.Render3DSettings.mode3D ? h : -h, NEAR_PLANE, FAR_PLANE);
     GR_D3D_SetMatrix(MATRIX_PROJECTION, projection);
 }
 
 void GR_UpdateCullRect()
 {
-    ViewStateRecord& v = GR_ViewState;
+    ViewStateRecord& v = Transform.GR_ViewState;
     if (!v.changed)
         return;
-    Matrix inverse = TransformMatrices[MATRIX_WORLD];
+    Matrix inverse = Transform.TransformMatrices[MATRIX_WORLD];
     // A singular matrix is used as it is.
     Matrix_Inverse(inverse);
     const float corners[4][2] = {{static_cast<float>(v.left), static_cast<float>(v.top)},
@@ -400,7 +400,7 @@ void SetWorld(const Matrix& world)
 void AddToWorld(const Matrix& step)
 {
     Matrix world;
-    Matrix_Multiply(world, TransformMatrices[MATRIX_WORLD], step);
+    Matrix_Multiply(world, Transform.TransformMatrices[MATRIX_WORLD], step);
     SetWorld(world);
 }
 
@@ -521,7 +521,7 @@ void GR_TransformAddRotationAxis(float x, float y, float z, float degrees)
 
 void GR_TransformVertex(float& x, float& y, float& z)
 {
-    const Matrix& m = TransformMatrices[MATRIX_WORLD];
+    const Matrix& m = Transform.TransformMatrices[MATRIX_WORLD];
     const double px = x, py = y, pz = z;
     x = static_cast<float>(px * m.At(1, 1) + py * m.At(2, 1) + pz * m.At(3, 1) + m.At(4, 1));
     y = static_cast<float>(px * m.At(1, 2) + py * m.At(2, 2) + pz * m.At(3, 2) + m.At(4, 2));
@@ -533,6 +533,12 @@ void GR_TransformStackClear()
     g_stackTop = -1;
 }
 
+void Transform_Reset()
+{
+    Transform = TransformState{};
+    GR_TransformStackClear();
+}
+
 bool GR_TransformStackEmpty()
 {
     return g_stackTop < 0;
@@ -542,7 +548,7 @@ bool GR_TransformStackPush()
 {
     if (g_stackTop >= TRANSFORM_STACK_SIZE - 1)
         return false;
-    g_stack[++g_stackTop] = TransformMatrices[MATRIX_WORLD];
+    g_stack[++g_stackTop] = Transform.TransformMatrices[MATRIX_WORLD];
     return true;
 }
 
@@ -583,13 +589,13 @@ void GR_3D_SetProjectionExt(float fromX, float fromY, float fromZ, float toX, fl
                             float upY, float upZ, float angle, float aspect, float zNear, float zFar)
 {
     SetCamera({fromX, fromY, fromZ}, {toX, toY, toZ}, {upX, upY, upZ});
-    GR_Projection.nearPlane = zNear;
-    GR_Projection.farPlane = zFar;
-    GR_Projection.orthographic = false;
+    Transform.GR_Projection.nearPlane = zNear;
+    Transform.GR_Projection.farPlane = zFar;
+    Transform.GR_Projection.orthographic = false;
     Matrix projection;
     Matrix_PerspectiveFovLH(projection, static_cast<float>(angle * DEGREES_TO_RADIANS), aspect, zNear, zFar);
     SetProjection(projection);
-    GR_Projection.noCull = false;
+    Transform.GR_Projection.noCull = false;
 }
 
 void GR_3D_SetProjectionOrtho(float x, float y, float w, float h, float angle)
@@ -597,13 +603,13 @@ void GR_3D_SetProjectionOrtho(float x, float y, float w, float h, float angle)
     const double a = -angle * PI / 180.0;
     const Vec3 up{static_cast<float>(std::sin(a)), static_cast<float>(std::cos(a)), 0.0f};
     SetCamera({x + w / 2, y + h / 2, -ORTHO_EYE_DISTANCE}, {x + w / 2, y + h / 2, 0.0f}, up);
-    GR_Projection.nearPlane = NEAR_PLANE;
-    GR_Projection.farPlane = FAR_PLANE;
-    GR_Projection.orthographic = true;
+    Transform.GR_Projection.nearPlane = NEAR_PLANE;
+    Transform.GR_Projection.farPlane = FAR_PLANE;
+    Transform.GR_Projection.orthographic = true;
     Matrix projection;
     Matrix_BuildOrtho(projection, w, -h, NEAR_PLANE, FAR_PLANE);
     SetProjection(projection);
-    GR_Projection.noCull = true;
+    Transform.GR_Projection.noCull = true;
 }
 
 void GR_3D_SetProjectionPerspective(float x, float y, float w, float h, float angle)
@@ -611,11 +617,11 @@ void GR_3D_SetProjectionPerspective(float x, float y, float w, float h, float an
     const double a = -angle * DEGREES_TO_RADIANS;
     const Vec3 up{static_cast<float>(std::sin(a)), static_cast<float>(std::cos(a)), 0.0f};
     SetCamera({x + w / 2, y + h / 2, -w}, {x + w / 2, y + h / 2, 0.0f}, up);
-    GR_Projection.nearPlane = NEAR_PLANE;
-    GR_Projection.farPlane = FAR_PLANE;
-    GR_Projection.orthographic = false;
+    Transform.GR_Projection.nearPlane = NEAR_PLANE;
+    Transform.GR_Projection.farPlane = FAR_PLANE;
+    Transform.GR_Projection.orthographic = false;
     Matrix projection;
     Matrix_PerspectiveLH(projection, 1.0f, h / w, NEAR_PLANE, FAR_PLANE);
     SetProjection(projection);
-    GR_Projection.noCull = false;
+    Transform.GR_Projection.noCull = false;
 }

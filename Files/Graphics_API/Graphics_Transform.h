@@ -40,9 +40,6 @@ enum : int32_t
     MATRIX_SLOT_COUNT = 5,
 };
 
-/// The five matrices (zero until graphics start).
-extern Matrix TransformMatrices[MATRIX_SLOT_COUNT];
-
 /// The projection's kind and planes, and the switches beside it.
 struct ProjectionRecord
 {
@@ -52,7 +49,6 @@ struct ProjectionRecord
     bool noCull = false;   // sprite drawing skips its cull test while set
     bool halfPixel = true; // projections get the half-pixel offset while set
 };
-extern ProjectionRecord GR_Projection;
 
 /// The last view set up, the room area it covers and the viewport.
 struct ViewStateRecord
@@ -63,7 +59,6 @@ struct ViewStateRecord
     int32_t cullLeft = 0, cullTop = 0, cullRight = 0, cullBottom = 0;
     int32_t viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0;
 };
-extern ViewStateRecord GR_ViewState;
 
 //----------------------------------------------------------------------------
 // Matrix maths

@@ -5,13 +5,13 @@
 #include "Files/Graphics_API/Graphics_DrawState.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
+#include "Files/Graphics_API/Transform_State.h"
 #include "Files/Image/Image_Colour.h"
 
 #include <algorithm>
 #include <cmath>
-
-bool GR_CornerIds = false;
 
 namespace {
 
@@ -52,7 +52,7 @@ uint32_t RoundedAlpha(float alpha)
 
 uint32_t DrawWhite()
 {
-    return 0x00FFFFFFu | (DrawState.alphaByte << 24);
+    return 0x00FFFFFFu | (Render.DrawState.alphaByte << 24);
 }
 
 void Fill(Quad& q, uint32_t colour)
@@ -85,7 +85,7 @@ VertexPosColourUV Vertex(const Quad& q, int corner, bool codes)
     const float u = corner == TOP_RIGHT || corner == BOTTOM_RIGHT ? q.u1 : q.u0;
     const float v = corner == BOTTOM_RIGHT || corner == BOTTOM_LEFT ? q.v1 : q.v0;
     const uint32_t colour = codes ? GR_CornerColour(q.colour[corner], corner) : q.colour[corner];
-    return {q.x[corner], q.y[corner], Render3DSettings.depth, colour, u, v};
+    return {q.x[corner], q.y[corner], Render.Render3DSettings.depth, colour, u, v};
 }
 
 // The six vertices of a quad at v.
@@ -200,7 +200,7 @@ int64_t FirstTile(float position, int64_t step, float viewStart, bool tiled)
 
 uint32_t GR_CornerColour(uint32_t colour, int corner)
 {
-    return GR_CornerIds ? (colour & ~0x10001u) | CORNER_CODES[corner] : colour;
+    return Render.GR_CornerIds ? (colour & ~0x10001u) | CORNER_CODES[corner] : colour;
 }
 
 bool GR_Texture_Draw(int32_t id, float x, float y)
@@ -369,7 +369,7 @@ bool GR_Texture_DrawTiled(int32_t id, float xOrigin, float yOrigin, float x, flo
         for (int64_t row = FirstTile(y, stepY, viewY, tileDown); row < viewY + viewHeight; row += stepY) {
             const float left = static_cast<float>(column) - xShift, top = static_cast<float>(row) - yShift;
             const float right = left + tileWidth, bottom = top + tileHeight;
-            const float depth = Render3DSettings.depth;
+            const float depth = Render.Render3DSettings.depth;
             auto* v = static_cast<VertexPosColourUV*>(
                 GR_Batch_Reserve(GFX_PT_TRIANGLEFAN, slot->record, VERTEX_POS_COLOUR_UV, 4));
             v[0] = {left, top, depth, argb, 0.0f, 0.0f};
@@ -400,7 +400,7 @@ bool GR_TPE_DrawTiled(TPE* tpe, float xOrigin, float yOrigin, float x, float y, 
 
     const float across = tpe->Get(TPE::BOUND_WIDTH) * xScale;
     const float down = tpe->Get(TPE::BOUND_HEIGHT) * yScale;
-    const ViewStateRecord& view = GR_ViewState;
+    const ViewStateRecord& view = Transform.GR_ViewState;
     const auto left = static_cast<float>(view.left), top = static_cast<float>(view.top);
     const auto right = static_cast<float>(view.right), bottom = static_cast<float>(view.bottom);
     int64_t columns = 1, rows = 1;

@@ -16,13 +16,9 @@
 
 #include <cstdint>
 
-/// While set (shader_enable_corner_id), the drawers that mark corners
-/// store each vertex's corner in bits 16 and 0 of its colour: top-left
-/// (0, 0), top-right (0, 1), bottom-right (1, 0), bottom-left (1, 1).
-extern bool GR_CornerIds;
 /// The colour of a vertex at a corner (0-3: top-left, top-right,
-/// bottom-right, bottom-left), with the corner's bits while GR_CornerIds
-/// is set.
+/// bottom-right, bottom-left), with the corner's bits while
+/// Render.GR_CornerIds is set.
 uint32_t GR_CornerColour(uint32_t colour, int corner);
 
 bool GR_Texture_Draw(int32_t id, float x, float y);

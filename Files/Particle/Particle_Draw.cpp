@@ -5,6 +5,7 @@
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Image/Image_Colour.h"
 #include "Files/Particle/Particle_Effects.h"
 #include "Files/Particle/Particle_Internal.h"
@@ -76,7 +77,7 @@ void DrawShape(CTexture* texture, const ParticleType& type, const Particle& p, f
     const float u[4] = {0.0f, 1.0f, 1.0f, 0.0f};
     const float w[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     const uint32_t colour = GR_ToARGB(p.colour, p.alpha);
-    const float z = Render3DSettings.depth;
+    const float z = Render.Render3DSettings.depth;
     static constexpr int ORDER[6] = {0, 1, 2, 2, 3, 0};
     for (int i = 0; i < 6; ++i) {
         const int k = ORDER[i];

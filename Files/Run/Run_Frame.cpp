@@ -7,6 +7,7 @@
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_VertexFormat.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Room/Room_Class.h"
@@ -242,7 +243,7 @@ void EndGame()
     Run_FreeWorkingCopies();
     // The next game starts from the default render states, without the
     // vertex formats of this one.
-    RenderStateCache.Reset();
+    Render.RenderStateCache.Reset();
     VertexFormat_EndGame();
     GR_Text_Reset();
     if (!Extension_Finalise())

@@ -1,6 +1,7 @@
 // Particles of a world drawn with a sprite's frame into the primitive batch.
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Image/Image_Colour.h"
 #include "Files/Image/Image_TexturePage.h"
@@ -62,7 +63,7 @@ void WriteParticleQuad(VertexPosColourUV* v, const ParticleQuad& q, float x, flo
             dy = -dx * q.sine + dy * q.cosine;
             dx = tx;
         }
-        v[k] = VertexPosColourUV{x + dx, y + dy, Render3DSettings.depth, colour, u[c], w[c]};
+        v[k] = VertexPosColourUV{x + dx, y + dy, Render.Render3DSettings.depth, colour, u[c], w[c]};
     }
 }
 

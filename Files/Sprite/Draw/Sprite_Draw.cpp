@@ -10,7 +10,9 @@
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Quads.h"
+#include "Files/Graphics_API/Transform_State.h"
 #include "Files/Sprite/Sprite_Skeleton.h"
 #include "Platform/Maths.h"
 
@@ -34,8 +36,9 @@ struct CullRect
 CullRect CurrentCullRect()
 {
     GR_UpdateCullRect();
-    return {static_cast<float>(GR_ViewState.cullLeft), static_cast<float>(GR_ViewState.cullTop),
-            static_cast<float>(GR_ViewState.cullRight), static_cast<float>(GR_ViewState.cullBottom)};
+    return {static_cast<float>(Transform.GR_ViewState.cullLeft), static_cast<float>(Transform.GR_ViewState.cullTop),
+            static_cast<float>(Transform.GR_ViewState.cullRight),
+            static_cast<float>(Transform.GR_ViewState.cullBottom)};
 }
 
 // True when a sprite reaching `reachX` across and `reachY` down from (x, y)
@@ -86,7 +89,7 @@ void CSprite::SpriteDraw(int32_t frame, float x, float y, float xScale, float yS
 {
     if (frameCount <= 0)
         return;
-    if (!Render3DSettings.mode3D && !GR_Projection.noCull && kind != SPRITE_KIND_SKELETON) {
+    if (!Render.Render3DSettings.mode3D && !Transform.GR_Projection.noCull && kind != SPRITE_KIND_SKELETON) {
         const auto radius = static_cast<float>(boundingRadius);
         const float reach = std::max(std::fabs(radius * xScale), std::fabs(radius * yScale));
         if (!Reaches(reach, reach, x, y))
@@ -116,7 +119,7 @@ void CSprite::SpriteDrawSimple(int32_t frame, float x, float y)
 {
     if (frameCount <= 0)
         return;
-    if (!DrawingIntoSurface() && !GR_Projection.noCull && kind != SPRITE_KIND_SKELETON) {
+    if (!DrawingIntoSurface() && !Transform.GR_Projection.noCull && kind != SPRITE_KIND_SKELETON) {
         const auto radius = static_cast<float>(boundingRadius);
         if (!Reaches(radius, radius, x, y))
             return;
@@ -173,7 +176,7 @@ void CSprite::DrawGeneral(int32_t frame, float left, float top, float drawWidth,
         return;
     if (kind != SPRITE_KIND_BITMAP)
         return;
-    if (!DrawingIntoSurface() && !GR_Projection.noCull) {
+    if (!DrawingIntoSurface() && !Transform.GR_Projection.noCull) {
         const auto radius = static_cast<float>(boundingRadius);
         if (!Reaches(std::fabs(radius * xScale), std::fabs(radius * yScale), x, y))
             return;

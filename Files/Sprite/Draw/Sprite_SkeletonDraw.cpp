@@ -10,6 +10,7 @@
 #include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
@@ -59,7 +60,7 @@ void DrawMeshTriangles(const CSkeleton& skeleton, const Slot& slot, uint32_t col
                                                                static_cast<int32_t>(mesh.triangles.size())));
     if (v == nullptr)
         return;
-    const float depth = Render3DSettings.depth;
+    const float depth = Render.Render3DSettings.depth;
     for (const uint16_t index : mesh.triangles) {
         const size_t at = static_cast<size_t>(index) * 2;
         if (at + 1 < vertexFloats)
@@ -97,7 +98,7 @@ void SkeletonDraw_Region(const CSkeleton& skeleton, const Slot& slot, uint32_t c
         GR_Batch_Reserve(GFX_PT_TRIANGLELIST, AttachmentTexture(region), VERTEX_POS_COLOUR_UV, 6));
     if (v == nullptr)
         return;
-    const float depth = Render3DSettings.depth;
+    const float depth = Render.Render3DSettings.depth;
     static constexpr int ORDER[6] = {1, 2, 3, 3, 0, 1};
     for (const int corner : ORDER) {
         v->x = corners[corner * 2];

@@ -16,8 +16,10 @@
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Shader_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
+#include "Files/Graphics_API/Transform_State.h"
 #include "Files/Image/Image_Colour.h"
 #include "Host/Graphics/Gfx_Types.h"
 
@@ -261,8 +263,8 @@ PartPoints TransformPoints(const Matrix& m, const std::vector<VectorPoint>& sour
 // screen length of M's unit vectors (the AA level when that is 0).
 float FringeWidth(const Matrix& m)
 {
-    const Matrix full = Multiplied(m, TransformMatrices[MATRIX_WORLD_VIEW_PROJECTION]);
-    const float z = Render3DSettings.depth;
+    const Matrix full = Multiplied(m, Transform.TransformMatrices[MATRIX_WORLD_VIEW_PROJECTION]);
+    const float z = Render.Render3DSettings.depth;
     auto screen = [&](float x, float y) {
         const float* f = full.m;
         const float sx = x * f[0] + y * f[4] + z * f[8] + f[12];
@@ -270,8 +272,8 @@ float FringeWidth(const Matrix& m)
         float w = x * f[3] + y * f[7] + z * f[11] + f[15];
         if (w == 0.0f)
             w = 1.0f;
-        return VectorPoint{sx / w * static_cast<float>(GR_ViewState.viewportWidth),
-                           sy / w * static_cast<float>(GR_ViewState.viewportHeight)};
+        return VectorPoint{sx / w * static_cast<float>(Transform.GR_ViewState.viewportWidth),
+                           sy / w * static_cast<float>(Transform.GR_ViewState.viewportHeight)};
     };
     const VectorPoint p0 = screen(0, 0), p1 = screen(1, 0), p2 = screen(0, 1);
     const float l1 = std::hypot(p1.x - p0.x, p1.y - p0.y);
@@ -283,8 +285,8 @@ float FringeWidth(const Matrix& m)
 
 void SetAddress(bool clamp)
 {
-    RenderStateCache.SetSamplerState(0, SAMPLER_ADDRESSU, clamp ? 1 : 0);
-    RenderStateCache.SetSamplerState(0, SAMPLER_ADDRESSV, clamp ? 1 : 0);
+    Render.RenderStateCache.SetSamplerState(0, SAMPLER_ADDRESSU, clamp ? 1 : 0);
+    Render.RenderStateCache.SetSamplerState(0, SAMPLER_ADDRESSV, clamp ? 1 : 0);
 }
 
 // The states a draw changes, saved at its start.
@@ -296,19 +298,19 @@ struct SavedStates
 
 void StencilOnly(uint32_t operation)
 {
-    RenderStateCache.SetRenderState(RENDER_STENCILFUNC, GFX_CMP_ALWAYS);
-    RenderStateCache.SetRenderState(RENDER_STENCILPASS, operation);
-    RenderStateCache.SetRenderState(RENDER_COLORWRITEENABLE, 0);
-    RenderStateCache.SetRenderState(RENDER_ZWRITEENABLE, 0);
+    Render.RenderStateCache.SetRenderState(RENDER_STENCILFUNC, GFX_CMP_ALWAYS);
+    Render.RenderStateCache.SetRenderState(RENDER_STENCILPASS, operation);
+    Render.RenderStateCache.SetRenderState(RENDER_COLORWRITEENABLE, 0);
+    Render.RenderStateCache.SetRenderState(RENDER_ZWRITEENABLE, 0);
 }
 
 void TestStencil(uint32_t reference, const SavedStates& saved)
 {
-    RenderStateCache.SetRenderState(RENDER_STENCILREF, reference);
-    RenderStateCache.SetRenderState(RENDER_STENCILFUNC, GFX_CMP_EQUAL);
-    RenderStateCache.SetRenderState(RENDER_STENCILPASS, GFX_STENCILOP_KEEP);
-    RenderStateCache.SetRenderState(RENDER_COLORWRITEENABLE, saved.colourWrite);
-    RenderStateCache.SetRenderState(RENDER_ZWRITEENABLE, saved.depthWrite);
+    Render.RenderStateCache.SetRenderState(RENDER_STENCILREF, reference);
+    Render.RenderStateCache.SetRenderState(RENDER_STENCILFUNC, GFX_CMP_EQUAL);
+    Render.RenderStateCache.SetRenderState(RENDER_STENCILPASS, GFX_STENCILOP_KEEP);
+    Render.RenderStateCache.SetRenderState(RENDER_COLORWRITEENABLE, saved.colourWrite);
+    Render.RenderStateCache.SetRenderState(RENDER_ZWRITEENABLE, saved.depthWrite);
 }
 
 } // namespace
@@ -328,7 +330,7 @@ int32_t CSprite::RenderVectorFrame(const VectorDisplayEntry& entry, const Matrix
         return 0;
     const Matrix m = Multiplied(ToMatrix(entry.matrix), frameMatrix);
     const float k = antiAlias ? FringeWidth(m) : 0.0f;
-    const float z = Render3DSettings.depth;
+    const float z = Render.Render3DSettings.depth;
     const bool solidTextured = Shader.CurrentShader != nullptr && DeviceSettings.whiteTexture != nullptr;
     PointBuffers& buffers = Buffers();
     int32_t triangles = 0;
@@ -429,7 +431,7 @@ void CSprite::DrawVector(int32_t frame, float ox, float oy, float x, float y, fl
     gradientUnit.m[12] = 0.5f;
     gradientUnit.m[13] = 0.5f;
 
-    CRenderStateCache& cache = RenderStateCache;
+    CRenderStateCache& cache = Render.RenderStateCache;
     const SavedStates saved{cache.GetSamplerState(0, SAMPLER_ADDRESSU),    cache.GetSamplerState(0, SAMPLER_ADDRESSV),
                             cache.GetRenderState(RENDER_STENCILREF),       cache.GetRenderState(RENDER_STENCILENABLE),
                             cache.GetRenderState(RENDER_STENCILFUNC),      cache.GetRenderState(RENDER_STENCILPASS),

@@ -9,6 +9,7 @@
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Variable/Variable_Builtin.h"
@@ -32,7 +33,6 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(64, 48);
-        DrawState = DrawStateRecord{};
         GR_Draw_Init();
         BuiltinRunState.applicationSurface = APPLICATION_SURFACE_NOT_CREATED;
         ASSERT_TRUE(Start_Frame());
@@ -135,7 +135,7 @@ TEST_F(DebugSurfaceTest, ThePausedStateCarriesTheRenderStateAndTheSurfaceList)
     const int32_t second = gfxtest::FilledSurface(2, 2, 0xFF000000);
     GR_Draw_SetColour(0x00FF8040);
     GR_Draw_SetAlpha(0.5f);
-    RenderStateCache.SetRenderState(7, 0x1234);
+    Render.RenderStateCache.SetRenderState(7, 0x1234);
     Pause();
     // Render state (bit 1) and surface list (bit 2) only.
     std::vector<uint8_t> answer = Ask(10, DebugBytes().S32((1 << 1) | (1 << 2)).bytes);
@@ -151,7 +151,7 @@ TEST_F(DebugSurfaceTest, ThePausedStateCarriesTheRenderStateAndTheSurfaceList)
     EXPECT_EQ(in.U32(), 0u) << "no instances asked for";
     ASSERT_EQ(in.U32(), 35u);
     for (int32_t id = 1; id <= 32; id++)
-        EXPECT_EQ(in.U32(), RenderStateCache.GetRenderState(id)) << id;
+        EXPECT_EQ(in.U32(), Render.RenderStateCache.GetRenderState(id)) << id;
     EXPECT_EQ(in.U32(), GR_Draw_GetColour());
     EXPECT_EQ(in.U32(), 127u) << "the alpha byte";
     EXPECT_EQ(in.U32(), 0u) << "3D off";

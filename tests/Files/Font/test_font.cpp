@@ -9,6 +9,7 @@
 #include "Files/Graphics/Window_ViewPorts.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Image/Image_Colour.h"
 #include "Files/Runner/Runner_Texture.h"
@@ -81,7 +82,7 @@ protected:
         StartGraphics(64, 32);
         Graphics_InstallServices();
         Texture_SetPageLoader(GR_Texture_LoadPage);
-        Render3DSettings.depth = 0.0f;
+        Render.Render3DSettings.depth = 0.0f;
         Font_Init();
         Sprite_Clear();
     }

@@ -11,6 +11,7 @@
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 
 #include "TestSupport.h"
@@ -58,7 +59,7 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(64, 32);
-        Render3DSettings.depth = 0.0f;
+        Render.Render3DSettings.depth = 0.0f;
         roots.emplace();
         test::WriteBytes(roots->game + "dejavu.ttf", FontFile());
         Font_Init();

@@ -30,7 +30,6 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(WIDTH, HEIGHT);
-        DrawState = DrawStateRecord{};
         GR_Draw_Init();
         BuiltinRunState.applicationSurface = APPLICATION_SURFACE_NOT_CREATED;
         {

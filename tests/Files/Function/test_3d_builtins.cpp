@@ -12,6 +12,7 @@
 #include "Files/Function/Function_Shader.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 #include "Files/Graphics/Draw_State.h"
+#include "Files/Graphics/Graphics3D_State.h"
 #include "Files/Graphics/Graphics_3D.h"
 #include "Files/Graphics/Graphics_3D_Model.h"
 #include "Files/Graphics/Graphics_Frustum.h"
@@ -20,8 +21,10 @@
 #include "Files/Graphics_API/Graphics_Light.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Shader.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Shader_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
+#include "Files/Graphics_API/Transform_State.h"
 #include "Files/Runner/Writer/Writer_Shader.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +70,6 @@ protected:
         Register3DBuiltins();
         Shader_Reset();
         GR_3D_ForgetLights();
-        DrawState = DrawStateRecord{};
         GR_Draw_Init();
         errors.Clear();
     }
@@ -77,7 +79,7 @@ protected:
         FreeBuiltins();
         Shader_Reset();
         GR_3D_ForgetLights();
-        Primitive3DStaging = Primitive3DStagingRecord{};
+        Graphics3D_Reset();
         HeadlessRun::TearDown();
     }
 
@@ -139,7 +141,7 @@ TEST_F(Builtins3D, VerticesTakeRoundedColoursAndBothSpellingsShareARoutine)
 {
     GR_Batch_Capture(&captured);
     Call("d3d_primitive_begin", {R(1.4)});
-    EXPECT_EQ(Primitive3DStaging.kind, 1);
+    EXPECT_EQ(Graphics3D.Primitive3DStaging.kind, 1);
     Call("d3d_vertex_colour", {R(1), R(2), R(3), R(16711679.6), R(1)});
     Call("d3d_vertex_color", {R(1), R(2), R(3), R(0xFF0000), R(0.5)});
     Call("d3d_vertex_normal_texture_colour", {R(1), R(2), R(3), R(0), R(0), R(-1), R(0.5), R(0.25), R(0), R(1)});
@@ -181,7 +183,7 @@ TEST_F(Builtins3D, ShapesAndTexturesArriveThroughTheirRows)
 
     captured.clear();
     Call("d3d_primitive_begin_texture", {R(5), R(page)});
-    EXPECT_EQ(Primitive3DStaging.texture, page);
+    EXPECT_EQ(Graphics3D.Primitive3DStaging.texture, page);
     Call("d3d_vertex_texture", {R(0), R(0), R(0), R(0.5), R(0.5)});
     Call("d3d_vertex_normal", {R(0), R(0), R(0), R(0), R(1), R(0)});
     Call("d3d_vertex_normal_colour", {R(0), R(0), R(0), R(0), R(1), R(0), R(0xFFFFFF), R(1)});
@@ -258,13 +260,13 @@ protected:
     void SetUp() override
     {
         Builtins3D::SetUp();
-        FrustumPlanes = FrustumPlanesRecord{};
+        Graphics3D_Reset();
         GR_TransformSetIdentity();
     }
     void TearDown() override
     {
         Model_FreeAll();
-        Render3DSettings = Render3DSettingsRecord{};
+        Render_Reset();
         Builtins3D::TearDown();
     }
 
@@ -293,12 +295,12 @@ TEST_F(Matrices3D, MatrixGetAndSetReachTheThreeSlotsAndReportMisuse)
     std::vector<double> m = IDENTITY;
     m[12] = 4;
     m[13] = 5;
-    GR_ViewState.changed = false;
+    Transform.GR_ViewState.changed = false;
     Call("matrix_set", {R(2.9), MatrixValue(m)});
     EXPECT_EQ(Elements(Call("matrix_get", {R(2)})), m);
-    EXPECT_FALSE(GR_ViewState.changed) << "matrix_set does not mark the view changed";
+    EXPECT_FALSE(Transform.GR_ViewState.changed) << "matrix_set does not mark the view changed";
     Call("d3d_transform_set_identity", {});
-    EXPECT_TRUE(GR_ViewState.changed);
+    EXPECT_TRUE(Transform.GR_ViewState.changed);
 
     m.pop_back();
     Call("matrix_set", {R(2), MatrixValue(m)});
@@ -387,7 +389,7 @@ TEST_F(Matrices3D, TheFrustumPassesEverythingUntilBuiltThenCutsByItsPlanes)
     EXPECT_EQ(Call("frustum_test_sphere", {R(100), R(16), R(0), R(1)}).Real(), 0.0);
     EXPECT_EQ(Call("frustum_test_sphere", {R(34), R(16), R(0), R(4)}).Real(), 1.0) << "a sphere across the edge";
     EXPECT_EQ(Call("frustum_test_sphere", {R(16), R(-40), R(0), R(4)}).Real(), 0.0);
-    for (const float* plane : FrustumPlanes.planes)
+    for (const float* plane : Graphics3D.FrustumPlanes.planes)
         EXPECT_NEAR(std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]), 1.0, 1e-5);
     Call("frustum_test_sphere", {S("16"), R(16), R(0), R(1)});
     EXPECT_TRUE(Fatal("Illegal argument type"));
@@ -397,36 +399,36 @@ TEST_F(Matrices3D, TheFrustumPassesEverythingUntilBuiltThenCutsByItsPlanes)
 
 TEST_F(Matrices3D, RenderSwitchesTakeFlagsAndWholeNumbers)
 {
-    RenderStateCache.SetRenderState(RENDER_ALPHABLENDENABLE, 0);
+    Render.RenderStateCache.SetRenderState(RENDER_ALPHABLENDENABLE, 0);
     EXPECT_EQ(Call("draw_enable_alphablend", {R(1)}).Real(), 0.0);
-    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_ALPHABLENDENABLE), 1u);
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_ALPHABLENDENABLE), 1u);
     Call("Quor_EnableAlphaBlend", {R(0.7)});
-    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_ALPHABLENDENABLE), 0u) << "truncated, not a flag";
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_ALPHABLENDENABLE), 0u) << "truncated, not a flag";
     EXPECT_EQ(Call("draw_enable_alphablend", {S("true")}).Real(), 0.0);
     EXPECT_TRUE(errors.Saw(ALPHABLEND_ERROR_TYPE));
     EXPECT_FALSE(errors.Saw("FATAL"));
     errors.Clear();
     Call("draw_enable_alphablend", {R(1), R(1)});
     EXPECT_TRUE(errors.Saw("Illegal argument count"));
-    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_ALPHABLENDENABLE), 0u);
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_ALPHABLENDENABLE), 0u);
 
     EXPECT_EQ(Call("d3d_start", {}).Real(), 1.0);
-    EXPECT_TRUE(Render3DSettings.mode3D);
+    EXPECT_TRUE(Render.Render3DSettings.mode3D);
     Call("d3d_set_depth", {R(20000)});
-    EXPECT_EQ(Render3DSettings.depth, 16000.0f);
+    EXPECT_EQ(Render.Render3DSettings.depth, 16000.0f);
     EXPECT_EQ(Call("d3d_end", {}).Real(), 1.0);
-    EXPECT_FALSE(Render3DSettings.mode3D);
+    EXPECT_FALSE(Render.Render3DSettings.mode3D);
 
     Call("d3d_set_fog", {R(1), R(0x0000FF), R(10.9), R(40000.7)});
-    EXPECT_TRUE(Render3DSettings.fogOn);
-    EXPECT_EQ(Render3DSettings.fogColour, 0xFFFF0000u);
-    EXPECT_EQ(Render3DSettings.fogStart, 10.0f);
-    EXPECT_EQ(Render3DSettings.fogEnd, 40000.0f) << "whole numbers, not 16-bit ones";
+    EXPECT_TRUE(Render.Render3DSettings.fogOn);
+    EXPECT_EQ(Render.Render3DSettings.fogColour, 0xFFFF0000u);
+    EXPECT_EQ(Render.Render3DSettings.fogStart, 10.0f);
+    EXPECT_EQ(Render.Render3DSettings.fogEnd, 40000.0f) << "whole numbers, not 16-bit ones";
     Call("d3d_set_lighting", {R(0.5)});
-    EXPECT_TRUE(Render3DSettings.lightingWish);
-    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_LIGHTING), 1u);
+    EXPECT_TRUE(Render.Render3DSettings.lightingWish);
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_LIGHTING), 1u);
     Call("d3d_set_lighting", {R(0.4)});
-    EXPECT_FALSE(Render3DSettings.lightingWish);
+    EXPECT_FALSE(Render.Render3DSettings.lightingWish);
 }
 
 TEST_F(Matrices3D, ModelsAreSavedInTheSaveAreaAndFoundThereFirst)

@@ -8,6 +8,7 @@
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Variable/Variable_Builtin.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,6 @@ protected:
         StartGraphics(32, 32);
         FreeBuiltins();
         RegisterActionBuiltins();
-        DrawState = DrawStateRecord{};
         GR_Draw_Init();
         ASSERT_TRUE(Start_Frame());
         m_health = CaptionSettings.health;
@@ -37,7 +37,7 @@ protected:
         GR_Batch_Capture(nullptr);
         CaptionSettings.health = m_health;
         FreeBuiltins();
-        DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
         HeadlessRun::TearDown();
     }

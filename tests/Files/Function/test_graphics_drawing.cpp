@@ -14,6 +14,7 @@
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Quads.h"
 #include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Path/Path_Class.h"
@@ -44,7 +45,6 @@ protected:
         StartGraphics(32, 32);
         FreeBuiltins();
         RegisterGraphicsBuiltins();
-        DrawState = DrawStateRecord{};
         GR_Draw_Init();
         ASSERT_TRUE(Start_Frame());
     }
@@ -52,9 +52,8 @@ protected:
     {
         GR_Batch_Capture(nullptr);
         FreeBuiltins();
-        DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
-        GR_CornerIds = false;
         DrawEventsEnabled = true;
         Path_FreeAll();
         HeadlessRun::TearDown();
@@ -438,7 +437,7 @@ TEST_F(GraphicsDrawing, CirclePrecisionRounds)
 {
     for (const auto& [given, kept] : {std::pair{9.6, 8}, std::pair{2.0, 4}, std::pair{100.0, 64}}) {
         Call("draw_set_circle_precision", {R(given)});
-        EXPECT_EQ(DrawState.circlePrecision, kept) << given;
+        EXPECT_EQ(Render.DrawState.circlePrecision, kept) << given;
     }
 }
 
@@ -546,7 +545,7 @@ TEST_F(GraphicsDrawing, CheckedSwitchesReportAWrongCallAndChangeNothing)
         else
             EXPECT_EQ(errors.Reported(), "") << label;
         EXPECT_EQ(DrawEventsEnabled, c.drawing) << label;
-        EXPECT_EQ(GR_CornerIds, c.corners) << label;
+        EXPECT_EQ(Render.GR_CornerIds, c.corners) << label;
     }
 }
 

@@ -15,7 +15,9 @@
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
+#include "Files/Graphics_API/Transform_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Runner/Runner_Texture.h"
@@ -107,7 +109,6 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(64, 64);
-        DrawState = DrawStateRecord{};
         GR_Draw_Init();
         Graphics_InstallServices();
         Texture_SetPageLoader(GR_Texture_LoadPage);
@@ -148,20 +149,20 @@ protected:
         self.spriteIndex = static_cast<int32_t>(SPR_FRAMES);
         self.imageIndex = 2.7f;
         ASSERT_TRUE(Start_Frame());
-        GR_Projection.noCull = true;
+        Transform.GR_Projection.noCull = true;
     }
     void TearDown() override
     {
         CurrentRoom = nullptr;
         Frame_Reset();
-        GR_Projection.noCull = false;
+        Transform.GR_Projection.noCull = false;
         FreeBuiltins();
         Surface_FreeAll();
         Sprite_Clear();
         Background_Clear();
         Texture_Unload();
         Texture_SetPageLoader(nullptr);
-        DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
         HeadlessRun::TearDown();
     }

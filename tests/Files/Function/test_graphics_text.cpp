@@ -12,6 +12,7 @@
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Runner/Runner_Texture.h"
 #include "Files/Runner/Writer/Writer_Font.h"
@@ -51,8 +52,7 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(WIDTH, HEIGHT);
-        Render3DSettings.depth = 0.0f;
-        DrawState = DrawStateRecord{};
+        Render.Render3DSettings.depth = 0.0f;
         GR_Draw_Init();
         Font_Init();
         Graphics_InstallServices();
@@ -87,7 +87,7 @@ protected:
         Font_Shutdown();
         Texture_Unload();
         Texture_SetPageLoader(nullptr);
-        DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
         HeadlessRun::TearDown();
     }

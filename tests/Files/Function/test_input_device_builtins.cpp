@@ -6,6 +6,7 @@
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Platform/RunState.h"
@@ -341,7 +342,7 @@ TEST_F(ShownKeys, AShownKeyIsAWhiteRectangleInWindowPixels)
     CallRoutine(F_VirtualKeyShow, {R(handle)});
     Matrix view;
     GR_D3D_GetMatrix(MATRIX_VIEW, view);
-    const uint32_t zEnable = RenderStateCache.GetRenderState(RENDER_ZENABLE);
+    const uint32_t zEnable = Render.RenderStateCache.GetRenderState(RENDER_ZENABLE);
     DrawKeys();
     for (auto [x, y] : {std::pair{8, 8}, {23, 8}, {8, 15}, {23, 15}, {16, 12}})
         EXPECT_TRUE(White(x, y)) << x << "," << y;
@@ -352,7 +353,7 @@ TEST_F(ShownKeys, AShownKeyIsAWhiteRectangleInWindowPixels)
     Matrix after;
     GR_D3D_GetMatrix(MATRIX_VIEW, after);
     EXPECT_EQ(std::memcmp(view.m, after.m, sizeof(view.m)), 0);
-    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_ZENABLE), zEnable);
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_ZENABLE), zEnable);
 }
 
 TEST_F(ShownKeys, KeysScaleFromTheGuiLayerToTheWindow)

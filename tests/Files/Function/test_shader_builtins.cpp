@@ -10,6 +10,7 @@
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Shader_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Runner/Writer/Writer_Shader.h"
@@ -200,14 +201,14 @@ TEST_F(ShaderBuiltins, ChoosingAndResettingAShader)
     EXPECT_EQ(CallRoutine(F_ShadersAreSupported, {}).Real(), 1.0);
     EXPECT_EQ(CallRoutine(F_ShaderSet, {R(0.9)}).Real(), -1.0) << "the id is truncated";
     EXPECT_EQ(Shader.CurrentShader, Shader_Get(0));
-    EXPECT_EQ(BaseTextureStage, 1);
+    EXPECT_EQ(Render.BaseTextureStage, 1);
     EXPECT_EQ(CallRoutine(F_ShaderSet, {R(-1)}).Real(), -1.0);
     EXPECT_EQ(Shader.CurrentShader, nullptr);
-    EXPECT_EQ(BaseTextureStage, 0);
+    EXPECT_EQ(Render.BaseTextureStage, 0);
     EXPECT_EQ(CallRoutine(F_ShaderSet, {R(0)}).Real(), -1.0);
     EXPECT_EQ(CallRoutine(F_ShaderReset, {}).Real(), -1.0);
     EXPECT_EQ(Shader.CurrentShader, nullptr);
-    EXPECT_EQ(BaseTextureStage, 0) << "after shader_reset the batch's texture goes to stage 0 again";
+    EXPECT_EQ(Render.BaseTextureStage, 0) << "after shader_reset the batch's texture goes to stage 0 again";
     EXPECT_EQ(GR_Device()->GetPixelShader(), nullptr);
     EXPECT_EQ(Reports(), "");
 }

@@ -4,8 +4,10 @@
 #include "GraphicsTestSupport.h"
 
 #include "Files/Graphics/Draw_State.h"
+#include "Files/Graphics/Graphics3D_State.h"
 #include "Files/Graphics/Graphics_3D.h"
 #include "Files/Graphics/Graphics_3D_Model.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 
 #include <gtest/gtest.h>
@@ -145,13 +147,13 @@ class ModelRecording : public Models
 protected:
     void SetUp() override
     {
-        DrawState = DrawStateRecord{};
+        Render_Reset();
         id = Model_Create();
     }
     void TearDown() override
     {
-        DrawState = DrawStateRecord{};
-        Primitive3DStaging = Primitive3DStagingRecord{};
+        Render_Reset();
+        Graphics3D_Reset();
         Models::TearDown();
     }
     C3DModel& model() { return *Model_Get(id); }
@@ -170,7 +172,7 @@ TEST_F(ModelRecording, OneRecordingPerTextureValueKeptUntilTheModelIsCleared)
     Model_Draw(id, 5, 5, 0, -1);
     ASSERT_EQ(model().Batches().size(), 1u);
     EXPECT_EQ(Triangles(0).count, 3);
-    EXPECT_EQ(RecorderTarget, nullptr);
+    EXPECT_EQ(Graphics3D.RecorderTarget, nullptr);
 
     Model_AddCommand(id, ModelCommand_Make(MODEL_BLOCK, {0, 0, 0, 1, 1, 1, 1, 1}));
     Model_Draw(id, 0, 0, 0, -1);

@@ -5,9 +5,11 @@
 #include "GraphicsTestSupport.h"
 
 #include "Files/Graphics/Draw_State.h"
+#include "Files/Graphics/Graphics3D_State.h"
 #include "Files/Graphics/Graphics_3D.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 
 #include <gtest/gtest.h>
@@ -27,17 +29,15 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(32, 32);
-        DrawState = DrawStateRecord{};
         GR_Draw_Init();
         GR_Batch_Capture(&captured);
     }
     void TearDown() override
     {
         GR_Batch_Capture(nullptr);
-        RecorderTarget = nullptr;
+        Graphics3D_Reset();
         RecorderAddPrimitive = Recorder_LosePrimitive;
-        Primitive3DStaging = Primitive3DStagingRecord{};
-        DrawState = DrawStateRecord{};
+        Render_Reset();
         HeadlessRun::TearDown();
     }
 
@@ -248,7 +248,7 @@ TEST_F(Primitives3D, TexturePageEntriesMapTheCoordinatesIntoTheirRectangle)
     const ScriptHandle handle = TPE_Handle(&entry);
 
     GR_3D_PrimitiveBegin(GFX_PT_POINTLIST, handle);
-    EXPECT_EQ(Primitive3DStaging.texture, page);
+    EXPECT_EQ(Graphics3D.Primitive3DStaging.texture, page);
     GR_3D_VertexTexture(0, 0, 0, 1.0f, 1.0f);
     GR_3D_VertexNormalTexture(0, 0, 0, 0, 0, 1, 0.0f, 0.5f);
     GR_3D_Vertex(0, 0, 0);
@@ -272,8 +272,8 @@ TEST_F(Primitives3D, TexturePageEntriesMapTheCoordinatesIntoTheirRectangle)
     GR_Texture_Free(page);
     for (int64_t value : {static_cast<int64_t>(handle), int64_t{5000}, int64_t{handle + 1}}) {
         GR_3D_PrimitiveBegin(GFX_PT_POINTLIST, value);
-        EXPECT_EQ(Primitive3DStaging.texture, -1) << value;
-        EXPECT_FALSE(Primitive3DStaging.mapped) << value;
+        EXPECT_EQ(Graphics3D.Primitive3DStaging.texture, -1) << value;
+        EXPECT_FALSE(Graphics3D.Primitive3DStaging.mapped) << value;
     }
     TPE_ReleaseHandle(&entry);
 }
@@ -288,9 +288,9 @@ TEST_F(Primitives3D, ARecordingModelTakesThePrimitiveInsteadOfTheBatch)
     static std::vector<Call> calls;
     calls.clear();
     int anything = 0;
-    RecorderTarget = reinterpret_cast<RecorderBatch*>(&anything);
+    Graphics3D.RecorderTarget = reinterpret_cast<RecorderBatch*>(&anything);
     RecorderAddPrimitive = [](RecorderBatch* batch, int32_t kind, int32_t count, const VertexPosNormalColourUV* v) {
-        EXPECT_EQ(batch, RecorderTarget);
+        EXPECT_EQ(batch, Graphics3D.RecorderTarget);
         calls.push_back({kind, count, v[0].x});
     };
     Numbered(GFX_PT_TRIANGLEFAN, 1200);
@@ -303,7 +303,7 @@ TEST_F(Primitives3D, ARecordingModelTakesThePrimitiveInsteadOfTheBatch)
     EXPECT_EQ(calls[2].kind, GFX_PT_TRIANGLEFAN);
     EXPECT_EQ(calls[2].count, 4);
 
-    RecorderTarget = nullptr;
+    Graphics3D.RecorderTarget = nullptr;
     Numbered(GFX_PT_POINTLIST, 1);
     EXPECT_EQ(captured.size(), 1u);
 }
@@ -426,7 +426,7 @@ TEST_F(Primitives3D, DegenerateWallsAndFloorsDrawNothingAndKeepTheRepeatSetting)
         GR_3D_DrawFloor(3, 0, 4, 3, 10, 4, -1, 1, 1);
         EXPECT_TRUE(captured.empty());
         EXPECT_EQ(GR_GetTextureRepeat(), repeat);
-        EXPECT_EQ(RenderStateCache.GetSamplerState(3, SAMPLER_ADDRESSU), repeat ? 0u : 1u);
+        EXPECT_EQ(Render.RenderStateCache.GetSamplerState(3, SAMPLER_ADDRESSU), repeat ? 0u : 1u);
     }
 }
 

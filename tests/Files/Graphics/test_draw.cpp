@@ -8,6 +8,7 @@
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 #include "TestSupport.h"
 
@@ -31,17 +32,17 @@ class Primitives : public testing::Test
 protected:
     void SetUp() override
     {
-        DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
-        Render3DSettings.depth = 0.0f;
+        Render.Render3DSettings.depth = 0.0f;
         GR_Batch_Capture(&captured);
     }
     void TearDown() override
     {
         GR_Batch_Capture(nullptr);
-        DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
-        Render3DSettings.depth = 0.0f;
+        Render.Render3DSettings.depth = 0.0f;
     }
 
     // The positions and colours of reservation n, whichever vertex size.
@@ -85,12 +86,12 @@ TEST_F(Primitives, ColourAndAlphaKeepOneAlphaByte)
 {
     GR_Draw_SetAlpha(0.5f);
     GR_Draw_SetColour(0x0000FF);
-    EXPECT_EQ(DrawState.colour, 0x7FFF0000u);
-    EXPECT_EQ(DrawState.alphaByte, 127u);
+    EXPECT_EQ(Render.DrawState.colour, 0x7FFF0000u);
+    EXPECT_EQ(Render.DrawState.alphaByte, 127u);
     EXPECT_EQ(GR_Draw_GetColour(), 0x7F0000FFu) << "the alpha byte is not masked off";
     EXPECT_FLOAT_EQ(GR_Draw_GetAlpha(), 127.0f / 255.0f);
     GR_Draw_SetAlpha(3.0f);
-    EXPECT_EQ(DrawState.colour, 0xFFFF0000u);
+    EXPECT_EQ(Render.DrawState.colour, 0xFFFF0000u);
 }
 
 TEST_F(Primitives, CirclePrecisionIsAMultipleOfFourFrom4To64)
@@ -98,12 +99,13 @@ TEST_F(Primitives, CirclePrecisionIsAMultipleOfFourFrom4To64)
     const std::pair<int32_t, int32_t> cases[] = {{10, 8}, {3, 4}, {100, 64}, {24, 24}, {-5, 4}, {63, 60}};
     for (const auto& [asked, kept] : cases) {
         GR_Draw_SetCirclePrecision(asked);
-        EXPECT_EQ(DrawState.circlePrecision, kept) << asked;
+        EXPECT_EQ(Render.DrawState.circlePrecision, kept) << asked;
     }
     GR_Draw_SetCirclePrecision(4);
-    EXPECT_FLOAT_EQ(DrawState.cosTable[1], static_cast<float>(std::cos(
-                                               static_cast<double>(static_cast<float>(2.0 * 3.1415927410125732 / 4)))));
-    EXPECT_NEAR(DrawState.sinTable[1], 1.0f, 1e-7f);
+    EXPECT_FLOAT_EQ(
+        Render.DrawState.cosTable[1],
+        static_cast<float>(std::cos(static_cast<double>(static_cast<float>(2.0 * 3.1415927410125732 / 4)))));
+    EXPECT_NEAR(Render.DrawState.sinTable[1], 1.0f, 1e-7f);
 }
 
 TEST_F(Primitives, AFilledRectangleOffsetsOnlyItsRightAndBottom)
@@ -163,7 +165,7 @@ TEST_F(Primitives, CirclesFollowThePrecisionTables)
     EXPECT_FLOAT_EQ(filled[1].y, 31);
     EXPECT_GT(filled[2].y, 31);
     const std::vector<Point> outline = Points(1);
-    EXPECT_FLOAT_EQ(outline[6].x, 21.0f + DrawState.cosTable[6] * 5.0f);
+    EXPECT_FLOAT_EQ(outline[6].x, 21.0f + Render.DrawState.cosTable[6] * 5.0f);
     EXPECT_FLOAT_EQ(outline[6].y, 36.0f);
     EXPECT_FLOAT_EQ(outline[24].x, outline[0].x);
 
@@ -235,7 +237,7 @@ TEST_F(Primitives, ArrowsAndWideLines)
 
 TEST_F(Primitives, PointsLinesAndTrianglesUseTheOffsetAsTheyShould)
 {
-    Render3DSettings.depth = 7.0f;
+    Render.Render3DSettings.depth = 7.0f;
     GR_Draw_Point(2, 3);
     ExpectShape(0, GFX_PT_POINTLIST, VERTEX_POS_COLOUR, 1);
     ExpectPoints(0, {{3, 4}});
@@ -342,7 +344,6 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(32, 32);
-        DrawState = DrawStateRecord{};
         GR_Draw_Init();
         ASSERT_TRUE(Start_Frame());
         GR_Draw_Clear(0xFF000000);
@@ -350,7 +351,7 @@ protected:
     }
     void TearDown() override
     {
-        DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
         HeadlessRun::TearDown();
     }
@@ -387,10 +388,10 @@ TEST_F(DrawnPixels, AnOutlinedRectangleLightsAClosedRing)
 
 TEST_F(DrawnPixels, TheDrawOffsetIsOneAfterEveryProjection)
 {
-    DrawState.offsetX = DrawState.offsetY = 5.0f;
+    Render.DrawState.offsetX = Render.DrawState.offsetY = 5.0f;
     GR_SetupView(0, 0, 32, 32, 0);
-    EXPECT_EQ(DrawState.offsetX, 1.0f);
-    EXPECT_EQ(DrawState.offsetY, 1.0f);
+    EXPECT_EQ(Render.DrawState.offsetX, 1.0f);
+    EXPECT_EQ(Render.DrawState.offsetY, 1.0f);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Window_Glue.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
@@ -58,7 +59,6 @@ protected:
         ::Frame.ApplicationSurface.width = WIDTH;
         ::Frame.ApplicationSurface.height = HEIGHT;
         BuiltinRunState = BuiltinRunStateRecord{};
-        DrawState = DrawStateRecord{};
         GR_Draw_Init();
         Window_SetColour(0x000000);
     }
@@ -231,7 +231,7 @@ TEST_F(FrameDrawing, ParticleSystemsMergeWithInstancesByDepth)
     game.onCall = [](int routine, CInstance* self) {
         if (routine % EVENT_COUNT == 2)
             g_drawn.push_back("instance " + std::to_string(static_cast<int>(self->depth)) + " at " +
-                              std::to_string(static_cast<int>(Render3DSettings.depth)));
+                              std::to_string(static_cast<int>(Render.Render3DSettings.depth)));
     };
     g_particleDepths = {20000, 0, -5};
     g_drawn.clear();
@@ -244,14 +244,14 @@ TEST_F(FrameDrawing, ParticleSystemsMergeWithInstancesByDepth)
     };
     ParticleDrawServices.drawAtDepth = [](double depth) {
         g_drawn.push_back("particles " + std::to_string(static_cast<int>(depth)) + " at " +
-                          std::to_string(static_cast<int>(Render3DSettings.depth)));
+                          std::to_string(static_cast<int>(Render.Render3DSettings.depth)));
     };
     Enter();
     GR_3D_SetMode(true);
     Frame();
     EXPECT_EQ(g_drawn, (std::vector<std::string>{"particles 20000 at 11000", "instance 0 at 0", "particles 0 at 0",
                                                  "particles -5 at -5", "instance -10 at -10"}));
-    EXPECT_TRUE(Render3DSettings.mode3D) << "3D mode comes back after the GUI layer";
+    EXPECT_TRUE(Render.Render3DSettings.mode3D) << "3D mode comes back after the GUI layer";
 }
 
 TEST_F(FrameDrawing, TheClearDisplayFlagClearsJustBeforeThePreDrawOrElseThePostDraw)

@@ -13,6 +13,7 @@
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Runner/Runner_Texture.h"
 #include "Files/Runner/Writer/Writer_Font.h"
@@ -43,8 +44,7 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(64, 32);
-        Render3DSettings.depth = 0.0f;
-        DrawState = DrawStateRecord{};
+        Render.Render3DSettings.depth = 0.0f;
         GR_Draw_Init();
         Font_Init();
         // Font 0: every printable character one pixel wide and 6 high,
@@ -83,7 +83,7 @@ protected:
         Font_Shutdown();
         Texture_Unload();
         Texture_SetPageLoader(nullptr);
-        DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
         HeadlessRun::TearDown();
     }
@@ -329,8 +329,8 @@ TEST_F(Text, TheResetForgetsFontAlignmentAndColour)
     EXPECT_EQ(GR_Text_GetFont(), -1);
     EXPECT_EQ(GR_Text_GetHAlign(), 0);
     EXPECT_EQ(GR_Text_GetVAlign(), 0);
-    EXPECT_EQ(DrawState.colour, 0xFF000000u);
-    EXPECT_EQ(DrawState.alphaByte, 255u);
+    EXPECT_EQ(Render.DrawState.colour, 0xFF000000u);
+    EXPECT_EQ(Render.DrawState.alphaByte, 255u);
 }
 
 } // namespace

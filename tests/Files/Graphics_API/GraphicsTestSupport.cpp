@@ -1,10 +1,13 @@
 #include "GraphicsTestSupport.h"
 #include "Files/Graphics/Frame_Draw.h"
+#include "Files/Graphics/Graphics3D_State.h"
 
 #include "Files/Graphics/Window_ViewPorts.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_Surface.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
+#include "Files/Graphics_API/Transform_State.h"
 #include "Files/Graphics_API/Window_Glue.h"
 #include "Files/Image/Image_Colour.h"
 #include "Host/Window/Window_Host.h"
@@ -91,6 +94,10 @@ void HeadlessRun::SetUp()
     SharedWindowState = SharedWindowStateRecord{};
     WindowGameSettings = WindowGameSettingsRecord{};
     WindowEvents = WindowEventSinkRecord{};
+    // The drawing state as a run starts.
+    Render_Reset();
+    Transform_Reset();
+    Graphics3D_Reset();
     ServiceCalls.clear();
 }
 

@@ -10,6 +10,8 @@
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Render_State.h"
+#include "Files/Graphics_API/Transform_State.h"
 #include "Files/Graphics_API/Window_Glue.h"
 #include "Files/Run/Run_Step.h"
 #include "Platform/RuntimeHooks.h"
@@ -100,15 +102,15 @@ TEST_P(Clears, TheDrawnClearGivesTheSamePixelsAsTheDeviceClear)
 TEST_P(Clears, ADepthOnlyClearLeavesTheColourAndResetsTheDepth)
 {
     GR_D3D_Clear(0xFF000000, 1.0f, 0, GR_CLEAR_COLOUR | GR_CLEAR_DEPTH);
-    RenderStateCache.SetRenderState(RENDER_ZENABLE, 1);
-    RenderStateCache.SetRenderState(RENDER_ZFUNC, GFX_CMP_LESS);
+    Render.RenderStateCache.SetRenderState(RENDER_ZENABLE, 1);
+    Render.RenderStateCache.SetRenderState(RENDER_ZFUNC, GFX_CMP_LESS);
     Quad(0, 0, 24, 16, 0.0f, 0xFF0000FF); // depth about 0.5 everywhere
     GraphicsFlush();
     const std::vector<uint32_t> before = BackBufferPixels();
 
     GR_D3D_Clear(0xFFFFFFFF, 1.0f, 0, GR_CLEAR_DEPTH);
     EXPECT_EQ(BackBufferPixels(), before) << "the colour is untouched";
-    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_ZFUNC), static_cast<uint32_t>(GFX_CMP_LESS))
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_ZFUNC), static_cast<uint32_t>(GFX_CMP_LESS))
         << "the states come back";
     // Deeper than the first quad: drawn only where the depth is 1.0 again.
     Quad(0, 0, 24, 16, 8000.0f, 0xFF00FF00);
@@ -253,18 +255,18 @@ TEST_F(HeadlessRun, APresentTakesItsTimeFromTheRunClock)
 TEST_F(HeadlessRun, TheScreenSizeSetsTheViewportAndViewOnlyWhenItChanges)
 {
     StartGraphics(64, 48);
-    GR_ViewState.w = -1.0f;
+    Transform.GR_ViewState.w = -1.0f;
     GR_SetScreenSize(64, 48);
-    EXPECT_EQ(GR_ViewState.w, -1.0f) << "the same size sets up nothing";
+    EXPECT_EQ(Transform.GR_ViewState.w, -1.0f) << "the same size sets up nothing";
 
     GR_SetScreenSize(5000, 40);
     int32_t width = 0, height = 0;
     GR_GetScreenSize(width, height);
     EXPECT_EQ(width, 1920) << "limited to the desktop";
     EXPECT_EQ(height, 40);
-    EXPECT_EQ(GR_ViewState.viewportWidth, 1920);
-    EXPECT_EQ(GR_ViewState.w, 1920.0f);
-    EXPECT_EQ(GR_ViewState.bottom, 40);
+    EXPECT_EQ(Transform.GR_ViewState.viewportWidth, 1920);
+    EXPECT_EQ(Transform.GR_ViewState.w, 1920.0f);
+    EXPECT_EQ(Transform.GR_ViewState.bottom, 40);
 }
 
 TEST_F(HeadlessRun, TheDefaultViewPutsRoomOriginTopLeft)

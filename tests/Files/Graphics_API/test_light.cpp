@@ -5,6 +5,7 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Graphics/Draw_State.h"
+#include "Files/Graphics/Graphics3D_State.h"
 #include "Files/Graphics/Graphics_3D.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
@@ -39,7 +40,6 @@ protected:
         Shader_Reset();
         GR_3D_ForgetLights();
         StartGraphics(32, 32);
-        DrawState = DrawStateRecord{};
         GR_Draw_Init();
         GR_Draw_SetColour(0xFFFFFF);
     }
@@ -47,7 +47,7 @@ protected:
     {
         Shader_Reset();
         GR_3D_ForgetLights();
-        Primitive3DStaging = Primitive3DStagingRecord{};
+        Graphics3D_Reset();
         HeadlessRun::TearDown();
     }
 

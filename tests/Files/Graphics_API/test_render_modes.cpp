@@ -5,11 +5,14 @@
 #include "GraphicsTestSupport.h"
 
 #include "Files/Graphics/Draw_State.h"
+#include "Files/Graphics/Graphics3D_State.h"
 #include "Files/Graphics/Graphics_3D.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Render_State.h"
+#include "Files/Graphics_API/Transform_State.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +36,6 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(32, 32);
-        DrawState = DrawStateRecord{};
         GR_Draw_Init();
         GR_Draw_SetColour(0xFFFFFF);
         ASSERT_TRUE(Start_Frame());
@@ -42,7 +44,7 @@ protected:
     void TearDown() override
     {
         GR_3D_SetMode(false);
-        Primitive3DStaging = Primitive3DStagingRecord{};
+        Graphics3D_Reset();
         HeadlessRun::TearDown();
     }
 
@@ -73,9 +75,9 @@ TEST_F(RenderModes, LinearFogInAPerspectiveView)
     GR_3D_SetMode(true);
     GR_3D_SetHidden(false);
     GR_SetupView(0, 0, 32, 32, 0);
-    ASSERT_FALSE(GR_Projection.orthographic);
+    ASSERT_FALSE(Transform.GR_Projection.orthographic);
     GR_3D_SetFog(true, 0x000000, 0, 64);
-    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_FOGTABLEMODE), 3u) << "table fog, linear";
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_FOGTABLEMODE), 3u) << "table fog, linear";
     Quad(-40, -40, 72, 72, 0);
     EXPECT_NEAR(Grey(BackBufferPixel(16, 16)), 128, 2) << "half way between start and end";
     EXPECT_NEAR(Grey(BackBufferPixel(1, 30)), 128, 2) << "the same depth at the edge";
@@ -102,12 +104,12 @@ TEST_F(RenderModes, VertexFogMeasuresDepthOrRange)
     GR_3D_SetHidden(false);
     GR_SetupView(0, 0, 32, 32, 0);
     GR_3D_SetFog(true, 0x000000, 0, 200);
-    RenderStateCache.SetRenderState(RENDER_FOGTABLEMODE, 0);
-    RenderStateCache.SetRenderState(RENDER_FOGVERTEXMODE, 3);
-    RenderStateCache.SetRenderState(RENDER_RANGEFOGENABLE, 0);
+    Render.RenderStateCache.SetRenderState(RENDER_FOGTABLEMODE, 0);
+    Render.RenderStateCache.SetRenderState(RENDER_FOGVERTEXMODE, 3);
+    Render.RenderStateCache.SetRenderState(RENDER_RANGEFOGENABLE, 0);
     Quad(-40, -40, 72, 72, 0);
     EXPECT_NEAR(Grey(BackBufferPixel(16, 16)), 214, 2) << "(200 - 32) / 200 of the colour";
-    RenderStateCache.SetRenderState(RENDER_RANGEFOGENABLE, 1);
+    Render.RenderStateCache.SetRenderState(RENDER_RANGEFOGENABLE, 1);
     Quad(-40, -40, 72, 72, 0);
     EXPECT_NEAR(Grey(BackBufferPixel(16, 16)), 146, 2) << "(200 - 85.4) / 200 of the colour";
 }
@@ -118,9 +120,9 @@ TEST_F(RenderModes, FogDistancesAreWholeThirtyTwoBitNumbers)
     // distances are taken into the depth range. An end of 40000 (beyond 16
     // bits) leaves 0.6 of the colour.
     GR_SetupView(0, 0, 32, 32, 0);
-    ASSERT_TRUE(GR_Projection.orthographic);
+    ASSERT_TRUE(Transform.GR_Projection.orthographic);
     GR_3D_SetFog(true, 0x000000, 0, 40000);
-    EXPECT_EQ(Render3DSettings.fogEnd, 40000.0f);
+    EXPECT_EQ(Render.Render3DSettings.fogEnd, 40000.0f);
     Quad(0, 0, 32, 32, 0);
     EXPECT_NEAR(Grey(BackBufferPixel(16, 16)), 153, 2);
 }
@@ -162,7 +164,7 @@ TEST_F(RenderModes, PointAndWireframeFillLeaveTheInsideEmpty)
         return lit;
     };
     // Two triangles: four edges and the diagonal.
-    RenderStateCache.SetRenderState(RENDER_FILLMODE, 2);
+    Render.RenderStateCache.SetRenderState(RENDER_FILLMODE, 2);
     Quad(4, 4, 27, 27, 0);
     EXPECT_EQ(BackBufferPixel(20, 10), BLACK);
     EXPECT_EQ(BackBufferPixel(10, 20), BLACK);
@@ -172,14 +174,14 @@ TEST_F(RenderModes, PointAndWireframeFillLeaveTheInsideEmpty)
     EXPECT_LT(lines, 5 * 30);
 
     GR_Draw_Clear(BLACK);
-    RenderStateCache.SetRenderState(RENDER_FILLMODE, 1);
+    Render.RenderStateCache.SetRenderState(RENDER_FILLMODE, 1);
     Quad(4, 4, 27, 27, 0);
     const int points = litPixels();
     EXPECT_GE(points, 1);
     EXPECT_LE(points, 4) << "only the corners";
 
     GR_Draw_Clear(BLACK);
-    RenderStateCache.SetRenderState(RENDER_FILLMODE, 3);
+    Render.RenderStateCache.SetRenderState(RENDER_FILLMODE, 3);
     Quad(4, 4, 27, 27, 0);
     EXPECT_NE(BackBufferPixel(16, 16), BLACK);
 }
@@ -216,7 +218,7 @@ TEST_F(RenderModes, ThreeDModeHidesWhatLiesBehind)
     GR_3D_SetMode(true);
     GR_3D_SetPerspective(false);
     GR_SetupView(0, 0, 32, 32, 0);
-    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_ZENABLE), 1u);
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_ZENABLE), 1u);
     GR_Draw_Clear(BLACK);
     GR_Draw_SetColour(0x0000FF);
     Quad(-8, -8, 40, 40, -10); // nearer the eye
@@ -231,7 +233,7 @@ TEST_F(RenderModes, ThreeDModeHidesWhatLiesBehind)
     // Out of 3D mode there is no depth test whatever the hidden switch.
     GR_3D_SetHidden(true);
     GR_3D_SetMode(false);
-    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_ZENABLE), 0u);
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_ZENABLE), 0u);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Render_State.h"
 
 #include <cmath>
 #include <cstring>
@@ -28,9 +29,9 @@ class StateCache : public testing::Test
 protected:
     void SetUp() override
     {
-        RenderStateCache.Reset();
-        RenderStateCache.samplerDirty = 0;
-        RenderStateCache.ForceApplyAll();
+        Render.RenderStateCache.Reset();
+        Render.RenderStateCache.samplerDirty = 0;
+        Render.RenderStateCache.ForceApplyAll();
         RenderStateAppliers.render = [](int32_t id, uint32_t value) {
             g_sent.push_back("rs " + std::to_string(id) + "=" + std::to_string(value));
         };
@@ -42,51 +43,53 @@ protected:
     void TearDown() override
     {
         RenderStateAppliers = RenderStateAppliers_Defaults();
-        RenderStateCache.Reset();
-        Render3DSettings = Render3DSettingsRecord{};
+        Render_Reset();
     }
 };
 
 TEST_F(StateCache, TheFirstFlushAfterAResetSendsEveryRenderStateInOrder)
 {
-    RenderStateCache.Reset();
-    RenderStateCache.Flush();
+    Render.RenderStateCache.Reset();
+    Render.RenderStateCache.Flush();
     ASSERT_EQ(g_sent.size(), 33u);
     EXPECT_EQ(g_sent.front(), "rs 0=0");
     EXPECT_EQ(g_sent[6], "rs 6=5");
     EXPECT_EQ(g_sent[18], "rs 18=1065353216"); // fog end 1.0
     EXPECT_EQ(g_sent.back(), "rs 32=4294967295");
-    EXPECT_EQ(RenderStateCache.combinedDirty, 0u);
+    EXPECT_EQ(Render.RenderStateCache.combinedDirty, 0u);
 }
 
 TEST_F(StateCache, ASetBackToTheAppliedValueSendsNothing)
 {
-    RenderStateCache.SetRenderState(RENDER_SRCBLEND, 2);
-    EXPECT_NE(RenderStateCache.combinedDirty, 0u);
-    RenderStateCache.SetRenderState(RENDER_SRCBLEND, 5);
-    EXPECT_EQ(RenderStateCache.combinedDirty, 0u);
-    RenderStateCache.Flush();
+    Render.RenderStateCache.SetRenderState(RENDER_SRCBLEND, 2);
+    EXPECT_NE(Render.RenderStateCache.combinedDirty, 0u);
+    Render.RenderStateCache.SetRenderState(RENDER_SRCBLEND, 5);
+    EXPECT_EQ(Render.RenderStateCache.combinedDirty, 0u);
+    Render.RenderStateCache.Flush();
     EXPECT_TRUE(g_sent.empty());
 }
 
 TEST_F(StateCache, OnlyDirtyStatesAreSentRenderStatesFirst)
 {
-    RenderStateCache.SetSamplerState(3, SAMPLER_ADDRESSU, 1);
-    RenderStateCache.SetRenderState(RENDER_COLORWRITEENABLE, 0x1F);
-    RenderStateCache.SetRenderState(RENDER_SRCBLEND, 2);
-    EXPECT_EQ(RenderStateCache.combinedDirty, RenderStateCache.renderDirty | RenderStateCache.samplerDirty);
-    RenderStateCache.Flush();
+    Render.RenderStateCache.SetSamplerState(3, SAMPLER_ADDRESSU, 1);
+    Render.RenderStateCache.SetRenderState(RENDER_COLORWRITEENABLE, 0x1F);
+    Render.RenderStateCache.SetRenderState(RENDER_SRCBLEND, 2);
+    EXPECT_EQ(Render.RenderStateCache.combinedDirty,
+              Render.RenderStateCache.renderDirty | Render.RenderStateCache.samplerDirty);
+    Render.RenderStateCache.Flush();
     const std::vector<std::string> expected = {"rs 6=2", "rs 24=31", "ss 3.2=1"};
     EXPECT_EQ(g_sent, expected);
-    EXPECT_EQ(RenderStateCache.renderDirty | RenderStateCache.samplerDirty | RenderStateCache.combinedDirty, 0u);
+    EXPECT_EQ(Render.RenderStateCache.renderDirty | Render.RenderStateCache.samplerDirty |
+                  Render.RenderStateCache.combinedDirty,
+              0u);
     g_sent.clear();
-    RenderStateCache.Flush();
+    Render.RenderStateCache.Flush();
     EXPECT_TRUE(g_sent.empty());
 }
 
 TEST_F(StateCache, ForceApplyAllSendsEveryStateWhateverTheCacheHolds)
 {
-    RenderStateCache.ForceApplyAll();
+    Render.RenderStateCache.ForceApplyAll();
     EXPECT_EQ(g_sent.size(), 33u + 32u);
     EXPECT_EQ(g_sent[33], "ss 0.0=0");
     EXPECT_EQ(g_sent.back(), "ss 7.3=0");
@@ -95,35 +98,35 @@ TEST_F(StateCache, ForceApplyAllSendsEveryStateWhateverTheCacheHolds)
 TEST_F(StateCache, SaveAndRestoreRoundTripTheStatesAndTheirDirtyBits)
 {
     // Restoring right after saving changes nothing.
-    RenderStateCache.SetRenderState(RENDER_ALPHAREF, 40);
-    const uint64_t renderDirty = RenderStateCache.renderDirty;
-    RenderStateCache.SaveState();
-    RenderStateCache.RestoreSavedState();
-    EXPECT_EQ(RenderStateCache.renderDirty, renderDirty);
-    EXPECT_EQ(RenderStateCache.samplerDirty, 0u);
+    Render.RenderStateCache.SetRenderState(RENDER_ALPHAREF, 40);
+    const uint64_t renderDirty = Render.RenderStateCache.renderDirty;
+    Render.RenderStateCache.SaveState();
+    Render.RenderStateCache.RestoreSavedState();
+    EXPECT_EQ(Render.RenderStateCache.renderDirty, renderDirty);
+    EXPECT_EQ(Render.RenderStateCache.samplerDirty, 0u);
 
     // Changes made after saving are undone; one flushed in between is sent
     // back.
-    RenderStateCache.SetRenderState(RENDER_SRCBLEND, 1);
-    RenderStateCache.SetSamplerState(6, SAMPLER_MINFILTER, 1);
-    RenderStateCache.Flush();
-    RenderStateCache.SetRenderState(RENDER_ZFUNC, 8);
+    Render.RenderStateCache.SetRenderState(RENDER_SRCBLEND, 1);
+    Render.RenderStateCache.SetSamplerState(6, SAMPLER_MINFILTER, 1);
+    Render.RenderStateCache.Flush();
+    Render.RenderStateCache.SetRenderState(RENDER_ZFUNC, 8);
     g_sent.clear();
-    RenderStateCache.RestoreSavedState();
+    Render.RenderStateCache.RestoreSavedState();
     for (int32_t id = 1; id < RENDER_STATE_COUNT; ++id)
-        EXPECT_EQ(RenderStateCache.GetRenderState(id), RenderStateCache.renderSaved[id]) << id;
-    EXPECT_EQ(RenderStateCache.GetSamplerState(6, SAMPLER_MINFILTER), 0u);
-    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_ALPHAREF), 40u);
-    RenderStateCache.Flush();
+        EXPECT_EQ(Render.RenderStateCache.GetRenderState(id), Render.RenderStateCache.renderSaved[id]) << id;
+    EXPECT_EQ(Render.RenderStateCache.GetSamplerState(6, SAMPLER_MINFILTER), 0u);
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_ALPHAREF), 40u);
+    Render.RenderStateCache.Flush();
     const std::vector<std::string> expected = {"rs 6=5", "ss 6.1=0"};
     EXPECT_EQ(g_sent, expected);
 }
 
 TEST_F(StateCache, GettersAnswerZeroOutsideTheirRanges)
 {
-    EXPECT_EQ(RenderStateCache.GetRenderState(33), 0u);
-    EXPECT_EQ(RenderStateCache.GetSamplerState(8, 0), 0u);
-    EXPECT_EQ(RenderStateCache.GetSamplerState(0, 4), 0u);
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(33), 0u);
+    EXPECT_EQ(Render.RenderStateCache.GetSamplerState(8, 0), 0u);
+    EXPECT_EQ(Render.RenderStateCache.GetSamplerState(0, 4), 0u);
 }
 
 TEST_F(StateCache, SettersRecordTheirStates)
@@ -136,11 +139,11 @@ TEST_F(StateCache, SettersRecordTheirStates)
     const BlendCase blends[] = {{0, 5, 6}, {1, 5, 2}, {2, 5, 4}, {3, 1, 4}, {7, 5, 6}};
     for (const BlendCase& c : blends) {
         GR_SetBlendMode(c.mode);
-        EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_SRCBLEND), c.source) << c.mode;
-        EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_DESTBLEND), c.dest) << c.mode;
+        EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_SRCBLEND), c.source) << c.mode;
+        EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_DESTBLEND), c.dest) << c.mode;
     }
     GR_SetColourWriteEnable(true, false, true, false);
-    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_COLORWRITEENABLE), 5u);
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_COLORWRITEENABLE), 5u);
     GR_SetAlphaTestRef(99);
     EXPECT_EQ(GR_GetAlphaTestRef(), 99u);
     // No device: the alpha test stays as it is.
@@ -149,60 +152,60 @@ TEST_F(StateCache, SettersRecordTheirStates)
 
     GR_SetTextureInterpolation(false);
     EXPECT_FALSE(GR_GetTextureInterpolation());
-    EXPECT_EQ(RenderStateCache.GetSamplerState(7, SAMPLER_MAGFILTER), 1u);
+    EXPECT_EQ(Render.RenderStateCache.GetSamplerState(7, SAMPLER_MAGFILTER), 1u);
     GR_SetTextureInterpolationExt(2, true);
-    EXPECT_EQ(RenderStateCache.GetSamplerState(2, SAMPLER_MINFILTER), 0u);
-    EXPECT_EQ(RenderStateCache.GetSamplerState(3, SAMPLER_MINFILTER), 1u);
-    const uint64_t samplers = RenderStateCache.samplerDirty;
+    EXPECT_EQ(Render.RenderStateCache.GetSamplerState(2, SAMPLER_MINFILTER), 0u);
+    EXPECT_EQ(Render.RenderStateCache.GetSamplerState(3, SAMPLER_MINFILTER), 1u);
+    const uint64_t samplers = Render.RenderStateCache.samplerDirty;
     GR_SetTextureInterpolationExt(8, true); // no such stage
-    EXPECT_EQ(RenderStateCache.samplerDirty, samplers);
+    EXPECT_EQ(Render.RenderStateCache.samplerDirty, samplers);
     GR_SetTextureRepeat(true);
     EXPECT_TRUE(GR_GetTextureRepeat());
-    EXPECT_EQ(RenderStateCache.GetSamplerState(5, SAMPLER_ADDRESSV), 0u);
+    EXPECT_EQ(Render.RenderStateCache.GetSamplerState(5, SAMPLER_ADDRESSV), 0u);
     GR_SetTextureRepeatExt(5, false);
-    EXPECT_EQ(RenderStateCache.GetSamplerState(5, SAMPLER_ADDRESSU), 1u);
+    EXPECT_EQ(Render.RenderStateCache.GetSamplerState(5, SAMPLER_ADDRESSU), 1u);
     EXPECT_TRUE(GR_GetTextureRepeat()) << "stage 0 answers";
 
     GR_3D_SetCulling(true);
-    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_CULLMODE), 2u);
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_CULLMODE), 2u);
     GR_3D_SetShading(false);
-    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_SHADEMODE), 1u);
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_SHADEMODE), 1u);
     GR_3D_SetZWriteEnable(false);
-    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_ZWRITEENABLE), 0u);
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_ZWRITEENABLE), 0u);
     GR_3D_SetLighting(true);
-    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_LIGHTING), 1u);
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_LIGHTING), 1u);
 }
 
 TEST_F(StateCache, DepthAndHiddenSurfacesFollowThe3DMode)
 {
     GR_3D_SetDepth(20000.0f);
-    EXPECT_EQ(Render3DSettings.depth, 0.0f) << "outside 3D mode";
+    EXPECT_EQ(Render.Render3DSettings.depth, 0.0f) << "outside 3D mode";
     GR_3D_SetHidden(true);
-    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_ZENABLE), 0u);
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_ZENABLE), 0u);
     EXPECT_TRUE(GR_3D_SetMode(true));
-    EXPECT_TRUE(Render3DSettings.perspective);
-    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_ZENABLE), 1u);
+    EXPECT_TRUE(Render.Render3DSettings.perspective);
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_ZENABLE), 1u);
     GR_3D_SetDepth(20000.0f);
-    EXPECT_EQ(Render3DSettings.depth, 16000.0f);
+    EXPECT_EQ(Render.Render3DSettings.depth, 16000.0f);
     GR_3D_SetDepth(-20000.0f);
-    EXPECT_EQ(Render3DSettings.depth, -16000.0f);
+    EXPECT_EQ(Render.Render3DSettings.depth, -16000.0f);
     GR_3D_SetMode(false);
-    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_ZENABLE), 0u);
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_ZENABLE), 0u);
 }
 
 TEST_F(StateCache, FogWithoutADeviceThatDoesFogStaysOff)
 {
     GR_3D_SetFog(true, 0x0000FF, 10, 100);
-    EXPECT_FALSE(Render3DSettings.fogOn);
-    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_FOGENABLE), 0u);
-    EXPECT_EQ(Render3DSettings.fogColour, 0xFFFF0000u);
+    EXPECT_FALSE(Render.Render3DSettings.fogOn);
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_FOGENABLE), 0u);
+    EXPECT_EQ(Render.Render3DSettings.fogColour, 0xFFFF0000u);
 }
 
 TEST_F(StateCache, TheStateReportWritesIds1To32)
 {
     Buffer_Standard buffer(16, BUFFER_GROW, 1);
-    RenderStateCache.SetRenderState(RENDER_ALPHAREF, 77);
-    EXPECT_EQ(RenderStateCache.WriteToBuffer(&buffer), 32);
+    Render.RenderStateCache.SetRenderState(RENDER_ALPHAREF, 77);
+    EXPECT_EQ(Render.RenderStateCache.WriteToBuffer(&buffer), 32);
     ASSERT_EQ(buffer.GetPosition(), 128);
     uint32_t values[32];
     std::memcpy(values, buffer.GetData(), sizeof(values));
@@ -226,10 +229,10 @@ TEST_F(HeadlessRun, TheDeviceGetsMappedValues)
     StartGraphics(16, 16);
     CGfxDevice* device = GR_Device();
     GR_SetBlendModeExt(20, 0); // both outside the blend factors
-    RenderStateCache.SetRenderState(RENDER_COLORWRITEENABLE, 0x1F);
-    RenderStateCache.SetRenderState(RENDER_CULLMODE, 2);
-    RenderStateCache.SetRenderState(RENDER_ZFUNC, 9);
-    RenderStateCache.SetRenderState(RENDER_FILLMODE, 2);
+    Render.RenderStateCache.SetRenderState(RENDER_COLORWRITEENABLE, 0x1F);
+    Render.RenderStateCache.SetRenderState(RENDER_CULLMODE, 2);
+    Render.RenderStateCache.SetRenderState(RENDER_ZFUNC, 9);
+    Render.RenderStateCache.SetRenderState(RENDER_FILLMODE, 2);
     GraphicsFlush();
     EXPECT_EQ(device->GetRenderState(GFX_RS_SRCBLEND), GFX_BLEND_ZERO);
     EXPECT_EQ(device->GetRenderState(GFX_RS_DESTBLEND), GFX_BLEND_ZERO);
@@ -237,7 +240,7 @@ TEST_F(HeadlessRun, TheDeviceGetsMappedValues)
     EXPECT_EQ(device->GetRenderState(GFX_RS_CULLMODE), GFX_CULL_CCW);
     EXPECT_EQ(device->GetRenderState(GFX_RS_ZFUNC), GFX_CMP_ALWAYS);
     EXPECT_EQ(device->GetRenderState(GFX_RS_FILLMODE), GFX_FILL_WIREFRAME);
-    EXPECT_EQ(RenderDeviceMirrors.cullMode, 2u);
+    EXPECT_EQ(Render.RenderDeviceMirrors.cullMode, 2u);
 }
 
 TEST_F(HeadlessRun, AfterAResetTheDeviceHoldsEveryPendingStateOfEveryStage)
@@ -246,7 +249,7 @@ TEST_F(HeadlessRun, AfterAResetTheDeviceHoldsEveryPendingStateOfEveryStage)
     CGfxDevice* device = GR_Device();
     // The repeat flag of stage 0 goes to every stage at a reset.
     GR_SetTextureRepeatExt(0, true);
-    RenderStateCache.SetRenderState(RENDER_ALPHAREF, 33);
+    Render.RenderStateCache.SetRenderState(RENDER_ALPHAREF, 33);
     // The device is told otherwise behind the cache's back.
     device->SetSamplerState(6, GFX_SAMP_ADDRESSU, GFX_TADDRESS_CLAMP);
     device->SetSamplerState(3, GFX_SAMP_MAGFILTER, GFX_TEXF_LINEAR);
@@ -261,7 +264,7 @@ TEST_F(HeadlessRun, AfterAResetTheDeviceHoldsEveryPendingStateOfEveryStage)
     EXPECT_EQ(device->GetRenderState(GFX_RS_ALPHAREF), 33u);
     EXPECT_EQ(device->GetRenderState(GFX_RS_STENCILREF), 0u);
     EXPECT_EQ(device->GetRenderState(GFX_RS_ALPHABLENDENABLE), 1u);
-    EXPECT_EQ(RenderStateCache.combinedDirty, 0u);
+    EXPECT_EQ(Render.RenderStateCache.combinedDirty, 0u);
 }
 
 TEST_F(HeadlessRun, TheInterpolationOptionReachesEveryStage)
@@ -277,24 +280,24 @@ TEST_F(HeadlessRun, FogOnADeviceWithFogSetsItsModeColourAndRange)
     const int32_t kind = GR_D3D_GetFogKind();
     ASSERT_NE(kind, 0) << "the device does fog";
     GR_3D_SetFog(true, 0x00FF00, 1, 32000);
-    EXPECT_TRUE(Render3DSettings.fogOn);
-    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_FOGENABLE), 1u);
-    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_FOGCOLOR), 0xFF00FF00u);
-    EXPECT_EQ(RenderStateCache.GetRenderState(kind == 1 ? RENDER_FOGTABLEMODE : RENDER_FOGVERTEXMODE), 3u);
+    EXPECT_TRUE(Render.Render3DSettings.fogOn);
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_FOGENABLE), 1u);
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_FOGCOLOR), 0xFF00FF00u);
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(kind == 1 ? RENDER_FOGTABLEMODE : RENDER_FOGVERTEXMODE), 3u);
     // The 2D projection is orthographic: the distances become 0..1 between
     // its planes.
     float start = 0.0f, end = 0.0f;
-    const uint32_t startBits = RenderStateCache.GetRenderState(RENDER_FOGSTART);
-    const uint32_t endBits = RenderStateCache.GetRenderState(RENDER_FOGEND);
+    const uint32_t startBits = Render.RenderStateCache.GetRenderState(RENDER_FOGSTART);
+    const uint32_t endBits = Render.RenderStateCache.GetRenderState(RENDER_FOGEND);
     std::memcpy(&start, &startBits, 4);
     std::memcpy(&end, &endBits, 4);
     EXPECT_FLOAT_EQ(start, 0.0f);
     EXPECT_FLOAT_EQ(end, 31999.0f / 31999.0f);
     // A distance beyond 16 bits stays what it is.
     GR_3D_SetFog(true, 0x00FF00, 40000, 50000);
-    EXPECT_EQ(Render3DSettings.fogStart, 40000.0f);
+    EXPECT_EQ(Render.Render3DSettings.fogStart, 40000.0f);
     GR_3D_SetFog(false, 0, 0, 0);
-    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_FOGENABLE), 0u);
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_FOGENABLE), 0u);
 }
 
 //----------------------------------------------------------------------------

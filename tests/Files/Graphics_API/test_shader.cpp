@@ -16,6 +16,7 @@
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Shader_State.h"
 #include "Files/Graphics_API/Texture_Quads.h"
 #include "Files/Graphics_API/Texture_Table.h"
@@ -63,10 +64,9 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(32, 32);
-        DrawState = DrawStateRecord{};
         GR_Draw_Init();
         Shader_Reset();
-        Render3DSettings.lightingWish = false;
+        Render.Render3DSettings.lightingWish = false;
         errors.Clear();
         log.emplace();
     }
@@ -231,7 +231,7 @@ TEST_F(Shaders, AVertexStageThatOnlyWarnsFailsAndIsFatalWhenMadeCurrent)
     EXPECT_TRUE(Reported("FATAL ERROR in Vertex Shader compilation\n\nShaderName: sh_warns\n\n\nWARNING"))
         << log->output.text;
     EXPECT_EQ(GR_Device()->GetVertexShader(), nullptr) << "the device keeps its shaders";
-    EXPECT_EQ(BaseTextureStage, -1);
+    EXPECT_EQ(Render.BaseTextureStage, -1);
     EXPECT_EQ(ErrorContext.eventType, 0) << "the error context is put back";
 }
 
@@ -302,7 +302,7 @@ TEST_F(Shaders, TheUniformTableListsTheVertexStageFirstAndPrefersAnUnderscoredNa
     EXPECT_EQ(shader->builtins[SHADER_KV_BASE_TEXTURE], 2);
     EXPECT_EQ(shader->builtins[SHADER_KV_MATRICES], 0);
     EXPECT_EQ(shader->builtins[SHADER_KV_AMBIENT_COLOUR], -1);
-    EXPECT_EQ(BaseTextureStage, 2);
+    EXPECT_EQ(Render.BaseTextureStage, 2);
 }
 
 TEST_F(Shaders, SettersPackValuesIntoRegisters)
@@ -412,7 +412,7 @@ TEST_F(Shaders, ChoosingMarksTheSelectionDirtyUntilItIsApplied)
     Shader_SetPending(nullptr);
     Shader_ApplyPending();
     EXPECT_EQ(GR_Device()->GetPixelShader(), nullptr);
-    EXPECT_EQ(BaseTextureStage, 0);
+    EXPECT_EQ(Render.BaseTextureStage, 0);
 }
 
 TEST_F(Shaders, TheMatricesFollowEveryChangeWhileAShaderIsCurrent)
@@ -485,7 +485,7 @@ float4 main() : COLOR0
     Shader.ShaderLightArrays.direction[3][2] = -1.0f;
     Shader.ShaderLightArrays.direction[3][3] = 1.0f;
     Shader.ShaderLightArrays.positionRange[5][3] = 40.0f;
-    Render3DSettings.lightingWish = true;
+    Render.Render3DSettings.lightingWish = true;
     EXPECT_EQ(at(SHADER_KV_AMBIENT_COLOUR, 0), (Reg{1, 1, 1, 1})) << "lights reach a shader when it is made current";
     Shader_SetPending(nullptr);
     Shader_ApplyPending();
@@ -543,7 +543,7 @@ TEST_F(Shaders, TheBatchTextureGoesToTheBaseTextureStage)
 
     Shader_SetPending(Shader_Get(0));
     Shader_ApplyPending();
-    EXPECT_EQ(BaseTextureStage, 1);
+    EXPECT_EQ(Render.BaseTextureStage, 1);
     GR_D3D_SetTexture(0, nullptr);
     ASSERT_TRUE(GR_Texture_Draw(red, 0, 0));
     GraphicsFlush();
@@ -556,7 +556,7 @@ TEST_F(Shaders, TheBatchTextureGoesToTheBaseTextureStage)
     GR_D3D_SetTexture(0, GR_Texture_GetRecord(green));
     Shader_SetPending(Shader_Get(1));
     Shader_ApplyPending();
-    EXPECT_EQ(BaseTextureStage, -1);
+    EXPECT_EQ(Render.BaseTextureStage, -1);
     ASSERT_TRUE(GR_Texture_Draw(red, 4, 0));
     GraphicsFlush();
     EXPECT_EQ(GR_Device()->GetTexture(0), GR_Texture_GetRecord(green)->texture);
@@ -565,7 +565,7 @@ TEST_F(Shaders, TheBatchTextureGoesToTheBaseTextureStage)
     // No shader: stage 0 again.
     Shader_SetPending(nullptr);
     Shader_ApplyPending();
-    EXPECT_EQ(BaseTextureStage, 0);
+    EXPECT_EQ(Render.BaseTextureStage, 0);
     ASSERT_TRUE(GR_Texture_Draw(red, 8, 0));
     GraphicsFlush();
     EXPECT_EQ(GR_Device()->GetTexture(0), GR_Texture_GetRecord(red)->texture);

@@ -15,6 +15,7 @@
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Texture_Table.h"
+#include "Files/Graphics_API/Transform_State.h"
 #include "Files/Image/Image_Bitmap32.h"
 #include "Files/Image/Image_Colour.h"
 #include "Files/Image/Image_Decode.h"
@@ -37,7 +38,6 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(64, 64);
-        DrawState = DrawStateRecord{};
         GR_Draw_Init();
         BuiltinRunState.applicationSurface = APPLICATION_SURFACE_NOT_CREATED;
         ASSERT_TRUE(Start_Frame());
@@ -105,10 +105,10 @@ TEST_F(Surfaces, TargetsStackUpToEightLevels)
     ASSERT_TRUE(Surface_SetTarget(0, a));
     ASSERT_TRUE(Surface_SetTarget(0, a));
     EXPECT_EQ(Surface_StackDepth(), 1) << "the same surface again pushes nothing";
-    EXPECT_EQ(GR_ViewState.viewportWidth, 8);
+    EXPECT_EQ(Transform.GR_ViewState.viewportWidth, 8);
     ASSERT_TRUE(Surface_ResetTarget());
     EXPECT_EQ(Surface_StackDepth(), 0);
-    EXPECT_EQ(GR_ViewState.viewportWidth, 64) << "the saved viewport comes back";
+    EXPECT_EQ(Transform.GR_ViewState.viewportWidth, 64) << "the saved viewport comes back";
     EXPECT_FALSE(Surface_ResetTarget()) << "nothing set";
 
     std::vector<int32_t> ids;
@@ -146,7 +146,7 @@ TEST_F(Surfaces, AResetInsideTheGUILayerSetsItsProjection)
     SurfaceGUI.drawing = true;
     ASSERT_TRUE(Surface_SetTarget(0, a));
     ASSERT_TRUE(Surface_ResetTarget());
-    EXPECT_EQ(GR_ViewState.viewportWidth, 64);
+    EXPECT_EQ(Transform.GR_ViewState.viewportWidth, 64);
 
     static int32_t handedWidth = 0;
     SurfaceGUI.setProjection = [](const SurfaceSavedView& saved) {
@@ -154,10 +154,10 @@ TEST_F(Surfaces, AResetInsideTheGUILayerSetsItsProjection)
         GR_SetViewport(0, 0, 32, 32);
     };
     ASSERT_TRUE(Surface_SetTarget(0, a));
-    EXPECT_EQ(GR_ViewState.viewportWidth, 8);
+    EXPECT_EQ(Transform.GR_ViewState.viewportWidth, 8);
     ASSERT_TRUE(Surface_ResetTarget());
     EXPECT_EQ(handedWidth, 64);
-    EXPECT_EQ(GR_ViewState.viewportWidth, 32);
+    EXPECT_EQ(Transform.GR_ViewState.viewportWidth, 32);
 }
 
 TEST_F(Surfaces, ASurfaceDrawnIntoIsReadBackAndSaved)
@@ -217,7 +217,7 @@ TEST_F(Surfaces, FreeingTheCurrentTargetResetsItFirst)
     EXPECT_TRUE(Surface_Free(id, false));
     EXPECT_EQ(Surface_StackDepth(), 0);
     EXPECT_EQ(Surface_CurrentTarget(0), -1);
-    EXPECT_EQ(GR_ViewState.viewportWidth, 64);
+    EXPECT_EQ(Transform.GR_ViewState.viewportWidth, 64);
 }
 
 TEST_F(Surfaces, ScreenReadBackIsClippedAndAnsweredAsScriptColour)
@@ -245,7 +245,8 @@ TEST_F(Surfaces, ScreenReadBackIsClippedAndAnsweredAsScriptColour)
     uint32_t first = 0;
     std::memcpy(&first, grabbed->GetScanLine(0, nullptr, nullptr), 4);
     EXPECT_EQ(first, 0xFFFF0000u);
-    EXPECT_EQ(GR_GrabScreenBitmap(40, 40, 100, 100)->GetWidth(), GR_ViewState.right - GR_ViewState.left - 40);
+    EXPECT_EQ(GR_GrabScreenBitmap(40, 40, 100, 100)->GetWidth(),
+              Transform.GR_ViewState.right - Transform.GR_ViewState.left - 40);
     EXPECT_EQ(GR_GrabScreenBitmap(0, 0, 0, 5), nullptr);
 
     // Read-back follows target 0.

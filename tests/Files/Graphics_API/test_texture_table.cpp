@@ -10,8 +10,10 @@
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Quads.h"
 #include "Files/Graphics_API/Texture_Table.h"
+#include "Files/Graphics_API/Transform_State.h"
 #include "Files/Runner/Runner_Texture.h"
 
 #include <gtest/gtest.h>
@@ -45,14 +47,12 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(32, 32);
-        DrawState = DrawStateRecord{};
         GR_Draw_Init();
-        GR_CornerIds = false;
     }
     void TearDown() override
     {
         GR_Batch_Capture(nullptr);
-        GR_CornerIds = false;
+        Render_Reset();
         HeadlessRun::TearDown();
     }
 
@@ -232,8 +232,8 @@ TEST_F(TextureTable, TilingAcrossTheViewBounds)
     const int32_t id = Solid(64, 64, 0xFFFFFFFF);
     Entry entry(0, 0, 50, 20, 0, 0, 50, 20, 100, 20, id);
     GR_SetupView(0, 0, 640, 480, 0);
-    GR_ViewState.left = 0;
-    GR_ViewState.right = 640;
+    Transform.GR_ViewState.left = 0;
+    Transform.GR_ViewState.right = 640;
     GR_Batch_Capture(&captured);
     ASSERT_TRUE(GR_TPE_DrawTiled(&entry.tpe, 0, 0, 30, 0, 1, 1, true, false, 0, 0, 0, 0, 0xFFFFFF, 1));
     ASSERT_EQ(captured.size(), 1u);
@@ -261,7 +261,7 @@ TEST_F(TextureTable, CornerCodesMarkEachVertex)
 {
     const int32_t id = Solid(16, 16, 0xFFFFFFFF);
     Entry entry(0, 0, 10, 10, 0, 0, 10, 10, 10, 10, id);
-    GR_CornerIds = true;
+    Render.GR_CornerIds = true;
     GR_Batch_Capture(&captured);
     GR_TPE_DrawExt(&entry.tpe, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
     GR_Texture_DrawExt(id, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1);

@@ -5,6 +5,7 @@
 
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Transform_State.h"
 
 #include <cmath>
 
@@ -123,14 +124,14 @@ TEST(ViewBounds, CoverTheViewTurnedOrNot)
     };
     for (const Case& c : cases) {
         GR_SetViewBounds(c.x, c.y, c.w, c.h, c.angle);
-        EXPECT_EQ(GR_ViewState.left, c.left) << c.angle << " " << c.x;
-        EXPECT_EQ(GR_ViewState.top, c.top) << c.angle << " " << c.x;
-        EXPECT_EQ(GR_ViewState.right, c.right) << c.angle << " " << c.x;
-        EXPECT_EQ(GR_ViewState.bottom, c.bottom) << c.angle << " " << c.x;
+        EXPECT_EQ(Transform.GR_ViewState.left, c.left) << c.angle << " " << c.x;
+        EXPECT_EQ(Transform.GR_ViewState.top, c.top) << c.angle << " " << c.x;
+        EXPECT_EQ(Transform.GR_ViewState.right, c.right) << c.angle << " " << c.x;
+        EXPECT_EQ(Transform.GR_ViewState.bottom, c.bottom) << c.angle << " " << c.x;
     }
 }
 
-class Transform : public HeadlessRun
+class Transforms : public HeadlessRun
 {
 protected:
     void SetUp() override
@@ -141,70 +142,70 @@ protected:
     }
 };
 
-TEST_F(Transform, TheDefaultViewMapsTheRoomOntoTheTargetWithTheHalfPixel)
+TEST_F(Transforms, TheDefaultViewMapsTheRoomOntoTheTargetWithTheHalfPixel)
 {
-    EXPECT_TRUE(GR_Projection.orthographic);
+    EXPECT_TRUE(Transform.GR_Projection.orthographic);
     Matrix projection;
     GR_D3D_GetMatrix(MATRIX_PROJECTION, projection);
     EXPECT_FLOAT_EQ(projection.At(4, 1), -1.0f / 640);
     EXPECT_FLOAT_EQ(projection.At(4, 2), 1.0f / 480);
 
     float x = 0, y = 0, z = 0, w = 0;
-    Apply(TransformMatrices[MATRIX_WORLD_VIEW_PROJECTION], x, y, z, w);
+    Apply(Transform.TransformMatrices[MATRIX_WORLD_VIEW_PROJECTION], x, y, z, w);
     EXPECT_NEAR(x / w, -1.0 - 1.0 / 640, 1e-5) << "room (0, 0) at the top-left";
     EXPECT_NEAR(y / w, 1.0 + 1.0 / 480, 1e-5);
     x = 640, y = 480, z = 0;
-    Apply(TransformMatrices[MATRIX_WORLD_VIEW_PROJECTION], x, y, z, w);
+    Apply(Transform.TransformMatrices[MATRIX_WORLD_VIEW_PROJECTION], x, y, z, w);
     EXPECT_NEAR(x / w, 1.0 - 1.0 / 640, 1e-5) << "room y downwards";
     EXPECT_NEAR(y / w, -1.0 + 1.0 / 480, 1e-5);
 
     // Without the half-pixel flag a projection is stored as given.
-    GR_Projection.halfPixel = false;
+    Transform.GR_Projection.halfPixel = false;
     Matrix identity;
     Matrix_Identity(identity);
     GR_D3D_SetMatrix(MATRIX_PROJECTION, identity);
     GR_D3D_GetMatrix(MATRIX_PROJECTION, projection);
     ExpectMatrix(projection, identity, "stored as given");
-    GR_Projection.halfPixel = true;
+    Transform.GR_Projection.halfPixel = true;
 }
 
-TEST_F(Transform, ThreeDViewsArePerspectiveUnlessAskedOtherwise)
+TEST_F(Transforms, ThreeDViewsArePerspectiveUnlessAskedOtherwise)
 {
     GR_3D_SetMode(true);
     GR_SetupView(0, 0, 640, 480, 0);
-    EXPECT_FALSE(GR_Projection.orthographic);
-    EXPECT_FLOAT_EQ(TransformMatrices[MATRIX_PROJECTION].At(3, 4), 1.0f);
+    EXPECT_FALSE(Transform.GR_Projection.orthographic);
+    EXPECT_FLOAT_EQ(Transform.TransformMatrices[MATRIX_PROJECTION].At(3, 4), 1.0f);
     GR_3D_SetPerspective(false);
     GR_SetupView(0, 0, 640, 480, 0);
-    EXPECT_TRUE(GR_Projection.orthographic);
-    EXPECT_FLOAT_EQ(TransformMatrices[MATRIX_PROJECTION].At(2, 2), 2.0f / 480) << "room y upwards in 3D";
+    EXPECT_TRUE(Transform.GR_Projection.orthographic);
+    EXPECT_FLOAT_EQ(Transform.TransformMatrices[MATRIX_PROJECTION].At(2, 2), 2.0f / 480) << "room y upwards in 3D";
     GR_3D_SetMode(false);
 }
 
-TEST_F(Transform, TheCullRectangleFollowsTheInverseWorld)
+TEST_F(Transforms, TheCullRectangleFollowsTheInverseWorld)
 {
     GR_SetViewBounds(0, 0, 640, 480, 0);
     GR_TransformSetScaling(2, 2, 1);
     GR_UpdateCullRect();
-    EXPECT_EQ(GR_ViewState.cullLeft, 0);
-    EXPECT_EQ(GR_ViewState.cullRight, 320);
-    EXPECT_EQ(GR_ViewState.cullBottom, 240);
-    EXPECT_FALSE(GR_ViewState.changed);
+    EXPECT_EQ(Transform.GR_ViewState.cullLeft, 0);
+    EXPECT_EQ(Transform.GR_ViewState.cullRight, 320);
+    EXPECT_EQ(Transform.GR_ViewState.cullBottom, 240);
+    EXPECT_FALSE(Transform.GR_ViewState.changed);
 
     // Nothing happens until the view changes again.
-    GR_ViewState.cullRight = 7;
+    Transform.GR_ViewState.cullRight = 7;
     GR_UpdateCullRect();
-    EXPECT_EQ(GR_ViewState.cullRight, 7);
+    EXPECT_EQ(Transform.GR_ViewState.cullRight, 7);
 
     // A world of scale 0 cannot be inverted and is used as it is.
     GR_TransformSetScaling(0, 0, 0);
     GR_UpdateCullRect();
-    EXPECT_EQ(GR_ViewState.cullLeft, 0);
-    EXPECT_EQ(GR_ViewState.cullRight, 0);
-    EXPECT_EQ(GR_ViewState.cullBottom, 0);
+    EXPECT_EQ(Transform.GR_ViewState.cullLeft, 0);
+    EXPECT_EQ(Transform.GR_ViewState.cullRight, 0);
+    EXPECT_EQ(Transform.GR_ViewState.cullBottom, 0);
 }
 
-TEST_F(Transform, WorldStepsApplyAfterTheExistingTransform)
+TEST_F(Transforms, WorldStepsApplyAfterTheExistingTransform)
 {
     GR_TransformSetTranslation(10, 0, 0);
     GR_TransformAddScaling(2, 3, 1);
@@ -214,9 +215,9 @@ TEST_F(Transform, WorldStepsApplyAfterTheExistingTransform)
     EXPECT_FLOAT_EQ(y, 3);
 
     GR_TransformSetRotationAxis(0, 0, 1, 90);
-    const Matrix axis = TransformMatrices[MATRIX_WORLD];
+    const Matrix axis = Transform.TransformMatrices[MATRIX_WORLD];
     GR_TransformSetRotationZ(90);
-    ExpectMatrix(TransformMatrices[MATRIX_WORLD], axis, "every built-in rotation turns the same way");
+    ExpectMatrix(Transform.TransformMatrices[MATRIX_WORLD], axis, "every built-in rotation turns the same way");
     GR_TransformAddTranslation(0, 0, 5);
     x = 1, y = 0, z = 0;
     GR_TransformVertex(x, y, z);
@@ -229,12 +230,12 @@ TEST_F(Transform, WorldStepsApplyAfterTheExistingTransform)
     EXPECT_FLOAT_EQ(x, 4);
 }
 
-TEST_F(Transform, TheStackHoldsFiftyOneMatrices)
+TEST_F(Transforms, TheStackHoldsFiftyOneMatrices)
 {
     EXPECT_TRUE(GR_TransformStackEmpty());
     GR_TransformSetTranslation(3, 0, 0);
     EXPECT_FALSE(GR_TransformStackTop()) << "empty";
-    EXPECT_FLOAT_EQ(TransformMatrices[MATRIX_WORLD].At(4, 1), 3) << "the world stays";
+    EXPECT_FLOAT_EQ(Transform.TransformMatrices[MATRIX_WORLD].At(4, 1), 3) << "the world stays";
     EXPECT_FALSE(GR_TransformStackPop());
     EXPECT_FALSE(GR_TransformStackDiscard());
     for (int i = 0; i < 51; ++i) {
@@ -243,40 +244,40 @@ TEST_F(Transform, TheStackHoldsFiftyOneMatrices)
     }
     EXPECT_FALSE(GR_TransformStackPush()) << "the 52nd";
     GR_TransformSetIdentity();
-    GR_ViewState.changed = false;
+    Transform.GR_ViewState.changed = false;
     EXPECT_TRUE(GR_TransformStackTop());
-    EXPECT_FLOAT_EQ(TransformMatrices[MATRIX_WORLD].At(4, 1), 50);
-    EXPECT_TRUE(GR_ViewState.changed);
+    EXPECT_FLOAT_EQ(Transform.TransformMatrices[MATRIX_WORLD].At(4, 1), 50);
+    EXPECT_TRUE(Transform.GR_ViewState.changed);
     EXPECT_TRUE(GR_TransformStackDiscard());
     EXPECT_TRUE(GR_TransformStackPop());
-    EXPECT_FLOAT_EQ(TransformMatrices[MATRIX_WORLD].At(4, 1), 49);
+    EXPECT_FLOAT_EQ(Transform.TransformMatrices[MATRIX_WORLD].At(4, 1), 49);
     GR_TransformStackClear();
     EXPECT_TRUE(GR_TransformStackEmpty());
 }
 
-TEST_F(Transform, ProjectionsSetTheirKindPlanesAndCulling)
+TEST_F(Transforms, ProjectionsSetTheirKindPlanesAndCulling)
 {
     GR_3D_SetProjectionOrtho(0, 0, 320, 240, 0);
-    EXPECT_TRUE(GR_Projection.orthographic);
-    EXPECT_TRUE(GR_Projection.noCull);
-    EXPECT_FLOAT_EQ(GR_Projection.farPlane, 32000);
+    EXPECT_TRUE(Transform.GR_Projection.orthographic);
+    EXPECT_TRUE(Transform.GR_Projection.noCull);
+    EXPECT_FLOAT_EQ(Transform.GR_Projection.farPlane, 32000);
     float x = 0, y = 0, z = 0, w = 0;
-    Apply(TransformMatrices[MATRIX_WORLD_VIEW_PROJECTION], x, y, z, w);
+    Apply(Transform.TransformMatrices[MATRIX_WORLD_VIEW_PROJECTION], x, y, z, w);
     EXPECT_NEAR(x / w, -1.0 - 1.0 / 640, 1e-5);
 
     GR_3D_SetProjectionExt(0, 0, -10, 0, 0, 0, 0, 1, 0, 90, 1.5f, 2, 500);
-    EXPECT_FALSE(GR_Projection.orthographic);
-    EXPECT_FALSE(GR_Projection.noCull);
-    EXPECT_FLOAT_EQ(GR_Projection.nearPlane, 2);
-    EXPECT_FLOAT_EQ(GR_Projection.farPlane, 500);
+    EXPECT_FALSE(Transform.GR_Projection.orthographic);
+    EXPECT_FALSE(Transform.GR_Projection.noCull);
+    EXPECT_FLOAT_EQ(Transform.GR_Projection.nearPlane, 2);
+    EXPECT_FLOAT_EQ(Transform.GR_Projection.farPlane, 500);
 
-    const Matrix projection = TransformMatrices[MATRIX_PROJECTION];
+    const Matrix projection = Transform.TransformMatrices[MATRIX_PROJECTION];
     GR_3D_SetProjection(1, 2, 3, 0, 0, 0, 0, 1, 0);
-    ExpectMatrix(TransformMatrices[MATRIX_PROJECTION], projection, "the camera alone");
+    ExpectMatrix(Transform.TransformMatrices[MATRIX_PROJECTION], projection, "the camera alone");
 
     GR_3D_SetProjectionPerspective(0, 0, 320, 240, 0);
-    EXPECT_FALSE(GR_Projection.orthographic);
-    EXPECT_FLOAT_EQ(GR_Projection.nearPlane, 1);
+    EXPECT_FALSE(Transform.GR_Projection.orthographic);
+    EXPECT_FLOAT_EQ(Transform.GR_Projection.nearPlane, 1);
 }
 
 } // namespace

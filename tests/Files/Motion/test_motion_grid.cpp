@@ -3,6 +3,7 @@
 // (read from the batch) and the copy into a ds grid.
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Motion/Motion_Grid.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Support/Support_DsGrid.h"
@@ -334,7 +335,7 @@ TEST_F(Grids, AWideFrontGrowsTheQueueWithoutLosingItsOrder)
 
 TEST_F(Grids, DrawingFillsEveryCellRedWhenForbiddenElseGreen)
 {
-    DrawState = DrawStateRecord{};
+    Render_Reset();
     GR_Draw_Init();
     GR_Draw_SetAlpha(1.0f);
     std::vector<BatchReservation> captured;
@@ -363,7 +364,7 @@ TEST_F(Grids, DrawingFillsEveryCellRedWhenForbiddenElseGreen)
             }
         }
     }
-    DrawState = DrawStateRecord{};
+    Render_Reset();
     GR_Draw_Init();
 }
 

@@ -11,7 +11,9 @@
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
+#include "Files/Graphics_API/Transform_State.h"
 #include "Files/Image/Image_Decode.h"
 #include "Files/Image/Image_TexturePage.h"
 #include "Files/Particle/Particle_Effects.h"
@@ -82,7 +84,7 @@ protected:
     void SetUp() override
     {
         ParticleTest::SetUp();
-        Render3DSettings.depth = 0.0f;
+        Render.Render3DSettings.depth = 0.0f;
         GR_D3D_SetBuiltinImages(BuiltinImageTable_Data(), BuiltinImageTable_Size());
         Image_InstallDecoder();
         Particle_CreateTextures();
@@ -110,7 +112,7 @@ TEST_F(ParticleDrawing, AShapeIsAQuadCentredOnTheTruncatedPosition)
     ParticleType_Alpha1(type, 0.5f);
     ParticleSystem_Position(system, 0.5f, 1.0f);
     ParticleSystem_CreateParticles(system, 10.2f, 20.0f, type, 1);
-    Render3DSettings.depth = 7.0f;
+    Render.Render3DSettings.depth = 7.0f;
     ParticleSystem_Draw(system);
     ASSERT_EQ(captured.size(), 1u);
     EXPECT_EQ(captured[0].type, GFX_PT_TRIANGLELIST);
@@ -146,7 +148,7 @@ TEST_F(ParticleDrawing, ASpriteParticleIsDrawnAtItsExactPosition)
 {
     TextureRecordHolder holder;
     const int32_t sprite = holder.MakeSprite();
-    GR_Projection.noCull = true;
+    Transform.GR_Projection.noCull = true;
     ParticleType_Sprite(type, sprite, false, false, false);
     ParticleSystem_CreateParticles(system, 10.7f, 5.25f, type, 1);
     ParticleSystem_Draw(system);
@@ -155,7 +157,7 @@ TEST_F(ParticleDrawing, ASpriteParticleIsDrawnAtItsExactPosition)
     ASSERT_FALSE(v.empty());
     EXPECT_FLOAT_EQ(v[0].x, 10.7f);
     EXPECT_FLOAT_EQ(v[0].y, 5.25f);
-    GR_Projection.noCull = false;
+    Transform.GR_Projection.noCull = false;
 }
 
 TEST_F(ParticleDrawing, DrawOrderOffDrawsTheNewestFirst)
@@ -242,9 +244,8 @@ protected:
         StartGraphics(64, 48);
         Particle_Init();
         Random_SetSeed(99);
-        DrawState = DrawStateRecord{};
         GR_Draw_Init();
-        Render3DSettings.depth = 0.0f;
+        Render.Render3DSettings.depth = 0.0f;
         GR_D3D_SetBuiltinImages(BuiltinImageTable_Data(), BuiltinImageTable_Size());
         Particle_CreateTextures();
         ASSERT_TRUE(Start_Frame());
@@ -280,7 +281,7 @@ TEST_F(ParticleFrames, BlendingSwitchesOnlyWhereAdditiveAndNormalTypesAlternate)
     ParticleSystem_Draw(system);
     GraphicsFlush();
     EXPECT_EQ(PrimitiveBatch.drawCalls - before, 4);
-    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_DESTBLEND), static_cast<uint32_t>(GFX_BLEND_INVSRCALPHA))
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_DESTBLEND), static_cast<uint32_t>(GFX_BLEND_INVSRCALPHA))
         << "normal blending afterwards";
 }
 

@@ -3,6 +3,7 @@
 // engine's own drawing of one body's fixtures and joints in room pixels.
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Image/Image_Colour.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Physics/Draw/Physics_Debug.h"
@@ -32,16 +33,16 @@ class PhysicsDebugDraw : public testing::Test
 protected:
     void SetUp() override
     {
-        DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
         // Points land where they are asked for.
-        DrawState.offsetX = DrawState.offsetY = 0.0f;
+        Render.DrawState.offsetX = Render.DrawState.offsetY = 0.0f;
         GR_Batch_Capture(&captured);
     }
     void TearDown() override
     {
         GR_Batch_Capture(nullptr);
-        DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
     }
 

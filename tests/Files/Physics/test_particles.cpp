@@ -7,6 +7,7 @@
 #include "Files/Graphics/Draw_State.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Image/Image_TexturePage.h"
 #include "Files/Physics/Physics_World.h"
@@ -367,7 +368,7 @@ class PhysicsParticleDraw : public testing::Test
 protected:
     void SetUp() override
     {
-        DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
         m_texture = GR_Texture_AddRecord(&m_record, 64, 32);
         sprite = Sprite_AddEmpty();

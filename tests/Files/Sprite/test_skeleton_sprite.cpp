@@ -14,6 +14,7 @@
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Runner/Writer/Writer_Sprite.h"
@@ -344,7 +345,7 @@ protected:
         ASSERT_TRUE(LoadBlock(HeroBlock()));
         Animation_SetYDown(false);
         Frame_Reset();
-        DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
         ASSERT_TRUE(Start_Frame());
         GR_Draw_Clear(0xFF000000);
@@ -353,7 +354,7 @@ protected:
     {
         GR_Batch_Capture(nullptr);
         Animation_SetYDown(false);
-        DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
         SkeletonSprites::TearDown();
     }

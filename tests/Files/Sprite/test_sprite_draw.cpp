@@ -9,7 +9,9 @@
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Graphics_API/Texture_Table.h"
+#include "Files/Graphics_API/Transform_State.h"
 #include "Files/Runner/Runner_Texture.h"
 #include "Files/Runner/Writer/Writer_Sprite.h"
 #include "Files/Runner/Writer/Writer_Texture.h"
@@ -35,18 +37,17 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(64, 64);
-        DrawState = DrawStateRecord{};
         GR_Draw_Init();
-        GR_Projection.noCull = false;
-        Render3DSettings.mode3D = false;
+        Transform.GR_Projection.noCull = false;
+        Render.Render3DSettings.mode3D = false;
         CullTo(0, 0, 64, 64);
         GR_Batch_Capture(&captured);
     }
     void TearDown() override
     {
         GR_Batch_Capture(nullptr);
-        GR_Projection.noCull = false;
-        Render3DSettings.mode3D = false;
+        Transform.GR_Projection.noCull = false;
+        Render.Render3DSettings.mode3D = false;
         Sprite_Clear();
         Texture_Unload();
         Texture_SetPageLoader(nullptr);
@@ -151,8 +152,8 @@ TEST_F(SpriteDrawing, CullingSkipsSpritesWhollyOutsideTheView)
     auto sprite = Drawable({std::vector<std::string>(8, "######")});
     ASSERT_EQ(sprite->boundingRadius, 10);
     CullTo(100, 100, 300, 300);
-    ASSERT_EQ(GR_ViewState.cullLeft, 100);
-    ASSERT_EQ(GR_ViewState.cullBottom, 300);
+    ASSERT_EQ(Transform.GR_ViewState.cullLeft, 100);
+    ASSERT_EQ(Transform.GR_ViewState.cullBottom, 300);
 
     // 25 pixels left of the view: scaled by 3 it still reaches in.
     sprite->SpriteDraw(0, 75, 200, 3, 3, 0, 0xFFFFFF, 1);
@@ -178,14 +179,14 @@ TEST_F(SpriteDrawing, CullingSkipsSpritesWhollyOutsideTheView)
     EXPECT_EQ(Drawn(), 2u);
 
     // While the no-cull flag is set, everything is drawn.
-    GR_Projection.noCull = true;
+    Transform.GR_Projection.noCull = true;
     sprite->SpriteDraw(0, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
     sprite->SpriteDrawSimple(0, 0, 0);
     sprite->DrawGeneral(0, 0, 0, 6, 8, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1);
     EXPECT_EQ(Drawn(), 3u);
-    GR_Projection.noCull = false;
+    Transform.GR_Projection.noCull = false;
     // In 3D mode the transformed draw is not culled; the simple one is.
-    Render3DSettings.mode3D = true;
+    Render.Render3DSettings.mode3D = true;
     sprite->SpriteDraw(0, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
     sprite->SpriteDrawSimple(0, 0, 0);
     EXPECT_EQ(Drawn(), 1u);

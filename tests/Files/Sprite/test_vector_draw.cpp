@@ -10,6 +10,7 @@
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Sprite/Sprite_Vector.h"
 #include "Host/Graphics/Gfx_Types.h"
 
@@ -33,7 +34,6 @@ protected:
     {
         HeadlessRun::SetUp();
         StartGraphics(64, 64);
-        DrawState = DrawStateRecord{};
         GR_Draw_Init();
         VectorSettings = VectorSettingsRecord{};
         ASSERT_TRUE(Start_Frame());
@@ -44,7 +44,7 @@ protected:
         GR_Batch_Capture(nullptr);
         VectorSettings = VectorSettingsRecord{};
         GR_SetTextureInterpolation(true);
-        DrawState = DrawStateRecord{};
+        Render_Reset();
         GR_Draw_Init();
         HeadlessRun::TearDown();
     }
@@ -126,9 +126,9 @@ TEST_F(VectorDrawing, AClippingEntryMasksTheEntriesUpToItsClipDepth)
         {Shape(1, {Solid(0xFFFFFFFF)}, {Square(0, 0, 16, 30, 0)}), Shape(2, {Solid(RED)}, {Square(0, 0, 32, 10, 0)}),
          Shape(3, {Solid(GREEN)}, {Square(0, 10, 32, 20, 0)}), Shape(4, {Solid(BLUE)}, {Square(0, 20, 32, 30, 0)})},
         {Entry(0, 3, 5), Entry(1, 4), Entry(2, 5), Entry(3, 6)}));
-    const uint32_t stencilBefore = RenderStateCache.GetRenderState(RENDER_STENCILENABLE);
-    const uint32_t writeBefore = RenderStateCache.GetRenderState(RENDER_COLORWRITEENABLE);
-    const uint32_t addressBefore = RenderStateCache.GetSamplerState(0, SAMPLER_ADDRESSU);
+    const uint32_t stencilBefore = Render.RenderStateCache.GetRenderState(RENDER_STENCILENABLE);
+    const uint32_t writeBefore = Render.RenderStateCache.GetRenderState(RENDER_COLORWRITEENABLE);
+    const uint32_t addressBefore = Render.RenderStateCache.GetSamplerState(0, SAMPLER_ADDRESSU);
     // Twice: the stencil buffer ends as it began.
     for (int pass = 0; pass < 2; ++pass) {
         GR_D3D_Clear(0xFF000000, 1.0f, 0, GR_CLEAR_COLOUR);
@@ -140,9 +140,9 @@ TEST_F(VectorDrawing, AClippingEntryMasksTheEntriesUpToItsClipDepth)
         EXPECT_TRUE(Is(BLUE, 8, 25)) << pass;
         EXPECT_TRUE(Is(BLUE, 24, 25)) << pass;
     }
-    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_STENCILENABLE), stencilBefore);
-    EXPECT_EQ(RenderStateCache.GetRenderState(RENDER_COLORWRITEENABLE), writeBefore);
-    EXPECT_EQ(RenderStateCache.GetSamplerState(0, SAMPLER_ADDRESSU), addressBefore);
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_STENCILENABLE), stencilBefore);
+    EXPECT_EQ(Render.RenderStateCache.GetRenderState(RENDER_COLORWRITEENABLE), writeBefore);
+    EXPECT_EQ(Render.RenderStateCache.GetSamplerState(0, SAMPLER_ADDRESSU), addressBefore);
 
     // A mask still open after the last entry is drawn back out as well.
     auto open = Sprite(OneFrame(

@@ -1,3 +1,0 @@
-#include "Files/Graphics_API/Graphics_DrawState.h"
-
-DrawStateRecord DrawState;
