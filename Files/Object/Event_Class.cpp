@@ -9,8 +9,6 @@
 
 #include <cstdio>
 
-bool ActionRelative = false;
-
 namespace {
 
 // Offsets in an action record.

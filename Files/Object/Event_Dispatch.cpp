@@ -1,6 +1,7 @@
 #include "Files/Object/Event_Dispatch.h"
 
 #include "Files/Code/Code_Error.h"
+#include "Files/Object/EventDispatch_State.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
@@ -8,9 +9,7 @@
 
 #include <algorithm>
 
-EventObjectList ObjectEventLists[EVENT_TYPE_COUNT][EVENT_NUMBER_LISTED];
-CollisionPair* CollisionPairs = nullptr;
-int32_t CollisionPairCount = 0;
+EventDispatchState EventDispatch;
 
 namespace {
 
@@ -170,6 +169,15 @@ void Object_Lists_Free()
     CollisionPairs = nullptr;
     CollisionPairCount = 0;
     g_pairCapacity = 0;
+}
+
+void EventDispatch_Reset()
+{
+    Object_Lists_Free();
+    EventDispatch.CurrentEvent = CurrentEventState{};
+    EventDispatch.ActionRelative = false;
+    g_depth = 0;
+    std::fill(std::begin(g_found), std::end(g_found), FoundHandler{});
 }
 
 int32_t Event_NestingDepth()

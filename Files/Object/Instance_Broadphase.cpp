@@ -1,5 +1,6 @@
 #include "Files/Object/Instance_Broadphase.h"
 
+#include "Files/Object/Broadphase_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 
@@ -7,8 +8,7 @@
 #include <cmath>
 #include <memory>
 
-bool Broadphase_Enabled = true;
-std::vector<CInstance*> Broadphase_Stale;
+BroadphaseState Broadphase;
 
 namespace {
 
@@ -526,6 +526,12 @@ void Broadphase_RefileStale(CInstance* keep)
         keep->filing.staleSlot = 0;
         Broadphase_Stale.push_back(keep);
     }
+}
+
+void Broadphase_Reset()
+{
+    Broadphase_RefileStale(nullptr);
+    Broadphase.Enabled = true;
 }
 
 size_t Broadphase_StaleCount()

@@ -1,18 +1,22 @@
 #include "Files/Object/Instance_Main.h"
 
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Platform/Hash.h"
 
 #include <algorithm>
 
-PendingInstanceList ObjectChangeList(PENDING_OBJECT_CHANGE);
-PendingInstanceList DepthChangeList(PENDING_DEPTH_CHANGE);
-PendingInstanceList ActivationChangeList(PENDING_ACTIVATION_CHANGE);
+InstanceRegistryState InstanceRegistry;
 
-uint64_t DispatchPassCounter = 0;
-int32_t LastInstanceId = 0;
-
-Hash<CInstance> InstanceHash(INSTANCE_HASH_BUCKETS);
+void InstanceRegistry_Reset()
+{
+    InstanceRegistry.ObjectChangeList.Clear();
+    InstanceRegistry.DepthChangeList.Clear();
+    InstanceRegistry.ActivationChangeList.Clear();
+    InstanceRegistry.InstanceHash.Clear(HASH_KEEP_VALUE);
+    InstanceRegistry.DispatchPassCounter = 0;
+    InstanceRegistry.LastInstanceId = 0;
+}
 
 void PendingInstanceList::Add(CInstance* instance)
 {

@@ -60,8 +60,6 @@ template <typename Visit> bool WalkAncestors(CObject* start, Visit visit)
 
 } // namespace
 
-uint64_t ObjectEventGeneration = 1;
-
 // ---------------------------------------------------------------------------
 // Instance lists
 // ---------------------------------------------------------------------------

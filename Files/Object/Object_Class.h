@@ -20,9 +20,8 @@ constexpr uint32_t OBJECT_FLAG_PERSISTENT = 0x4;
 
 struct SLinkedList;
 
-/// Advanced whenever an object's events or parent links may have changed:
-/// the Answers tables are then made again.
-extern uint64_t ObjectEventGeneration;
+/// The event generation the Answers tables are made for is the record
+/// Objects' (Files/Object/Objects_State.h).
 
 /// A node of an instance list.
 struct SLinkedNode

@@ -2,9 +2,6 @@
 
 #include "Files/Object/Object_Class.h"
 
-std::unique_ptr<Hash<CObject>> ObjectHash;
-int32_t ObjectCount = 0;
-
 void Object_Init()
 {
     ObjectCount = 0;

@@ -9,6 +9,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Hash.h"
+#include "Files/Object/Objects_State.h"
 #include "Platform/Hash.h"
 
 #include <cstdio>
@@ -17,7 +18,7 @@
 #include <string>
 #include <vector>
 
-uint32_t ObjectSpriteMarker = 0;
+ObjectsState Objects;
 
 namespace {
 
@@ -239,6 +240,14 @@ void Object_ClearAllInstanceLists()
     ForEachObject([](CObject* object) { object->ClearInstanceLists(); });
     for (auto& object : g_deleted)
         object->ClearInstanceLists();
+}
+
+void Objects_Reset()
+{
+    Object_Free();
+    Objects.ObjectSpriteMarker = 0;
+    Objects.ObjectEventGeneration++;
+    Object_Init();
 }
 
 void Object_Free()
