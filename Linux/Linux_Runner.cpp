@@ -46,6 +46,7 @@
 #include "Files/Motion/Motion_Grid.h"
 #include "Files/Networking/Networking_Manager.h"
 #include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
@@ -134,8 +135,8 @@ bool InitRunner()
     RegisterBuiltinVariables();
     Path_InitTable();
     Physics_Init();
-    ObjectChangeList.Clear();
-    DepthChangeList.Clear();
+    InstanceRegistry.ObjectChangeList.Clear();
+    InstanceRegistry.DepthChangeList.Clear();
     Window_ClearViewPorts();
     Run_SetMessagePump(WindowPump);
     QuitPosted = false;

@@ -13,6 +13,8 @@
 // before a grid is asked. Main thread only.
 #pragma once
 
+#include "Files/Object/Broadphase_State.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -223,7 +225,7 @@ void Broadphase_RefileStale(CInstance* keep);
 inline void Broadphase_Refresh(CInstance* keep = nullptr)
 {
     // Every query asks first: nothing to do is answered here.
-    if (!Broadphase_Stale.empty() && !(Broadphase_Stale.size() == 1 && Broadphase_Stale.front() == keep))
+    if (!Broadphase.Stale.empty() && !(Broadphase.Stale.size() == 1 && Broadphase.Stale.front() == keep))
         Broadphase_RefileStale(keep);
 }
 /// Instances on the stale list (tests).

@@ -52,18 +52,18 @@ CInstance* Instance_Find(int32_t id)
 {
     if (id < 0)
         return nullptr;
-    return InstanceHash.Find(id);
+    return InstanceRegistry.InstanceHash.Find(id);
 }
 
 void Instance_FreeAll()
 {
     for (;;) {
         HashIterator<CInstance> it;
-        CInstance* instance = InstanceHash.IterSeek(it);
+        CInstance* instance = InstanceRegistry.InstanceHash.IterSeek(it);
         if (instance == nullptr)
             break;
-        InstanceHash.Remove(instance->id, HASH_KEEP_VALUE);
+        InstanceRegistry.InstanceHash.Remove(instance->id, HASH_KEEP_VALUE);
         delete instance;
     }
-    InstanceHash.Clear(HASH_DELETE_OBJECT);
+    InstanceRegistry.InstanceHash.Clear(HASH_DELETE_OBJECT);
 }

@@ -5,6 +5,7 @@
 
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Broadphase.h"
+#include "Files/Object/Objects_State.h"
 
 #include <cstdint>
 #include <memory>
@@ -104,8 +105,8 @@ public:
     /// table kept until the objects' events or parents change.
     bool Answers(int32_t type, int32_t number)
     {
-        if (m_answersGeneration == ObjectEventGeneration && type >= 0 && type < EVENT_TYPE_COUNT && number >= 0 &&
-            number < ANSWERS_NUMBERS)
+        if (m_answersGeneration == Objects.ObjectEventGeneration && type >= 0 && type < EVENT_TYPE_COUNT &&
+            number >= 0 && number < ANSWERS_NUMBERS)
             return (m_answers[type][number / 64] >> (number % 64) & 1) != 0;
         return AnswersSlowly(type, number);
     }
