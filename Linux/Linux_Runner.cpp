@@ -135,8 +135,7 @@ bool InitRunner()
     RegisterBuiltinVariables();
     Path_InitTable();
     Physics_Init();
-    InstanceRegistry.ObjectChangeList.Clear();
-    InstanceRegistry.DepthChangeList.Clear();
+    InstanceRegistry_Reset();
     Window_ClearViewPorts();
     Run_SetMessagePump(WindowPump);
     QuitPosted = false;
