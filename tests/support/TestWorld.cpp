@@ -23,9 +23,7 @@ TestWorld::~TestWorld()
     // then the objects go.
     room.Clear();
     Objects.ObjectHash->Clear(HASH_DELETE_OBJECT);
-    InstanceRegistry.ObjectChangeList.Clear();
-    InstanceRegistry.ActivationChangeList.Clear();
-    InstanceRegistry.DepthChangeList.Clear();
+    InstanceRegistry_Reset();
     CurrentRoom = m_oldRoom;
 }
 

@@ -270,7 +270,7 @@ public:
         InstanceRegistry.DepthChangeList.Clear();
         InstanceRegistry.ActivationChangeList.Clear();
         Sprite_SetTable(nullptr);
-        Broadphase.Enabled = true;
+        Broadphase_Reset();
     }
 
     BroadphaseGame(const BroadphaseGame&) = delete;
