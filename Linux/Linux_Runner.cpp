@@ -49,6 +49,7 @@
 #include "Files/Motion/Motion_Grid.h"
 #include "Files/Networking/Networking_Manager.h"
 #include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
@@ -140,8 +141,7 @@ bool InitRunner()
     RegisterBuiltinVariables();
     Path_InitTable();
     Physics_Init();
-    ObjectChangeList.Clear();
-    DepthChangeList.Clear();
+    InstanceRegistry_Reset();
     Window_ClearViewPorts();
     Run_SetMessagePump(WindowPump);
     QuitPosted = false;

@@ -28,6 +28,7 @@
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Graphics_API/Window_Glue.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Run/Run_Frame.h"
@@ -158,7 +159,7 @@ bool LoadGame()
     CompiledCodeMode = true;
     Descriptor.compiledRoutines = g_routines;
     Descriptor.compiledEntryCount = 1;
-    LastInstanceId = 100000;
+    InstanceRegistry.LastInstanceId = 100000;
     return g_sprite != nullptr && bench::EnterWrittenGame(g_file);
 }
 
@@ -183,7 +184,7 @@ int main(int argc, char** argv)
     }
 
     Generator random(SEED);
-    g_firstId = LastInstanceId + 1;
+    g_firstId = InstanceRegistry.LastInstanceId + 1;
     for (int32_t i = 0; i < n; ++i) {
         const double x = random.Next() * WIDTH, y = random.Next() * HEIGHT;
         g_placements.push_back({random.Next() * 6.2832, (random.Next() - 0.5) * 4, random.Next() * 6.2832});

@@ -31,6 +31,7 @@
 #include "Files/Exec/Exec_Object.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Main.h"
@@ -142,7 +143,7 @@ bool LoadGame()
     CompiledCodeMode = true;
     Descriptor.compiledRoutines = g_routines;
     Descriptor.compiledEntryCount = 1;
-    LastInstanceId = 200000;
+    InstanceRegistry.LastInstanceId = 200000;
 
     if (!EnterWrittenGame(g_file) || CurrentRoom->world == nullptr)
         return false;

@@ -23,6 +23,7 @@
 #include "Files/Function/Function_Game.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
@@ -246,7 +247,7 @@ bool LoadGame()
     Descriptor.compiledRoutines = g_routines;
     Descriptor.compiledEntryCount = ROUTINE_COUNT;
     Descriptor.instanceSlotCount = SLOT_COUNT;
-    LastInstanceId = 100000;
+    InstanceRegistry.LastInstanceId = 100000;
 
     return EnterWrittenGame(g_file);
 }

@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Command/Command_Internal.h"
 #include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Sprite/Sprite_Services.h"
 
 #include <cfloat>
@@ -51,7 +52,7 @@ const std::vector<CInstance*>& Collect(bool deactivated)
 void SetDeactivated(CInstance* instance, bool deactivated)
 {
     instance->deactivated = deactivated;
-    ActivationChangeList.Add(instance);
+    InstanceRegistry.ActivationChangeList.Add(instance);
 }
 
 bool OfObjectOrDescendant(const CInstance* instance, int32_t objectIndex)
@@ -153,7 +154,7 @@ CInstance* Command_Copy(CInstance* source, bool performCreate)
     copy->CopyFrom(*source, true);
     copy->id = id;
     copy->CreatePhysicsBody(CurrentRoom);
-    DepthChangeList.Add(copy);
+    InstanceRegistry.DepthChangeList.Add(copy);
     if (performCreate) {
         PerformEventInstance(copy, copy, EVENT_CREATE, 0);
         copy->createDone = true;
@@ -207,7 +208,7 @@ bool Command_InstanceExists(CInstance* self, CInstance* other, int32_t target)
         return Usable(Instance_Find(target));
     if (WalkObject(target, Usable) != nullptr)
         return true;
-    for (CInstance* instance : ActivationChangeList)
+    for (CInstance* instance : InstanceRegistry.ActivationChangeList)
         if (instance->objectIndex == target && Usable(instance))
             return true;
     return false;
@@ -235,7 +236,7 @@ int32_t Command_InstanceNumber(CInstance* self, CInstance* other, int32_t target
     // at the next list update; those already listed under it (changed
     // away and back) are not counted twice.
     CObject* object = Object_Get(target);
-    for (CInstance* instance : ObjectChangeList)
+    for (CInstance* instance : InstanceRegistry.ObjectChangeList)
         if (instance->objectIndex == target && Usable(instance) &&
             (object == nullptr || !StillListedUnder(instance, object)))
             count++;

@@ -15,6 +15,7 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Hash.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Object/Objects_State.h"
 #include "Files/Quor/Quor_Platform.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
@@ -64,7 +65,7 @@ void WriteObjects(DebugWriter& out)
 {
     const int32_t countAt = out.Placeholder();
     uint32_t sent = 0;
-    for (int32_t index = 0; index < ObjectCount; index++) {
+    for (int32_t index = 0; index < Objects.ObjectCount; index++) {
         const CObject* object = Object_Get(index);
         if (object == nullptr)
             continue;

@@ -10,6 +10,7 @@
 #include "Files/Graphics_API/Window_Glue.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Object/Objects_State.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
@@ -138,7 +139,7 @@ void DrawPanel(uint32_t flags)
     const int32_t w = Window_GetWindowedWidth();
     DebugOverlay_AddQuad(0.0f, 0.0f, static_cast<float>(w), 100.0f, PANEL_COLOUR);
     DebugOverlay_PrintCentred(40.0f, w, WHITE, "Quor Games Runner v%d.%d(%d)[%s]%c", 99999, 99998, 99997, "r99996",
-                              ObjectSpriteMarker != 0 ? '*' : ' ');
+                              Objects.ObjectSpriteMarker != 0 ? '*' : ' ');
     if (GameHeader.present) {
         DebugOverlay_PrintCentred(54.0f, w, WHITE, "Game : %s v%d.%d", GameHeader.gameName.c_str(),
                                   GameOptions.VersionMajor, GameOptions.VersionMinor);

@@ -1,6 +1,7 @@
 #include "Files/Exec/Exec_Compiled.h"
 
 #include "Files/Exec/Extension_Main.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
@@ -97,10 +98,10 @@ const std::vector<CInstance*>& WithList_CollectObject(int32_t index)
         for (SLinkedNode* node = object->instancesRecursive.head; node != nullptr; node = node->next)
             if (Usable(node->instance))
                 WithList_AddUnique(node->instance);
-    for (CInstance* instance : ObjectChangeList)
+    for (CInstance* instance : InstanceRegistry.ObjectChangeList)
         if (instance->objectIndex == index && Usable(instance))
             WithList_AddUnique(instance);
-    for (CInstance* instance : ActivationChangeList)
+    for (CInstance* instance : InstanceRegistry.ActivationChangeList)
         if (instance->objectIndex == index && Usable(instance))
             WithList_AddUnique(instance);
     return g_withList;

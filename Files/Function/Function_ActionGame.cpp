@@ -17,6 +17,7 @@
 #include "Files/IO/IO_Dialog.h"
 #include "Files/IO/IO_Highscore.h"
 #include "Files/IO/IO_Input.h"
+#include "Files/Object/EventDispatch_State.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Object_Class.h"
@@ -53,17 +54,17 @@ constexpr size_t SCORE_TEXT_LIMIT = 1024; // bytes with the terminator
 
 float RelX(const CInstance* self, float x)
 {
-    return ActionRelative && self != nullptr ? self->x + x : x;
+    return EventDispatch.ActionRelative && self != nullptr ? self->x + x : x;
 }
 
 float RelY(const CInstance* self, float y)
 {
-    return ActionRelative && self != nullptr ? self->y + y : y;
+    return EventDispatch.ActionRelative && self != nullptr ? self->y + y : y;
 }
 
 double Relative(double current, double value)
 {
-    return ActionRelative ? current + value : value;
+    return EventDispatch.ActionRelative ? current + value : value;
 }
 
 // The question actions' comparison of a number with a value.
@@ -659,12 +660,12 @@ ACTION_BUILTIN(F_ActionExecuteScript)
 
 ACTION_BUILTIN(F_ActionInherited)
 {
-    CObject* running = Object_Get(CurrentEvent.object);
+    CObject* running = Object_Get(EventDispatch.CurrentEvent.object);
     if (running == nullptr)
         return;
     CObject* parent = Object_Get(running->parentIndex);
     if (parent != nullptr)
-        PerformEventAs(self, other, parent, CurrentEvent.type, CurrentEvent.number);
+        PerformEventAs(self, other, parent, EventDispatch.CurrentEvent.type, EventDispatch.CurrentEvent.number);
 }
 
 ACTION_BUILTIN(F_ActionNothing) {}

@@ -9,6 +9,7 @@
 #include "Files/Function/Function_Game.h"
 #include "Files/Function/Function_GameInternal.h"
 #include "Files/IO/IO_Input.h"
+#include "Files/Object/EventDispatch_State.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Object_Hash.h"
@@ -30,17 +31,17 @@ namespace {
 // The given value, or the current one plus it under the relative flag.
 float Relative(float current, float value)
 {
-    return ActionRelative ? current + value : value;
+    return EventDispatch.ActionRelative ? current + value : value;
 }
 
 float RelX(const CInstance* self, float x)
 {
-    return ActionRelative ? self->x + x : x;
+    return EventDispatch.ActionRelative ? self->x + x : x;
 }
 
 float RelY(const CInstance* self, float y)
 {
-    return ActionRelative ? self->y + y : y;
+    return EventDispatch.ActionRelative ? self->y + y : y;
 }
 
 // Calls another built-in with the given reals as its arguments.
@@ -155,7 +156,7 @@ void Action_Wrap(CInstance* instance, bool horizontal, bool vertical)
 
 ACTION_BUILTIN(F_ActionSetRelative)
 {
-    ActionRelative = Flag(argc, args, 0);
+    EventDispatch.ActionRelative = Flag(argc, args, 0);
 }
 
 ACTION_BUILTIN(F_ActionMove)
@@ -185,7 +186,7 @@ ACTION_BUILTIN(F_ActionSetMotion)
     if (self == nullptr)
         return;
     float direction = Float(argc, args, 0), speed = Float(argc, args, 1);
-    if (ActionRelative) {
+    if (EventDispatch.ActionRelative) {
         self->AddMotion(direction, speed);
     } else {
         self->SetDirection(direction);
@@ -490,7 +491,7 @@ ACTION_BUILTIN(F_ActionSetAlarm)
     int32_t steps = Int(argc, args, 0);
     int32_t alarm = Int(argc, args, 1);
     int32_t current = self->GetAlarm(alarm);
-    self->SetAlarm(alarm, ActionRelative && current >= 0 ? current + steps : steps);
+    self->SetAlarm(alarm, EventDispatch.ActionRelative && current >= 0 ? current + steps : steps);
 }
 
 ACTION_BUILTIN(F_ActionSetTimeline)

@@ -11,6 +11,7 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Hash.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Object/Objects_State.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
@@ -545,7 +546,7 @@ RESOURCE_BUILTIN(F_ObjectIsAncestor)
     SetReal(result, 0.0);
     // Parent loops are refused when parents are set; the walk is bounded
     // all the same.
-    for (int32_t steps = std::max(ObjectCount, 0) + 1; steps > 0; --steps) {
+    for (int32_t steps = std::max(Objects.ObjectCount, 0) + 1; steps > 0; --steps) {
         const int32_t parent = object->parentIndex;
         if (parent == ancestor) {
             SetReal(result, 1.0);

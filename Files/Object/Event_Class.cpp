@@ -3,13 +3,12 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/GameData/GameData_Descriptor.h"
+#include "Files/Object/EventDispatch_State.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Object_CodeServices.h"
 #include "Files/Object/Object_Hash.h"
 
 #include <cstdio>
-
-bool ActionRelative = false;
 
 namespace {
 
@@ -65,8 +64,8 @@ bool CEvent::Compile()
     if (CompiledCodeMode)
         return true;
     char name[256];
-    std::snprintf(name, sizeof name, "Object.%s.%s.%d", Object_GetName(CurrentEvent.object),
-                  EventShortText(CurrentEvent.type, CurrentEvent.number), 0);
+    std::snprintf(name, sizeof name, "Object.%s.%s.%d", Object_GetName(EventDispatch.CurrentEvent.object),
+                  EventShortText(EventDispatch.CurrentEvent.type, EventDispatch.CurrentEvent.number), 0);
     if (code != nullptr && CodeServices.compile(code, name))
         return true;
     char message[1024];
@@ -78,11 +77,11 @@ bool CEvent::Compile()
 
 bool CEvent::Execute(CInstance* self, CInstance* other)
 {
-    bool savedRelative = ActionRelative;
-    ActionRelative = false;
+    bool savedRelative = EventDispatch.ActionRelative;
+    EventDispatch.ActionRelative = false;
     ScriptValue result;
     bool ok = CodeServices.executeAndReport(self, other, code, &result);
     ReleaseValue(&result);
-    ActionRelative = savedRelative;
+    EventDispatch.ActionRelative = savedRelative;
     return ok;
 }

@@ -9,10 +9,6 @@ class CCode;
 class CInstance;
 class GameDataView;
 
-/// The relative flag of the action built-ins: cleared while an event's code
-/// runs and restored afterwards.
-extern bool ActionRelative;
-
 class CEvent
 {
 public:

@@ -1,16 +1,16 @@
 #include "Files/Object/Event_Dispatch.h"
 
 #include "Files/Code/Code_Error.h"
+#include "Files/Object/EventDispatch_State.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Hash.h"
+#include "Files/Object/Objects_State.h"
 
 #include <algorithm>
 
-EventObjectList ObjectEventLists[EVENT_TYPE_COUNT][EVENT_NUMBER_LISTED];
-CollisionPair* CollisionPairs = nullptr;
-int32_t CollisionPairCount = 0;
+EventDispatchState EventDispatch;
 
 namespace {
 
@@ -33,7 +33,7 @@ void Append(EventObjectList* list, int32_t object)
 
 void ClearType(int32_t type)
 {
-    for (EventObjectList& list : ObjectEventLists[type])
+    for (EventObjectList& list : EventDispatch.ObjectEventLists[type])
         list.count = 0;
 }
 
@@ -41,38 +41,38 @@ void BuildType(int32_t type, int32_t last)
 {
     ClearType(type);
     for (int32_t number = 0; number <= last; number++)
-        for (int32_t i = 0; i < ObjectCount; i++) {
+        for (int32_t i = 0; i < Objects.ObjectCount; i++) {
             CObject* object = Object_Get(i);
             if (object != nullptr && object->HasEvent(type, number))
-                Append(&ObjectEventLists[type][number], i);
+                Append(&EventDispatch.ObjectEventLists[type][number], i);
         }
 }
 
 void AddPair(int32_t a, int32_t b, CObject* objectA, CObject* objectB)
 {
-    for (int32_t p = 0; p < CollisionPairCount; p++) {
-        const CollisionPair& pair = CollisionPairs[p];
+    for (int32_t p = 0; p < EventDispatch.CollisionPairCount; p++) {
+        const CollisionPair& pair = EventDispatch.CollisionPairs[p];
         if (std::min(pair.a, pair.b) == std::min(a, b) && std::max(pair.a, pair.b) == std::max(a, b))
             return;
     }
-    if (CollisionPairCount >= g_pairCapacity) {
-        g_pairCapacity = CollisionPairCount + LIST_GROWTH;
+    if (EventDispatch.CollisionPairCount >= g_pairCapacity) {
+        g_pairCapacity = EventDispatch.CollisionPairCount + LIST_GROWTH;
         auto* grown = new CollisionPair[static_cast<size_t>(g_pairCapacity)];
-        std::copy(CollisionPairs, CollisionPairs + CollisionPairCount, grown);
-        delete[] CollisionPairs;
-        CollisionPairs = grown;
+        std::copy(EventDispatch.CollisionPairs, EventDispatch.CollisionPairs + EventDispatch.CollisionPairCount, grown);
+        delete[] EventDispatch.CollisionPairs;
+        EventDispatch.CollisionPairs = grown;
     }
-    CollisionPairs[CollisionPairCount++] = {a, b, objectA, objectB};
+    EventDispatch.CollisionPairs[EventDispatch.CollisionPairCount++] = {a, b, objectA, objectB};
 }
 
 void BuildCollisionPairs()
 {
-    CollisionPairCount = 0;
-    for (int32_t a = 0; a < ObjectCount; a++) {
+    EventDispatch.CollisionPairCount = 0;
+    for (int32_t a = 0; a < Objects.ObjectCount; a++) {
         CObject* objectA = Object_Get(a);
         if (objectA == nullptr)
             continue;
-        for (int32_t b = 0; b < ObjectCount; b++) {
+        for (int32_t b = 0; b < Objects.ObjectCount; b++) {
             CObject* objectB = Object_Get(b);
             if (objectB != nullptr && objectA->FindEventInherited(EVENT_COLLISION, b) != nullptr)
                 AddPair(a, b, objectA, objectB);
@@ -102,13 +102,13 @@ CEvent* FindHandler(CObject* object, int32_t type, int32_t number, CObject** fou
     FoundHandler& entry =
         g_found[(key ^ (static_cast<uint32_t>(type) * 31u) ^ (static_cast<uint32_t>(number) * 7u)) % FOUND_HANDLERS];
     if (entry.object == object && entry.type == type && entry.number == number &&
-        entry.generation == ObjectEventGeneration) {
+        entry.generation == Objects.ObjectEventGeneration) {
         *foundIn = entry.foundIn;
         return entry.handler;
     }
     CEvent* handler = object->FindEventInherited(type, number, foundIn);
     if (handler != nullptr)
-        entry = {object, type, number, ObjectEventGeneration, handler, *foundIn};
+        entry = {object, type, number, Objects.ObjectEventGeneration, handler, *foundIn};
     return handler;
 }
 
@@ -130,16 +130,16 @@ void PerformEvent(CInstance* self, CInstance* other, CObject* object, int32_t ty
         g_depth--;
         return;
     }
-    CurrentEventState saved = CurrentEvent;
+    CurrentEventState saved = EventDispatch.CurrentEvent;
     ErrorEventContext savedContext = ErrorContext;
-    CurrentEvent = {foundIn->index, type, number};
+    EventDispatch.CurrentEvent = {foundIn->index, type, number};
     ErrorContext.eventType = type;
     ErrorContext.eventNumber = number;
     ErrorContext.objectIndex = foundIn->index;
     ErrorContext.actionIndex = 0;
     handler->Execute(self, other);
     g_depth--;
-    CurrentEvent = saved;
+    EventDispatch.CurrentEvent = saved;
     ErrorContext = savedContext;
 }
 
@@ -161,15 +161,24 @@ void Object_Lists_Build()
 
 void Object_Lists_Free()
 {
-    for (auto& type : ObjectEventLists)
+    for (auto& type : EventDispatch.ObjectEventLists)
         for (EventObjectList& list : type) {
             delete[] list.objects;
             list = EventObjectList{};
         }
-    delete[] CollisionPairs;
-    CollisionPairs = nullptr;
-    CollisionPairCount = 0;
+    delete[] EventDispatch.CollisionPairs;
+    EventDispatch.CollisionPairs = nullptr;
+    EventDispatch.CollisionPairCount = 0;
     g_pairCapacity = 0;
+}
+
+void EventDispatch_Reset()
+{
+    Object_Lists_Free();
+    EventDispatch.CurrentEvent = CurrentEventState{};
+    EventDispatch.ActionRelative = false;
+    g_depth = 0;
+    std::fill(std::begin(g_found), std::end(g_found), FoundHandler{});
 }
 
 int32_t Event_NestingDepth()

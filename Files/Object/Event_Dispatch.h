@@ -116,7 +116,6 @@ struct CurrentEventState
     int32_t type = -1;
     int32_t number = -1;
 };
-extern CurrentEventState CurrentEvent;
 
 /// The description used in error reports ("Create Event", "Alarm Event for
 /// alarm 3", ...). The text lives in one shared buffer until the next call.
@@ -149,7 +148,6 @@ struct EventObjectList
 
 /// Event numbers 0..255 of every type.
 constexpr int32_t EVENT_NUMBER_LISTED = 256;
-extern EventObjectList ObjectEventLists[EVENT_TYPE_COUNT][EVENT_NUMBER_LISTED];
 
 /// An ordered pair of objects where a answers collisions with b.
 struct CollisionPair
@@ -159,8 +157,6 @@ struct CollisionPair
     CObject* objectA = nullptr;
     CObject* objectB = nullptr;
 };
-extern CollisionPair* CollisionPairs;
-extern int32_t CollisionPairCount;
 
 /// Rebuilds the per-event object lists and the collision pairs.
 void Object_Lists_Build();

@@ -4,8 +4,6 @@
 
 #include <cstdio>
 
-CurrentEventState CurrentEvent;
-
 namespace {
 
 // One buffer shared by the name routines, as callers expect.

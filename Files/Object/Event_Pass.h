@@ -4,7 +4,9 @@
 // deletion nor deactivated and that existed when it began.
 #pragma once
 
+#include "Files/Object/EventDispatch_State.h"
 #include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
@@ -24,7 +26,7 @@ inline bool Eligible(const CInstance* instance, uint64_t pass)
 /// Starts a pass.
 inline uint64_t NewPass()
 {
-    return DispatchPassCounter++;
+    return InstanceRegistry.DispatchPassCounter++;
 }
 
 /// Whether the instance's object runs (type, number): instances without it
@@ -41,7 +43,7 @@ template <typename Visit> void ForEachListed(int32_t type, int32_t number, uint6
 {
     if (number < 0 || number >= EVENT_NUMBER_LISTED)
         return;
-    const EventObjectList& list = ObjectEventLists[type][number];
+    const EventObjectList& list = EventDispatch.ObjectEventLists[type][number];
     for (int32_t i = 0; i < list.count; i++) {
         CObject* object = Object_Get(list.objects[i]);
         if (object == nullptr)

@@ -1,5 +1,6 @@
 #include "Files/Object/Instance_Broadphase.h"
 
+#include "Files/Object/Broadphase_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 
@@ -7,8 +8,7 @@
 #include <cmath>
 #include <memory>
 
-bool Broadphase_Enabled = true;
-std::vector<CInstance*> Broadphase_Stale;
+BroadphaseState Broadphase;
 
 namespace {
 
@@ -119,10 +119,10 @@ void Unstale(CInstance* instance)
     if (!filing.stale)
         return;
     auto slot = static_cast<size_t>(filing.staleSlot);
-    CInstance* moved = Broadphase_Stale.back();
-    Broadphase_Stale[slot] = moved;
+    CInstance* moved = Broadphase.Stale.back();
+    Broadphase.Stale[slot] = moved;
     moved->filing.staleSlot = filing.staleSlot;
-    Broadphase_Stale.pop_back();
+    Broadphase.Stale.pop_back();
     filing.stale = false;
     filing.staleSlot = -1;
 }
@@ -489,13 +489,13 @@ void Broadphase_MarkStale(CInstance* instance)
     if (filing.stale || filing.gridCount == 0)
         return;
     filing.stale = true;
-    filing.staleSlot = static_cast<int32_t>(Broadphase_Stale.size());
-    Broadphase_Stale.push_back(instance);
+    filing.staleSlot = static_cast<int32_t>(Broadphase.Stale.size());
+    Broadphase.Stale.push_back(instance);
 }
 
 void Broadphase_RefileStale(CInstance* keep)
 {
-    for (CInstance* instance : Broadphase_Stale) {
+    for (CInstance* instance : Broadphase.Stale) {
         if (instance == keep)
             continue;
         GridFiling& filing = instance->filing;
@@ -521,16 +521,22 @@ void Broadphase_RefileStale(CInstance* keep)
         filing.cellRight = to.cellRight;
         filing.cellBottom = to.cellBottom;
     }
-    Broadphase_Stale.clear();
+    Broadphase.Stale.clear();
     if (keep != nullptr && keep->filing.stale) {
         keep->filing.staleSlot = 0;
-        Broadphase_Stale.push_back(keep);
+        Broadphase.Stale.push_back(keep);
     }
+}
+
+void Broadphase_Reset()
+{
+    Broadphase_RefileStale(nullptr);
+    Broadphase.Enabled = true;
 }
 
 size_t Broadphase_StaleCount()
 {
-    return Broadphase_Stale.size();
+    return Broadphase.Stale.size();
 }
 
 std::vector<GridCandidate>& GridScratch::Take()

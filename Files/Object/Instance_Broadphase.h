@@ -13,6 +13,8 @@
 // before a grid is asked. Main thread only.
 #pragma once
 
+#include "Files/Object/Broadphase_State.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -212,16 +214,9 @@ template <typename Test> int CInstanceGrid::AnyNear(const GridRegion& region, Te
     return 0;
 }
 
-/// False makes the sequences offer no grid (SLinkedList::Grid and
-/// RoomInstanceList::Grid answer null), so that every collision query walks
-/// its sequence: the plain walk the broadphase is tested against.
-extern bool Broadphase_Enabled;
-
-/// Puts the instance on the stale list (when a grid holds it).
+/// Puts the instance on the stale list (Broadphase.Stale, in
+/// Files/Object/Broadphase_State.h) when a grid holds it.
 void Broadphase_MarkStale(CInstance* instance);
-/// The stale list: instances whose boxes may have moved since they were
-/// filed (see Broadphase_Refresh).
-extern std::vector<CInstance*> Broadphase_Stale;
 /// Re-files the stale instances (Broadphase_Refresh's work).
 void Broadphase_RefileStale(CInstance* keep);
 /// Re-files every stale instance (its box recomputed when marked dirty)
@@ -230,7 +225,7 @@ void Broadphase_RefileStale(CInstance* keep);
 inline void Broadphase_Refresh(CInstance* keep = nullptr)
 {
     // Every query asks first: nothing to do is answered here.
-    if (!Broadphase_Stale.empty() && !(Broadphase_Stale.size() == 1 && Broadphase_Stale.front() == keep))
+    if (!Broadphase.Stale.empty() && !(Broadphase.Stale.size() == 1 && Broadphase.Stale.front() == keep))
         Broadphase_RefileStale(keep);
 }
 /// Instances on the stale list (tests).

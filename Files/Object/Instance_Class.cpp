@@ -1,6 +1,8 @@
 #include "Files/Object/Instance_Class.h"
 
 #include "Files/GameData/GameData_Descriptor.h"
+#include "Files/Object/Broadphase_State.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Instance_Store.h"
 #include "Files/Object/Object_Class.h"
@@ -33,7 +35,7 @@ float Clamp01(float value)
 
 CInstance::CInstance(float xPosition, float yPosition, int32_t instanceId, int32_t objectIndexToBind,
                      bool joinObjectLists)
-    : creationStamp(DispatchPassCounter)
+    : creationStamp(InstanceRegistry.DispatchPassCounter)
 {
     SetObjectIndex(objectIndexToBind, joinObjectLists);
     x = xStart = xPrevious = xPosition;
@@ -56,9 +58,9 @@ CInstance::~CInstance()
     if (chain != nullptr)
         chain->Remove(this);
     if (pendingLists != 0) {
-        ObjectChangeList.Remove(this);
-        DepthChangeList.Remove(this);
-        ActivationChangeList.Remove(this);
+        InstanceRegistry.ObjectChangeList.Remove(this);
+        InstanceRegistry.DepthChangeList.Remove(this);
+        InstanceRegistry.ActivationChangeList.Remove(this);
     }
     FreePhysicsBody();
     Sprite_DeleteSkeletonInstance(skeleton);
@@ -119,7 +121,7 @@ int32_t CInstance::GetImageNumber() const
 
 void CInstance::ChangeObject(int32_t index, CRoom* room)
 {
-    ObjectChangeList.Add(this);
+    InstanceRegistry.ObjectChangeList.Add(this);
     if (formerObject == nullptr)
         formerObject = object;
     objectIndex = index;
@@ -132,7 +134,7 @@ void CInstance::ChangeObject(int32_t index, CRoom* room)
     visible = (object->flags & OBJECT_FLAG_VISIBLE) != 0;
     persistent = (object->flags & OBJECT_FLAG_PERSISTENT) != 0;
     SetSpriteIndex(object->sprite);
-    DepthChangeList.Add(this);
+    InstanceRegistry.DepthChangeList.Add(this);
     RebuildPhysicsBody(room);
     MarkBoxDirty();
 }
@@ -330,7 +332,7 @@ void RoomInstanceList::InsertByDepth(CInstance* instance)
 
 CInstanceGrid* RoomInstanceList::Grid()
 {
-    if (!Broadphase_Enabled)
+    if (!Broadphase.Enabled)
         return nullptr;
     if (grid == nullptr) {
         grid = std::make_unique<CInstanceGrid>(nullptr);

@@ -1,18 +1,22 @@
 #include "Files/Object/Instance_Main.h"
 
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Platform/Hash.h"
 
 #include <algorithm>
 
-PendingInstanceList ObjectChangeList(PENDING_OBJECT_CHANGE);
-PendingInstanceList DepthChangeList(PENDING_DEPTH_CHANGE);
-PendingInstanceList ActivationChangeList(PENDING_ACTIVATION_CHANGE);
+InstanceRegistryState InstanceRegistry;
 
-uint64_t DispatchPassCounter = 0;
-int32_t LastInstanceId = 0;
-
-Hash<CInstance> InstanceHash(INSTANCE_HASH_BUCKETS);
+void InstanceRegistry_Reset()
+{
+    InstanceRegistry.ObjectChangeList.Clear();
+    InstanceRegistry.DepthChangeList.Clear();
+    InstanceRegistry.ActivationChangeList.Clear();
+    InstanceRegistry.InstanceHash.Clear(HASH_KEEP_VALUE);
+    InstanceRegistry.DispatchPassCounter = 0;
+    InstanceRegistry.LastInstanceId = 0;
+}
 
 void PendingInstanceList::Add(CInstance* instance)
 {
@@ -48,18 +52,18 @@ CInstance* Instance_Find(int32_t id)
 {
     if (id < 0)
         return nullptr;
-    return InstanceHash.Find(id);
+    return InstanceRegistry.InstanceHash.Find(id);
 }
 
 void Instance_FreeAll()
 {
     for (;;) {
         HashIterator<CInstance> it;
-        CInstance* instance = InstanceHash.IterSeek(it);
+        CInstance* instance = InstanceRegistry.InstanceHash.IterSeek(it);
         if (instance == nullptr)
             break;
-        InstanceHash.Remove(instance->id, HASH_KEEP_VALUE);
+        InstanceRegistry.InstanceHash.Remove(instance->id, HASH_KEEP_VALUE);
         delete instance;
     }
-    InstanceHash.Clear(HASH_DELETE_OBJECT);
+    InstanceRegistry.InstanceHash.Clear(HASH_DELETE_OBJECT);
 }

@@ -42,31 +42,14 @@ constexpr uint8_t PENDING_OBJECT_CHANGE = 1;
 constexpr uint8_t PENDING_DEPTH_CHANGE = 2;
 constexpr uint8_t PENDING_ACTIVATION_CHANGE = 4;
 
-/// Instances whose object changed this step.
-extern PendingInstanceList ObjectChangeList;
-/// Instances whose place in the active chain must be redone.
-extern PendingInstanceList DepthChangeList;
-/// Instances whose deactivated flag changed this step.
-extern PendingInstanceList ActivationChangeList;
-
-/// Counter of event-dispatch passes; a new instance takes its value as its
-/// creation stamp, and a pass skips instances stamped after it started.
-extern uint64_t DispatchPassCounter;
-
-/// The last instance id given out; a new id is the pre-incremented counter.
-extern int32_t LastInstanceId;
+/// The lists and counters themselves are the registry's
+/// (Files/Object/InstanceRegistry_State.h).
 
 /// The live instance with this id, or null (negative or unknown ids).
 CInstance* Instance_Find(int32_t id);
 
-template <typename T> class Hash;
-
 /// Buckets of the instance hash (id AND 511).
 constexpr int32_t INSTANCE_HASH_BUCKETS = 512;
-
-/// Live instances of the current room (both chains) by id. Temporary
-/// instances (id 0) never enter it.
-extern Hash<CInstance> InstanceHash;
 
 /// Removes and deletes every instance left in the instance hash (shutdown).
 void Instance_FreeAll();

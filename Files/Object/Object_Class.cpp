@@ -2,12 +2,15 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/GameData/GameData_Container.h"
+#include "Files/Object/Broadphase_State.h"
+#include "Files/Object/EventDispatch_State.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Store.h"
 #include "Files/Object/Object_Hash.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Object/Objects_State.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
@@ -41,7 +44,7 @@ bool ValidEventArgument(int32_t type, int32_t number)
 // parent data can make a walk endless.
 int32_t WalkLimit()
 {
-    return (ObjectHash != nullptr ? ObjectHash->Count() : 0) + 1;
+    return (Objects.ObjectHash != nullptr ? Objects.ObjectHash->Count() : 0) + 1;
 }
 
 // Calls `visit` for the object and each ancestor, by parent index, while
@@ -59,8 +62,6 @@ template <typename Visit> bool WalkAncestors(CObject* start, Visit visit)
 }
 
 } // namespace
-
-uint64_t ObjectEventGeneration = 1;
 
 // ---------------------------------------------------------------------------
 // Instance lists
@@ -89,7 +90,7 @@ void SLinkedList::Append(CInstance* instance)
 
 CInstanceGrid* SLinkedList::Grid()
 {
-    if (!Broadphase_Enabled)
+    if (!Broadphase.Enabled)
         return nullptr;
     if (grid == nullptr) {
         grid = std::make_unique<CInstanceGrid>(this);
@@ -158,7 +159,7 @@ void CObject::Clear()
         list = ObjectEventList{};
     }
     ClearInstanceLists();
-    ObjectEventGeneration++;
+    Objects.ObjectEventGeneration++;
 }
 
 void CObject::SetName(const char* text)
@@ -180,7 +181,7 @@ bool CObject::LoadFromChunk(const GameDataView& data, uint32_t entry, int32_t fo
     // Bit 31 over a sprite index whose bits 28-30 are clear is a marker.
     auto bits = static_cast<uint32_t>(spriteField);
     if ((bits & 0x70000000u) == 0 && (bits & 0x80000000u) != 0) {
-        ObjectSpriteMarker |= 0x80000000u;
+        Objects.ObjectSpriteMarker |= 0x80000000u;
         bits &= 0x7fffffffu;
     }
     sprite = static_cast<int32_t>(bits);
@@ -272,10 +273,10 @@ bool CObject::LoadFromChunk(const GameDataView& data, uint32_t entry, int32_t fo
 bool CObject::Compile()
 {
     for (int32_t type = 0; type < EVENT_TYPE_COUNT; type++) {
-        CurrentEvent.type = type;
+        EventDispatch.CurrentEvent.type = type;
         ObjectEventList& list = eventLists[type];
         for (int32_t number = 0; number < list.count; number++) {
-            CurrentEvent.number = number;
+            EventDispatch.CurrentEvent.number = number;
             if (list.events[number] != nullptr && !list.events[number]->Compile())
                 return false;
         }
@@ -303,7 +304,7 @@ bool CObject::AnswersSlowly(int32_t type, int32_t number)
 {
     if (type < 0 || type >= EVENT_TYPE_COUNT || number < 0 || number >= ANSWERS_NUMBERS)
         return HasEvent(type, number);
-    if (m_answersGeneration != ObjectEventGeneration) {
+    if (m_answersGeneration != Objects.ObjectEventGeneration) {
         for (auto& bits : m_answers)
             for (uint64_t& word : bits)
                 word = 0;
@@ -319,7 +320,7 @@ bool CObject::AnswersSlowly(int32_t type, int32_t number)
             }
             return false;
         });
-        m_answersGeneration = ObjectEventGeneration;
+        m_answersGeneration = Objects.ObjectEventGeneration;
     }
     return (m_answers[type][number / 64] >> (number % 64) & 1) != 0;
 }

@@ -5,6 +5,7 @@
 
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Broadphase.h"
+#include "Files/Object/Objects_State.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,9 +21,8 @@ constexpr uint32_t OBJECT_FLAG_PERSISTENT = 0x4;
 
 struct SLinkedList;
 
-/// Advanced whenever an object's events or parent links may have changed:
-/// the Answers tables are then made again.
-extern uint64_t ObjectEventGeneration;
+/// The event generation the Answers tables are made for is the record
+/// Objects' (Files/Object/Objects_State.h).
 
 /// A node of an instance list.
 struct SLinkedNode
@@ -105,8 +105,8 @@ public:
     /// table kept until the objects' events or parents change.
     bool Answers(int32_t type, int32_t number)
     {
-        if (m_answersGeneration == ObjectEventGeneration && type >= 0 && type < EVENT_TYPE_COUNT && number >= 0 &&
-            number < ANSWERS_NUMBERS)
+        if (m_answersGeneration == Objects.ObjectEventGeneration && type >= 0 && type < EVENT_TYPE_COUNT &&
+            number >= 0 && number < ANSWERS_NUMBERS)
             return (m_answers[type][number / 64] >> (number % 64) & 1) != 0;
         return AnswersSlowly(type, number);
     }

@@ -1,19 +1,17 @@
 #include "Files/Object/Object_Hash.h"
 
 #include "Files/Object/Object_Class.h"
-
-std::unique_ptr<Hash<CObject>> ObjectHash;
-int32_t ObjectCount = 0;
+#include "Files/Object/Objects_State.h"
 
 void Object_Init()
 {
-    ObjectCount = 0;
-    ObjectHash = std::make_unique<Hash<CObject>>(OBJECT_HASH_BUCKETS);
+    Objects.ObjectCount = 0;
+    Objects.ObjectHash = std::make_unique<Hash<CObject>>(OBJECT_HASH_BUCKETS);
 }
 
 CObject* Object_Get(int32_t index)
 {
-    return ObjectHash != nullptr ? ObjectHash->Find(index) : nullptr;
+    return Objects.ObjectHash != nullptr ? Objects.ObjectHash->Find(index) : nullptr;
 }
 
 bool Object_Exists(int32_t index)

@@ -14,11 +14,8 @@ class CObject;
 /// Buckets of the object table (keys land in bucket index AND 511).
 constexpr int32_t OBJECT_HASH_BUCKETS = 512;
 
-/// The object table; null until Object_Init.
-extern std::unique_ptr<Hash<CObject>> ObjectHash;
-/// The number of object indices handed out: the OBJT entry count after
-/// loading, the next index for object_add. Deleting an object keeps it.
-extern int32_t ObjectCount;
+/// The table and the count are the record Objects
+/// (Files/Object/Objects_State.h).
 
 /// Starts an empty object table (512 buckets) and sets the count to 0.
 /// The objects of an earlier table must have been deleted already (the

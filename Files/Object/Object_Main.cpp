@@ -4,11 +4,13 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/GameData/GameData_Container.h"
+#include "Files/Object/EventDispatch_State.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Hash.h"
+#include "Files/Object/Objects_State.h"
 #include "Platform/Hash.h"
 
 #include <cstdio>
@@ -17,7 +19,7 @@
 #include <string>
 #include <vector>
 
-uint32_t ObjectSpriteMarker = 0;
+ObjectsState Objects;
 
 namespace {
 
@@ -30,10 +32,11 @@ std::vector<std::unique_ptr<CObject>> g_deleted;
 // The objects in table order.
 template <typename Visit> void ForEachObject(Visit visit)
 {
-    if (ObjectHash == nullptr)
+    if (Objects.ObjectHash == nullptr)
         return;
     HashIterator<CObject> it;
-    for (CObject* object = ObjectHash->IterSeek(it); object != nullptr; object = ObjectHash->IterNext(it))
+    for (CObject* object = Objects.ObjectHash->IterSeek(it); object != nullptr;
+         object = Objects.ObjectHash->IterNext(it))
         visit(object);
 }
 
@@ -41,7 +44,7 @@ template <typename Visit> void ForEachObject(Visit visit)
 // walk runs longer than there are objects, which only a loop can do).
 bool ReachesByParents(CObject* start, const CObject* target)
 {
-    int32_t steps = ObjectHash->Count() + static_cast<int32_t>(g_deleted.size()) + 1;
+    int32_t steps = Objects.ObjectHash->Count() + static_cast<int32_t>(g_deleted.size()) + 1;
     for (CObject* object = start; object != nullptr; object = object->parent) {
         if (object == target || steps-- <= 0)
             return true;
@@ -66,9 +69,9 @@ bool Object_Load(const GameDataView& data, uint32_t offset, uint32_t length, int
     if (length < 4 || !data.ReadList(offset, &count) || 4 + static_cast<size_t>(count) * 4 > length)
         return false;
     Code_Constant_SetAssetFind(ASSET_OBJECT, Object_Find);
-    if (ObjectHash == nullptr)
+    if (Objects.ObjectHash == nullptr)
         Object_Init();
-    ObjectCount = static_cast<int32_t>(count);
+    Objects.ObjectCount = static_cast<int32_t>(count);
     for (uint32_t i = 0; i < count; i++) {
         uint32_t entry = 0, nameOffset = 0;
         data.ReadU32(offset + 4 + 4 * i, &entry);
@@ -81,23 +84,23 @@ bool Object_Load(const GameDataView& data, uint32_t offset, uint32_t length, int
         if (nameOffset != 0 && name == nullptr)
             return false;
         object->SetName(name);
-        ObjectHash->Insert(static_cast<int32_t>(i), object.release());
+        Objects.ObjectHash->Insert(static_cast<int32_t>(i), object.release());
     }
     Object_LinkParents();
-    ObjectEventGeneration++;
+    Objects.ObjectEventGeneration++;
     return true;
 }
 
 int32_t Object_Add()
 {
     Code_Constant_SetAssetFind(ASSET_OBJECT, Object_Find);
-    if (ObjectHash == nullptr)
+    if (Objects.ObjectHash == nullptr)
         Object_Init();
-    int32_t index = ObjectCount++;
+    int32_t index = Objects.ObjectCount++;
     auto* object = new CObject(index);
     object->SetName(("__newobject" + std::to_string(index)).c_str());
-    ObjectHash->Insert(index, object);
-    ObjectEventGeneration++;
+    Objects.ObjectHash->Insert(index, object);
+    Objects.ObjectEventGeneration++;
     return index;
 }
 
@@ -106,7 +109,7 @@ bool Object_Delete(int32_t index)
     CObject* object = Object_Get(index);
     if (object == nullptr)
         return true;
-    ObjectHash->Remove(index, HASH_KEEP_VALUE);
+    Objects.ObjectHash->Remove(index, HASH_KEEP_VALUE);
     // The record stays for the instances that still point at it: it loses
     // its events and name, keeps its instance lists and parent.
     for (ObjectEventList& list : object->eventLists) {
@@ -117,7 +120,7 @@ bool Object_Delete(int32_t index)
     }
     object->SetName(nullptr);
     g_deleted.emplace_back(object);
-    ObjectEventGeneration++;
+    Objects.ObjectEventGeneration++;
     return true;
 }
 
@@ -149,7 +152,7 @@ void Object_LinkParents()
             object->parentIndex = -1;
         }
     });
-    ObjectEventGeneration++;
+    Objects.ObjectEventGeneration++;
 }
 
 bool Object_SetParent(int32_t index, int32_t parentIndex)
@@ -178,19 +181,19 @@ bool Object_SetParent(int32_t index, int32_t parentIndex)
     for (CInstance* instance : moved)
         for (CObject* ancestor = parent; ancestor != nullptr; ancestor = ancestor->parent)
             ancestor->instancesRecursive.Append(instance);
-    ObjectEventGeneration++;
+    Objects.ObjectEventGeneration++;
     return true;
 }
 
 bool Object_Prepare()
 {
-    DebugConsole->Output("Preparing %d objects:\n", ObjectCount);
+    DebugConsole->Output("Preparing %d objects:\n", Objects.ObjectCount);
     bool ok = true;
     ForEachObject([&](CObject* object) {
         if (!ok)
             return;
         DebugConsole->Output("\tObjects %d: %s\n", object->index, object->name != nullptr ? object->name : "");
-        CurrentEvent.object = object->index;
+        EventDispatch.CurrentEvent.object = object->index;
         ok = object->Compile();
     });
     if (!ok)
@@ -206,7 +209,7 @@ bool Object_AnyAnswers(int32_t type, int32_t number)
     static size_t deletedCount = 0;
     static std::vector<bool> answered;
     constexpr int32_t NUMBERS = 256;
-    int32_t count = ObjectHash != nullptr ? ObjectHash->Count() : 0;
+    int32_t count = Objects.ObjectHash != nullptr ? Objects.ObjectHash->Count() : 0;
     auto anyObject = [](int32_t t, int32_t n) {
         bool any = false;
         ForEachObject([&](CObject* object) { any = any || object->Answers(t, n); });
@@ -216,7 +219,7 @@ bool Object_AnyAnswers(int32_t type, int32_t number)
     };
     if (type < 0 || type >= EVENT_TYPE_COUNT || number < 0 || number >= NUMBERS)
         return anyObject(type, number);
-    if (generation != ObjectEventGeneration || tableCount != count || deletedCount != g_deleted.size()) {
+    if (generation != Objects.ObjectEventGeneration || tableCount != count || deletedCount != g_deleted.size()) {
         answered.assign(static_cast<size_t>(EVENT_TYPE_COUNT * NUMBERS), false);
         auto mark = [](CObject* object) {
             for (int32_t t = 0; t < EVENT_TYPE_COUNT; t++)
@@ -227,7 +230,7 @@ bool Object_AnyAnswers(int32_t type, int32_t number)
         ForEachObject(mark);
         for (auto& object : g_deleted)
             mark(object.get());
-        generation = ObjectEventGeneration;
+        generation = Objects.ObjectEventGeneration;
         tableCount = count;
         deletedCount = g_deleted.size();
     }
@@ -241,11 +244,19 @@ void Object_ClearAllInstanceLists()
         object->ClearInstanceLists();
 }
 
+void Objects_Reset()
+{
+    Object_Free();
+    Objects.ObjectSpriteMarker = 0;
+    Objects.ObjectEventGeneration++;
+    Object_Init();
+}
+
 void Object_Free()
 {
-    ObjectCount = 0;
-    if (ObjectHash != nullptr)
-        ObjectHash->Clear(HASH_DELETE_OBJECT);
-    ObjectHash.reset();
+    Objects.ObjectCount = 0;
+    if (Objects.ObjectHash != nullptr)
+        Objects.ObjectHash->Clear(HASH_DELETE_OBJECT);
+    Objects.ObjectHash.reset();
     g_deleted.clear();
 }

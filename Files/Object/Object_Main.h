@@ -11,9 +11,6 @@ class GameDataView;
 /// numbered by object index).
 constexpr int32_t OBJECT_EVENT_NUMBER_MAX = 99999;
 
-/// Marker bits collected from the sprite fields of the OBJT entries.
-extern uint32_t ObjectSpriteMarker;
-
 /// Reads the OBJT chunk body at `offset` (`length` bytes) of a game data of
 /// format version `formatVersion`. False for a malformed chunk. From the
 /// first load (or object_add) on, object names count as constants

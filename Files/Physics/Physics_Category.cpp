@@ -4,6 +4,7 @@
 // the parent has as many collision partners; the masks hold the bits of
 // the categories it has collision events with.
 #include "Files/Code/Code_Error.h"
+#include "Files/Object/EventDispatch_State.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
@@ -24,8 +25,8 @@ namespace {
 std::vector<int32_t> Partners(int32_t objectIndex)
 {
     std::vector<int32_t> partners;
-    for (int32_t p = 0; p < CollisionPairCount; p++) {
-        const CollisionPair& pair = CollisionPairs[p];
+    for (int32_t p = 0; p < EventDispatch.CollisionPairCount; p++) {
+        const CollisionPair& pair = EventDispatch.CollisionPairs[p];
         int32_t other = -1;
         if (pair.a == objectIndex)
             other = pair.b;

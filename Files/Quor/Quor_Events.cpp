@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Exec/Exec_LooseArgs.h"
+#include "Files/Object/EventDispatch_State.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
@@ -137,13 +138,13 @@ void F_EventPerformObject(ScriptValue*, CInstance* self, CInstance* other, int a
 
 void F_EventInherited(ScriptValue*, CInstance* self, CInstance* other, int, ScriptValue*)
 {
-    const CObject* object = Object_Get(CurrentEvent.object);
+    const CObject* object = Object_Get(EventDispatch.CurrentEvent.object);
     if (object == nullptr)
         return;
     CObject* parent = Object_Get(object->parentIndex);
     if (parent == nullptr)
         return;
-    PerformEventAs(self, other, parent, CurrentEvent.type, CurrentEvent.number);
+    PerformEventAs(self, other, parent, EventDispatch.CurrentEvent.type, EventDispatch.CurrentEvent.number);
 }
 
 void F_VariableGlobalExists(ScriptValue* result, CInstance* self, CInstance*, int argc, ScriptValue* args)

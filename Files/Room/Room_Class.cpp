@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Value.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/GameData/GameData_Descriptor.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_CodeServices.h"
@@ -138,7 +139,7 @@ void DeleteChain(RoomInstanceList* chain)
 {
     for (CInstance* instance = chain->first; instance != nullptr;) {
         CInstance* next = instance->next;
-        InstanceHash.Remove(instance->id, HASH_KEEP_VALUE);
+        InstanceRegistry.InstanceHash.Remove(instance->id, HASH_KEEP_VALUE);
         delete instance;
         instance = next;
     }
@@ -453,7 +454,7 @@ void CRoom::CopyFrom(const CRoom& source, bool createInstances)
             instance->SetImageAngle(record.angle);
             instance->CreatePhysicsBody(this);
             active.InsertByDepth(instance);
-            InstanceHash.Insert(instance->id, instance);
+            InstanceRegistry.InstanceHash.Insert(instance->id, instance);
             newInstanceIds[newInstanceCount++] = instance->id;
         }
         for (int32_t i = 0; i < source.tileRecords.count; i++) {
@@ -488,13 +489,13 @@ void CRoom::CopyFrom(const CRoom& source, bool createInstances)
         auto* copy = new CInstance(from->x, from->y, from->id, from->objectIndex, false);
         copy->CopyFrom(*from, true);
         active.InsertByDepth(copy);
-        InstanceHash.Insert(copy->id, copy);
+        InstanceRegistry.InstanceHash.Insert(copy->id, copy);
     }
     for (CInstance* from = source.deactivated.first; from != nullptr; from = from->next) {
         auto* copy = new CInstance(from->x, from->y, from->id, from->objectIndex, false);
         copy->CopyFrom(*from, false);
         deactivated.Append(copy);
-        InstanceHash.Insert(copy->id, copy);
+        InstanceRegistry.InstanceHash.Insert(copy->id, copy);
     }
 }
 
@@ -521,15 +522,15 @@ void CRoom::SetCaption(const char* text)
 
 CInstance* CRoom::CreateInstance(float x, float y, int32_t objectIndex)
 {
-    auto* instance = new CInstance(x, y, ++LastInstanceId, objectIndex, true);
+    auto* instance = new CInstance(x, y, ++InstanceRegistry.LastInstanceId, objectIndex, true);
     active.InsertByDepth(instance);
-    InstanceHash.Insert(instance->id, instance);
+    InstanceRegistry.InstanceHash.Insert(instance->id, instance);
     return instance;
 }
 
 void CRoom::DeleteInstance(CInstance* instance)
 {
-    InstanceHash.Remove(instance->id, HASH_KEEP_VALUE);
+    InstanceRegistry.InstanceHash.Remove(instance->id, HASH_KEEP_VALUE);
     // The chain it stands in, which its flag does not tell: an instance
     // deactivated in this step is still in the active chain.
     if (instance->chain != nullptr)
@@ -542,9 +543,9 @@ void CRoom::DeleteMarkedInstances()
     for (CInstance* instance = active.first; instance != nullptr;) {
         CInstance* next = instance->next;
         if (instance->markedForDeletion) {
-            DepthChangeList.Remove(instance);
-            ObjectChangeList.Remove(instance);
-            ActivationChangeList.Remove(instance);
+            InstanceRegistry.DepthChangeList.Remove(instance);
+            InstanceRegistry.ObjectChangeList.Remove(instance);
+            InstanceRegistry.ActivationChangeList.Remove(instance);
             DeleteInstance(instance);
         }
         instance = next;
@@ -591,7 +592,7 @@ int32_t CRoom::AddInstanceRecord(float x, float y, int32_t objectIndex)
     record.x = static_cast<int32_t>(x);
     record.y = static_cast<int32_t>(y);
     record.object = objectIndex;
-    record.id = ++LastInstanceId;
+    record.id = ++InstanceRegistry.LastInstanceId;
     // Records added at run time have no creation code: the distinct value
     // -1 (no code object) rather than 0, which names the first record's.
     record.codeIndex = -1;

@@ -8,6 +8,7 @@
 #include "Files/Exec/Exec_Compiled.h"
 #include "Files/GameData/GameData_Header.h"
 #include "Files/IO/IO_VirtualKeys.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
@@ -232,7 +233,7 @@ void GameRoomsSave(IBuffer* buffer)
 {
     int32_t count = Run_WorkingCopyCount();
     Put(buffer, BUFFER_S32, count);
-    Put(buffer, BUFFER_S32, LastInstanceId);
+    Put(buffer, BUFFER_S32, InstanceRegistry.LastInstanceId);
     Put(buffer, BUFFER_S32, LastTileId);
     for (int32_t i = 0; i < count; i++) {
         CRoom* room = Run_WorkingCopy(i);
@@ -722,10 +723,11 @@ void GameRoomsReplace(ReadRooms& rooms)
                     owned.insert(instance);
     std::vector<CInstance*> strays;
     HashIterator<CInstance> it;
-    for (CInstance* instance = InstanceHash.IterSeek(it); instance != nullptr; instance = InstanceHash.IterNext(it))
+    for (CInstance* instance = InstanceRegistry.InstanceHash.IterSeek(it); instance != nullptr;
+         instance = InstanceRegistry.InstanceHash.IterNext(it))
         if (owned.count(instance) == 0)
             strays.push_back(instance);
-    InstanceHash.Clear(HASH_KEEP_VALUE);
+    InstanceRegistry.InstanceHash.Clear(HASH_KEEP_VALUE);
     for (CInstance* instance : strays)
         delete instance;
 
@@ -736,7 +738,7 @@ void GameRoomsReplace(ReadRooms& rooms)
         loaded.emplace_back(room.release());
     Run_ReplaceWorkingCopies(std::move(loaded));
     Object_ClearAllInstanceLists();
-    LastInstanceId = rooms.lastInstanceId;
+    InstanceRegistry.LastInstanceId = rooms.lastInstanceId;
     LastTileId = rooms.lastTileId;
 
     CurrentRoom = Run_WorkingCopy(CurrentRoomIndex);
@@ -744,12 +746,12 @@ void GameRoomsReplace(ReadRooms& rooms)
     for (CInstance* instance = CurrentRoom->active.first; instance != nullptr; instance = instance->next) {
         if (instance->object != nullptr)
             instance->object->AddInstance(instance);
-        if (InstanceHash.Find(instance->id) == nullptr)
-            InstanceHash.Insert(instance->id, instance);
+        if (InstanceRegistry.InstanceHash.Find(instance->id) == nullptr)
+            InstanceRegistry.InstanceHash.Insert(instance->id, instance);
     }
     for (CInstance* instance = CurrentRoom->deactivated.first; instance != nullptr; instance = instance->next)
-        if (InstanceHash.Find(instance->id) == nullptr)
-            InstanceHash.Insert(instance->id, instance);
+        if (InstanceRegistry.InstanceHash.Find(instance->id) == nullptr)
+            InstanceRegistry.InstanceHash.Insert(instance->id, instance);
     Hook_SizeWindowToRoom();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Files/Exec/Exec_Execute.h"
 #include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
@@ -97,7 +98,7 @@ void StartRoom(int32_t index, bool firstRoom)
         for (CInstance* instance = CurrentRoom->active.first; instance != nullptr; instance = instance->next) {
             if (instance->object != nullptr)
                 instance->object->AddInstance(instance);
-            InstanceHash.Insert(instance->id, instance);
+            InstanceRegistry.InstanceHash.Insert(instance->id, instance);
         }
     } else {
         slot = std::make_unique<CRoom>();
@@ -116,7 +117,7 @@ void StartRoom(int32_t index, bool firstRoom)
             instance = new CInstance(carried->x, carried->y, carried->id, carried->objectIndex, false);
             instance->CopyFrom(*carried, true);
             CurrentRoom->active.InsertByDepth(instance);
-            InstanceHash.Insert(instance->id, instance);
+            InstanceRegistry.InstanceHash.Insert(instance->id, instance);
         }
         instance->RebuildPhysicsBody(CurrentRoom);
         instance->carriedOver = true;
@@ -199,13 +200,13 @@ void EndRoom(bool gameEnding)
                 continue;
             if (instance->object != nullptr)
                 instance->object->RemoveInstance(instance);
-            InstanceHash.Remove(instance->id, HASH_KEEP_VALUE);
+            InstanceRegistry.InstanceHash.Remove(instance->id, HASH_KEEP_VALUE);
         }
     } else if (CurrentRoomIndex >= 0 && static_cast<size_t>(CurrentRoomIndex) < g_workingCopies.size()) {
         g_workingCopies[static_cast<size_t>(CurrentRoomIndex)].reset();
     }
     CurrentRoom = nullptr;
-    ActivationChangeList.Clear();
+    InstanceRegistry.ActivationChangeList.Clear();
 }
 
 void GotoRoom(int32_t index)

@@ -2,8 +2,10 @@
 
 #include "Files/Graphics_API/Graphics_TimingBars.h"
 #include "Files/IO/IO_Input.h"
+#include "Files/Object/EventDispatch_State.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Event_Pass.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Broadphase.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
@@ -74,13 +76,13 @@ bool HasSpriteOrMask(const CInstance* instance)
 void UpdateActiveLists()
 {
     PROFILE_SECTION_SCOPE(PROFILE_UPDATE_ACTIVE_LISTS);
-    if (!ObjectChangeList.Empty()) {
+    if (!InstanceRegistry.ObjectChangeList.Empty()) {
         RoomInstanceList* active = CurrentRoom != nullptr ? &CurrentRoom->active : nullptr;
-        for (CInstance* instance : ObjectChangeList)
+        for (CInstance* instance : InstanceRegistry.ObjectChangeList)
             instance->RelinkAndResort(active);
-        ObjectChangeList.Clear();
+        InstanceRegistry.ObjectChangeList.Clear();
     }
-    if (!DepthChangeList.Empty()) {
+    if (!InstanceRegistry.DepthChangeList.Empty()) {
         if (CurrentRoom != nullptr) {
             // Only instances in the active chain are re-placed: one brought
             // back in this step still stands in the deactivated chain (the
@@ -88,7 +90,7 @@ void UpdateActiveLists()
             // place.
             static std::vector<CInstance*> moved;
             moved.clear();
-            for (CInstance* instance : DepthChangeList)
+            for (CInstance* instance : InstanceRegistry.DepthChangeList)
                 if (!instance->deactivated && instance->chain == &CurrentRoom->active) {
                     CurrentRoom->active.Remove(instance);
                     moved.push_back(instance);
@@ -96,12 +98,12 @@ void UpdateActiveLists()
             for (CInstance* instance : moved)
                 CurrentRoom->active.InsertByDepth(instance);
         }
-        DepthChangeList.Clear();
+        InstanceRegistry.DepthChangeList.Clear();
     }
-    if (!ActivationChangeList.Empty()) {
+    if (!InstanceRegistry.ActivationChangeList.Empty()) {
         if (CurrentRoom != nullptr)
             CurrentRoom->ApplyActivation();
-        ActivationChangeList.Clear();
+        InstanceRegistry.ActivationChangeList.Clear();
     }
 }
 
@@ -358,7 +360,7 @@ void HandleMouseEnterLeave()
 {
     uint64_t pass = NewPass();
     for (int32_t number : {EVENT_MOUSE_ENTER, EVENT_MOUSE_LEAVE}) {
-        const EventObjectList& list = ObjectEventLists[EVENT_MOUSE][number];
+        const EventObjectList& list = EventDispatch.ObjectEventLists[EVENT_MOUSE][number];
         for (int32_t i = 0; i < list.count; i++) {
             CObject* object = Object_Get(list.objects[i]);
             if (object == nullptr)
@@ -579,9 +581,9 @@ void CollideWithList(CInstance* i, CObject* b, uint64_t pass)
 void HandleCollision()
 {
     PROFILE_SECTION_SCOPE(PROFILE_HANDLE_COLLISION);
-    for (int32_t p = 0; p < CollisionPairCount; p++) {
-        CObject* a = Object_Get(CollisionPairs[p].a);
-        CObject* b = Object_Get(CollisionPairs[p].b);
+    for (int32_t p = 0; p < EventDispatch.CollisionPairCount; p++) {
+        CObject* a = Object_Get(EventDispatch.CollisionPairs[p].a);
+        CObject* b = Object_Get(EventDispatch.CollisionPairs[p].b);
         if (a == nullptr || b == nullptr || a->instances.count == 0)
             continue;
         uint64_t pass = NewPass();

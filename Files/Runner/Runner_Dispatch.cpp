@@ -11,10 +11,12 @@
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Graphics_API/Window_Glue.h"
+#include "Files/Object/EventDispatch_State.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Hash.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Object/Objects_State.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
@@ -50,12 +52,12 @@ bool ReadAudioChunk(const GameDataView& data, uint32_t offset, uint32_t length)
     return Audio_WAVs(data, offset, length, 0);
 }
 
-// A new object table; the objects of the previous load are freed first.
+// A new object table; the objects of the previous load are freed first,
+// with the event lists made from them.
 void ResetObjects()
 {
-    Object_Lists_Free();
-    Object_Free();
-    Object_Init();
+    EventDispatch_Reset();
+    Objects_Reset();
 }
 
 // By tag, in no particular order. Audio rows take `reader` when the game

@@ -4,6 +4,7 @@
 #include "Files/GameData/GameData_Container.h"
 #include "Files/Graphics_API/Frame_State.h"
 #include "Files/Graphics_API/Graphics_Window.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
@@ -27,7 +28,7 @@ bool ApplyGeneralChunk(const GameDataView& data, uint32_t offset, uint32_t lengt
 {
     if (!ReadInto(data, offset, length, legacy))
         return false;
-    LastInstanceId = static_cast<int32_t>(GameHeader.lastInstanceId);
+    InstanceRegistry.LastInstanceId = static_cast<int32_t>(GameHeader.lastInstanceId);
     LastTileId = static_cast<int32_t>(GameHeader.lastTileId);
     Room_SetOrder(GameHeader.roomOrder.data(), static_cast<int32_t>(GameHeader.roomOrder.size()));
     return true;

@@ -1,6 +1,7 @@
 #include "Files/Timeline/Timeline_Class.h"
 
 #include "Files/GameData/GameData_Container.h"
+#include "Files/Object/EventDispatch_State.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
 
@@ -47,9 +48,9 @@ bool CTimeLine::LoadFromChunk(const GameDataView& data, uint32_t entry)
 
 bool CTimeLine::Compile()
 {
-    CurrentEvent.type = EVENT_TIMELINE;
+    EventDispatch.CurrentEvent.type = EVENT_TIMELINE;
     for (const Moment& moment : m_moments) {
-        CurrentEvent.number = moment.step;
+        EventDispatch.CurrentEvent.number = moment.step;
         // A moment without actions has no code to compile.
         if (moment.event != nullptr && moment.event->text != nullptr && !moment.event->Compile())
             return false;

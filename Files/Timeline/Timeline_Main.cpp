@@ -3,6 +3,7 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/GameData/GameData_Container.h"
+#include "Files/Object/EventDispatch_State.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Timeline/Timeline_Class.h"
@@ -69,7 +70,7 @@ bool TimeLine_Prepare()
     for (size_t i = 0; i < g_timelines.size(); i++) {
         if (g_timelines[i].timeline == nullptr)
             continue;
-        CurrentEvent.object = static_cast<int32_t>(i);
+        EventDispatch.CurrentEvent.object = static_cast<int32_t>(i);
         if (!g_timelines[i].timeline->Compile())
             return false;
     }
@@ -152,9 +153,9 @@ void RunTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, int3
     if (code.kind == TimeLineCode::NONE)
         return;
 
-    CurrentEventState saved = CurrentEvent;
+    CurrentEventState saved = EventDispatch.CurrentEvent;
     ErrorEventContext savedContext = ErrorContext;
-    CurrentEvent = {timeline, EVENT_TIMELINE, line->GetTime(moment)};
+    EventDispatch.CurrentEvent = {timeline, EVENT_TIMELINE, line->GetTime(moment)};
     ErrorContext.eventType = EVENT_TIMELINE;
     ErrorContext.eventNumber = line->GetTime(moment);
     ErrorContext.objectIndex = timeline;
@@ -166,6 +167,6 @@ void RunTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, int3
     } else if (code.event != nullptr) {
         code.event->Execute(self, other);
     }
-    CurrentEvent = saved;
+    EventDispatch.CurrentEvent = saved;
     ErrorContext = savedContext;
 }

@@ -2,6 +2,7 @@
 
 #include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Hash.h"
@@ -39,10 +40,10 @@ CInstance* FirstOnTarget(int32_t target)
                     return node->instance;
         // Instances whose object or activation changed during this step are
         // not in their object's lists yet.
-        for (CInstance* instance : ObjectChangeList)
+        for (CInstance* instance : InstanceRegistry.ObjectChangeList)
             if (instance->objectIndex == target && Usable(instance))
                 return instance;
-        for (CInstance* instance : ActivationChangeList)
+        for (CInstance* instance : InstanceRegistry.ActivationChangeList)
             if (instance->objectIndex == target && Usable(instance))
                 return instance;
     }
@@ -78,7 +79,7 @@ template <typename Write> int WriteOnTarget(int32_t target, bool* lastAnswer, Wr
         if (CObject* object = Object_Get(target))
             for (SLinkedNode* node = object->instancesRecursive.head; node != nullptr; node = node->next)
                 visit(node->instance);
-        for (CInstance* instance : ObjectChangeList)
+        for (CInstance* instance : InstanceRegistry.ObjectChangeList)
             if (instance->objectIndex == target)
                 visit(instance);
     }

@@ -10,6 +10,7 @@
 #include "Files/Code/Code_Utf8.h"
 #include "Files/GameData/GameData_Header.h"
 #include "Files/Input/Input_State.h"
+#include "Files/Object/EventDispatch_State.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Room/Room_Events.h"
@@ -400,7 +401,7 @@ bool GV_MultisampleMask(CInstance*, int32_t, ScriptValue* out)
 }
 
 const BuiltinVariableRow GLOBAL_ROWS[] = {
-    {"argument_relative", GV_Value<&ActionRelative>, nullptr},
+    {"argument_relative", GV_Member<&EventDispatch, &EventDispatchState::ActionRelative>, nullptr},
     {"argument", GV_Argument, SV_Argument},
     {"argument0", GV_ArgumentN<0>, SV_ArgumentN<0>},
     {"argument1", GV_ArgumentN<1>, SV_ArgumentN<1>},
@@ -474,9 +475,9 @@ const BuiltinVariableRow GLOBAL_ROWS[] = {
     {"current_second", GV_CalendarField<&std::tm::tm_sec, 0>, nullptr},
     {"delta_time", GV_Value<&DeltaTime>, nullptr},
 
-    {"event_type", GV_Member<&CurrentEvent, &CurrentEventState::type>, nullptr},
-    {"event_number", GV_Member<&CurrentEvent, &CurrentEventState::number>, nullptr},
-    {"event_object", GV_Member<&CurrentEvent, &CurrentEventState::object>, nullptr},
+    {"event_type", GV_Member<&EventDispatch, &EventDispatchState::CurrentEvent, &CurrentEventState::type>, nullptr},
+    {"event_number", GV_Member<&EventDispatch, &EventDispatchState::CurrentEvent, &CurrentEventState::number>, nullptr},
+    {"event_object", GV_Member<&EventDispatch, &EventDispatchState::CurrentEvent, &CurrentEventState::object>, nullptr},
     {"event_action", GV_Member<&ErrorContext, &ErrorEventContext::actionIndex>, nullptr},
     {"error_occurred", GV_Value<&ErrorOccurred>, SV_ErrorOccurred},
     {"error_last", GV_ErrorLast, SV_ErrorLast},

@@ -8,6 +8,7 @@
 // (halves to even).
 #include "Files/Variable/Variable_Builtin.h"
 
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Sprite/Sprite_Services.h"
@@ -155,7 +156,7 @@ bool SV_Depth(CInstance* self, int32_t, ScriptValue* value)
     float depth = Narrowed(number);
     if (depth != self->depth) {
         self->depth = depth;
-        DepthChangeList.Add(self);
+        InstanceRegistry.DepthChangeList.Add(self);
     }
     return true;
 }

@@ -61,10 +61,11 @@ template <auto* Value> bool GV_Value(CInstance*, int32_t, ScriptValue* out)
     return true;
 }
 
-/// The same for a field of a global record.
-template <auto* Record, auto Field> bool GV_Member(CInstance*, int32_t, ScriptValue* out)
+/// The same for a field of a global record (a field of a field, and so on,
+/// for records within it).
+template <auto* Record, auto... Fields> bool GV_Member(CInstance*, int32_t, ScriptValue* out)
 {
-    SetRealResult(out, static_cast<double>((*Record).*Field));
+    SetRealResult(out, static_cast<double>(((*Record).*....*Fields)));
     return true;
 }
 

@@ -3,6 +3,7 @@
 // tiles, made directly (no game data).
 #pragma once
 
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Room/Room_Class.h"
@@ -24,7 +25,8 @@ inline void MakeSavedGameWorld(int rooms, int instancesPerRoom)
         room->SetCaption(r == 0 ? "first" : nullptr);
         room->views[1].xView = 10.75f;
         for (int i = 0; i < instancesPerRoom; i++) {
-            auto* instance = new CInstance(static_cast<float>(i * 3), 2.0f, ++LastInstanceId, i % 3, false);
+            auto* instance =
+                new CInstance(static_cast<float>(i * 3), 2.0f, ++InstanceRegistry.LastInstanceId, i % 3, false);
             instance->alarms[i % 12] = i;
             if (i % 4 == 3) {
                 instance->deactivated = true;
@@ -39,13 +41,13 @@ inline void MakeSavedGameWorld(int rooms, int instancesPerRoom)
         copies[static_cast<size_t>(r)] = std::move(room);
     }
     CurrentRoom = nullptr;
-    InstanceHash.Clear(HASH_KEEP_VALUE);
+    InstanceRegistry.InstanceHash.Clear(HASH_KEEP_VALUE);
     Run_ReplaceWorkingCopies(std::move(copies));
     CurrentRoomIndex = 0;
     CurrentRoom = Run_WorkingCopy(0);
     for (const RoomInstanceList* chain : {&CurrentRoom->active, &CurrentRoom->deactivated})
         for (CInstance* instance = chain->first; instance != nullptr; instance = instance->next)
-            InstanceHash.Insert(instance->id, instance);
+            InstanceRegistry.InstanceHash.Insert(instance->id, instance);
 }
 
 } // namespace fuzz

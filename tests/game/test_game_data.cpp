@@ -10,6 +10,7 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Hash.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Object/Objects_State.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
@@ -64,7 +65,7 @@ protected:
 
 TEST_F(GameData, HoldsTheGamesAssetCounts)
 {
-    EXPECT_EQ(ObjectCount, 109);
+    EXPECT_EQ(Objects.ObjectCount, 109);
     EXPECT_EQ(Room_Count(), 13);
     EXPECT_EQ(Sprite_Count(), 113);
     EXPECT_EQ(Background_Count(), 3);
@@ -300,7 +301,7 @@ TEST_F(GameData, CodeEntriesFollowTheGamesOrder)
     // The objects' events cover 17..316 once each, in object order.
     std::set<int32_t> entries;
     int32_t last = 16;
-    for (int32_t index = 0; index < ObjectCount; index++) {
+    for (int32_t index = 0; index < Objects.ObjectCount; index++) {
         CObject* object = Object_Get(index);
         ASSERT_NE(object, nullptr);
         std::vector<int32_t> own;

@@ -1,6 +1,7 @@
 #include "AsyncTestGame.h"
 
 #include "Files/IO/IO_Async.h"
+#include "Files/Object/EventDispatch_State.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
@@ -56,7 +57,7 @@ AsyncTestGame::AsyncTestGame()
     m_game.rooms[0].instances = {{.object = 0, .id = 100001}};
     m_game.onCall = [this](int, CInstance*) {
         SeenAsyncEvent event;
-        event.subtype = CurrentEvent.number;
+        event.subtype = EventDispatch.CurrentEvent.number;
         event.map = BuiltinRunState.asyncLoad;
         SnapshotMap(event.map, &event.reals, &event.texts);
         auto headers = event.reals.find("response_headers");

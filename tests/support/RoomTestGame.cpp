@@ -2,7 +2,9 @@
 
 #include "Files/Exec/Exec_Object.h"
 #include "Files/GameData/GameData_Container.h"
+#include "Files/Object/EventDispatch_State.h"
 #include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Hash.h"
@@ -26,8 +28,8 @@ RoomTestGame* g_game = nullptr;
 
 template <int N> ScriptValue* Logged(CInstance* self, CInstance*, ScriptValue* result, int, ScriptValue**)
 {
-    RoomTestGame::log.push_back(
-        {N, self != nullptr ? self->id : -1, CurrentEvent.object, CurrentEvent.type, CurrentEvent.number});
+    RoomTestGame::log.push_back({N, self != nullptr ? self->id : -1, EventDispatch.CurrentEvent.object,
+                                 EventDispatch.CurrentEvent.type, EventDispatch.CurrentEvent.number});
     if (g_game != nullptr && g_game->onCall)
         g_game->onCall(N, self);
     return result;
@@ -48,7 +50,7 @@ RoomTestGame::RoomTestGame()
     CompiledCodeMode = true;
     Descriptor.compiledRoutines = m_entries;
     Descriptor.compiledEntryCount = ROUTINES;
-    LastInstanceId = 200000;
+    InstanceRegistry.LastInstanceId = 200000;
 }
 
 RoomTestGame::~RoomTestGame()
@@ -83,7 +85,7 @@ bool RoomTestGame::Load()
     if (!timelines.empty()) {
         bool timelinesLoaded =
             FindChunk(m_file, "TMLN", &offset, &length) && TimeLine_Load(view, offset, length) && TimeLine_Prepare();
-        CurrentEvent = CurrentEventState{};
+        EventDispatch.CurrentEvent = CurrentEventState{};
         if (!timelinesLoaded)
             return false;
     }

@@ -1,8 +1,10 @@
 #include "TestWorld.h"
 
 #include "Files/Exec/Exec_Compiled.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Hash.h"
+#include "Files/Object/Objects_State.h"
 #include "Files/Variable/Store/Variable_List.h"
 #include "Platform/Hash.h"
 #include "Platform/MemoryManager.h"
@@ -20,10 +22,8 @@ TestWorld::~TestWorld()
     // The room deletes its instances (they leave their objects' lists),
     // then the objects go.
     room.Clear();
-    ObjectHash->Clear(HASH_DELETE_OBJECT);
-    ObjectChangeList.Clear();
-    ActivationChangeList.Clear();
-    DepthChangeList.Clear();
+    Objects.ObjectHash->Clear(HASH_DELETE_OBJECT);
+    InstanceRegistry_Reset();
     CurrentRoom = m_oldRoom;
 }
 
@@ -31,8 +31,8 @@ CObject* TestWorld::AddObject(int32_t index, int32_t parent)
 {
     auto* object = new CObject(index);
     object->parentIndex = parent;
-    object->parent = parent >= 0 ? ObjectHash->Find(parent) : nullptr;
-    ObjectHash->Insert(index, object);
+    object->parent = parent >= 0 ? Objects.ObjectHash->Find(parent) : nullptr;
+    Objects.ObjectHash->Insert(index, object);
     return object;
 }
 
@@ -43,7 +43,7 @@ CInstance* TestWorld::AddInstance(int32_t id, int32_t objectIndex, int32_t slotC
     auto* instance = new CInstance(0.0f, 0.0f, id, objectIndex, true);
     Descriptor.instanceSlotCount = savedSlots;
     room.active.Append(instance);
-    InstanceHash.Insert(id, instance);
+    InstanceRegistry.InstanceHash.Insert(id, instance);
     return instance;
 }
 

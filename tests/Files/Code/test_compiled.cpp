@@ -1,5 +1,6 @@
 #include "Files/Exec/Exec_Compiled.h"
 #include "Files/Exec/Exec_Game.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Main.h"
 
 #include "TestSupport.h"
@@ -91,7 +92,7 @@ TEST_F(WithLoop, DeactivatedAndChangedInstances)
     // c changed to EMPTY this step: still in CHILD's lists, and listed as
     // changed. It is visited once.
     c->objectIndex = EMPTY;
-    ObjectChangeList.Add(c);
+    InstanceRegistry.ObjectChangeList.Add(c);
     EXPECT_EQ(Visit(EMPTY), (std::vector<int32_t>{100003, 100005, 100004}));
 
     // Listed as changed and also in the object's own list: visited once.

@@ -2,6 +2,7 @@
 
 #include "Files/Command/Command_Instance.h"
 #include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Run/Run_Room.h"
@@ -63,9 +64,9 @@ CommandGame::~CommandGame()
 {
     // The pending lists may still name instances that the game's end
     // deletes.
-    ObjectChangeList.Clear();
-    DepthChangeList.Clear();
-    ActivationChangeList.Clear();
+    InstanceRegistry.ObjectChangeList.Clear();
+    InstanceRegistry.DepthChangeList.Clear();
+    InstanceRegistry.ActivationChangeList.Clear();
     Sprite_SetTable(nullptr);
 }
 

@@ -2,6 +2,7 @@
 // lists at the next list update.
 #include "Files/Command/Command_Instance.h"
 #include "Files/Function/Function_Game.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
@@ -99,7 +100,7 @@ TEST_F(Activation, ObjectTargetsReachDescendantsAndSingleInstances)
     EXPECT_EQ(Flags(all), (std::vector<bool>{false, false, false, false}));
     Call(F_InstanceDeactivateObject, marker, block, {ALL});
     EXPECT_EQ(Flags(all), (std::vector<bool>{true, true, true, true}));
-    EXPECT_EQ(ActivationChangeList.Size(), 4u);
+    EXPECT_EQ(InstanceRegistry.ActivationChangeList.Size(), 4u);
     UpdateActiveLists();
     EXPECT_EQ(CurrentRoom->deactivated.count, 4);
 }

@@ -2,6 +2,7 @@
 #include "Files/Code/Code_Array.h"
 #include "Files/Command/Command_Instance.h"
 #include "Files/Function/Function_Game.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
@@ -34,7 +35,7 @@ protected:
 
 TEST_F(Instances, CreateLinksTheInstanceAndRunsItsCreateEventBeforeAnswering)
 {
-    int32_t lastId = LastInstanceId;
+    int32_t lastId = InstanceRegistry.LastInstanceId;
     double id = Call(F_InstanceCreate, nullptr, nullptr, {10.5, 20.25, CommandGame::MOVER + 0.9});
     ASSERT_EQ(id, lastId + 1) << "the object index is truncated and the next id is taken";
     CInstance* instance = Instance_Find(lastId + 1);
@@ -49,7 +50,7 @@ TEST_F(Instances, CreateLinksTheInstanceAndRunsItsCreateEventBeforeAnswering)
 
 TEST_F(Instances, CreateOfAMissingObjectOrWithATextMakesNothing)
 {
-    int32_t lastId = LastInstanceId;
+    int32_t lastId = InstanceRegistry.LastInstanceId;
     EXPECT_EQ(Call(F_InstanceCreate, nullptr, nullptr, {0, 0, 99}), -1.0);
     EXPECT_TRUE(errors.Saw("Creating instance for non-existing object: 99"));
     errors.Clear();
@@ -57,7 +58,7 @@ TEST_F(Instances, CreateOfAMissingObjectOrWithATextMakesNothing)
     EXPECT_TRUE(errors.Saw("instance_create( ) error: Illegal type"));
     EXPECT_FALSE(errors.Saw("FATAL"));
     EXPECT_EQ(InstanceCreate(0, 0, -5), -1);
-    EXPECT_EQ(LastInstanceId, lastId) << "the id counter does not move";
+    EXPECT_EQ(InstanceRegistry.LastInstanceId, lastId) << "the id counter does not move";
     EXPECT_EQ(CurrentRoom->active.count, 0);
     EXPECT_TRUE(world.Routines().empty());
 }
@@ -157,7 +158,7 @@ TEST_F(Instances, CopyKeepsEverythingButTheIdAndRunsCreateOnlyWhenAsked)
     Call(F_InstanceCopy, deep, nullptr, {0.5});
     EXPECT_EQ(world.Routines(), (std::vector<int>{5}));
     EXPECT_EQ(InstanceNumber(nullptr, nullptr, CommandGame::DEEP), 3);
-    EXPECT_EQ(DepthChangeList.Size(), 2u);
+    EXPECT_EQ(InstanceRegistry.DepthChangeList.Size(), 2u);
 }
 
 TEST_F(Instances, SpriteMustExist)

@@ -8,7 +8,9 @@
 #include "Files/Function/Function_Action.h"
 #include "Files/Function/Registry/Registry_WorldAndDrawing.h"
 #include "Files/IO/IO_Input.h"
+#include "Files/Object/EventDispatch_State.h"
 #include "Files/Object/Event_Class.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Option/Option_Main.h"
@@ -81,15 +83,15 @@ protected:
         mover = Command_Create(MOVER, 100, 100);
         ASSERT_NE(mover, nullptr);
         test::RoomTestGame::log.clear();
-        ActionRelative = false;
+        EventDispatch.ActionRelative = false;
     }
 
     void TearDown() override
     {
-        ActionRelative = false;
-        ObjectChangeList.Clear();
-        DepthChangeList.Clear();
-        ActivationChangeList.Clear();
+        EventDispatch.ActionRelative = false;
+        InstanceRegistry.ObjectChangeList.Clear();
+        InstanceRegistry.DepthChangeList.Clear();
+        InstanceRegistry.ActivationChangeList.Clear();
         Sprite_SetTable(nullptr);
         FreeBuiltins();
     }
@@ -138,19 +140,19 @@ private:
 TEST_F(Action, RelativeMoveAddsToThePositionAndTheNextEventStartsCleared)
 {
     Act("action_set_relative", {1});
-    EXPECT_TRUE(ActionRelative);
+    EXPECT_TRUE(EventDispatch.ActionRelative);
     Act("action_move_to", {5, 0});
     EXPECT_EQ(mover->x, 105.0f);
     EXPECT_EQ(mover->y, 100.0f);
 
     // The next event's code runs with the flag cleared.
     bool seenInEvent = true;
-    game.onCall = [&](int, CInstance*) { seenInEvent = ActionRelative; };
+    game.onCall = [&](int, CInstance*) { seenInEvent = EventDispatch.ActionRelative; };
     CaptionSettings.lives = 1;
     Act("action_set_life", {-1}); // relative: 1 + -1 = 0 raises the event
     EXPECT_EQ(CaptionSettings.lives, 0);
     EXPECT_FALSE(seenInEvent) << "the event started with the flag cleared";
-    EXPECT_TRUE(ActionRelative) << "and the caller's flag came back";
+    EXPECT_TRUE(EventDispatch.ActionRelative) << "and the caller's flag came back";
 
     Act("action_set_relative", {0.49});
     Act("action_move_to", {5, 0});

@@ -1,9 +1,11 @@
 #include "Files/Exec/Exec_Compiled.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Hash.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Object/Objects_State.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Variable/Store/Variable_List.h"
 #include "Platform/Hash.h"
@@ -28,7 +30,7 @@ protected:
             auto* object = new CObject(i);
             object->depth = i * 10;
             object->sprite = -1;
-            ObjectHash->Insert(i, object);
+            Objects.ObjectHash->Insert(i, object);
         }
         Object_Get(0)->flags = OBJECT_FLAG_SOLID | OBJECT_FLAG_PERSISTENT;
         Object_Get(0)->mask = 3;
@@ -45,8 +47,8 @@ protected:
             instance = next;
         }
         room.active = RoomInstanceList{};
-        ObjectChangeList.Clear();
-        DepthChangeList.Clear();
+        InstanceRegistry.ObjectChangeList.Clear();
+        InstanceRegistry.DepthChangeList.Clear();
         CurrentRoom = nullptr;
         Object_Free();
         Descriptor = GameDescriptor{};
@@ -54,7 +56,7 @@ protected:
 
     CInstance* Make(int32_t object, float depthOverride = -1.0f)
     {
-        auto* instance = new CInstance(1.0f, 2.0f, ++LastInstanceId, object, true);
+        auto* instance = new CInstance(1.0f, 2.0f, ++InstanceRegistry.LastInstanceId, object, true);
         if (depthOverride >= 0.0f)
             instance->depth = depthOverride;
         room.active.InsertByDepth(instance);
@@ -74,7 +76,7 @@ protected:
 
 TEST_F(Instances, ConstructionBindsTheObject)
 {
-    DispatchPassCounter = 41;
+    InstanceRegistry.DispatchPassCounter = 41;
     CInstance* instance = Make(0);
     EXPECT_EQ(instance->creationStamp, 41u);
     EXPECT_EQ(instance->x, 1.0f);
@@ -173,8 +175,8 @@ TEST_F(Instances, ChangingObjectTwiceKeepsTheFirstFormerObject)
     instance->ChangeObject(1, &room);
     instance->ChangeObject(2, &room);
     EXPECT_EQ(instance->formerObject, Object_Get(0));
-    EXPECT_EQ(ObjectChangeList.Size(), 1u);
-    EXPECT_EQ(DepthChangeList.Size(), 1u);
+    EXPECT_EQ(InstanceRegistry.ObjectChangeList.Size(), 1u);
+    EXPECT_EQ(InstanceRegistry.DepthChangeList.Size(), 1u);
     EXPECT_EQ(instance->depth, 20.0f);
     EXPECT_EQ(Object_Get(0)->instances.count, 1) << "lists change only when relinked";
 
@@ -189,13 +191,13 @@ TEST_F(Instances, ChangingObjectTwiceKeepsTheFirstFormerObject)
 
 TEST_F(Instances, CopyKeepsTheTargetsStampAndCreateFlag)
 {
-    DispatchPassCounter = 5;
+    InstanceRegistry.DispatchPassCounter = 5;
     CInstance* source = Make(0);
     source->x = 99;
     source->alarms[3] = 7;
     source->createDone = true;
     source->variables->FindOrAdd(100000)->value = MakeString("copied");
-    DispatchPassCounter = 9;
+    InstanceRegistry.DispatchPassCounter = 9;
     CInstance copy(0, 0, 100099, 1, false);
     copy.CopyFrom(*source, true);
     EXPECT_EQ(copy.creationStamp, 9u);
@@ -217,11 +219,11 @@ TEST(InstanceHashTable, TemporaryInstancesAndEmptyFrees)
     EXPECT_EQ(Instance_Find(-5), nullptr);
     auto* live = new CInstance;
     live->id = 100777;
-    InstanceHash.Insert(live->id, live);
+    InstanceRegistry.InstanceHash.Insert(live->id, live);
     EXPECT_EQ(Instance_Find(100777), live);
     Instance_FreeAll();
     EXPECT_EQ(Instance_Find(100777), nullptr);
-    EXPECT_EQ(InstanceHash.Count(), 0);
+    EXPECT_EQ(InstanceRegistry.InstanceHash.Count(), 0);
 }
 
 // The chain placed the way a walk from the head always placed it: before
@@ -342,23 +344,23 @@ TEST(PendingLists, MembershipWithoutSearchAndDeletedInstancesLeave)
 {
     auto* a = new CInstance;
     CInstance b;
-    DepthChangeList.Add(a);
-    DepthChangeList.Add(&b);
-    DepthChangeList.Add(a);
-    EXPECT_EQ(DepthChangeList.Size(), 2u) << "listed once";
-    EXPECT_TRUE(DepthChangeList.Contains(a));
-    EXPECT_FALSE(ObjectChangeList.Contains(a));
-    ObjectChangeList.Add(a);
+    InstanceRegistry.DepthChangeList.Add(a);
+    InstanceRegistry.DepthChangeList.Add(&b);
+    InstanceRegistry.DepthChangeList.Add(a);
+    EXPECT_EQ(InstanceRegistry.DepthChangeList.Size(), 2u) << "listed once";
+    EXPECT_TRUE(InstanceRegistry.DepthChangeList.Contains(a));
+    EXPECT_FALSE(InstanceRegistry.ObjectChangeList.Contains(a));
+    InstanceRegistry.ObjectChangeList.Add(a);
     delete a; // leaves every pending list it is in
-    EXPECT_EQ(DepthChangeList.Size(), 1u);
-    EXPECT_EQ(DepthChangeList[0], &b);
-    EXPECT_TRUE(ObjectChangeList.Empty());
-    DepthChangeList.Remove(&b);
-    EXPECT_FALSE(DepthChangeList.Contains(&b));
+    EXPECT_EQ(InstanceRegistry.DepthChangeList.Size(), 1u);
+    EXPECT_EQ(InstanceRegistry.DepthChangeList[0], &b);
+    EXPECT_TRUE(InstanceRegistry.ObjectChangeList.Empty());
+    InstanceRegistry.DepthChangeList.Remove(&b);
+    EXPECT_FALSE(InstanceRegistry.DepthChangeList.Contains(&b));
     EXPECT_EQ(b.pendingLists, 0);
-    ActivationChangeList.Add(&b);
-    ActivationChangeList.Clear();
-    EXPECT_FALSE(ActivationChangeList.Contains(&b));
+    InstanceRegistry.ActivationChangeList.Add(&b);
+    InstanceRegistry.ActivationChangeList.Clear();
+    EXPECT_FALSE(InstanceRegistry.ActivationChangeList.Contains(&b));
 }
 
 TEST_F(Instances, ADeletedInstanceLeavesTheListsOfTheObjectItWasChangedFrom)
@@ -367,8 +369,8 @@ TEST_F(Instances, ADeletedInstanceLeavesTheListsOfTheObjectItWasChangedFrom)
     instance->ChangeObject(2, &room);
     EXPECT_EQ(Object_Get(0)->instances.count, 1) << "listed under its former object until the update";
     room.active.Remove(instance);
-    ObjectChangeList.Remove(instance);
-    DepthChangeList.Remove(instance);
+    InstanceRegistry.ObjectChangeList.Remove(instance);
+    InstanceRegistry.DepthChangeList.Remove(instance);
     delete instance;
     EXPECT_EQ(Object_Get(0)->instances.count, 0);
     EXPECT_EQ(Object_Get(0)->instances.head, nullptr);
@@ -381,25 +383,25 @@ TEST_F(Instances, BroughtBackAndChangedInOneStepIsPlacedOnce)
     CInstance* other = Make(0);
     // Deactivated and out of the chain and the lists.
     instance->deactivated = true;
-    ActivationChangeList.Add(instance);
+    InstanceRegistry.ActivationChangeList.Add(instance);
     room.ApplyActivation();
-    ActivationChangeList.Clear();
+    InstanceRegistry.ActivationChangeList.Clear();
     ASSERT_EQ(room.deactivated.first, instance);
     // In one step: brought back, changed into another object, and given a
     // new depth.
     instance->deactivated = false;
-    ActivationChangeList.Add(instance);
+    InstanceRegistry.ActivationChangeList.Add(instance);
     instance->ChangeObject(1, &room);
     instance->depth = 50;
-    DepthChangeList.Add(instance);
-    for (CInstance* changed : ObjectChangeList)
+    InstanceRegistry.DepthChangeList.Add(instance);
+    for (CInstance* changed : InstanceRegistry.ObjectChangeList)
         changed->RelinkAndResort(&room.active);
-    ObjectChangeList.Clear();
+    InstanceRegistry.ObjectChangeList.Clear();
     EXPECT_EQ(Object_Get(1)->instances.count, 0) << "a deactivated instance joins no list";
     EXPECT_EQ(room.active.count, 1) << "nor the active chain";
     room.ApplyActivation();
-    ActivationChangeList.Clear();
-    DepthChangeList.Clear();
+    InstanceRegistry.ActivationChangeList.Clear();
+    InstanceRegistry.DepthChangeList.Clear();
     EXPECT_EQ(Object_Get(1)->instances.count, 1);
     EXPECT_EQ(Object_Get(0)->instances.count, 1);
     EXPECT_EQ(room.deactivated.count, 0);

@@ -1,4 +1,5 @@
 #include "Files/Object/Object_Hash.h"
+#include "Files/Object/Objects_State.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +14,18 @@ CObject* FakeObject(int n)
 
 TEST(ObjectHash, LooksObjectsUpByIndex)
 {
-    ObjectHash.reset();
+    Objects.ObjectHash.reset();
     EXPECT_EQ(Object_Get(0), nullptr);
     EXPECT_FALSE(Object_Exists(0));
 
     Object_Init();
-    ASSERT_NE(ObjectHash, nullptr);
-    EXPECT_EQ(ObjectHash->Mask(), 511);
-    EXPECT_EQ(ObjectCount, 0);
+    ASSERT_NE(Objects.ObjectHash, nullptr);
+    EXPECT_EQ(Objects.ObjectHash->Mask(), 511);
+    EXPECT_EQ(Objects.ObjectCount, 0);
 
-    ObjectHash->Insert(5, FakeObject(1));
-    ObjectHash->Insert(517, FakeObject(2));
-    ObjectHash->Insert(7, nullptr);
+    Objects.ObjectHash->Insert(5, FakeObject(1));
+    Objects.ObjectHash->Insert(517, FakeObject(2));
+    Objects.ObjectHash->Insert(7, nullptr);
     EXPECT_EQ(Object_Get(5), FakeObject(1));
     EXPECT_EQ(Object_Get(517), FakeObject(2));
     EXPECT_TRUE(Object_Exists(517));
@@ -33,13 +34,13 @@ TEST(ObjectHash, LooksObjectsUpByIndex)
     EXPECT_FALSE(Object_Exists(-1));
 
     HashIterator<CObject> it;
-    EXPECT_EQ(ObjectHash->IterSeek(it), FakeObject(1));
+    EXPECT_EQ(Objects.ObjectHash->IterSeek(it), FakeObject(1));
 
-    ObjectCount = 518;
+    Objects.ObjectCount = 518;
     Object_Init();
-    EXPECT_EQ(ObjectCount, 0);
+    EXPECT_EQ(Objects.ObjectCount, 0);
     EXPECT_EQ(Object_Get(5), nullptr);
-    ObjectHash.reset();
+    Objects.ObjectHash.reset();
 }
 
 } // namespace

@@ -2,12 +2,14 @@
 #include "Files/Exec/Exec_Compiled.h"
 #include "Files/Exec/Exec_Object.h"
 #include "Files/GameData/GameData_Container.h"
+#include "Files/Object/EventDispatch_State.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Hash.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Object/Objects_State.h"
 #include "Files/Runner/Writer/Writer_Object.h"
 
 #include "TestSupport.h"
@@ -71,7 +73,7 @@ TEST_F(ObjectFixture, FieldsAndEmptySlotsRoundTrip)
     child.persistent = true;
     ASSERT_TRUE(Load({wall, missing, child}));
 
-    EXPECT_EQ(ObjectCount, 3);
+    EXPECT_EQ(Objects.ObjectCount, 3);
     CObject* loaded = Object_Get(0);
     ASSERT_NE(loaded, nullptr);
     EXPECT_STREQ(loaded->name, "obj_wall");
@@ -125,12 +127,12 @@ TEST_F(ObjectFixture, SpriteMarkerBit)
         {5u, 5, false},
     };
     for (const Case& k : cases) {
-        ObjectSpriteMarker = 0;
+        Objects.ObjectSpriteMarker = 0;
         ObjectRecord object;
         object.sprite = static_cast<int32_t>(k.field);
         ASSERT_TRUE(Load({object}));
         EXPECT_EQ(Object_Get(0)->sprite, k.sprite) << std::hex << k.field;
-        EXPECT_EQ(ObjectSpriteMarker != 0, k.marks) << std::hex << k.field;
+        EXPECT_EQ(Objects.ObjectSpriteMarker != 0, k.marks) << std::hex << k.field;
     }
 }
 
@@ -185,7 +187,7 @@ TEST_F(ObjectFixture, EventsRunWithActionRelativeCleared)
     ASSERT_TRUE(Load({object}));
     static bool seen;
     CompiledScriptEntry probe[] = {{"probe", [](CInstance*, CInstance*, ScriptValue* r, int, ScriptValue**) {
-                                        seen = ActionRelative;
+                                        seen = EventDispatch.ActionRelative;
                                         return r;
                                     }}};
     Descriptor.compiledRoutines = probe;
@@ -193,12 +195,12 @@ TEST_F(ObjectFixture, EventsRunWithActionRelativeCleared)
     CEvent event;
     event.code = new CCode(0, false);
     event.text = "";
-    ActionRelative = true;
+    EventDispatch.ActionRelative = true;
     seen = true;
     event.Execute(nullptr, nullptr);
     EXPECT_FALSE(seen);
-    EXPECT_TRUE(ActionRelative);
-    ActionRelative = false;
+    EXPECT_TRUE(EventDispatch.ActionRelative);
+    EventDispatch.ActionRelative = false;
 }
 
 TEST_F(ObjectFixture, InheritanceOverAParentChain)

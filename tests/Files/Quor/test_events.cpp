@@ -1,4 +1,5 @@
 #include "Files/Code/Code_Console.h"
+#include "Files/Object/EventDispatch_State.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Quor/Quor_Events.h"
@@ -87,7 +88,7 @@ TEST_F(Events, InheritedRunsTheParentsVersionUpTheChain)
     PerformEventInstance(child, child, 3, 0);
     EXPECT_EQ(test::RoomTestGame::log,
               (std::vector<LoggedCall>{{5, CHILD_ID, CHILD, 3, 0}, {3, CHILD_ID, MIDDLE, 3, 0}}));
-    EXPECT_EQ(CurrentEvent.object, -1) << "the current event comes back";
+    EXPECT_EQ(EventDispatch.CurrentEvent.object, -1) << "the current event comes back";
 }
 
 TEST_F(Events, InheritedDoesNothingWithoutAParentOrOutsideAnEvent)

@@ -1,4 +1,5 @@
 #include "Files/Code/Code_Error.h"
+#include "Files/Object/EventDispatch_State.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
@@ -56,7 +57,7 @@ TEST_F(Dispatch, AChildRunsItsParentsEventAsTheParent)
     PerformEvent(child, child, child->object, 3, 0);
     ASSERT_EQ(test::RoomTestGame::log.size(), 1u);
     EXPECT_EQ(test::RoomTestGame::log[0], (LoggedCall{0, 100001, PARENT, 3, 0}));
-    EXPECT_EQ(CurrentEvent.object, -1) << "the current event comes back";
+    EXPECT_EQ(EventDispatch.CurrentEvent.object, -1) << "the current event comes back";
 
     PerformEventAll(3, 0);
     EXPECT_EQ(test::RoomTestGame::log.size(), 3u);
@@ -114,20 +115,20 @@ TEST_F(Dispatch, PerformEventAllSkipsUnusableInstances)
 
 TEST_F(Dispatch, PerEventListsHoldEveryObjectThatAnswers)
 {
-    const EventObjectList& step = ObjectEventLists[3][0];
+    const EventObjectList& step = EventDispatch.ObjectEventLists[3][0];
     EXPECT_EQ(std::vector<int32_t>(step.objects, step.objects + step.count),
               (std::vector<int32_t>{PARENT, CHILD, OWN_STEP}));
-    const EventObjectList& create = ObjectEventLists[0][0];
+    const EventObjectList& create = EventDispatch.ObjectEventLists[0][0];
     EXPECT_EQ(std::vector<int32_t>(create.objects, create.objects + create.count), std::vector<int32_t>{OWN_STEP});
-    EXPECT_EQ(ObjectEventLists[7][10].count, 1);
-    EXPECT_EQ(ObjectEventLists[4][COLLIDER].count, 0) << "collisions use the pair list";
+    EXPECT_EQ(EventDispatch.ObjectEventLists[7][10].count, 1);
+    EXPECT_EQ(EventDispatch.ObjectEventLists[4][COLLIDER].count, 0) << "collisions use the pair list";
 
     // parent-collider and collider-parent are one pair; child and own_step
     // inherit parent's event with collider, and collider's event with
     // parent serves them: one pair each.
     std::vector<std::pair<int32_t, int32_t>> pairs;
-    for (int32_t p = 0; p < CollisionPairCount; p++)
-        pairs.emplace_back(CollisionPairs[p].a, CollisionPairs[p].b);
+    for (int32_t p = 0; p < EventDispatch.CollisionPairCount; p++)
+        pairs.emplace_back(EventDispatch.CollisionPairs[p].a, EventDispatch.CollisionPairs[p].b);
     EXPECT_EQ(pairs,
               (std::vector<std::pair<int32_t, int32_t>>{{PARENT, COLLIDER}, {CHILD, COLLIDER}, {OWN_STEP, COLLIDER}}));
 }

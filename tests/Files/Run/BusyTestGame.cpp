@@ -3,6 +3,7 @@
 #include "Files/Code/Code_Random.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Command/Command_Instance.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Room/Room_Class.h"
@@ -82,7 +83,7 @@ uint64_t HashOfTheState()
 {
     StateHash hash;
     hash.Add(StepCount);
-    hash.Add(LastInstanceId);
+    hash.Add(InstanceRegistry.LastInstanceId);
     int32_t alive = 0;
     for (CInstance* instance = CurrentRoom->active.first; instance != nullptr; instance = instance->next) {
         if (instance->markedForDeletion)

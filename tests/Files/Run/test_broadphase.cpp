@@ -6,7 +6,9 @@
 #include "Files/Command/Command_Instance.h"
 #include "Files/Command/Command_Motion.h"
 #include "Files/Exec/Exec_Compiled.h"
+#include "Files/Object/Broadphase_State.h"
 #include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Broadphase.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
@@ -229,7 +231,7 @@ class BroadphaseGame
 public:
     BroadphaseGame(bool broadphase, bool events)
     {
-        Broadphase_Enabled = broadphase;
+        Broadphase.Enabled = broadphase;
         Sprite_SetTable(&m_sprites);
         game.objects.resize(OBJECTS + 1);
         auto object = [&](int32_t index, const char* name, int32_t sprite, int32_t depth) -> writer::ObjectRecord& {
@@ -264,11 +266,11 @@ public:
 
     ~BroadphaseGame()
     {
-        ObjectChangeList.Clear();
-        DepthChangeList.Clear();
-        ActivationChangeList.Clear();
+        InstanceRegistry.ObjectChangeList.Clear();
+        InstanceRegistry.DepthChangeList.Clear();
+        InstanceRegistry.ActivationChangeList.Clear();
         Sprite_SetTable(nullptr);
-        Broadphase_Enabled = true;
+        Broadphase_Reset();
     }
 
     BroadphaseGame(const BroadphaseGame&) = delete;
@@ -386,7 +388,7 @@ void Mutate(std::mt19937& random)
     case 9:
         if (instance != nullptr) {
             instance->depth = static_cast<float>(static_cast<int32_t>(random() % 7) - 3);
-            DepthChangeList.Add(instance);
+            InstanceRegistry.DepthChangeList.Add(instance);
         }
         break;
     case 10:
@@ -431,11 +433,11 @@ int32_t Id(CInstance* instance)
 // Asks a question with the grids and then with the plain walk.
 template <typename Query> void ExpectSameAnswer(Query query, const std::string& what, int* found)
 {
-    Broadphase_Enabled = true;
+    Broadphase.Enabled = true;
     auto withGrids = query();
-    Broadphase_Enabled = false;
+    Broadphase.Enabled = false;
     auto walked = query();
-    Broadphase_Enabled = true;
+    Broadphase.Enabled = true;
     EXPECT_EQ(withGrids, walked) << what;
     if (walked != decltype(walked){})
         (*found)++;
@@ -648,14 +650,14 @@ TEST(Broadphase, PlainBouncesEndAsThePlainWalksBounce)
             float h = offset(reach), v = offset(reach);
             bool all = random() % 2 == 0;
             auto play = [&](bool grids) {
-                Broadphase_Enabled = grids;
+                Broadphase.Enabled = grids;
                 self->SetPosition(x, y);
                 self->xPrevious = xPrevious;
                 self->yPrevious = yPrevious;
                 self->SetHSpeed(h);
                 self->SetVSpeed(v);
                 Command_Bounce(self, false, all);
-                Broadphase_Enabled = true;
+                Broadphase.Enabled = true;
                 return Bits({self->x, self->y, self->hSpeed, self->vSpeed});
             };
             std::vector<uint32_t> withGrids = play(true);

@@ -3,6 +3,7 @@
 // and leave, timelines, and the order of the draw events.
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Event_Dispatch.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Room/Room_Class.h"
@@ -564,7 +565,7 @@ TEST_F(DrawOrder, ADepthChangedDuringTheStepDrawsAtItsNewDepth)
     CInstance* front = Instance_Find(FRONT);
     ASSERT_NE(front, nullptr);
     front->depth = 20;
-    DepthChangeList.Add(front);
+    InstanceRegistry.DepthChangeList.Add(front);
     Steps draws;
     for (const Ran& ran : Step())
         if (ran.routine == DEEP_DRAW || ran.routine == DRAW || ran.routine == FRONT_DRAW)

@@ -9,6 +9,7 @@
 #include "Files/Graphics_API/Graphics_Shader.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Graphics_API/Window_Glue.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Class.h"
@@ -229,7 +230,7 @@ TEST(GameDataLoad, TheHeaderSetsTheRunAndTheWindow)
     LoadedGame game(Build(builder));
     ASSERT_TRUE(game.LoadAll());
     EXPECT_TRUE(RunSettings.NoExternalDlls) << "option bit 0x1000";
-    EXPECT_EQ(LastInstanceId, 123456);
+    EXPECT_EQ(InstanceRegistry.LastInstanceId, 123456);
     EXPECT_EQ(WindowGameSettings.width, 800);
     EXPECT_EQ(WindowGameSettings.displayName, "Shown");
     EXPECT_EQ(WindowGameSettings.optionWord, 0x1060u);

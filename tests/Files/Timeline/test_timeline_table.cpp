@@ -1,6 +1,7 @@
 #include "Files/Exec/Exec_Compiled.h"
 #include "Files/Exec/Exec_Object.h"
 #include "Files/GameData/GameData_Container.h"
+#include "Files/Object/EventDispatch_State.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Runner/Writer/Writer_Timeline.h"
@@ -30,7 +31,7 @@ protected:
         TimeLine_Free();
         CompiledCodeMode = false;
         Descriptor = GameDescriptor{};
-        CurrentEvent = CurrentEventState{};
+        EventDispatch.CurrentEvent = CurrentEventState{};
     }
 
     void Write(const std::vector<TimelineRecord>& timelines)
@@ -105,9 +106,9 @@ TEST_F(TimeLineTable, PrepareStopsAtTheFirstMomentThatFailsToCompile)
     test::RunErrorCapture errors;
     EXPECT_FALSE(TimeLine_Prepare());
     EXPECT_TRUE(errors.Saw("COMPILATION ERROR in code action")) << errors.Reported();
-    EXPECT_EQ(CurrentEvent.object, 1);
-    EXPECT_EQ(CurrentEvent.type, EVENT_TIMELINE);
-    EXPECT_EQ(CurrentEvent.number, 8);
+    EXPECT_EQ(EventDispatch.CurrentEvent.object, 1);
+    EXPECT_EQ(EventDispatch.CurrentEvent.type, EVENT_TIMELINE);
+    EXPECT_EQ(EventDispatch.CurrentEvent.number, 8);
 }
 
 TEST_F(TimeLineTable, MalformedChunksFail)

@@ -2,6 +2,7 @@
 #include "Files/Exec/Script_Main.h"
 #include "Files/GameData/GameData_Header.h"
 #include "Files/IO/IO_Input.h"
+#include "Files/Object/EventDispatch_State.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Run/Run_Step.h"
@@ -81,9 +82,9 @@ TEST_F(GlobalBuiltins, ArgumentBeyondTheCountIsAFatalError)
 
 TEST_F(GlobalBuiltins, ArgumentRelativeFollowsTheActionFlag)
 {
-    ActionRelative = true;
+    EventDispatch.ActionRelative = true;
     EXPECT_EQ(ReadReal(nullptr, "argument_relative"), 1.0);
-    ActionRelative = false;
+    EventDispatch.ActionRelative = false;
     EXPECT_EQ(ReadReal(nullptr, "argument_relative"), 0.0);
 }
 
@@ -258,13 +259,13 @@ TEST_F(GlobalBuiltins, ErrorLastAndErrorOccurred)
 
 TEST_F(GlobalBuiltins, EventContext)
 {
-    CurrentEventState saved = CurrentEvent;
-    CurrentEvent = {.object = 4, .type = EVENT_TIMELINE, .number = 30};
+    CurrentEventState saved = EventDispatch.CurrentEvent;
+    EventDispatch.CurrentEvent = {.object = 4, .type = EVENT_TIMELINE, .number = 30};
     EXPECT_EQ(ReadReal(nullptr, "event_type"), 100000.0);
     EXPECT_EQ(ReadReal(nullptr, "event_number"), 30.0);
     EXPECT_EQ(ReadReal(nullptr, "event_object"), 4.0);
     EXPECT_EQ(ReadReal(nullptr, "event_action"), 0.0);
-    CurrentEvent = saved;
+    EventDispatch.CurrentEvent = saved;
 }
 
 // ---------------------------------------------------------------------------

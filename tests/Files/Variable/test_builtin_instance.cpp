@@ -1,3 +1,4 @@
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Room/Room_Class.h"
@@ -47,7 +48,7 @@ protected:
     void TearDown() override
     {
         Sprite_SetTable(nullptr);
-        DepthChangeList.Clear();
+        InstanceRegistry.DepthChangeList.Clear();
     }
 
     test::BuiltinTable table;
@@ -222,12 +223,12 @@ TEST_F(InstanceVariables, FieldsAreSinglePrecisionAndWholeNumbersRoundHalvesToEv
 TEST_F(InstanceVariables, ADepthChangeIsQueuedOnceAndOnlyWhenItChanges)
 {
     WriteReal(&self, "depth", 0);
-    EXPECT_TRUE(DepthChangeList.Empty()) << "the depth it already has";
+    EXPECT_TRUE(InstanceRegistry.DepthChangeList.Empty()) << "the depth it already has";
     WriteReal(&self, "depth", -10);
     WriteReal(&self, "depth", -20);
     EXPECT_EQ(ReadReal(&self, "depth"), -20.0);
-    ASSERT_EQ(DepthChangeList.Size(), 1u);
-    EXPECT_EQ(DepthChangeList[0], &self);
+    ASSERT_EQ(InstanceRegistry.DepthChangeList.Size(), 1u);
+    EXPECT_EQ(InstanceRegistry.DepthChangeList[0], &self);
 }
 
 TEST_F(InstanceVariables, StringsAreRefusedAndChangeNothing)

@@ -1,3 +1,4 @@
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Variable/Store/Variable_List.h"
 #include "Files/Variable/Store/Variable_Names.h"
@@ -104,14 +105,14 @@ TEST_F(Targets, InstancesChangedThisStepAreFoundThroughThePendingLists)
 
     ScriptValue out;
     EXPECT_FALSE(GetSlotOnTarget(NEW_OBJECT, 1, ARRAY_NO_INDEX, &out));
-    ObjectChangeList.Add(changed);
+    InstanceRegistry.ObjectChangeList.Add(changed);
     EXPECT_EQ(ReadSlot(NEW_OBJECT), 4.0);
     ScriptValue six = MakeReal(6);
     EXPECT_TRUE(SetSlotOnTarget(NEW_OBJECT, 1, ARRAY_NO_INDEX, &six));
     EXPECT_EQ(changed->slots[1].real, 6.0);
 
-    ObjectChangeList.Clear();
-    ActivationChangeList.Add(changed);
+    InstanceRegistry.ObjectChangeList.Clear();
+    InstanceRegistry.ActivationChangeList.Add(changed);
     EXPECT_EQ(ReadSlot(NEW_OBJECT), 6.0) << "reactivated this step: read through the activation list";
 }
 

@@ -7,6 +7,7 @@
 #include "Files/Exec/Exec_Compiled.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/GameData/GameData_Header.h"
+#include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
@@ -77,9 +78,9 @@ protected:
     ~SavedGames() override
     {
         GameSave_ClearQueue();
-        ObjectChangeList.Clear();
-        DepthChangeList.Clear();
-        ActivationChangeList.Clear();
+        InstanceRegistry.ObjectChangeList.Clear();
+        InstanceRegistry.DepthChangeList.Clear();
+        InstanceRegistry.ActivationChangeList.Clear();
         for (int32_t i = 0; i < GlobalSlots.count; i++) {
             ReleaseValue(&GlobalSlots.values[i]);
             GlobalSlots.values[i] = MakeReal(0.0);
@@ -150,7 +151,7 @@ TEST_F(SavedGames, ALoadBringsBackRoomsInstancesTilesAndRunGlobals)
     CurrentRoom->AddTile(tile);
     CurrentRoom->AddTile(tile);
     int32_t firstTile = CurrentRoom->tiles[0].id, secondTile = CurrentRoom->tiles[1].id;
-    int32_t lastTile = LastTileId, lastInstance = LastInstanceId;
+    int32_t lastTile = LastTileId, lastInstance = InstanceRegistry.LastInstanceId;
     CurrentRoom->SetCaption(nullptr);
     CurrentRoom->views[2].xView = 10.75f;
     CurrentRoom->views[2].yView = -3.5f;
@@ -189,7 +190,7 @@ TEST_F(SavedGames, ALoadBringsBackRoomsInstancesTilesAndRunGlobals)
     EXPECT_EQ(loadedWall->imageBlend, 0x123456u);
     EXPECT_EQ(loadedWall->depth, 5.0f);
     EXPECT_EQ(CurrentRoom->active.first, loadedBall) << "the chain by depth: the ball (0), then the wall (5)";
-    EXPECT_EQ(LastInstanceId, lastInstance);
+    EXPECT_EQ(InstanceRegistry.LastInstanceId, lastInstance);
 
     ASSERT_EQ(CurrentRoom->tileCount, 2);
     EXPECT_EQ(CurrentRoom->tiles[0].id, firstTile);
@@ -265,7 +266,7 @@ TEST_F(SavedGames, OnlyTheCurrentRoomsInstancesAreFoundByIdAndEachOldInstanceGoe
     kept->active.Remove(moved);
     moved->deactivated = true;
     kept->deactivated.Append(moved);
-    InstanceHash.Insert(moved->id, moved);
+    InstanceRegistry.InstanceHash.Insert(moved->id, moved);
 
     Bytes saved = Save();
     ASSERT_TRUE(Load(saved)); // the sanitizer build catches a second delete
@@ -411,12 +412,12 @@ TEST_F(SavedGames, InstancesTheGameCouldNotHaveMadeAreRefused)
 {
     // The game data's last id, where the test game's counter starts.
     const uint32_t headerLastId = GameHeader.lastInstanceId;
-    GameHeader.lastInstanceId = static_cast<uint32_t>(LastInstanceId);
+    GameHeader.lastInstanceId = static_cast<uint32_t>(InstanceRegistry.LastInstanceId);
     Make(WALL, 3, 4);
     CInstance* ball = Make(BALL, 1, 2);
     const int32_t id = ball->id;
     const Bytes saved = Save();
-    ASSERT_EQ(LastInstanceId, id);
+    ASSERT_EQ(InstanceRegistry.LastInstanceId, id);
     auto s32At = [&](const Bytes& bytes, size_t at) {
         int32_t value;
         std::memcpy(&value, &bytes[at], 4);
@@ -460,7 +461,7 @@ TEST_F(SavedGames, InstancesTheGameCouldNotHaveMadeAreRefused)
     int32_t ahead = id + 10;
     std::memcpy(&counterAhead[counterAt], &ahead, 4);
     EXPECT_TRUE(Load(counterAhead)) << "a counter ahead of every id is what a game that deleted instances saves";
-    EXPECT_EQ(LastInstanceId, ahead);
+    EXPECT_EQ(InstanceRegistry.LastInstanceId, ahead);
     EXPECT_TRUE(Load(saved));
     GameHeader.lastInstanceId = headerLastId;
 }
