@@ -57,9 +57,9 @@ void RunOnce(VMBuffer* main, bool handlers)
     VmExecute("fuzz", &self, nullptr, main, &result, nullptr, nullptr);
     VmDebugHooks.poll = NullVmDebug_Poll;
     ReleaseValue(&result);
-    FatalErrorSeen = false;
-    ErrorPending = false;
-    PendingRoom = PENDING_ROOM_NONE;
+    ScriptError.FatalErrorSeen = false;
+    ScriptError.ErrorPending = false;
+    MainLoop.PendingRoom = PENDING_ROOM_NONE;
 }
 
 } // namespace
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<std::vector<uint32_t>> blocks = fuzzvm::Split(data, size);
     // Fatal errors stop the run instead of the process.
-    ReturnOnExit = true;
+    RunChain.ReturnOnExit = true;
     CreateGlobalVariables();
     {
         test::VmTestGame game;
@@ -92,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             RunOnce(&main, false);
         }
     }
-    FatalErrorSeen = false;
-    ErrorPending = false;
-    PendingRoom = PENDING_ROOM_NONE;
+    ScriptError.FatalErrorSeen = false;
+    ScriptError.ErrorPending = false;
+    MainLoop.PendingRoom = PENDING_ROOM_NONE;
     return 0;
 }

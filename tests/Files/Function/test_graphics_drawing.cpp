@@ -55,7 +55,7 @@ protected:
         DrawState = DrawStateRecord{};
         GR_Draw_Init();
         GR_CornerIds = false;
-        DrawEventsEnabled = true;
+        MainLoop.DrawEventsEnabled = true;
         Path_FreeAll();
         HeadlessRun::TearDown();
     }
@@ -545,7 +545,7 @@ TEST_F(GraphicsDrawing, CheckedSwitchesReportAWrongCallAndChangeNothing)
             EXPECT_TRUE(errors.Saw(c.report)) << label;
         else
             EXPECT_EQ(errors.Reported(), "") << label;
-        EXPECT_EQ(DrawEventsEnabled, c.drawing) << label;
+        EXPECT_EQ(MainLoop.DrawEventsEnabled, c.drawing) << label;
         EXPECT_EQ(GR_CornerIds, c.corners) << label;
     }
 }

@@ -86,7 +86,7 @@ void HeadlessRun::SetUp()
     DeviceServices = DeviceServices_Defaults();
     MainWindow = MainWindowRecord{};
     WindowPendingResize = PendingResizeRecord{};
-    ResizeCountdown = 0;
+    MainLoop.ResizeCountdown = 0;
     WindowLimits = WindowLimitsRecord{};
     SharedWindowState = SharedWindowStateRecord{};
     WindowGameSettings = WindowGameSettingsRecord{};

@@ -70,9 +70,9 @@ public:
         TestDescriptor = GameDescriptor{};
         CompiledCodeMode = false;
         RunSettings = RunSettingsRecord{};
-        ReturnOnExit = false;
-        PendingRoom = PENDING_ROOM_NONE;
-        FatalErrorSeen = false;
+        RunChain.ReturnOnExit = false;
+        MainLoop.PendingRoom = PENDING_ROOM_NONE;
+        ScriptError.FatalErrorSeen = false;
     }
     LoadedGame(const LoadedGame&) = delete;
     LoadedGame& operator=(const LoadedGame&) = delete;
