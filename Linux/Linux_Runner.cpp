@@ -130,7 +130,7 @@ bool InitRunner()
     Frame_Reset();
     Shader_Reset();
     Code_Constant_Init();
-    RunGlobals_Init();
+    MainLoop_Reset();
     RegisterBuiltinVariables();
     Path_InitTable();
     Physics_Init();

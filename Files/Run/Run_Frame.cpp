@@ -84,14 +84,6 @@ bool CarryOutPendingRoom()
 
 } // namespace
 
-void RunGlobals_Init()
-{
-    MainLoop.RunFlag = false;
-    MainLoop.DebuggerPaused = false;
-    MainLoop.StepCount = 0;
-    MainLoop.DrawEventsEnabled = true;
-}
-
 void Run_Start()
 {
     // "-profiledump": the report every few seconds and at the end.
