@@ -26,15 +26,13 @@ protected:
     void SetUp() override
     {
         RunSettings = RunSettingsRecord{};
-        RunChain.RequestedRestart = RestartRequest{};
-        RunChain.ReturnOnExit = false;
+        RunChain_Reset();
     }
     void TearDown() override
     {
         RunSettings = RunSettingsRecord{};
-        RunChain.RequestedRestart = RestartRequest{};
-        RunChain.ReturnOnExit = false;
-        ScriptError.FatalErrorSeen = false;
+        RunChain_Reset();
+        ScriptError_Reset();
     }
 };
 

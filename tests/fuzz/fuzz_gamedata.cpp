@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Option_Init();
     Code_Constant_Free();
     RunSettings = RunSettingsRecord{};
-    ScriptError.FatalErrorSeen = false;
-    MainLoop.PendingRoom = PENDING_ROOM_NONE;
+    ScriptError_Reset();
+    MainLoop_Reset();
     return 0;
 }

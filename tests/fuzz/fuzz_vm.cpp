@@ -57,9 +57,8 @@ void RunOnce(VMBuffer* main, bool handlers)
     VmExecute("fuzz", &self, nullptr, main, &result, nullptr, nullptr);
     VmDebugHooks.poll = NullVmDebug_Poll;
     ReleaseValue(&result);
-    ScriptError.FatalErrorSeen = false;
-    ScriptError.ErrorPending = false;
-    MainLoop.PendingRoom = PENDING_ROOM_NONE;
+    ScriptError_Reset();
+    MainLoop_Reset();
 }
 
 } // namespace
@@ -92,8 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             RunOnce(&main, false);
         }
     }
-    ScriptError.FatalErrorSeen = false;
-    ScriptError.ErrorPending = false;
-    MainLoop.PendingRoom = PENDING_ROOM_NONE;
+    ScriptError_Reset();
+    MainLoop_Reset();
     return 0;
 }

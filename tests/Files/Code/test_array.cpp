@@ -171,7 +171,7 @@ TEST(ScriptArray, ReadsOutOfRangeFillTheErrorRecord)
         {ArrayIndex(4, 0), 4, 0, 1, -1},
     };
     for (const Case& c : cases) {
-        ScriptError.ArrayIndexError = {};
+        ScriptError_Reset();
         ScriptValue result = MakeString("old");
         EXPECT_FALSE(ArrayGet(&result, &a, c.index));
         EXPECT_EQ(result.kind, VALUE_REAL);

@@ -44,7 +44,6 @@ protected:
     void SetUp() override
     {
         savedSettings = RunSettings;
-        savedContext = ScriptError.ErrorContext;
         savedLookups = ErrorLookups;
         RunSettings.HeadlessNoEcho = true;
     }
@@ -52,10 +51,8 @@ protected:
     void TearDown() override
     {
         RunSettings = savedSettings;
-        ScriptError.ErrorContext = savedContext;
         ErrorLookups = savedLookups;
-        FreeMemory(ScriptError.LastErrorText);
-        ScriptError.LastErrorText = nullptr;
+        ScriptError_Reset();
     }
 
     void InstallNames()
@@ -71,7 +68,6 @@ protected:
     }
 
     RunSettingsRecord savedSettings;
-    ErrorEventContext savedContext;
     ErrorReportLookups savedLookups;
     test::RunErrorCapture errors;
     test::FakeDialogHost dialogs;

@@ -63,8 +63,7 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(test::EndDebugSession(client)) << "the server noticed the client leave";
-        MainLoop.PendingRoom = PENDING_ROOM_NONE;
-        MainLoop.RunFlag = false;
+        MainLoop_Reset();
     }
 
     // The answer to one packet; fails the test when none comes.

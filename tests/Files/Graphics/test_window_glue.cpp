@@ -36,7 +36,7 @@ protected:
         WindowLimits = WindowLimitsRecord{};
         WindowGameSettings = WindowGameSettingsRecord{};
         SharedWindowState = SharedWindowStateRecord{};
-        MainLoop.ResizeCountdown = 0;
+        MainLoop_Reset();
         Frame_Reset();
         Window_ClearViewPorts();
         LiveInput.mouseX[0] = LiveInput.mouseY[0] = 0;

@@ -86,7 +86,7 @@ void HeadlessRun::SetUp()
     DeviceServices = DeviceServices_Defaults();
     MainWindow = MainWindowRecord{};
     WindowPendingResize = PendingResizeRecord{};
-    MainLoop.ResizeCountdown = 0;
+    MainLoop_Reset();
     WindowLimits = WindowLimitsRecord{};
     SharedWindowState = SharedWindowStateRecord{};
     WindowGameSettings = WindowGameSettingsRecord{};

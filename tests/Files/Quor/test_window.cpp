@@ -152,7 +152,7 @@ protected:
     void SetUp() override
     {
         Timer_Init();
-        RunChain.RequestedRestart = RestartRequest{};
+        RunChain_Reset();
         game.objects.resize(1);
         game.objects[0].name = "obj_switch";
         game.objects[0].events = {{3, 0, 0, ""}, {3, 2, 1, ""}};
@@ -162,10 +162,8 @@ protected:
     }
     void TearDown() override
     {
-        MainLoop.RunFlag = false;
-        MainLoop.PendingRoom = PENDING_ROOM_NONE;
-        RunChain.RequestedRestart = RestartRequest{};
-        RunChain.ReturnOnExit = false;
+        MainLoop_Reset();
+        RunChain_Reset();
     }
 
     test::TestClock clock{5000000, 10};

@@ -34,7 +34,7 @@ protected:
 
     void TearDown() override
     {
-        MainLoop.RunFlag = false;
+        MainLoop_Reset();
         StepServices = StepServicesRecord{};
     }
 

@@ -70,9 +70,9 @@ public:
         TestDescriptor = GameDescriptor{};
         CompiledCodeMode = false;
         RunSettings = RunSettingsRecord{};
-        RunChain.ReturnOnExit = false;
-        MainLoop.PendingRoom = PENDING_ROOM_NONE;
-        ScriptError.FatalErrorSeen = false;
+        RunChain_Reset();
+        MainLoop_Reset();
+        ScriptError_Reset();
     }
     LoadedGame(const LoadedGame&) = delete;
     LoadedGame& operator=(const LoadedGame&) = delete;
