@@ -137,7 +137,7 @@ bool InitRunner()
     Frame_Reset();
     Shader_Reset();
     Code_Constant_Init();
-    RunGlobals_Init();
+    MainLoop_Reset();
     RegisterBuiltinVariables();
     Path_InitTable();
     Physics_Init();
@@ -325,19 +325,19 @@ bool PrepareRestart(std::vector<std::string>* nextArguments)
 {
     nextArguments->clear();
     const std::string program = g_arguments.empty() ? System_ProgramPath() : g_arguments.front();
-    if (!RequestedRestart.gamePath.empty()) {
+    if (!RunChain.RequestedRestart.gamePath.empty()) {
         // The arguments stay a list: a path never becomes options.
-        *nextArguments = {program, "-game", RequestedRestart.gamePath};
-        if (!RequestedRestart.returnPath.empty()) {
-            nextArguments->insert(nextArguments->end(), {"-exit", RequestedRestart.returnPath});
-            ReturnOnExit = true;
+        *nextArguments = {program, "-game", RunChain.RequestedRestart.gamePath};
+        if (!RunChain.RequestedRestart.returnPath.empty()) {
+            nextArguments->insert(nextArguments->end(), {"-exit", RunChain.RequestedRestart.returnPath});
+            RunChain.ReturnOnExit = true;
         }
-        SetSaveDirectory(RequestedRestart.saveFolder);
-        RequestedRestart = RestartRequest{};
+        SetSaveDirectory(RunChain.RequestedRestart.saveFolder);
+        RunChain.RequestedRestart = RestartRequest{};
     } else if (!RunSettings.ExitGamePath.empty()) {
-        FatalErrorSeen = false;
+        ScriptError.FatalErrorSeen = false;
         *nextArguments = {program, "-game", RunSettings.ExitGamePath};
-        ReturnOnExit = false;
+        RunChain.ReturnOnExit = false;
         RunSettings.ExitGamePath.clear();
         SetSaveDirectory("");
     } else {
@@ -401,12 +401,12 @@ int Runner_Main(const std::vector<std::string>& arguments)
         std::vector<std::string> next;
         bool restart = !Signals_EndRequested() && PrepareRestart(&next);
         RunSettings.GameFilePath.clear();
-        FirstRunFlag = false;
+        RunChain.FirstRunFlag = false;
         if (!restart)
             break;
         runArguments = next;
     }
     // A run ended by a fatal error (or by any error, with AllErrorsFatal)
     // is not a success either.
-    return FatalErrorSeen ? FATAL_ERROR_EXIT_CODE : exitCode;
+    return ScriptError.FatalErrorSeen ? FATAL_ERROR_EXIT_CODE : exitCode;
 }

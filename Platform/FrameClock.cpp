@@ -58,5 +58,5 @@ void Run_SetMessagePump(MessagePump pump)
 void ProcessMessages()
 {
     if (g_pump != nullptr && !g_pump())
-        RunFlag = false;
+        MainLoop.RunFlag = false;
 }

@@ -1,24 +1,20 @@
 #include "Platform/RunState.h"
 
 RunSettingsRecord RunSettings;
-int32_t PendingRoom = PENDING_ROOM_NONE;
-bool ReturnOnExit = false;
 bool QuitPosted = false;
-RestartRequest RequestedRestart;
-bool FirstRunFlag = true;
-
-bool RunFlag = false;
-bool FrameSyncOn = true;
-bool DebuggerPaused = false;
-int32_t Fps = 0;
-int64_t NextWait = 0;
-int64_t FrameReference = 0;
-int32_t StepCount = 0;
-int64_t LastStepTime = 0;
-int32_t ResizeCountdown = 0;
-bool DrawEventsEnabled = true;
-int64_t DeltaTime = 0;
+RunChainState RunChain;
+MainLoopState MainLoop;
 float MouseRoomX = 0.0f, MouseRoomY = 0.0f, MousePreviousX = 0.0f, MousePreviousY = 0.0f;
+
+void RunChain_Reset()
+{
+    RunChain = {};
+}
+
+void MainLoop_Reset()
+{
+    MainLoop = {};
+}
 
 bool TakeQuitPosted()
 {

@@ -1,6 +1,6 @@
 // Run-wide state shared across the engine: the settings of one run (from
-// the command line), the frame loop's state, the pending room change and
-// the posted quit.
+// the command line), the main loop's state with the pending room change,
+// what passes from one run to the next, and the posted quit.
 #pragma once
 
 #include <cstdint>
@@ -70,13 +70,6 @@ enum : int32_t
     PENDING_ROOM_ABORT = -400,     // failed room change, abort, other game
 };
 
-/// -1 (none), a room index, or one of the PENDING_ROOM_ codes.
-extern int32_t PendingRoom;
-
-/// Set when this run was started by another game (given "-exit"): fatal
-/// run-time errors then end the game instead of the process.
-extern bool ReturnOnExit;
-
 /// The quit of the run is posted: the main window was destroyed, the quit
 /// message came, or a fatal error ended the game. It belongs to the run, not
 /// the window, so it outlives the window; the next message pump takes it
@@ -94,35 +87,61 @@ struct RestartRequest
     std::string saveFolder;
     std::string returnPath;
 };
-extern RestartRequest RequestedRestart;
 
-/// True until the first run of the process ends (what qrg_player_restarted
-/// answers the negation of).
-extern bool FirstRunFlag;
+/// What passes from one run of the process to the next (the restart loop
+/// plays one game after another). The process starts with it fresh and the
+/// restart loop never renews it: only a restart changes it.
+struct RunChainState
+{
+    /// The next game, asked for by the running one; the restart takes it.
+    RestartRequest RequestedRestart;
+    /// Set when this run was started by another game (given "-exit"): fatal
+    /// run-time errors then end the game instead of the process.
+    bool ReturnOnExit = false;
+    /// True until the first run of the process ends (what qrg_player_restarted
+    /// answers the negation of).
+    bool FirstRunFlag = true;
+};
+extern RunChainState RunChain;
 
-// The frame loop's state (Files/Run), read across the engine.
+/// Puts the run chain back as the process starts (for tests).
+void RunChain_Reset();
 
-/// 1 while the frame loop runs.
-extern bool RunFlag;
-/// The frame wait runs (only the remote debugger clears it).
-extern bool FrameSyncOn;
-/// The remote debugger holds the game: no step runs.
-extern bool DebuggerPaused;
-/// Frames counted in the last whole second (fps).
-extern int32_t Fps;
-/// The wait computed for the current frame, in microseconds.
-extern int64_t NextWait;
-/// The moment the current frame interval is counted from.
-extern int64_t FrameReference;
-/// Steps run since the game started.
-extern int32_t StepCount;
-/// Clock value of the previous game step.
-extern int64_t LastStepTime;
-/// Frames until a pending window resize completes (set by the window).
-extern int32_t ResizeCountdown;
-/// Draw events run (draw_enable_drawevent).
-extern bool DrawEventsEnabled;
-/// Microseconds between the start of this step and the previous one.
-extern int64_t DeltaTime;
+/// The main loop's state (Files/Run), read across the engine.
+struct MainLoopState
+{
+    /// 1 while the frame loop runs.
+    bool RunFlag = false;
+    /// The frame wait runs (only the remote debugger clears it).
+    bool FrameSyncOn = true;
+    /// The remote debugger holds the game: no step runs.
+    bool DebuggerPaused = false;
+    /// Frames counted in the last whole second (fps).
+    int32_t Fps = 0;
+    /// The wait computed for the current frame, in microseconds.
+    int64_t NextWait = 0;
+    /// The moment the current frame interval is counted from.
+    int64_t FrameReference = 0;
+    /// Steps run since the game started.
+    int32_t StepCount = 0;
+    /// Clock value of the previous game step.
+    int64_t LastStepTime = 0;
+    /// Microseconds between the start of this step and the previous one.
+    int64_t DeltaTime = 0;
+    /// Draw events run (draw_enable_drawevent).
+    bool DrawEventsEnabled = true;
+    /// Frames until a pending window resize completes (set by the window).
+    int32_t ResizeCountdown = 0;
+    /// The room change requested for the end of the frame: PENDING_ROOM_NONE,
+    /// a room index, or one of the PENDING_ROOM_ codes.
+    int32_t PendingRoom = PENDING_ROOM_NONE;
+};
+extern MainLoopState MainLoop;
+
+/// Puts the main loop's state back as the program starts: the loop does not
+/// run, no step has run, no room change is pending. Used by start-up
+/// (InitRunner, once per run of the restart loop) and by tests.
+void MainLoop_Reset();
+
 /// The mouse position in room coordinates, and the previous one.
 extern float MouseRoomX, MouseRoomY, MousePreviousX, MousePreviousY;

@@ -235,7 +235,7 @@ public:
         } else {
             m_compiled = std::make_unique<CCode>(source, false);
             if (!m_compiled->Compile("bench"))
-                error = LastErrorText != nullptr ? LastErrorText : "no byte code";
+                error = ScriptError.LastErrorText != nullptr ? ScriptError.LastErrorText : "no byte code";
         }
         if (Code() == nullptr) {
             std::fprintf(stderr, "bench_vm: %s\n", error.empty() ? "no byte code" : error.c_str());

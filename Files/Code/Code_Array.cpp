@@ -5,8 +5,6 @@
 
 #include <vector>
 
-ArrayIndexErrorRecord ArrayIndexError;
-
 namespace {
 
 void SplitIndex(int32_t index, int32_t* row, int32_t* column)
@@ -96,11 +94,12 @@ void GrowRow(ArrayRow* row, int32_t column)
 
 void RecordIndexError(const ScriptArray* array, int32_t row, int32_t column)
 {
-    ArrayIndexError.failed = true;
-    ArrayIndexError.row = row;
-    ArrayIndexError.column = column;
-    ArrayIndexError.rowCount = array != nullptr ? array->rowCount : 0;
-    ArrayIndexError.rowLength = (array != nullptr && row >= 0 && row < array->rowCount) ? array->rows[row].length : -1;
+    ScriptError.ArrayIndexError.failed = true;
+    ScriptError.ArrayIndexError.row = row;
+    ScriptError.ArrayIndexError.column = column;
+    ScriptError.ArrayIndexError.rowCount = array != nullptr ? array->rowCount : 0;
+    ScriptError.ArrayIndexError.rowLength =
+        (array != nullptr && row >= 0 && row < array->rowCount) ? array->rows[row].length : -1;
 }
 
 // Makes `value` hold an array it may write: a new one when it holds none,

@@ -6,6 +6,7 @@
 // otherwise takes a copy first (copy on write).
 #pragma once
 
+#include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Value.h"
 
 #include <cstdint>
@@ -36,18 +37,6 @@ constexpr int32_t ArrayIndex(int32_t row, int32_t column)
     return row * ARRAY_ROW_STRIDE + column;
 }
 
-/// The last failed element access; the variable accessors clear `failed`
-/// before every get and set and word their reports from it.
-struct ArrayIndexErrorRecord
-{
-    bool failed = false;
-    int32_t row = 0;
-    int32_t column = 0;
-    int32_t rowCount = 0;   // 0 when there was no array
-    int32_t rowLength = -1; // -1 when the row does not exist
-};
-extern ArrayIndexErrorRecord ArrayIndexError;
-
 /// A new empty array: count 1, no rows, owned by `owner`.
 ScriptArray* ScriptArray_New(ScriptValue* owner);
 
@@ -60,7 +49,7 @@ ScriptArray* ArrayCopy(const ScriptArray* array, ScriptValue* newOwner);
 
 /// Reads an element (or, with ARRAY_NO_INDEX, the whole value) into
 /// `result`, which is released first. An index out of range fills
-/// ArrayIndexError, sets `result` to Real 0 and answers false.
+/// ScriptError.ArrayIndexError, sets `result` to Real 0 and answers false.
 bool ArrayGet(ScriptValue* result, ScriptValue* source, int32_t index);
 
 /// Stores into an element of an array that `target` may write, growing the

@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-char* LastErrorText = nullptr;
-bool ErrorPending = false;
-bool FatalErrorSeen = false;
-char* ErrorLastText = nullptr;
-bool ErrorOccurred = false;
-bool ErrorWatchEvaluating = false;
-
-ErrorEventContext ErrorContext;
+ScriptErrorState ScriptError;
 ErrorReportLookups ErrorLookups;
+
+void ScriptError_Reset()
+{
+    FreeMemory(ScriptError.LastErrorText);
+    FreeMemory(ScriptError.ErrorLastText);
+    ScriptError = {};
+}
 
 const char* NullErrorLookup_EventDescription(int32_t, int32_t)
 {
@@ -122,7 +122,7 @@ const char* TimeLineNameText(int32_t index)
 std::string ReportContextText(const char* message, bool fatal, int32_t actionNumber)
 {
     const char* prefix = fatal ? "FATAL " : "";
-    const ErrorEventContext& context = ErrorContext;
+    const ErrorEventContext& context = ScriptError.ErrorContext;
 
     std::string text;
     if (context.eventType == ERROR_EVENT_SHADER) {
@@ -216,11 +216,11 @@ const char* ErrorDashRule()
 void SetCompileError(const char* codeText, bool statements, int32_t position, const char* message)
 {
     Hook_LeaveFullscreen();
-    if (ErrorPending)
+    if (ScriptError.ErrorPending)
         return;
-    ErrorPending = true;
-    FreeMemory(LastErrorText);
-    LastErrorText = nullptr;
+    ScriptError.ErrorPending = true;
+    FreeMemory(ScriptError.LastErrorText);
+    ScriptError.LastErrorText = nullptr;
 
     const char* text = OrEmpty(codeText);
     size_t length = std::strlen(text);
@@ -249,14 +249,14 @@ void SetCompileError(const char* codeText, bool statements, int32_t position, co
         error = FormatText("Error in code at line %d:\n   %s\n\nat position %d: %s", line, lineText.c_str(), column + 1,
                            OrEmpty(message));
     }
-    LastErrorText = DuplicateString(error.c_str());
+    ScriptError.LastErrorText = DuplicateString(error.c_str());
 }
 
 void WrapLastErrorText(const char* line)
 {
     // The old text: its chain lines, outermost first, the count of those a
     // cut line stands for, and the cause below them.
-    std::string old = OrEmpty(LastErrorText);
+    std::string old = OrEmpty(ScriptError.LastErrorText);
     std::vector<std::string> chain;
     int32_t cut = 0;
     size_t at = 0;
@@ -295,8 +295,8 @@ void WrapLastErrorText(const char* line)
     text += cause;
     if (text.size() > ERROR_TEXT_MAX)
         text.resize(ERROR_TEXT_MAX);
-    FreeMemory(LastErrorText);
-    LastErrorText = DuplicateString(text.c_str());
+    FreeMemory(ScriptError.LastErrorText);
+    ScriptError.LastErrorText = DuplicateString(text.c_str());
 }
 
 void ReportError(const char* message, bool fatal)
@@ -304,7 +304,7 @@ void ReportError(const char* message, bool fatal)
     // The running code's part: where it stands and its call stack.
     // Compiled game code has no byte-code context, so its reports carry the
     // context and the message only.
-    int32_t actionNumber = ErrorContext.actionIndex + 1;
+    int32_t actionNumber = ScriptError.ErrorContext.actionIndex + 1;
     TErrStreamConsole place;
     TErrStreamConsole stack;
     ErrorLookups.runningCode(&place, &stack, &actionNumber);
@@ -318,7 +318,7 @@ void ReportError(const char* message, bool fatal)
     report.Output("%s\n", HashRule());
     AppendText(report, stack.Text());
 
-    if (FatalErrorSeen)
+    if (ScriptError.FatalErrorSeen)
         return;
     ShowError(report.Text(), fatal);
     if (RunSettings.ShowErrors)
@@ -327,7 +327,7 @@ void ReportError(const char* message, bool fatal)
 
 void ShowError(const char* text, bool abort)
 {
-    if (FatalErrorSeen)
+    if (ScriptError.FatalErrorSeen)
         return;
 
     if (Hook_AllErrorsFatal())
@@ -346,28 +346,28 @@ void ShowError(const char* text, bool abort)
 
     // Keep the text for error_last, reusing its block when big enough.
     if (text == nullptr) {
-        FreeMemory(ErrorLastText);
-        ErrorLastText = nullptr;
+        FreeMemory(ScriptError.ErrorLastText);
+        ScriptError.ErrorLastText = nullptr;
     } else {
         size_t length = std::strlen(text) + 1;
-        if (ErrorLastText == nullptr || MemoryManager::GetSize(ErrorLastText) < length) {
-            FreeMemory(ErrorLastText);
-            ErrorLastText = static_cast<char*>(MEM_ALLOC(length));
+        if (ScriptError.ErrorLastText == nullptr || MemoryManager::GetSize(ScriptError.ErrorLastText) < length) {
+            FreeMemory(ScriptError.ErrorLastText);
+            ScriptError.ErrorLastText = static_cast<char*>(MEM_ALLOC(length));
         }
-        std::memcpy(ErrorLastText, text, length);
+        std::memcpy(ScriptError.ErrorLastText, text, length);
     }
 
-    if (!ErrorWatchEvaluating)
+    if (!ScriptError.ErrorWatchEvaluating)
         OutputConsole->Output("ERROR!!! :: %s\n", OrEmpty(text));
-    ErrorOccurred = true;
+    ScriptError.ErrorOccurred = true;
 
     if (abort) {
         // A headless run shows no dialog, and its consoles do not echo: the
         // reason the game ends still goes to standard error.
         if (RunSettings.HeadlessNoDialogs)
             Dialogs_HeadlessHost()->ShowCodeErrorDialog({.text = OrEmpty(text), .ignoreAllowed = false});
-        FatalErrorSeen = true;
-        PendingRoom = PENDING_ROOM_ABORT;
+        ScriptError.FatalErrorSeen = true;
+        MainLoop.PendingRoom = PENDING_ROOM_ABORT;
         QuitPosted = true;
     }
 }
@@ -388,14 +388,14 @@ bool ShowErrorDialog(const char* text, bool ignoreAllowed)
 
 void ReportFatalError(const char* message)
 {
-    if (ErrorWatchEvaluating) {
-        ErrorPending = true;
+    if (ScriptError.ErrorWatchEvaluating) {
+        ScriptError.ErrorPending = true;
         return;
     }
     ReportError(message, true);
     // A game started by another one ends normally, back to its caller.
-    if (ReturnOnExit) {
-        PendingRoom = PENDING_ROOM_END_GAME;
+    if (RunChain.ReturnOnExit) {
+        MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
         return;
     }
     ExitAfterFatalError(FATAL_ERROR_EXIT_CODE);

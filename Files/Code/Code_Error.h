@@ -7,20 +7,6 @@
 class TErrStreamConsole;
 class tagIConsole;
 
-/// The last compile or execution error text (engine block or null).
-extern char* LastErrorText;
-/// Keeps only the first error until an entry point clears it.
-extern bool ErrorPending;
-/// Set by the first fatal or aborted error; ShowError then ignores everything.
-extern bool FatalErrorSeen;
-/// Text of the last shown error (engine block or null), for error_last.
-extern char* ErrorLastText;
-/// Set by every shown error, for error_occurred.
-extern bool ErrorOccurred;
-/// Set while the debugger evaluates a watch expression: run-time errors
-/// then only mark themselves pending and nothing is shown or logged.
-extern bool ErrorWatchEvaluating;
-
 // ---------------------------------------------------------------------------
 // Context of the report
 // ---------------------------------------------------------------------------
@@ -42,7 +28,50 @@ struct ErrorEventContext
     bool shaderFragment = false;      // its fragment stage failed (else the vertex stage)
 };
 
-extern ErrorEventContext ErrorContext;
+/// The last failed element access of an array; the variable accessors
+/// clear `failed` before every get and set and word their reports from it.
+struct ArrayIndexErrorRecord
+{
+    bool failed = false;
+    int32_t row = 0;
+    int32_t column = 0;
+    int32_t rowCount = 0;   // 0 when there was no array
+    int32_t rowLength = -1; // -1 when the row does not exist
+};
+
+/// The script runtime's error state: the pending and last errors, what was
+/// running when they came, and whether a fatal one ended the game.
+struct ScriptErrorState
+{
+    /// The last compile or execution error text (engine block or null).
+    char* LastErrorText = nullptr;
+    /// Keeps only the first error until an entry point clears it.
+    bool ErrorPending = false;
+    /// Set by the first fatal or aborted error; ShowError then ignores
+    /// everything.
+    bool FatalErrorSeen = false;
+    /// Text of the last shown error (engine block or null), for error_last.
+    char* ErrorLastText = nullptr;
+    /// Set by every shown error, for error_occurred.
+    bool ErrorOccurred = false;
+    /// Set while the debugger evaluates a watch expression: run-time errors
+    /// then only mark themselves pending and nothing is shown or logged.
+    bool ErrorWatchEvaluating = false;
+    /// What was running, for the wording of the report.
+    ErrorEventContext ErrorContext;
+    /// The last failed array element access.
+    ArrayIndexErrorRecord ArrayIndexError;
+    /// Name of the built-in being called: every call sets it before the
+    /// routine runs, and the argument readers and value conversions print
+    /// it in their messages.
+    const char* CurrentBuiltinName = "";
+};
+extern ScriptErrorState ScriptError;
+
+/// Puts the error state back as the process starts, freeing its texts. The
+/// restart loop keeps it across runs (a return to the game that started this
+/// one clears FatalErrorSeen alone); tests start from it.
+void ScriptError_Reset();
 
 // What the report uses before anything is installed: no names (each reads
 // as ERROR_NAME_UNKNOWN), no running code (the report carries the context

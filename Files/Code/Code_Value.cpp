@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 
-const char* CurrentBuiltinName = "";
-
 double MathEpsilon = 1e-10;
 
 namespace {
@@ -202,14 +200,14 @@ double ValueToReal(const ScriptValue& value)
     case VALUE_INT64: {
         double converted = static_cast<double>(value.i64);
         if (converted >= INT64_LIMIT || static_cast<int64_t>(converted) != value.i64)
-            RunError("%s conversion results in loss of data", CurrentBuiltinName);
+            RunError("%s conversion results in loss of data", ScriptError.CurrentBuiltinName);
         return converted;
     }
     case VALUE_PTR:
         // A handle fits 32 bits: the double always holds it exactly.
         return value.handle;
     default:
-        RunError("%s argument incorrect type", CurrentBuiltinName);
+        RunError("%s argument incorrect type", ScriptError.CurrentBuiltinName);
         return 0.0;
     }
 }
@@ -228,7 +226,7 @@ int64_t ValueToInt64(const ScriptValue& value)
     case VALUE_PTR:
         return value.handle;
     default:
-        RunError("%s argument incorrect type", CurrentBuiltinName);
+        RunError("%s argument incorrect type", ScriptError.CurrentBuiltinName);
         return 0;
     }
 }
@@ -251,7 +249,7 @@ ScriptHandle ValueToPointer(const ScriptValue& value)
     case VALUE_PTR:
         return value.handle;
     default:
-        RunError("%s argument incorrect type", CurrentBuiltinName);
+        RunError("%s argument incorrect type", ScriptError.CurrentBuiltinName);
         return HANDLE_NULL;
     }
     return static_cast<ScriptHandle>(static_cast<uint32_t>(bits));

@@ -8,6 +8,7 @@
 // (Code_Array.h).
 #pragma once
 
+#include "Files/Code/Code_Error.h"
 #include "Platform/HandleTable.h"
 
 #include <cstddef>
@@ -222,8 +223,3 @@ void PrintScriptValue(tagIConsole* console, const ScriptValue& value);
 /// Kinds must match; reals within MathEpsilon; texts byte for byte; arrays
 /// are never equal, not even to themselves.
 bool ValueEquals(const ScriptValue& a, const ScriptValue& b);
-
-/// Name of the built-in being called: every call sets it before the routine
-/// runs, and the argument readers and value conversions print it in their
-/// messages.
-extern const char* CurrentBuiltinName;

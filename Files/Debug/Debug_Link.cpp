@@ -304,7 +304,7 @@ void Step(int32_t kind)
         g_link.stepDepth = 0;
         g_link.currentLine = -1;
     }
-    DebuggerPaused = false;
+    MainLoop.DebuggerPaused = false;
     g_link.stepKind = kind;
 }
 
@@ -455,7 +455,7 @@ void Debug_SetConnected(bool connected)
         ConsoleForward = Console_NoForward;
         g_link.repatch = false;
         g_link.stepKind = -1;
-        FrameSyncOn = true;
+        MainLoop.FrameSyncOn = true;
         Profiler.SetEnabled(false);
     }
 }
@@ -463,14 +463,14 @@ void Debug_SetConnected(bool connected)
 void Debug_SetPaused(bool paused)
 {
     Profiler.SetPaused(paused);
-    DebuggerPaused = paused;
+    MainLoop.DebuggerPaused = paused;
     g_link.currentLine = -1;
     g_link.context = nullptr;
 }
 
 bool Debug_IsPaused()
 {
-    return DebuggerPaused;
+    return MainLoop.DebuggerPaused;
 }
 
 void Debug_AppendOutput(const char* text)
@@ -547,9 +547,9 @@ void Debug_Tick()
     ServeOnePass();
     VM_PatchBreakpoints();
     PingIP();
-    if (DebuggerPaused) {
+    if (MainLoop.DebuggerPaused) {
         Debug_PickInstance();
-        if (DebuggerPaused)
+        if (MainLoop.DebuggerPaused)
             return;
     }
     g_link.frameTimeSum += BuiltinRunState.lastFrameRate;
@@ -589,9 +589,9 @@ int32_t Debug_PauseLoop(const char* errorText)
         g_link.errorText = errorText;
         g_link.holdingError = true;
     }
-    DebuggerPaused = true;
+    MainLoop.DebuggerPaused = true;
     int32_t answer = 0;
-    while (RunFlag || errorText != nullptr) {
+    while (MainLoop.RunFlag || errorText != nullptr) {
         Debug_PickInstance();
         ProcessMessages();
         ServeOnePass();
@@ -599,12 +599,12 @@ int32_t Debug_PauseLoop(const char* errorText)
             answer = 1;
             break;
         }
-        if (!DebuggerPaused || !g_link.connected)
+        if (!MainLoop.DebuggerPaused || !g_link.connected)
             break;
         EngineThread::Sleep(1);
     }
     if (!g_link.connected)
-        DebuggerPaused = false;
+        MainLoop.DebuggerPaused = false;
     g_link.holdingError = false;
     g_link.errorText.clear();
     return answer;
@@ -692,7 +692,7 @@ void ProcessDebugPacket(const DebugLink& link, const uint8_t* packet, int32_t si
     case COMMAND_PAUSE:
         Profiler.SetPaused(true);
         g_link.context = nullptr;
-        DebuggerPaused = true;
+        MainLoop.DebuggerPaused = true;
         g_link.currentLine = -1;
         break;
     case COMMAND_RESUME:
@@ -710,7 +710,7 @@ void ProcessDebugPacket(const DebugLink& link, const uint8_t* packet, int32_t si
         SetBreakpoints(in);
         break;
     case COMMAND_RESTART:
-        PendingRoom = PENDING_ROOM_RESTART;
+        MainLoop.PendingRoom = PENDING_ROOM_RESTART;
         break;
     case COMMAND_PICKED: {
         DebugWriter out(link.reply);

@@ -79,7 +79,7 @@ void ReadStatus(DebugReader& in, DebugWriter& out)
     out.U64(0);
     Debug_TakeOutput(out);
     Profiler.SetEnabled((flags & 1) != 0);
-    FrameSyncOn = (flags & 2) == 0;
+    MainLoop.FrameSyncOn = (flags & 2) == 0;
     Profiler_WriteDebugData(out.Buffer());
 }
 
@@ -692,7 +692,7 @@ const char* WatchString(int32_t index)
 void WatchPoll(VmContext* ctx)
 {
     if (++g_watchInstructions > WATCH_INSTRUCTIONS_MAX) {
-        ErrorPending = true;
+        ScriptError.ErrorPending = true;
         VmStop(ctx);
     }
 }
@@ -813,14 +813,14 @@ void EvaluateWatch(std::vector<uint8_t>& code, bool usable, ScriptValue* result)
         VmDebugHooks.stringCount = WatchStringCount;
         VmDebugHooks.string = WatchString;
         g_watchInstructions = 0;
-        const bool wasEvaluating = ErrorWatchEvaluating;
-        const bool wasPending = ErrorPending;
-        ErrorWatchEvaluating = true;
-        ErrorPending = false;
+        const bool wasEvaluating = ScriptError.ErrorWatchEvaluating;
+        const bool wasPending = ScriptError.ErrorPending;
+        ScriptError.ErrorWatchEvaluating = true;
+        ScriptError.ErrorPending = false;
         VmExecute("watch", self, other, &block, result, nullptr, nullptr);
-        failed = ErrorPending;
-        ErrorPending = wasPending;
-        ErrorWatchEvaluating = wasEvaluating;
+        failed = ScriptError.ErrorPending;
+        ScriptError.ErrorPending = wasPending;
+        ScriptError.ErrorWatchEvaluating = wasEvaluating;
         VmDebugHooks = saved;
     }
     g_watchStrings.clear();

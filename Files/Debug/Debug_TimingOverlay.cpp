@@ -171,7 +171,7 @@ void DebugOverlay_EndFrame(float frameRate)
     DebugOverlay_BeginDraw();
     const uint32_t flags = RunSettings.DebugFlags;
     if ((flags & DEBUG_FLAG_TIMING_OVERLAY) != 0) {
-        if (!DebuggerPaused)
+        if (!MainLoop.DebuggerPaused)
             DrawBars();
         DebugOverlay_PrintOutlined(0.0f, 0.0f, BLACK, WHITE, "%dfps\t\t(%d)(%d)", whole, PrimitiveBatch.textureChanges,
                                    PrimitiveBatch.drawCalls);

@@ -29,7 +29,7 @@ bool Code_StackLow()
 
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* result)
 {
-    ErrorPending = false;
+    ScriptError.ErrorPending = false;
     if (code == nullptr)
         return true;
 
@@ -63,8 +63,8 @@ bool Code_ExecuteAndReport(CInstance* self, CInstance* other, CCode* code, Scrip
 {
     bool ok = Code_Execute(self, other, code, result);
     if (!ok) {
-        ReportError(LastErrorText != nullptr ? LastErrorText : "", false);
-        ErrorPending = false;
+        ReportError(ScriptError.LastErrorText != nullptr ? ScriptError.LastErrorText : "", false);
+        ScriptError.ErrorPending = false;
     }
     return ok;
 }

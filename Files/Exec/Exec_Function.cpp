@@ -30,7 +30,7 @@ int32_t FindBuiltinIndex(const char* name)
 // Reports a wrong argument kind as the fatal error of the reader's row.
 void ReportArgumentKind(int index, const char* expecting)
 {
-    RunError("%s argument %d incorrect type expecting a %s", CurrentBuiltinName, index + 1, expecting);
+    RunError("%s argument %d incorrect type expecting a %s", ScriptError.CurrentBuiltinName, index + 1, expecting);
 }
 
 } // namespace
@@ -133,7 +133,7 @@ ScriptValue* CallBuiltin(CInstance* self, CInstance* other, ScriptValue* result,
     }
 
     BuiltinFunction& entry = g_builtins[index];
-    CurrentBuiltinName = entry.name;
+    ScriptError.CurrentBuiltinName = entry.name;
 
     // Borrowed copies: 16 bytes each, no text duplicated, no count changed.
     ScriptValue stackArgs[STACK_ARGUMENTS];

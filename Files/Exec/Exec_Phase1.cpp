@@ -244,7 +244,7 @@ void Code_ReportCompileError(const CCode* code, int32_t position, const char* me
 
 bool Code_Phase1_Tokenize(const CCode* code, TokenList* tokens)
 {
-    ErrorPending = false;
+    ScriptError.ErrorPending = false;
     tokens->clear();
     // A missing text lexes as an empty one: the parser needs its EndOfCode.
     Lexer lexer(code != nullptr ? code->GetText() : "");

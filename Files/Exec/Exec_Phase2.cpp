@@ -76,7 +76,7 @@ double Code_Phase2_NumberValue(const std::string& text)
 
 bool Code_Phase2_Resolve(const CCode* code, const TokenList& tokens, ResolvedTokenList* resolved)
 {
-    ErrorPending = false;
+    ScriptError.ErrorPending = false;
     Code_Phase2_FreeTokens(resolved);
     resolved->reserve(tokens.size());
     for (size_t i = 0; i < tokens.size(); i++) {

@@ -587,12 +587,12 @@ int32_t Parser::ParsePrimary(int32_t at, ParseNode* node)
 
 bool Code_Phase3_ParseProgram(const CCode* code, const ResolvedTokenList& tokens, ParseNode* root)
 {
-    ErrorPending = false;
+    ScriptError.ErrorPending = false;
     return Parser(code, tokens).Program(root);
 }
 
 bool Code_Phase3_ParseExpression(const CCode* code, const ResolvedTokenList& tokens, ParseNode* root)
 {
-    ErrorPending = false;
+    ScriptError.ErrorPending = false;
     return Parser(code, tokens).Expression(root);
 }

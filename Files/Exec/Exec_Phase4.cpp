@@ -167,7 +167,7 @@ void Checker::FoldBinary(ParseNode* node)
 bool Code_Phase4_Check(const CCode* code, ParseNode* root)
 {
     g_locals.clear();
-    ErrorPending = false;
+    ScriptError.ErrorPending = false;
     return Checker(code).Check(root);
 }
 

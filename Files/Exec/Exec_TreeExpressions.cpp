@@ -67,7 +67,7 @@ bool CallBuiltinFunction(TreeContext* ctx, int32_t id, int argc, ScriptValue* ar
         return true;
     Builtin_CountCall(id);
     if (entry->routine != nullptr) {
-        CurrentBuiltinName = entry->name;
+        ScriptError.CurrentBuiltinName = entry->name;
         entry->routine(result, ctx->self, ctx->other, argc, args);
     }
     if (TreeCallCountSwitch)
@@ -280,7 +280,7 @@ int32_t CallCodeFunction(TreeContext* ctx, const ParseNode& node, ScriptValue* r
     } else if (id >= FUNCTION_ID_EXTENSION_BASE) {
         ok = Extension_Invoke(id - FUNCTION_ID_EXTENSION_BASE, ctx->self, ctx->other, argc, args, result);
     } else if (id == FUNCTION_ID_SCRIPT_EXECUTE) {
-        CurrentBuiltinName = "script_execute";
+        ScriptError.CurrentBuiltinName = "script_execute";
         int32_t script = ArgAsInt32(args, 0);
         int count = argc > 0 ? argc - 1 : 0;
         ok = Script_Run(script, ctx->self, ctx->other, count, result, args + 1);

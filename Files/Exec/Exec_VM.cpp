@@ -336,7 +336,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VmContext* c
 
     if (id < FUNCTION_ID_SCRIPT_BASE) {
         const BuiltinFunction* builtin = Builtin_Get(id);
-        CurrentBuiltinName = builtin->name;
+        ScriptError.CurrentBuiltinName = builtin->name;
         if (RunSettings.TraceMode)
             DebugConsole->Output("func call = %s\n", builtin->name);
         return CallWithArguments(sp, argc, [&](ScriptValue* args, ScriptValue* result) {

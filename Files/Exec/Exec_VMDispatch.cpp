@@ -594,7 +594,7 @@ inline bool PushElementOf(int32_t id, int32_t index, int32_t consumed, uint8_t**
         return false;
     if (array->owner == nullptr)
         array->owner = &node->value;
-    ArrayIndexError.failed = false;
+    ScriptError.ArrayIndexError.failed = false;
     VariableNoInstance = false;
     // The element's entry takes the place of the index and the instance,
     // and the bytes below them.
@@ -621,7 +621,7 @@ inline VariableNode* LocalNode(int32_t id, const VmContext* ctx)
 // the local takes the value itself (a text included).
 inline void StoreInNode(VariableNode* node, const ScriptValue& value)
 {
-    ArrayIndexError.failed = false;
+    ScriptError.ArrayIndexError.failed = false;
     ReleaseValue(&node->value);
     node->value = value;
 }
@@ -671,7 +671,7 @@ template <int32_t Code> inline bool QuickPushVariable(int32_t id, uint8_t** sp, 
     if (node == nullptr || !CopiesAsBytes(node->value))
         return false;
     VariableNoInstance = false;
-    ArrayIndexError.failed = false;
+    ScriptError.ArrayIndexError.failed = false;
     *sp -= sizeof(ScriptValue);
     VmStoreValue(*sp, node->value);
     return true;
@@ -735,7 +735,7 @@ inline bool PopElementOf(int32_t id, int32_t index, const uint8_t* at, const VmC
     // A negative index is reported by the handler.
     if (index < 0 || !CopiesAsBytes(value))
         return false;
-    ArrayIndexError.failed = false;
+    ScriptError.ArrayIndexError.failed = false;
     ScriptValue* target = &LocalNode(id, ctx)->value;
     ScriptValue* element = WritableElement(target, index);
     if (element != nullptr && CopiesAsBytes(*element))

@@ -59,7 +59,7 @@ int32_t ReferenceIndex(uint32_t reference, const uint8_t** at)
 
 void ReportIndexError(VmContext* ctx, const char* which, int32_t instance, int32_t id, int32_t index)
 {
-    const ArrayIndexErrorRecord& e = ArrayIndexError;
+    const ArrayIndexErrorRecord& e = ScriptError.ArrayIndexError;
     VmError(ctx, "%s :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)", which, e.row,
             e.column, e.rowCount, e.rowLength, instance, Code_Variable_GetName(id), id, index);
 }
@@ -71,7 +71,7 @@ bool MoveInto(CVariableList* list, int32_t id, int32_t index, ScriptValue* value
 {
     if (list == nullptr || index != ARRAY_NO_INDEX || value->Kind() == VALUE_ARRAY)
         return false;
-    ArrayIndexError.failed = false;
+    ScriptError.ArrayIndexError.failed = false;
     VariableNode* node = list->FindOrAdd(id);
     if (node->value.Kind() == VALUE_ARRAY)
         return false;
@@ -91,7 +91,7 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VmCont
 
     ScriptValue value = MakeReal(0.0);
     VariableNoInstance = false;
-    ArrayIndexError.failed = false;
+    ScriptError.ArrayIndexError.failed = false;
     bool ok = false;
     int32_t argument = -1;
     switch (instance) {
@@ -136,7 +136,7 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VmCont
     }
     if (!ok) {
         ReleaseValue(&value);
-        if (ArrayIndexError.failed)
+        if (ScriptError.ArrayIndexError.failed)
             ReportIndexError(ctx, "Push", instance, id, index);
         else if (VariableNoInstance)
             VmError(ctx, "Unable to find any instance for object index '%d' name '%s'", instance,
@@ -340,7 +340,7 @@ uint8_t* Pop(uint32_t word, uint8_t* sp, const uint8_t* operand, VmContext* ctx)
         break;
     }
 
-    ArrayIndexError.failed = false;
+    ScriptError.ArrayIndexError.failed = false;
     bool ok = true;
     switch (instance) {
     case CODE_SELF:
@@ -379,8 +379,8 @@ uint8_t* Pop(uint32_t word, uint8_t* sp, const uint8_t* operand, VmContext* ctx)
         ok = SetVariableOnTarget(instance, id, index, &value);
         break;
     }
-    if (!ok || ArrayIndexError.failed) {
-        if (ArrayIndexError.failed)
+    if (!ok || ScriptError.ArrayIndexError.failed) {
+        if (ScriptError.ArrayIndexError.failed)
             ReportIndexError(ctx, "Pop", instance, id, index);
         else
             VmError(ctx, "Pop :: Execution Error - Variable set failed %s - read only variable?",

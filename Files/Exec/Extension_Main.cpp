@@ -167,7 +167,7 @@ bool PrepareFunction(const CExtensionPackage& package, const CExtensionFile& fil
         if (!code->Compile(name)) {
             char message[MESSAGE_MAX + 1];
             std::snprintf(message, sizeof message, "COMPILATION ERROR in extension package %s\n%s",
-                          package.name.c_str(), LastErrorText != nullptr ? LastErrorText : "");
+                          package.name.c_str(), ScriptError.LastErrorText != nullptr ? ScriptError.LastErrorText : "");
             ShowError(message, true);
             return false;
         }
@@ -211,7 +211,7 @@ bool RunFileFunctions(bool initialise)
             int32_t script = Script_Find(name.c_str());
             if (script >= 0) {
                 if (!Script_Run(script, instance.Get(), instance.Get(), 0, &result, nullptr)) {
-                    ShowError(LastErrorText != nullptr ? LastErrorText : "", true);
+                    ShowError(ScriptError.LastErrorText != nullptr ? ScriptError.LastErrorText : "", true);
                     ReleaseValue(&result);
                     return false;
                 }

@@ -128,7 +128,7 @@ bool Script_Prepare()
             continue;
         char message[MESSAGE_MAX + 1];
         std::snprintf(message, sizeof message, "COMPILATION ERROR in Script: %s\n%s", g_names[i],
-                      LastErrorText != nullptr ? LastErrorText : "");
+                      ScriptError.LastErrorText != nullptr ? ScriptError.LastErrorText : "");
         ShowError(message, true);
         return false;
     }

@@ -651,9 +651,9 @@ ACTION_BUILTIN(F_ActionExecuteScript)
     (void)Script_Run(Int(argc, args, 0), self, other, ARGUMENTS, result, copies);
     for (ScriptValue& copy : copies)
         ReleaseValue(&copy);
-    if (ErrorPending && LastErrorText != nullptr) {
-        std::string message = LastErrorText;
-        ErrorPending = false;
+    if (ScriptError.ErrorPending && ScriptError.LastErrorText != nullptr) {
+        std::string message = ScriptError.LastErrorText;
+        ScriptError.ErrorPending = false;
         ReportError(message.c_str(), false);
     }
 }

@@ -425,7 +425,7 @@ void F_DrawEnableDrawevent(ScriptValue*, CInstance*, CInstance*, int argc, Scrip
 {
     if (!Function_CheckArgs(argc, args, {VALUE_REAL}))
         return;
-    DrawEventsEnabled = args[0].real >= 0.5;
+    MainLoop.DrawEventsEnabled = args[0].real >= 0.5;
 }
 
 void F_ShaderEnableCornerId(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)

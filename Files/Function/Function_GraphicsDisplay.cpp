@@ -122,7 +122,7 @@ void F_DisplayReset(ScriptValue* result, CInstance*, CInstance*, int argc, Scrip
     Display_SetAntialias(LooseTruncated(argc, args, 0) & 0xFF);
     Display_SetVSync(LooseTruncated(argc, args, 1) > 0);
     // The frame loop resets the device at the next frame.
-    ResizeCountdown = 1;
+    MainLoop.ResizeCountdown = 1;
     SetReal(result, 0.0);
 }
 

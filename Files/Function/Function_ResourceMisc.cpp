@@ -153,8 +153,8 @@ RESOURCE_BUILTIN(F_ScriptExecute)
         ShareValue(&arguments[i - 1], args[i]);
     ScriptValue answer;
     (void)Script_Run(script, self, other, count - 1, &answer, arguments);
-    if (ErrorPending && LastErrorText != nullptr)
-        ReportError(LastErrorText, false);
+    if (ScriptError.ErrorPending && ScriptError.LastErrorText != nullptr)
+        ReportError(ScriptError.LastErrorText, false);
     ReleaseValue(result);
     *result = answer; // the script's answer moves into the result
     for (ScriptValue& argument : arguments)

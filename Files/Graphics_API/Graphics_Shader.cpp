@@ -48,12 +48,12 @@ constexpr uint32_t EXTENDED_LAYOUT = 0x80000000u;
 // then puts the error context back as it was.
 void ReportShaderError(const CShader& shader, bool fragment, const char* text)
 {
-    const ErrorEventContext saved = ErrorContext;
-    ErrorContext.eventType = ERROR_EVENT_SHADER;
-    ErrorContext.shaderName = shader.name;
-    ErrorContext.shaderFragment = fragment;
+    const ErrorEventContext saved = ScriptError.ErrorContext;
+    ScriptError.ErrorContext.eventType = ERROR_EVENT_SHADER;
+    ScriptError.ErrorContext.shaderName = shader.name;
+    ScriptError.ErrorContext.shaderFragment = fragment;
     ReportError(text, true);
-    ErrorContext = saved;
+    ScriptError.ErrorContext = saved;
 }
 
 // Reads one record at `entry`; null when any of it (its texts and blocks

@@ -34,14 +34,14 @@ void SetPendingResize(int32_t width, int32_t height)
 {
     // A window that reports the size the device already has needs no reset:
     // the size changes the device reset itself makes come back this way.
-    if (ResizeCountdown == 0 && GR_Device() != nullptr && width == DeviceSettings.backBufferWidth &&
+    if (MainLoop.ResizeCountdown == 0 && GR_Device() != nullptr && width == DeviceSettings.backBufferWidth &&
         height == DeviceSettings.backBufferHeight) {
         return;
     }
     WindowPendingResize.userSized = true;
     WindowPendingResize.width = width;
     WindowPendingResize.height = height;
-    ResizeCountdown = RESIZE_FRAMES;
+    MainLoop.ResizeCountdown = RESIZE_FRAMES;
 }
 
 void ShowCurrentCursor()

@@ -76,7 +76,7 @@ void Window_SetFullscreen(bool on)
         DeviceSettings.rememberedHeight = DeviceSettings.backBufferHeight;
     }
     DeviceSettings.fullscreen = on;
-    ResizeCountdown = 1;
+    MainLoop.ResizeCountdown = 1;
 }
 
 bool Window_GetFullscreen()
@@ -135,8 +135,8 @@ void Window_SetSize(int32_t width, int32_t height)
     ClientSize(clientWidth, clientHeight);
     if ((width == clientWidth && height == clientHeight) || Window_GetFullscreen())
         return;
-    if (ResizeCountdown != 1 && ResizeCountdown <= RESIZE_FRAMES)
-        ResizeCountdown = RESIZE_FRAMES;
+    if (MainLoop.ResizeCountdown != 1 && MainLoop.ResizeCountdown <= RESIZE_FRAMES)
+        MainLoop.ResizeCountdown = RESIZE_FRAMES;
 }
 
 void Window_SetRectangle(int32_t x, int32_t y, int32_t width, int32_t height)

@@ -41,8 +41,8 @@ void OnKeyDown(const WindowMessage& m)
 {
     // Alt+F4 never closes the window; it ends a game that another game
     // started.
-    if (m.system && m.key == VK_F4 && ReturnOnExit)
-        PendingRoom = PENDING_ROOM_END_GAME;
+    if (m.system && m.key == VK_F4 && RunChain.ReturnOnExit)
+        MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
     IO_OnKeyDown(m.key, NO_MODIFIERS, m.repeat);
     if (const int32_t side = SideOf(m); side != 0)
         IO_OnKeyDown(side, NO_MODIFIERS, m.repeat);

@@ -70,7 +70,7 @@ bool CEvent::Compile()
         return true;
     char message[1024];
     std::snprintf(message, sizeof message, "COMPILATION ERROR in code action\n%s",
-                  LastErrorText != nullptr ? LastErrorText : "");
+                  ScriptError.LastErrorText != nullptr ? ScriptError.LastErrorText : "");
     ReportError(message, true);
     return false;
 }

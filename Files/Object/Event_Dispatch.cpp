@@ -131,16 +131,16 @@ void PerformEvent(CInstance* self, CInstance* other, CObject* object, int32_t ty
         return;
     }
     CurrentEventState saved = EventDispatch.CurrentEvent;
-    ErrorEventContext savedContext = ErrorContext;
+    ErrorEventContext savedContext = ScriptError.ErrorContext;
     EventDispatch.CurrentEvent = {foundIn->index, type, number};
-    ErrorContext.eventType = type;
-    ErrorContext.eventNumber = number;
-    ErrorContext.objectIndex = foundIn->index;
-    ErrorContext.actionIndex = 0;
+    ScriptError.ErrorContext.eventType = type;
+    ScriptError.ErrorContext.eventNumber = number;
+    ScriptError.ErrorContext.objectIndex = foundIn->index;
+    ScriptError.ErrorContext.actionIndex = 0;
     handler->Execute(self, other);
     g_depth--;
     EventDispatch.CurrentEvent = saved;
-    ErrorContext = savedContext;
+    ScriptError.ErrorContext = savedContext;
 }
 
 void Object_Lists_Build()

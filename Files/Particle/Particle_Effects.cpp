@@ -168,10 +168,10 @@ int32_t Effect_AboveSystem()
 double Effect_SpeedFactor()
 {
     const int32_t speed = CurrentRoom != nullptr ? CurrentRoom->GetSpeed() : 0;
-    if (speed <= 30 || Fps <= 30)
+    if (speed <= 30 || MainLoop.Fps <= 30)
         return 1.0;
-    const double ratio = static_cast<double>(speed) / Fps;
-    return ratio < 1.2000000476837158 ? 30.0 / speed : 30.0 / Fps;
+    const double ratio = static_cast<double>(speed) / MainLoop.Fps;
+    return ratio < 1.2000000476837158 ? 30.0 / speed : 30.0 / MainLoop.Fps;
 }
 
 void Effect_CreateTypes()

@@ -61,11 +61,11 @@ void RunNextCall(CDS_Queue* queue)
         argument = TakeHead(queue);
 
     ScriptValue result = MakeUndefined();
-    ErrorPending = false;
+    ScriptError.ErrorPending = false;
     Script_Run(script, nullptr, nullptr, count, &result, arguments.data());
-    if (ErrorPending) {
-        ErrorPending = false;
-        ReportError(LastErrorText != nullptr ? LastErrorText : "", false);
+    if (ScriptError.ErrorPending) {
+        ScriptError.ErrorPending = false;
+        ReportError(ScriptError.LastErrorText != nullptr ? ScriptError.LastErrorText : "", false);
     }
     ReleaseValue(&result);
     for (ScriptValue& argument : arguments)

@@ -152,15 +152,16 @@ void F_QrgPlayerRun(ScriptValue*, CInstance*, CInstance*, int argc, ScriptValue*
     // A name the file layer refuses names no game to switch to.
     if (gamePath.empty())
         return;
-    RequestedRestart.gamePath = gamePath;
-    RequestedRestart.saveFolder = AsFolder(MapSavePath(saveFolder != nullptr ? saveFolder : "", PATH_ROOM_SMALL));
+    RunChain.RequestedRestart.gamePath = gamePath;
+    RunChain.RequestedRestart.saveFolder =
+        AsFolder(MapSavePath(saveFolder != nullptr ? saveFolder : "", PATH_ROOM_SMALL));
     const std::string& first = Storage_FirstGamePath();
-    RequestedRestart.returnPath = first.empty() ? RunSettings.GameFilePath : first;
+    RunChain.RequestedRestart.returnPath = first.empty() ? RunSettings.GameFilePath : first;
 }
 
 void F_QrgPlayerRestarted(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
 {
-    SetFlagResult(result, !FirstRunFlag);
+    SetFlagResult(result, !RunChain.FirstRunFlag);
 }
 
 void F_QrgPlayerLaunchArgs(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)

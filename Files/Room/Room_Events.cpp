@@ -11,7 +11,7 @@ namespace {
 // only for persistent instances or in a persistent room.
 bool RunsWhilePending(const CInstance* self, int32_t type)
 {
-    if (PendingRoom == PENDING_ROOM_NONE)
+    if (MainLoop.PendingRoom == PENDING_ROOM_NONE)
         return true;
     if (type != EVENT_CREATE && type != EVENT_DESTROY)
         return false;
@@ -34,7 +34,7 @@ void PerformEventInstance(CInstance* self, CInstance* other, int32_t type, int32
 
 void PerformEventAll(int32_t type, int32_t number)
 {
-    if (PendingRoom != PENDING_ROOM_NONE || CurrentRoom == nullptr)
+    if (MainLoop.PendingRoom != PENDING_ROOM_NONE || CurrentRoom == nullptr)
         return;
     for (CInstance* instance = CurrentRoom->active.first; instance != nullptr;) {
         CInstance* next = instance->next;

@@ -109,7 +109,7 @@ bool Room_Prepare()
             std::snprintf(name, sizeof name, "Room.%s", room->name != nullptr ? room->name : "");
             if (!CodeServices.compile(room->creationCode, name)) {
                 std::snprintf(message, sizeof message, "COMPILATION ERROR in room script\n%s",
-                              LastErrorText != nullptr ? LastErrorText : "");
+                              ScriptError.LastErrorText != nullptr ? ScriptError.LastErrorText : "");
                 ShowError(message, false);
                 return false;
             }
@@ -124,7 +124,7 @@ bool Room_Prepare()
             std::snprintf(name, sizeof name, "Instance.%s.%d", room->name != nullptr ? room->name : "", p);
             if (!CodeServices.compile(code, name)) {
                 std::snprintf(message, sizeof message, "COMPILATION ERROR in room script\n%s",
-                              LastErrorText != nullptr ? LastErrorText : "");
+                              ScriptError.LastErrorText != nullptr ? ScriptError.LastErrorText : "");
                 ShowError(message, false);
                 ok = false;
                 break;

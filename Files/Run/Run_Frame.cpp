@@ -52,13 +52,13 @@ int32_t CurrentSpeed()
 // when the run ends.
 bool CarryOutPendingRoom()
 {
-    int32_t pending = PendingRoom;
+    int32_t pending = MainLoop.PendingRoom;
     switch (pending) {
     case PENDING_ROOM_NONE:
         return true;
     case PENDING_ROOM_END_GAME:
     case PENDING_ROOM_ABORT:
-        RunFlag = false;
+        MainLoop.RunFlag = false;
         return false;
     case PENDING_ROOM_RESTART:
         EndGame();
@@ -67,7 +67,7 @@ bool CarryOutPendingRoom()
     case PENDING_ROOM_LOAD_GAME:
         // Nothing queues a saved game this way: game_load applies at the
         // start of the next step.
-        PendingRoom = PENDING_ROOM_NONE;
+        MainLoop.PendingRoom = PENDING_ROOM_NONE;
         return true;
     default:
         break;
@@ -76,7 +76,7 @@ bool CarryOutPendingRoom()
     // that does not exist) would index outside them: the run is aborted.
     if (pending < 0 || !Room_Exists(pending)) {
         DebugConsole->Output("Cannot go to room %d: no such room\n", pending);
-        RunFlag = false;
+        MainLoop.RunFlag = false;
         return false;
     }
     GotoRoom(pending);
@@ -85,32 +85,24 @@ bool CarryOutPendingRoom()
 
 } // namespace
 
-void RunGlobals_Init()
-{
-    RunFlag = false;
-    DebuggerPaused = false;
-    StepCount = 0;
-    DrawEventsEnabled = true;
-}
-
 void Run_Start()
 {
     // "-profiledump": the report every few seconds and at the end.
     if (!RunSettings.ProfileDumpFile.empty() && !Profiler.Started())
         Profiler_Start(RunSettings.ProfileDumpFile.c_str(), RunSettings.ProfileDumpSeconds);
-    if (!RunFlag) {
-        RunFlag = true;
+    if (!MainLoop.RunFlag) {
+        MainLoop.RunFlag = true;
         StartGame();
     }
-    RunFlag = true;
-    DebuggerPaused = false;
+    MainLoop.RunFlag = true;
+    MainLoop.DebuggerPaused = false;
 }
 
 void Run_ResetFrameClock()
 {
-    FrameReference = g_secondBase = TimerMicroseconds();
-    Fps = g_framesThisSecond = 0;
-    LastStepTime = FrameReference;
+    MainLoop.FrameReference = g_secondBase = TimerMicroseconds();
+    MainLoop.Fps = g_framesThisSecond = 0;
+    MainLoop.LastStepTime = MainLoop.FrameReference;
 }
 
 void EnterMainLoop()
@@ -120,8 +112,8 @@ void EnterMainLoop()
     DebugConsole->Output("**********************************.\n");
     DebugConsole->Output("Entering main loop.\n");
     DebugConsole->Output("**********************************.\n");
-    LastStepTime = TimerMicroseconds();
-    while (RunFlag) {
+    MainLoop.LastStepTime = TimerMicroseconds();
+    while (MainLoop.RunFlag) {
         IO_CopyTouchSlots();
         RunFrame();
         ProcessMessages();
@@ -134,10 +126,10 @@ int32_t RunFrame()
     Profiler.FrameStart();
 #endif
     int64_t now = TimerMicroseconds();
-    if (now < FrameReference)
-        FrameReference = now;
+    if (now < MainLoop.FrameReference)
+        MainLoop.FrameReference = now;
     int32_t speed = CurrentSpeed();
-    int64_t elapsed = now - FrameReference;
+    int64_t elapsed = now - MainLoop.FrameReference;
 #if BRIMBOLT_PROFILER_HOOKS
     // The profiler's own time is not the game's.
     if (ProfilerActive)
@@ -147,14 +139,14 @@ int32_t RunFrame()
     long double wait = 1000000.0L / speed - static_cast<long double>(elapsed);
     if (wait < 0)
         wait = 0;
-    NextWait = static_cast<int64_t>(wait);
-    if (NextWait > 1000000)
-        NextWait = 1000000;
-    if (FrameSyncOn) {
+    MainLoop.NextWait = static_cast<int64_t>(wait);
+    if (MainLoop.NextWait > 1000000)
+        MainLoop.NextWait = 1000000;
+    if (MainLoop.FrameSyncOn) {
         PROFILE_SECTION_SCOPE(PROFILE_ROOM_SPEED_SYNC);
-        WaitMicroseconds(NextWait);
+        WaitMicroseconds(MainLoop.NextWait);
     }
-    if (!RunFlag) {
+    if (!MainLoop.RunFlag) {
 #if BRIMBOLT_PROFILER_HOOKS
         Profiler_FrameEnd();
 #endif
@@ -163,13 +155,13 @@ int32_t RunFrame()
 
     // A late frame starts the next interval from its own start: lost time
     // is never made up.
-    FrameReference = now + NextWait;
-    if (FrameReference < g_secondBase)
-        g_secondBase = FrameReference;
-    if (FrameReference / 1000000 > g_secondBase / 1000000) {
-        Fps = g_framesThisSecond;
+    MainLoop.FrameReference = now + MainLoop.NextWait;
+    if (MainLoop.FrameReference < g_secondBase)
+        g_secondBase = MainLoop.FrameReference;
+    if (MainLoop.FrameReference / 1000000 > g_secondBase / 1000000) {
+        MainLoop.Fps = g_framesThisSecond;
         g_framesThisSecond = 0;
-        g_secondBase = FrameReference;
+        g_secondBase = MainLoop.FrameReference;
     }
     g_framesThisSecond++;
 
@@ -178,13 +170,13 @@ int32_t RunFrame()
         FrameServices.soundTick();
     }
 
-    if (!DebuggerPaused) {
-        if (ResizeCountdown > 1) {
+    if (!MainLoop.DebuggerPaused) {
+        if (MainLoop.ResizeCountdown > 1) {
             FrameServices.applyWindowSize();
-            ResizeCountdown--;
-        } else if (ResizeCountdown == 1) {
+            MainLoop.ResizeCountdown--;
+        } else if (MainLoop.ResizeCountdown == 1) {
             FrameServices.resetDevice();
-            ResizeCountdown = 0;
+            MainLoop.ResizeCountdown = 0;
         }
         FrameServices.startFrame();
 #if BRIMBOLT_PROFILER_HOOKS
@@ -197,10 +189,10 @@ int32_t RunFrame()
             Profiler.EndStep();
 #endif
         FrameServices.drawVirtualKeys();
-        FrameServices.endFrame(PendingRoom < 0 && DrawEventsEnabled);
+        FrameServices.endFrame(MainLoop.PendingRoom < 0 && MainLoop.DrawEventsEnabled);
         // Another game asked for by qrg_player_run ends this run.
-        if (!RequestedRestart.gamePath.empty())
-            PendingRoom = PENDING_ROOM_ABORT;
+        if (!RunChain.RequestedRestart.gamePath.empty())
+            MainLoop.PendingRoom = PENDING_ROOM_ABORT;
         if (!CarryOutPendingRoom())
             return SPEED_WITHOUT_ROOM;
     }
@@ -215,23 +207,23 @@ void StartGame()
 {
     DebugConsole->Output("StartGame()\n");
     Object_Lists_Build();
-    StepCount = 0;
+    MainLoop.StepCount = 0;
     Extension_RunInitCode();
     if (!Extension_Initialise())
         return;
     Run_ResetRooms(Room_Count());
 
-    PendingRoom = Room_First();
-    if (PendingRoom >= 0) {
-        StartRoom(PendingRoom, true);
+    MainLoop.PendingRoom = Room_First();
+    if (MainLoop.PendingRoom >= 0) {
+        StartRoom(MainLoop.PendingRoom, true);
         // A room change asked for while the first room started is carried
         // out at once; the end-the-game codes wait for the frame.
-        if (PendingRoom >= 0 && Room_Exists(PendingRoom)) {
+        if (MainLoop.PendingRoom >= 0 && Room_Exists(MainLoop.PendingRoom)) {
             EndRoom(false);
-            StartRoom(PendingRoom, false);
+            StartRoom(MainLoop.PendingRoom, false);
         }
     } else {
-        PendingRoom = PENDING_ROOM_NONE;
+        MainLoop.PendingRoom = PENDING_ROOM_NONE;
     }
     DebugConsole->Output("StartGame() - DONE\n");
     MemoryManager::LogTotal();

@@ -1,7 +1,7 @@
 // The frame loop: one frame (RunFrame), the main loop, and the start and
-// end of a game. The frame's state (RunFlag, Fps, StepCount, ...) is in
-// Platform/RunState.h, and the microsecond clock, the wait that holds the
-// frame rate to the room speed and the message pump in
+// end of a game. The main loop's state (MainLoop: RunFlag, Fps, StepCount,
+// ...) is in Platform/RunState.h, and the microsecond clock, the wait that
+// holds the frame rate to the room speed and the message pump in
 // Platform/FrameClock.h, where every layer reads them.
 #pragma once
 
@@ -10,8 +10,6 @@
 
 #include <cstdint>
 
-/// Resets the run state (RunGlobals_Init).
-void RunGlobals_Init();
 /// Sets the run flag and starts the game (first room). The program enters
 /// the main loop afterwards.
 void Run_Start();

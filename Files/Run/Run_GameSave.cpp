@@ -86,7 +86,7 @@ void GameStateSave(IBuffer* buffer)
     Put(buffer, BUFFER_S32, GAME_SAVE_MARK);
     Put(buffer, BUFFER_S32, static_cast<int32_t>(GameHeader.gameId));
     Put(buffer, BUFFER_S32, CurrentRoomIndex);
-    Put(buffer, BUFFER_S32, PendingRoom);
+    Put(buffer, BUFFER_S32, MainLoop.PendingRoom);
     Put(buffer, BUFFER_S32, BuiltinRunState.transitionKind);
     Put(buffer, BUFFER_S32, CaptionSettings.score);
     PutFlag(buffer, CaptionSettings.showScore);
@@ -99,8 +99,8 @@ void GameStateSave(IBuffer* buffer)
     PutFlag(buffer, CaptionSettings.showHealth);
     buffer->WriteString(CaptionSettings.captionHealth);
     Put(buffer, BUFFER_S32, BuiltinRunState.cursorSprite);
-    Put(buffer, BUFFER_S32, StepCount);
-    PutFlag(buffer, DrawEventsEnabled);
+    Put(buffer, BUFFER_S32, MainLoop.StepCount);
+    PutFlag(buffer, MainLoop.DrawEventsEnabled);
 }
 
 void WriteBackground(IBuffer* buffer, const RoomBackground& background)
@@ -443,7 +443,7 @@ void GameStateApply(RunGlobals& globals)
 {
     GameHeader.gameId = static_cast<uint32_t>(globals.gameId);
     CurrentRoomIndex = globals.room;
-    PendingRoom = globals.pendingRoom;
+    MainLoop.PendingRoom = globals.pendingRoom;
     BuiltinRunState.transitionKind = globals.transitionKind;
     CaptionSettings.score = globals.score;
     CaptionSettings.showScore = globals.showScore;
@@ -456,8 +456,8 @@ void GameStateApply(RunGlobals& globals)
     CaptionSettings.showHealth = globals.showHealth;
     ReplaceText(&CaptionSettings.captionHealth, std::move(globals.captionHealth));
     BuiltinRunState.cursorSprite = globals.cursorSprite;
-    StepCount = globals.stepCount;
-    DrawEventsEnabled = globals.drawEvents;
+    MainLoop.StepCount = globals.stepCount;
+    MainLoop.DrawEventsEnabled = globals.drawEvents;
 }
 
 // The globals' section, checked without keeping it (it is read in place

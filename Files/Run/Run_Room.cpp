@@ -77,7 +77,7 @@ int32_t Run_CarriedCount()
 
 void StartRoom(int32_t index, bool firstRoom)
 {
-    PendingRoom = PENDING_ROOM_NONE;
+    MainLoop.PendingRoom = PENDING_ROOM_NONE;
     if (firstRoom)
         Hook_ClearInput();
     Hook_ClearEffects();
@@ -170,15 +170,15 @@ void EndRoom(bool gameEnding)
     if (CurrentRoom == nullptr)
         return;
     RemoveMarked();
-    int32_t pending = PendingRoom;
-    PendingRoom = PENDING_ROOM_NONE;
+    int32_t pending = MainLoop.PendingRoom;
+    MainLoop.PendingRoom = PENDING_ROOM_NONE;
     PerformEventAll(EVENT_OTHER, 5);
     RemoveMarked();
     if (gameEnding) {
         PerformEventAll(EVENT_OTHER, 3);
         RemoveMarked();
     }
-    PendingRoom = pending;
+    MainLoop.PendingRoom = pending;
     Hook_ClearVirtualKeys();
 
     g_carried.clear();

@@ -63,7 +63,7 @@ using events::RaiseListed;
 bool Check()
 {
     UpdateActiveLists();
-    return PendingRoom == PENDING_ROOM_NONE;
+    return MainLoop.PendingRoom == PENDING_ROOM_NONE;
 }
 
 bool HasSpriteOrMask(const CInstance* instance)
@@ -110,8 +110,8 @@ void UpdateActiveLists()
 void DoAStep()
 {
     int64_t now = TimerMicroseconds();
-    DeltaTime = now - LastStepTime;
-    LastStepTime = now;
+    MainLoop.DeltaTime = now - MainLoop.LastStepTime;
+    MainLoop.LastStepTime = now;
     StepServices.applyQueuedGameLoad();
 
     TimingBar_Begin(0xFF00FF00, "IO&Quor");
@@ -198,7 +198,7 @@ void DoAStep()
     update.Close();
 
     CurrentRoom->DeleteMarkedInstances();
-    if (DrawEventsEnabled) {
+    if (MainLoop.DrawEventsEnabled) {
         TimingBar_Begin(0xFF00FFFF, "Draw");
         {
             PROFILE_SECTION_SCOPE(PROFILE_DRAW_ROOM);
@@ -213,7 +213,7 @@ void DoAStep()
         TimingBar_End();
     }
     UpdateActiveLists();
-    StepCount++;
+    MainLoop.StepCount++;
 }
 
 bool HandleInstanceMovement(bool anyPath)

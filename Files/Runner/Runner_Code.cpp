@@ -46,9 +46,9 @@ void ReportUnresolved(const char* kind, const char* name)
         Runner_ShowStartError(message);
     std::strncat(message, "\n", sizeof message - std::strlen(message) - 1);
     ShowError(message, true);
-    if (!ReturnOnExit)
+    if (!RunChain.ReturnOnExit)
         ExitAfterFatalError(FATAL_ERROR_EXIT_CODE);
-    PendingRoom = PENDING_ROOM_END_GAME;
+    MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
 }
 
 // The sign-extended distance kept in the low 29 bits of a variable operand.

@@ -41,7 +41,7 @@ bool Header_Scan(const GameDataView& data, uint32_t offset, uint32_t length, boo
     DebugConsole->Output("Get Header Information\n");
     if (!ReadInto(data, offset, length, legacy))
         return false;
-    if ((GameHeader.optionWord & HEADER_OPTION_NO_EXTERNAL_DLLS) != 0 || ReturnOnExit)
+    if ((GameHeader.optionWord & HEADER_OPTION_NO_EXTERNAL_DLLS) != 0 || RunChain.ReturnOnExit)
         RunSettings.NoExternalDlls = true;
 
     // What the window is made with; the application surface starts at the

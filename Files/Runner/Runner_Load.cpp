@@ -42,7 +42,7 @@ std::string g_startError;
 // another game ends that game instead.
 void EndWithoutGame()
 {
-    if (!ReturnOnExit) {
+    if (!RunChain.ReturnOnExit) {
         if (!g_startError.empty())
             DebugConsole->Output("%s\n", g_startError.c_str());
         ExitAfterFatalError(FATAL_ERROR_EXIT_CODE);

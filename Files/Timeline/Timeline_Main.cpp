@@ -144,7 +144,7 @@ TimelineScriptServicesRecord TimelineScriptServices;
 
 void RunTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment)
 {
-    if (PendingRoom != PENDING_ROOM_NONE)
+    if (MainLoop.PendingRoom != PENDING_ROOM_NONE)
         return;
     CTimeLine* line = TimeLine_Get(timeline);
     if (line == nullptr)
@@ -154,12 +154,12 @@ void RunTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, int3
         return;
 
     CurrentEventState saved = EventDispatch.CurrentEvent;
-    ErrorEventContext savedContext = ErrorContext;
+    ErrorEventContext savedContext = ScriptError.ErrorContext;
     EventDispatch.CurrentEvent = {timeline, EVENT_TIMELINE, line->GetTime(moment)};
-    ErrorContext.eventType = EVENT_TIMELINE;
-    ErrorContext.eventNumber = line->GetTime(moment);
-    ErrorContext.objectIndex = timeline;
-    ErrorContext.actionIndex = 0;
+    ScriptError.ErrorContext.eventType = EVENT_TIMELINE;
+    ScriptError.ErrorContext.eventNumber = line->GetTime(moment);
+    ScriptError.ErrorContext.objectIndex = timeline;
+    ScriptError.ErrorContext.actionIndex = 0;
     if (code.kind == TimeLineCode::SCRIPT) {
         ScriptValue result;
         TimelineScriptServices.run(code.script, self, other, 0, &result, nullptr);
@@ -168,5 +168,5 @@ void RunTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, int3
         code.event->Execute(self, other);
     }
     EventDispatch.CurrentEvent = saved;
-    ErrorContext = savedContext;
+    ScriptError.ErrorContext = savedContext;
 }

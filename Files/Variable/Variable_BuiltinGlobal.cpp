@@ -370,7 +370,7 @@ template <int std::tm::*Field, int Offset> bool GV_CalendarField(CInstance*, int
 
 bool GV_ErrorLast(CInstance*, int32_t, ScriptValue* out)
 {
-    SetStringResult(out, ErrorLastText);
+    SetStringResult(out, ScriptError.ErrorLastText);
     return true;
 }
 
@@ -380,7 +380,7 @@ bool SV_ErrorLast(CInstance*, int32_t, ScriptValue* value)
     const char* text;
     if (!AssignedText(value, SV_ErrorLast, &text))
         return false;
-    ReplaceText(&ErrorLastText, text);
+    ReplaceText(&ScriptError.ErrorLastText, text);
     return true;
 }
 
@@ -390,7 +390,7 @@ bool SV_ErrorOccurred(CInstance*, int32_t, ScriptValue* value)
     if (!AssignedReal(value, SV_ErrorOccurred, &number))
         return false;
     // Unlike the other flags, the value is not rounded first: 0.5 sets it.
-    ErrorOccurred = number >= 0.5;
+    ScriptError.ErrorOccurred = number >= 0.5;
     return true;
 }
 
@@ -463,7 +463,7 @@ const BuiltinVariableRow GLOBAL_ROWS[] = {
     {"keyboard_lastchar", GV_KeyboardLastChar, SV_KeyboardLastChar},
     {"keyboard_string", GV_KeyboardString, SV_KeyboardString},
 
-    {"fps", GV_Value<&Fps>, nullptr},
+    {"fps", GV_Member<&MainLoop, &MainLoopState::Fps>, nullptr},
     {"fps_real", GV_Member<&BuiltinRunState, &BuiltinRunStateRecord::lastFrameRate>, nullptr},
     {"current_time", GV_CurrentTime, nullptr},
     {"current_year", GV_CalendarField<&std::tm::tm_year, 1900>, nullptr},
@@ -473,13 +473,13 @@ const BuiltinVariableRow GLOBAL_ROWS[] = {
     {"current_hour", GV_CalendarField<&std::tm::tm_hour, 0>, nullptr},
     {"current_minute", GV_CalendarField<&std::tm::tm_min, 0>, nullptr},
     {"current_second", GV_CalendarField<&std::tm::tm_sec, 0>, nullptr},
-    {"delta_time", GV_Value<&DeltaTime>, nullptr},
+    {"delta_time", GV_Member<&MainLoop, &MainLoopState::DeltaTime>, nullptr},
 
     {"event_type", GV_Member<&EventDispatch, &EventDispatchState::CurrentEvent, &CurrentEventState::type>, nullptr},
     {"event_number", GV_Member<&EventDispatch, &EventDispatchState::CurrentEvent, &CurrentEventState::number>, nullptr},
     {"event_object", GV_Member<&EventDispatch, &EventDispatchState::CurrentEvent, &CurrentEventState::object>, nullptr},
-    {"event_action", GV_Member<&ErrorContext, &ErrorEventContext::actionIndex>, nullptr},
-    {"error_occurred", GV_Value<&ErrorOccurred>, SV_ErrorOccurred},
+    {"event_action", GV_Member<&ScriptError, &ScriptErrorState::ErrorContext, &ErrorEventContext::actionIndex>, nullptr},
+    {"error_occurred", GV_Member<&ScriptError, &ScriptErrorState::ErrorOccurred>, SV_ErrorOccurred},
     {"error_last", GV_ErrorLast, SV_ErrorLast},
 
     {"application_surface", GV_Member<&BuiltinRunState, &BuiltinRunStateRecord::applicationSurface>, nullptr},

@@ -27,7 +27,7 @@ namespace {
 void RoomError(const char* message)
 {
     ReportError(message, true);
-    PendingRoom = PENDING_ROOM_ABORT;
+    MainLoop.PendingRoom = PENDING_ROOM_ABORT;
 }
 
 void RoomErrorWithNumber(const char* text, int32_t number)
@@ -35,14 +35,14 @@ void RoomErrorWithNumber(const char* text, int32_t number)
     char message[128];
     std::snprintf(message, sizeof message, "%s%d", text, number);
     ReportError(message, true);
-    PendingRoom = PENDING_ROOM_ABORT;
+    MainLoop.PendingRoom = PENDING_ROOM_ABORT;
 }
 
 } // namespace
 
 void Command_RoomGoto(int32_t room)
 {
-    PendingRoom = room;
+    MainLoop.PendingRoom = room;
     BuiltinRunState.transitionKind = 0;
     if (!Room_Exists(room))
         RoomErrorWithNumber("Unexisting room number: ", room);
@@ -83,10 +83,10 @@ int32_t Command_RoomAfter(int32_t room)
 
 void Command_GameEnd()
 {
-    PendingRoom = PENDING_ROOM_END_GAME;
+    MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
 }
 
 void Command_GameRestart()
 {
-    PendingRoom = PENDING_ROOM_RESTART;
+    MainLoop.PendingRoom = PENDING_ROOM_RESTART;
 }

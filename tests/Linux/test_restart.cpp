@@ -26,22 +26,20 @@ protected:
     void SetUp() override
     {
         RunSettings = RunSettingsRecord{};
-        RequestedRestart = RestartRequest{};
-        ReturnOnExit = false;
+        RunChain_Reset();
     }
     void TearDown() override
     {
         RunSettings = RunSettingsRecord{};
-        RequestedRestart = RestartRequest{};
-        ReturnOnExit = false;
-        FatalErrorSeen = false;
+        RunChain_Reset();
+        ScriptError_Reset();
     }
 };
 
 TEST_F(Restart, AnotherGameRunsWithItsPathAsOneArgument)
 {
     // A path with quotes and option-like words stays one argument.
-    RequestedRestart = {
+    RunChain.RequestedRestart = {
         .gamePath = "/games/odd \" -debugoutput /etc/x.win", .saveFolder = "", .returnPath = "/games/main.win"};
     Arguments next;
     ASSERT_TRUE(PrepareRestart(&next));
@@ -50,29 +48,29 @@ TEST_F(Restart, AnotherGameRunsWithItsPathAsOneArgument)
     EXPECT_EQ(next[2], "/games/odd \" -debugoutput /etc/x.win");
     EXPECT_EQ(next[3], "-exit");
     EXPECT_EQ(next[4], "/games/main.win");
-    EXPECT_TRUE(ReturnOnExit);
-    EXPECT_TRUE(RequestedRestart.gamePath.empty()) << "the request is used once";
+    EXPECT_TRUE(RunChain.ReturnOnExit);
+    EXPECT_TRUE(RunChain.RequestedRestart.gamePath.empty()) << "the request is used once";
 }
 
 TEST_F(Restart, WithoutAReturnPathOnlyTheGame)
 {
-    RequestedRestart.gamePath = "/games/other.win";
+    RunChain.RequestedRestart.gamePath = "/games/other.win";
     Arguments next;
     ASSERT_TRUE(PrepareRestart(&next));
     EXPECT_EQ(next.size(), 3u);
-    EXPECT_FALSE(ReturnOnExit);
+    EXPECT_FALSE(RunChain.ReturnOnExit);
 }
 
 TEST_F(Restart, AGameGivenExitGoesBackToIt)
 {
     RunSettings.ExitGamePath = "/games/main.win";
-    FatalErrorSeen = true;
-    ReturnOnExit = true;
+    ScriptError.FatalErrorSeen = true;
+    RunChain.ReturnOnExit = true;
     Arguments next;
     ASSERT_TRUE(PrepareRestart(&next));
     EXPECT_EQ(next, (Arguments{next[0], "-game", "/games/main.win"}));
-    EXPECT_FALSE(ReturnOnExit);
-    EXPECT_FALSE(FatalErrorSeen) << "the next run shows its errors again";
+    EXPECT_FALSE(RunChain.ReturnOnExit);
+    EXPECT_FALSE(ScriptError.FatalErrorSeen) << "the next run shows its errors again";
     EXPECT_TRUE(RunSettings.ExitGamePath.empty());
 }
 
@@ -95,7 +93,7 @@ TEST_F(Restart, TheEndedGamesLogIsClosed)
         void (*ask)();
     };
     const Case cases[] = {
-        {"another game asked for", [] { RequestedRestart.gamePath = "/games/other.win"; }},
+        {"another game asked for", [] { RunChain.RequestedRestart.gamePath = "/games/other.win"; }},
         {"the game given -exit", [] { RunSettings.ExitGamePath = "/games/main.win"; }},
     };
     for (const Case& c : cases) {

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool compiled = code.Compile("fuzz");
     if (compiled != (code.parseTree != nullptr))
         std::abort();
-    if (!compiled && LastErrorText == nullptr)
+    if (!compiled && ScriptError.LastErrorText == nullptr)
         std::abort();
     if (compiled) {
         // The executors walk the tree recursively: it must be bounded.
@@ -69,6 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (code.byteCode != nullptr && !VM_Verify(code.byteCode->words, code.byteCode->length, nullptr, nullptr))
             std::abort();
     }
-    ErrorPending = false;
+    ScriptError.ErrorPending = false;
     return 0;
 }

@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VM_UnpatchBreakpoints();
     VM_ClearAllBreakpoints();
     Debug_SetPaused(false);
-    PendingRoom = PENDING_ROOM_NONE;
-    FrameSyncOn = true;
+    MainLoop.PendingRoom = PENDING_ROOM_NONE;
+    MainLoop.FrameSyncOn = true;
     return 0;
 }

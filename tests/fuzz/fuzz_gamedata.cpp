@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_inputSize = size;
     // Fatal load errors end the game instead of the process, as in a run
     // started by another game.
-    ReturnOnExit = true;
+    RunChain.ReturnOnExit = true;
 
     if (RunnerLoadGame() && ScanGameHeader(GameData) && ProcessChunks(GameData))
         (void)Extension_Prepare();
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Option_Init();
     Code_Constant_Free();
     RunSettings = RunSettingsRecord{};
-    FatalErrorSeen = false;
-    PendingRoom = PENDING_ROOM_NONE;
+    ScriptError_Reset();
+    MainLoop_Reset();
     return 0;
 }

@@ -57,9 +57,8 @@ void RunOnce(VMBuffer* main, bool handlers)
     VmExecute("fuzz", &self, nullptr, main, &result, nullptr, nullptr);
     VmDebugHooks.poll = NullVmDebug_Poll;
     ReleaseValue(&result);
-    FatalErrorSeen = false;
-    ErrorPending = false;
-    PendingRoom = PENDING_ROOM_NONE;
+    ScriptError_Reset();
+    MainLoop_Reset();
 }
 
 } // namespace
@@ -77,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<std::vector<uint32_t>> blocks = fuzzvm::Split(data, size);
     // Fatal errors stop the run instead of the process.
-    ReturnOnExit = true;
+    RunChain.ReturnOnExit = true;
     CreateGlobalVariables();
     {
         test::VmTestGame game;
@@ -92,8 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             RunOnce(&main, false);
         }
     }
-    FatalErrorSeen = false;
-    ErrorPending = false;
-    PendingRoom = PENDING_ROOM_NONE;
+    ScriptError_Reset();
+    MainLoop_Reset();
     return 0;
 }

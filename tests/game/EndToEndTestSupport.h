@@ -258,7 +258,7 @@ PlayInputScript(const std::function<int(std::function<void()>, const std::vector
                 game.time = game::Context::GlobalReal(game::GLOBAL_time);
                 game.kills = game::Context::GlobalReal(game::GLOBAL_kills);
                 game.final = game::Context::GlobalReal(game::GLOBAL_final);
-                PendingRoom = PENDING_ROOM_END_GAME;
+                MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
             }
             step++;
         },

@@ -100,7 +100,7 @@ protected:
             if (stackSet && !finished && body(n++))
                 finished = true;
             if (finished || std::chrono::steady_clock::now() > limit)
-                PendingRoom = PENDING_ROOM_END_GAME;
+                MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
         });
         EXPECT_EQ(code, 0);
         EXPECT_TRUE(finished) << "the walk did not finish";

@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         GameRun::SetUp(); // offline, as every game run
-        ErrorOccurred = false;
+        ScriptError.ErrorOccurred = false;
     }
 
     void TearDown() override
@@ -59,12 +59,12 @@ protected:
                     beforeLevel();
                 asked = true;
                 SetMenuStack({static_cast<double>(level)});
-                PendingRoom = level;
+                MainLoop.PendingRoom = level;
                 return;
             }
             step++;
             if (!onStep(step))
-                PendingRoom = PENDING_ROOM_END_GAME;
+                MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
         });
     }
 };

@@ -172,7 +172,7 @@ protected:
                 if (screen != nullptr && !finished && body(screen, n++))
                     finished = true;
                 if (finished || std::chrono::steady_clock::now() > limit)
-                    PendingRoom = PENDING_ROOM_END_GAME;
+                    MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
             },
             extraArguments);
         EXPECT_EQ(code, 0);

@@ -109,7 +109,7 @@ protected:
         });
         EXPECT_EQ(code, 0);
         EXPECT_TRUE(finished);
-        EXPECT_FALSE(ErrorOccurred);
+        EXPECT_FALSE(ScriptError.ErrorOccurred);
     }
 
 private:

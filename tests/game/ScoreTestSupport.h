@@ -74,7 +74,7 @@ protected:
             bool late = std::chrono::steady_clock::now() > limit;
             EXPECT_FALSE(late) << "the walk did not end";
             if (finished || late)
-                PendingRoom = PENDING_ROOM_END_GAME;
+                MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
         });
         EXPECT_EQ(code, 0);
         EXPECT_TRUE(started) << "the score room was never entered";

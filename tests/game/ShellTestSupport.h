@@ -119,7 +119,7 @@ protected:
                 game::Context c(setup, setup);
                 body(c);
             }
-            PendingRoom = PENDING_ROOM_END_GAME;
+            MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
         });
         EXPECT_EQ(code, 0);
         EXPECT_TRUE(ran);

@@ -92,7 +92,7 @@ TEST_P(BlockTiles, FramesFollowTheNeighbours)
     });
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(checked);
-    EXPECT_FALSE(ErrorOccurred);
+    EXPECT_FALSE(ScriptError.ErrorOccurred);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -149,7 +149,7 @@ TEST_F(Ladders, PiecesKnowWhetherTheLadderGoesOn)
     });
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(checked);
-    EXPECT_FALSE(ErrorOccurred);
+    EXPECT_FALSE(ScriptError.ErrorOccurred);
 }
 
 // The level as built: every piece has chosen a look, a block's tile from

@@ -363,12 +363,12 @@ void VisitEveryRoom()
     if (++g_stepsInRoom < STEPS_PER_ROOM)
         return;
     if (CurrentRoomIndex + 1 >= Room_Count()) {
-        PendingRoom = PENDING_ROOM_END_GAME;
+        MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
         return;
     }
     // The screens follow the menu stack: the next room goes on top of it,
     // as the game's own buttons would put it.
-    PendingRoom = CurrentRoomIndex + 1;
+    MainLoop.PendingRoom = CurrentRoomIndex + 1;
     int32_t stack = static_cast<int32_t>(game::Context::GlobalReal(game::GLOBAL_stack));
     DsStackTable().Get(stack)->Push(MakeReal(CurrentRoomIndex + 1));
 }

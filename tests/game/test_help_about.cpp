@@ -69,7 +69,7 @@ TEST_F(HelpAndAbout, APlaybackWalkLeavesHelpAndAboutForThePauseScreen)
             }
             if (++step > static_cast<int>(file.Frames())) {
                 last = test::MenuStack();
-                PendingRoom = PENDING_ROOM_END_GAME;
+                MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
             }
         },
         {"-playback", path});

@@ -174,7 +174,7 @@ TEST_F(LevelController, ThreeThousandStepsAskOnlySpawnersOutOfSight)
         return step < 3000;
     });
     EXPECT_EQ(code, 0);
-    EXPECT_FALSE(ErrorOccurred);
+    EXPECT_FALSE(ScriptError.ErrorOccurred);
     EXPECT_GT(requests, 3000 / 30);
     // The camera follows the player, and the level keeps every spawner out
     // of sight of his spawn.
@@ -216,7 +216,7 @@ TEST_F(LevelController, EverySpawnerInSightMeansNoDemonThisTime)
     });
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(checked);
-    EXPECT_FALSE(ErrorOccurred);
+    EXPECT_FALSE(ScriptError.ErrorOccurred);
 }
 
 // Key 9 switches the views off, and then any spawner may be asked, also

@@ -98,12 +98,12 @@ TEST_P(LevelStart, CementLevelSetsUpItsSpawningByDevice)
     int code = Play([&] {
         if (CurrentRoomIndex == asset::rm_setup) {
             StartUpAs(device.desktop, device.tablet, device.phone);
-            PendingRoom = asset::lvl_cement;
+            MainLoop.PendingRoom = asset::lvl_cement;
         } else if (CurrentRoomIndex == asset::lvl_cement && !entered) {
             // The level's first step, before its alarms count down.
             entered = true;
             seen = LevelSetUp::Read();
-            PendingRoom = PENDING_ROOM_END_GAME;
+            MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
         }
     });
     EXPECT_EQ(code, 0);
@@ -148,7 +148,7 @@ TEST_F(LevelReturn, ComingBackFromThePauseMenuKeepsTheSetUp)
         switch (phase) {
         case SETUP:
             StartUpAs(1, 0, 0);
-            PendingRoom = asset::lvl_cement;
+            MainLoop.PendingRoom = asset::lvl_cement;
             phase = LEVEL;
             break;
         case LEVEL:
@@ -161,21 +161,21 @@ TEST_F(LevelReturn, ComingBackFromThePauseMenuKeepsTheSetUp)
             DsStackTable()
                 .Get(static_cast<int32_t>(Context::GlobalReal(game::GLOBAL_stack)))
                 ->Push(MakeReal(asset::rm_pause));
-            PendingRoom = asset::rm_pause;
+            MainLoop.PendingRoom = asset::rm_pause;
             phase = PAUSE;
             break;
         case PAUSE:
             if (CurrentRoomIndex != asset::rm_pause)
                 break;
             DsStackTable().Get(static_cast<int32_t>(Context::GlobalReal(game::GLOBAL_stack)))->Pop();
-            PendingRoom = asset::lvl_cement;
+            MainLoop.PendingRoom = asset::lvl_cement;
             phase = BACK;
             break;
         case BACK:
             if (CurrentRoomIndex != asset::lvl_cement)
                 break;
             back = LevelSetUp::Read();
-            PendingRoom = PENDING_ROOM_END_GAME;
+            MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
             phase = DONE;
             break;
         case DONE:
@@ -211,7 +211,7 @@ TEST_F(MenuRooms, OnlyTheScoreRoomResetsTheMenuStack)
             stack->Clear();
             stack->Push(MakeReal(asset::lvl_cement));
             stack->Push(MakeReal(asset::rm_pause));
-            PendingRoom = next <= asset::rm_touchscreen ? next : PENDING_ROOM_END_GAME;
+            MainLoop.PendingRoom = next <= asset::rm_touchscreen ? next : PENDING_ROOM_END_GAME;
         }
     });
     EXPECT_EQ(code, 0);
@@ -247,7 +247,7 @@ TEST_P(PlayerSpawner, UserEventZeroMakesOnePlayerWhereItStands)
     int code = Play([&] {
         if (CurrentRoomIndex == asset::rm_setup) {
             StartUpAs(1, 0, 0);
-            PendingRoom = c.room;
+            MainLoop.PendingRoom = c.room;
         } else if (CurrentRoomIndex == c.room && !done) {
             done = true;
             namedSpawner = Context::GlobalReal(game::GLOBAL_player_spawner);
@@ -272,7 +272,7 @@ TEST_P(PlayerSpawner, UserEventZeroMakesOnePlayerWhereItStands)
                     Context::SetSlot(instance, game::SLOT_text, 2.5);
                     EXPECT_EQ(Context::RealOf(Context::Slot(instance, game::SLOT_text)), 2.5);
                 }
-            PendingRoom = PENDING_ROOM_END_GAME;
+            MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
         }
     });
     EXPECT_EQ(code, 0);

@@ -70,7 +70,7 @@ TEST_F(PauseAndOptions, APlaybackWalkSwitchesOptionsAndResumes)
                 rooms.push_back(CurrentRoomIndex);
             if (++step > static_cast<int>(file.Frames())) {
                 stack = test::MenuStack();
-                PendingRoom = PENDING_ROOM_END_GAME;
+                MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
             }
         },
         {"-playback", path});

@@ -144,7 +144,7 @@ protected:
         });
         EXPECT_EQ(code, 0);
         EXPECT_TRUE(checked);
-        EXPECT_FALSE(ErrorOccurred);
+        EXPECT_FALSE(ScriptError.ErrorOccurred);
     }
 };
 

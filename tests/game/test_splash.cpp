@@ -232,7 +232,7 @@ TEST_F(Splash, DontShowAgainStartsTheLevelAndTheNextRunSkipsTheSplash)
     Play([&] {
         if (CurrentRoomIndex == asset::rm_setup && stack.empty())
             stack = test::MenuStack();
-        PendingRoom = PENDING_ROOM_END_GAME;
+        MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
     });
     EXPECT_EQ(stack, (std::vector<double>{asset::rm_setup, asset::lvl_cement}));
 }

@@ -83,7 +83,7 @@ protected:
                     body(Context(setup, setup));
                 }
             }
-            PendingRoom = PENDING_ROOM_END_GAME;
+            MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
         });
         EXPECT_EQ(code, 0);
         EXPECT_TRUE(ran);
@@ -382,7 +382,7 @@ TEST_F(StartUp, MenusFadeInAndOutFourStepsEach)
         if (step == 20)
             CallScript(Context(nullptr, nullptr), routines::kvl_Script_menu_pop);
         if (step == 30)
-            PendingRoom = PENDING_ROOM_END_GAME;
+            MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
     });
     EXPECT_EQ(code, 0);
     const int32_t S = asset::rm_setup, P = asset::rm_splash, H = asset::rm_help;
@@ -431,7 +431,7 @@ TEST_F(StartUp, EnteringTheLevelMakesItTheOnlyEntry)
             CallScript(Context(nullptr, nullptr), routines::kvl_Script_menu_push, asset::lvl_cement);
         if (CurrentRoomIndex == asset::lvl_cement) {
             inLevel = test::MenuStack();
-            PendingRoom = PENDING_ROOM_END_GAME;
+            MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
         }
     });
     EXPECT_EQ(code, 0);

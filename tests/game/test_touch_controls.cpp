@@ -173,7 +173,7 @@ protected:
             });
         EXPECT_EQ(code, 0);
         EXPECT_TRUE(finished);
-        EXPECT_FALSE(ErrorOccurred);
+        EXPECT_FALSE(ScriptError.ErrorOccurred);
     }
 
     /// Finger `device` down (or still down) at GUI (x, y) from this step on.

@@ -64,7 +64,7 @@ RoomTestGame::~RoomTestGame()
     Code_FreeAll();
     CompiledCodeMode = false;
     Descriptor = GameDescriptor{};
-    PendingRoom = PENDING_ROOM_NONE;
+    MainLoop.PendingRoom = PENDING_ROOM_NONE;
     g_game = nullptr;
 }
 

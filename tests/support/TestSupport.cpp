@@ -72,13 +72,13 @@ namespace {
 
 void ResetErrorState()
 {
-    ReturnOnExit = false;
-    FatalErrorSeen = false;
-    ErrorPending = false;
-    ErrorOccurred = false;
-    FreeMemory(ErrorLastText);
-    ErrorLastText = nullptr;
-    PendingRoom = PENDING_ROOM_NONE;
+    RunChain.ReturnOnExit = false;
+    ScriptError.FatalErrorSeen = false;
+    ScriptError.ErrorPending = false;
+    ScriptError.ErrorOccurred = false;
+    FreeMemory(ScriptError.ErrorLastText);
+    ScriptError.ErrorLastText = nullptr;
+    MainLoop.PendingRoom = PENDING_ROOM_NONE;
 }
 
 } // namespace
@@ -86,7 +86,7 @@ void ResetErrorState()
 RunErrorCapture::RunErrorCapture()
 {
     ResetErrorState();
-    ReturnOnExit = true;
+    RunChain.ReturnOnExit = true;
 }
 
 RunErrorCapture::~RunErrorCapture()
@@ -97,7 +97,7 @@ RunErrorCapture::~RunErrorCapture()
 void RunErrorCapture::Clear()
 {
     ResetErrorState();
-    ReturnOnExit = true;
+    RunChain.ReturnOnExit = true;
     m_consoles.output.text.clear();
     m_consoles.debug.text.clear();
 }

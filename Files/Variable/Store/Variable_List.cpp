@@ -54,7 +54,7 @@ bool CVariableList::Exists(int32_t id) const
 
 bool CVariableList::GetValue(int32_t id, int32_t arrayIndex, ScriptValue* out)
 {
-    ArrayIndexError.failed = false;
+    ScriptError.ArrayIndexError.failed = false;
     VariableNoInstance = false;
     VariableNode* node = Find(id);
     if (node != nullptr)
@@ -71,7 +71,7 @@ bool CVariableList::GetValue(int32_t id, int32_t arrayIndex, ScriptValue* out)
 
 void CVariableList::SetValue(int32_t id, int32_t arrayIndex, ScriptValue* value)
 {
-    ArrayIndexError.failed = false;
+    ScriptError.ArrayIndexError.failed = false;
     VariableNode* node = FindOrAdd(id);
     ArraySet(&node->value, value, arrayIndex);
 }

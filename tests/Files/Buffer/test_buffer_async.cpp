@@ -37,7 +37,7 @@ protected:
 
     static ScriptValue Call(BuiltinRoutine routine, std::vector<ScriptValue> args)
     {
-        CurrentBuiltinName = "buffer_async_test";
+        ScriptError.CurrentBuiltinName = "buffer_async_test";
         ScriptValue result;
         routine(&result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
         for (ScriptValue& arg : args)

@@ -62,17 +62,17 @@ void CodeGenFixture::TearDown()
 {
     RunSettings.UseNewExec = true;
     Code_Constant_Free();
-    ErrorPending = false;
+    ScriptError.ErrorPending = false;
     VmFixture::TearDown();
 }
 
 std::unique_ptr<CCode> CodeGenFixture::Compile(const std::string& text, bool expression)
 {
     auto code = std::make_unique<CCode>(text.c_str(), expression);
-    ErrorPending = false;
+    ScriptError.ErrorPending = false;
     bool ok = code->Compile("test");
-    EXPECT_TRUE(ok) << text << "\n" << (LastErrorText != nullptr ? LastErrorText : "");
-    ErrorPending = false;
+    EXPECT_TRUE(ok) << text << "\n" << (ScriptError.LastErrorText != nullptr ? ScriptError.LastErrorText : "");
+    ScriptError.ErrorPending = false;
     if (code->byteCode != nullptr) {
         VmVerifyError error;
         EXPECT_TRUE(VM_Verify(code->byteCode->words, code->byteCode->length, nullptr, &error))
@@ -105,12 +105,12 @@ ExecOutcome CodeGenFixture::Execute(CCode* code, bool tree)
     if (tree) {
         // The tree interpreter stores its error; a failed operator of a
         // compound assignment is stored while the run goes on.
-        if ((!ok || ErrorPending) && LastErrorText != nullptr)
-            outcome.error = LastErrorText;
+        if ((!ok || ScriptError.ErrorPending) && ScriptError.LastErrorText != nullptr)
+            outcome.error = ScriptError.LastErrorText;
     } else {
         outcome.error = errors.Reported();
     }
-    ErrorPending = false;
+    ScriptError.ErrorPending = false;
     errors.Clear();
     return outcome;
 }

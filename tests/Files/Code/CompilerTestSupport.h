@@ -61,7 +61,7 @@ protected:
         Code_Constant_Add("greeting", greeting);
         ReleaseValue(&greeting);
         Code_Constant_SetAssetFind(ASSET_OBJECT, FindObject);
-        ErrorPending = false;
+        ScriptError.ErrorPending = false;
     }
 
     void TearDown() override
@@ -70,7 +70,7 @@ protected:
         Code_Constant_Free();
         BuiltinVariable_Free();
         FreeBuiltins();
-        ErrorPending = false;
+        ScriptError.ErrorPending = false;
     }
 };
 
@@ -262,9 +262,9 @@ struct Outcome
 /// The message, line and column of the last compile error.
 inline void ReadError(Outcome* outcome)
 {
-    if (LastErrorText == nullptr)
+    if (ScriptError.LastErrorText == nullptr)
         return;
-    std::string text = LastErrorText;
+    std::string text = ScriptError.LastErrorText;
     size_t at = text.find("at line ");
     if (at != std::string::npos)
         outcome->line = std::atoi(text.c_str() + at + 8);
@@ -299,7 +299,7 @@ inline Outcome RunPhases(const char* text, bool expression, bool check)
     ParseNode_Free(&root, false);
     Code_Phase1_FreeTokens(&tokens);
     Code_Phase2_FreeTokens(&resolved);
-    ErrorPending = false;
+    ScriptError.ErrorPending = false;
     return outcome;
 }
 

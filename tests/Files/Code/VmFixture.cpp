@@ -89,7 +89,7 @@ void VmFixture::TearDown()
     for (VmRecord& record : records)
         ReleaseValue(&record.argument);
     records.clear();
-    CurrentBuiltinName = "";
+    ScriptError.CurrentBuiltinName = "";
     FreeBuiltins();
     FreeVariables();
 }

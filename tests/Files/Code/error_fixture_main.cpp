@@ -24,7 +24,7 @@ ScriptValue* Step(CInstance*, CInstance*, ScriptValue* result, int, ScriptValue*
     g_steps++;
     ReportError("a non-fatal error of the step", false);
     if (g_steps >= LAST_STEP)
-        PendingRoom = PENDING_ROOM_END_GAME;
+        MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
     return result;
 }
 

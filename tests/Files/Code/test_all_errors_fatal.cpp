@@ -37,8 +37,8 @@ TEST(AllErrorsFatal, TheOptionOfTheGameDataDecidesWhetherAnErrorEndsTheGame)
 
         ASSERT_EQ(game.dialogs.codeErrors.size(), 1u);
         EXPECT_EQ(game.dialogs.codeErrors[0].ignoreAllowed, !option) << "no ignore choice when fatal";
-        EXPECT_EQ(FatalErrorSeen, option);
-        EXPECT_EQ(PendingRoom == PENDING_ROOM_ABORT, option);
+        EXPECT_EQ(ScriptError.FatalErrorSeen, option);
+        EXPECT_EQ(MainLoop.PendingRoom == PENDING_ROOM_ABORT, option);
         EXPECT_EQ(QuitPosted, option);
         QuitPosted = false;
     }

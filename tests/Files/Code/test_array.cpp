@@ -171,16 +171,16 @@ TEST(ScriptArray, ReadsOutOfRangeFillTheErrorRecord)
         {ArrayIndex(4, 0), 4, 0, 1, -1},
     };
     for (const Case& c : cases) {
-        ArrayIndexError = {};
+        ScriptError_Reset();
         ScriptValue result = MakeString("old");
         EXPECT_FALSE(ArrayGet(&result, &a, c.index));
         EXPECT_EQ(result.kind, VALUE_REAL);
         EXPECT_EQ(result.real, 0.0);
-        EXPECT_TRUE(ArrayIndexError.failed);
-        EXPECT_EQ(ArrayIndexError.row, c.row);
-        EXPECT_EQ(ArrayIndexError.column, c.column);
-        EXPECT_EQ(ArrayIndexError.rowCount, c.rowCount);
-        EXPECT_EQ(ArrayIndexError.rowLength, c.rowLength);
+        EXPECT_TRUE(ScriptError.ArrayIndexError.failed);
+        EXPECT_EQ(ScriptError.ArrayIndexError.row, c.row);
+        EXPECT_EQ(ScriptError.ArrayIndexError.column, c.column);
+        EXPECT_EQ(ScriptError.ArrayIndexError.rowCount, c.rowCount);
+        EXPECT_EQ(ScriptError.ArrayIndexError.rowLength, c.rowLength);
     }
 
     ScriptValue result;
@@ -230,10 +230,10 @@ TEST(ScriptArray, NegativeWritesStoreNothing)
     ScriptValue a;
     ScriptValue one = MakeReal(1);
     ArraySet(&a, &one, 0);
-    ArrayIndexError = {};
+    ScriptError.ArrayIndexError = {};
     ArraySet(&a, &one, -5);
-    EXPECT_TRUE(ArrayIndexError.failed);
-    EXPECT_EQ(ArrayIndexError.column, -5);
+    EXPECT_TRUE(ScriptError.ArrayIndexError.failed);
+    EXPECT_EQ(ScriptError.ArrayIndexError.column, -5);
     EXPECT_EQ(a.arr->rows[0].length, 1);
     ReleaseValue(&a);
 }

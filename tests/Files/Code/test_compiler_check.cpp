@@ -152,9 +152,10 @@ TEST_F(CompilerTest, CompileKeepsTheTreeOrTheFirstError)
 
     // Compiling twice is refused.
     EXPECT_FALSE(code.Compile("again"));
-    ASSERT_NE(LastErrorText, nullptr);
-    EXPECT_NE(std::string(LastErrorText).find("Internal Error: Recompiling compiled code."), std::string::npos);
-    ErrorPending = false;
+    ASSERT_NE(ScriptError.LastErrorText, nullptr);
+    EXPECT_NE(std::string(ScriptError.LastErrorText).find("Internal Error: Recompiling compiled code."),
+              std::string::npos);
+    ScriptError.ErrorPending = false;
 
     // A missing text compiles as an empty one.
     CCode missing(nullptr, false);
@@ -168,10 +169,10 @@ TEST_F(CompilerTest, CompileKeepsTheTreeOrTheFirstError)
     EXPECT_FALSE(bad.Compile("bad"));
     EXPECT_EQ(bad.compiled, 0);
     EXPECT_EQ(bad.parseTree, nullptr);
-    ASSERT_NE(LastErrorText, nullptr);
-    EXPECT_STREQ(LastErrorText,
+    ASSERT_NE(ScriptError.LastErrorText, nullptr);
+    EXPECT_STREQ(ScriptError.LastErrorText,
                  "Error in code at line 2:\n   b = (2 +\n\nat position 9: Unexpected symbol in expression.");
-    ErrorPending = false;
+    ScriptError.ErrorPending = false;
 }
 
 // Text compiles to byte code for the machine; a program without
@@ -196,7 +197,7 @@ TEST_F(CompilerTest, CompiledTextCarriesByteCode)
     ASSERT_TRUE(constant.Compile("constant"));
     EXPECT_TRUE(Code_Execute(nullptr, nullptr, &constant, &result));
     EXPECT_EQ(result.real, 5.0);
-    ErrorPending = false;
+    ScriptError.ErrorPending = false;
 }
 
 } // namespace

@@ -29,7 +29,7 @@ std::string Tokens(const char* text, bool* ok = nullptr)
         out += "@" + std::to_string(token.position);
     }
     Code_Phase1_FreeTokens(&tokens);
-    ErrorPending = false;
+    ScriptError.ErrorPending = false;
     return out;
 }
 
@@ -184,7 +184,7 @@ std::string Resolved(const char* text, bool* ok = nullptr)
     }
     Code_Phase1_FreeTokens(&tokens);
     Code_Phase2_FreeTokens(&resolved);
-    ErrorPending = false;
+    ScriptError.ErrorPending = false;
     return out;
 }
 

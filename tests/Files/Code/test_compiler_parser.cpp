@@ -227,9 +227,9 @@ TEST_F(CompilerTest, ExpressionErrorsAndWhereTheyAreReported)
     // The report names the expression and the position in it.
     CCode code("1 + ", true);
     EXPECT_FALSE(code.Compile("e"));
-    ASSERT_NE(LastErrorText, nullptr);
-    EXPECT_STREQ(LastErrorText, "Error in expression: 1 + \n position 5: Unexpected symbol in expression.");
-    ErrorPending = false;
+    ASSERT_NE(ScriptError.LastErrorText, nullptr);
+    EXPECT_STREQ(ScriptError.LastErrorText, "Error in expression: 1 + \n position 5: Unexpected symbol in expression.");
+    ScriptError.ErrorPending = false;
 }
 
 // A script takes any number of arguments.

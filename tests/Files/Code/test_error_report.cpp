@@ -44,7 +44,6 @@ protected:
     void SetUp() override
     {
         savedSettings = RunSettings;
-        savedContext = ErrorContext;
         savedLookups = ErrorLookups;
         RunSettings.HeadlessNoEcho = true;
     }
@@ -52,10 +51,8 @@ protected:
     void TearDown() override
     {
         RunSettings = savedSettings;
-        ErrorContext = savedContext;
         ErrorLookups = savedLookups;
-        FreeMemory(LastErrorText);
-        LastErrorText = nullptr;
+        ScriptError_Reset();
     }
 
     void InstallNames()
@@ -65,10 +62,12 @@ protected:
         ErrorLookups.timeLineName = TimeLineName;
     }
 
-    std::string LastShown() const { return ErrorLastText != nullptr ? ErrorLastText : "<null>"; }
+    std::string LastShown() const
+    {
+        return ScriptError.ErrorLastText != nullptr ? ScriptError.ErrorLastText : "<null>";
+    }
 
     RunSettingsRecord savedSettings;
-    ErrorEventContext savedContext;
     ErrorReportLookups savedLookups;
     test::RunErrorCapture errors;
     test::FakeDialogHost dialogs;
@@ -107,26 +106,26 @@ TEST_F(ErrorReport, CompileErrorsNameTheLineAndTheColumn)
     };
     for (const CompileCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ErrorPending = false;
+        ScriptError.ErrorPending = false;
         SetCompileError(c.text, c.statements, c.position, "unexpected symbol");
-        ASSERT_NE(LastErrorText, nullptr);
-        EXPECT_EQ(std::string(LastErrorText), c.expected);
-        EXPECT_TRUE(ErrorPending);
+        ASSERT_NE(ScriptError.LastErrorText, nullptr);
+        EXPECT_EQ(std::string(ScriptError.LastErrorText), c.expected);
+        EXPECT_TRUE(ScriptError.ErrorPending);
     }
 }
 
 TEST_F(ErrorReport, ASecondCompileErrorKeepsTheFirst)
 {
-    ErrorPending = false;
+    ScriptError.ErrorPending = false;
     SetCompileError("a = ;", true, 4, "first");
     SetCompileError("b = ;", true, 4, "second");
-    EXPECT_EQ(std::string(LastErrorText), "Error in code at line 1:\n   a = ;\n\nat position 5: first");
+    EXPECT_EQ(std::string(ScriptError.LastErrorText), "Error in code at line 1:\n   a = ;\n\nat position 5: first");
     // Full screen is left for every error, kept or not.
     EXPECT_EQ(hooks.fullscreenLeaves, 2);
 
-    ErrorPending = false;
+    ScriptError.ErrorPending = false;
     SetCompileError("c", false, 0, "third");
-    EXPECT_EQ(std::string(LastErrorText), "Error in expression: c\n position 1: third");
+    EXPECT_EQ(std::string(ScriptError.LastErrorText), "Error in expression: c\n position 1: third");
 }
 
 // ---------------------------------------------------------------------------
@@ -175,7 +174,7 @@ TEST_F(ErrorReport, ReportsWordTheEventContext)
         SCOPED_TRACE(c.name);
         errors.Clear();
         dialogs.codeErrors.clear();
-        ErrorContext = c.context;
+        ScriptError.ErrorContext = c.context;
         ReportError("the message", c.fatal);
 
         std::string report = Rule('#') + c.expectedContext + "\n" + Rule('#');
@@ -188,13 +187,13 @@ TEST_F(ErrorReport, ReportsWordTheEventContext)
 
 TEST_F(ErrorReport, WithoutNameLookupsUnknownNamesReadUndefined)
 {
-    ErrorContext = {.eventType = 0, .eventNumber = 0, .objectIndex = 4, .actionIndex = 0};
+    ScriptError.ErrorContext = {.eventType = 0, .eventNumber = 0, .objectIndex = 4, .actionIndex = 0};
     ReportError("oops", false);
     EXPECT_EQ(LastShown(),
               Rule('#') + "ERROR in\naction number 1\nof <undefined>\nfor object <undefined>:\n\n\noops\n" + Rule('#'));
 
     errors.Clear();
-    ErrorContext = {.eventType = 100000, .eventNumber = 5, .objectIndex = 1, .actionIndex = 0};
+    ScriptError.ErrorContext = {.eventType = 100000, .eventNumber = 5, .objectIndex = 1, .actionIndex = 0};
     ReportError("oops", false);
     EXPECT_NE(LastShown().find("at time step5\nof time line <undefined>:"), std::string::npos);
 }
@@ -218,7 +217,7 @@ void PrintGlobals(tagIConsole* console)
 TEST_F(ErrorReport, GlobalVariablesAreDumpedAfterTheReport)
 {
     InstallNames();
-    ErrorContext = {.eventType = 3, .eventNumber = 0, .objectIndex = 12, .actionIndex = 0};
+    ScriptError.ErrorContext = {.eventType = 3, .eventNumber = 0, .objectIndex = 12, .actionIndex = 0};
     ErrorLookups.globalVariableCount = TwoGlobals;
     ErrorLookups.printGlobalVariables = PrintGlobals;
     ReportError("bad", false);
@@ -267,7 +266,7 @@ TEST_F(ErrorReport, TheOutputFileHoldsExactlyTheLoggedLines)
     OutputConsole = &fileConsole;
 
     InstallNames();
-    ErrorContext = {.eventType = 3, .eventNumber = 0, .objectIndex = 12, .actionIndex = 0};
+    ScriptError.ErrorContext = {.eventType = 3, .eventNumber = 0, .objectIndex = 12, .actionIndex = 0};
     ErrorLookups.globalVariableCount = TwoGlobals;
     ErrorLookups.printGlobalVariables = PrintGlobals;
     ReportError("100% of %s %n done", false);
@@ -302,19 +301,19 @@ TEST_F(ErrorReport, AnIgnoredErrorLetsTheGameGoOn)
     ASSERT_EQ(dialogs.codeErrors.size(), 1u);
     EXPECT_TRUE(dialogs.codeErrors[0].ignoreAllowed);
     EXPECT_EQ(dialogs.codeErrors[0].text, DialogHeader() + "careful");
-    EXPECT_FALSE(FatalErrorSeen);
-    EXPECT_EQ(PendingRoom, PENDING_ROOM_NONE);
+    EXPECT_FALSE(ScriptError.FatalErrorSeen);
+    EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_NONE);
     EXPECT_FALSE(QuitPosted);
     EXPECT_EQ(hooks.inputClears, 1);
     EXPECT_GE(hooks.fullscreenLeaves, 1);
-    EXPECT_TRUE(ErrorOccurred);
+    EXPECT_TRUE(ScriptError.ErrorOccurred);
     EXPECT_EQ(LastShown(), "careful");
     EXPECT_EQ(errors.Reported(), "ERROR!!! :: careful\n");
 
     // A later, shorter text reuses the block.
-    char* block = ErrorLastText;
+    char* block = ScriptError.ErrorLastText;
     ShowError("short", false);
-    EXPECT_EQ(ErrorLastText, block);
+    EXPECT_EQ(ScriptError.ErrorLastText, block);
     EXPECT_EQ(LastShown(), "short");
 }
 
@@ -322,8 +321,8 @@ TEST_F(ErrorReport, ChoosingAbortEndsTheGameAndSilencesLaterErrors)
 {
     dialogs.answer = CODE_ERROR_ABORT;
     ShowError("broken", false);
-    EXPECT_TRUE(FatalErrorSeen);
-    EXPECT_EQ(PendingRoom, PENDING_ROOM_ABORT);
+    EXPECT_TRUE(ScriptError.FatalErrorSeen);
+    EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_ABORT);
     EXPECT_TRUE(QuitPosted);
 
     // The pump took the quit; the later errors post none again.
@@ -343,8 +342,8 @@ TEST_F(ErrorReport, WithAllErrorsFatalTheDialogOffersNoIgnore)
     ShowError("minor", false);
     ASSERT_EQ(dialogs.codeErrors.size(), 1u);
     EXPECT_FALSE(dialogs.codeErrors[0].ignoreAllowed);
-    EXPECT_TRUE(FatalErrorSeen);
-    EXPECT_EQ(PendingRoom, PENDING_ROOM_ABORT);
+    EXPECT_TRUE(ScriptError.FatalErrorSeen);
+    EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_ABORT);
     EXPECT_TRUE(QuitPosted);
 }
 
@@ -356,12 +355,12 @@ TEST_F(ErrorReport, HeadlessRunsLogErrorsWithoutADialog)
     EXPECT_TRUE(dialogs.codeErrors.empty());
     EXPECT_EQ(hooks.fullscreenLeaves, 0);
     EXPECT_EQ(errors.Reported(), "ERROR!!! :: quiet\n");
-    EXPECT_FALSE(FatalErrorSeen);
+    EXPECT_FALSE(ScriptError.FatalErrorSeen);
 
     // A fatal one still ends the game.
     ShowError("fatal", true);
     EXPECT_TRUE(dialogs.codeErrors.empty());
-    EXPECT_TRUE(FatalErrorSeen);
+    EXPECT_TRUE(ScriptError.FatalErrorSeen);
     EXPECT_TRUE(QuitPosted);
 }
 
@@ -376,11 +375,11 @@ TEST_F(ErrorReport, NoErrorsLeavesFullScreenButShowsNoDialog)
 
 TEST_F(ErrorReport, DuringAWatchEvaluationNothingIsLogged)
 {
-    ErrorWatchEvaluating = true;
+    ScriptError.ErrorWatchEvaluating = true;
     ShowError("watch", false);
-    ErrorWatchEvaluating = false;
+    ScriptError.ErrorWatchEvaluating = false;
     EXPECT_EQ(errors.Reported(), "");
-    EXPECT_TRUE(ErrorOccurred);
+    EXPECT_TRUE(ScriptError.ErrorOccurred);
     EXPECT_EQ(LastShown(), "watch");
 }
 
@@ -388,7 +387,7 @@ TEST_F(ErrorReport, ANullTextClearsErrorLast)
 {
     ShowError("something", false);
     ShowError(nullptr, false);
-    EXPECT_EQ(ErrorLastText, nullptr);
+    EXPECT_EQ(ScriptError.ErrorLastText, nullptr);
     EXPECT_EQ(errors.Reported(), "ERROR!!! :: something\nERROR!!! :: \n");
 }
 
@@ -450,7 +449,7 @@ TEST_F(ErrorReport, AConnectedDebuggerTakesTheErrorInsteadOfTheDialog)
     EXPECT_EQ(hooks.debuggerErrors[0], DialogHeader() + "in       the debugger");
 
     ShowError("go on", false);
-    EXPECT_FALSE(FatalErrorSeen);
+    EXPECT_FALSE(ScriptError.FatalErrorSeen);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ void F_Record(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue
     g_seenCount = argc;
     for (int i = 0; i < argc && i < 4; i++)
         g_seen[i] = args[i];
-    g_seenName = CurrentBuiltinName;
+    g_seenName = ScriptError.CurrentBuiltinName;
     *result = MakeReal(argc);
 }
 
@@ -187,7 +187,7 @@ TEST(ArgumentReaders, ConversionsByKind)
 TEST(ArgumentReaders, WrongKindsReportWithNameAndPosition)
 {
     test::RunErrorCapture errors;
-    CurrentBuiltinName = "string_length";
+    ScriptError.CurrentBuiltinName = "string_length";
     ScriptValue args[] = {MakeReal(1), MakeUndefined(), MakePointer(HANDLE_NULL)};
     args[0] = MakeString("text");
 
@@ -211,7 +211,7 @@ TEST(ArgumentReaders, WrongKindsReportWithNameAndPosition)
     }
     EXPECT_STREQ(ArgAsString(args, 0), "text");
     ReleaseValue(&args[0]);
-    CurrentBuiltinName = "";
+    ScriptError.CurrentBuiltinName = "";
 }
 
 } // namespace

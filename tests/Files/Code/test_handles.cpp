@@ -62,12 +62,12 @@ TEST_F(ScriptHandles, MadeUpNumbersAndTextsNameNothing)
 
 TEST_F(ScriptHandles, ATextArgumentIsTheWrongKindAndNamesNothing)
 {
-    CurrentBuiltinName = "buffer_test";
+    ScriptError.CurrentBuiltinName = "buffer_test";
     ScriptValue args[] = {MakeString("40000000")};
     EXPECT_EQ(ArgAsHandle(args, 0, HANDLE_BUFFER), nullptr);
     EXPECT_TRUE(errors.Saw("buffer_test argument 1 incorrect type expecting a Number or Pointer"));
     ReleaseValue(&args[0]);
-    CurrentBuiltinName = "";
+    ScriptError.CurrentBuiltinName = "";
 }
 
 TEST_F(ScriptHandles, AnotherKindOrAFreedHandleNamesNothing)

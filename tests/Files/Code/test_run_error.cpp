@@ -40,29 +40,29 @@ TEST(RunError, InAGameStartedByAnotherGameEndsTheGameInstead)
     test::RunErrorCapture errors;
     test::FakeDialogHost dialogs;
     RunError("index %d out of range", 7);
-    EXPECT_EQ(PendingRoom, PENDING_ROOM_END_GAME);
+    EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_END_GAME);
     EXPECT_TRUE(errors.Saw("ERROR!!! :: "));
     EXPECT_TRUE(errors.Saw("FATAL ERROR in\naction number 1\n"));
     EXPECT_TRUE(errors.Saw(":\n\n\nindex 7 out of range\n"));
-    ASSERT_NE(ErrorLastText, nullptr);
-    EXPECT_NE(std::string(ErrorLastText).find("\n\n\nindex 7 out of range\n"), std::string::npos);
+    ASSERT_NE(ScriptError.ErrorLastText, nullptr);
+    EXPECT_NE(std::string(ScriptError.ErrorLastText).find("\n\n\nindex 7 out of range\n"), std::string::npos);
     // The fatal report offers no choice but to acknowledge.
     ASSERT_EQ(dialogs.codeErrors.size(), 1u);
     EXPECT_FALSE(dialogs.codeErrors[0].ignoreAllowed);
-    EXPECT_TRUE(ErrorOccurred);
-    EXPECT_TRUE(FatalErrorSeen);
+    EXPECT_TRUE(ScriptError.ErrorOccurred);
+    EXPECT_TRUE(ScriptError.FatalErrorSeen);
 }
 
 TEST(RunError, DuringADebuggerWatchOnlyMarksTheErrorPending)
 {
     test::RunErrorCapture errors;
     test::FakeDialogHost dialogs;
-    ErrorWatchEvaluating = true;
+    ScriptError.ErrorWatchEvaluating = true;
     RunError("silent");
-    ErrorWatchEvaluating = false;
-    EXPECT_TRUE(ErrorPending);
+    ScriptError.ErrorWatchEvaluating = false;
+    EXPECT_TRUE(ScriptError.ErrorPending);
     EXPECT_EQ(errors.Reported(), "");
-    EXPECT_EQ(PendingRoom, PENDING_ROOM_NONE);
+    EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_NONE);
 }
 
 TEST(RunError, LongMessagesAreCut)
@@ -71,8 +71,8 @@ TEST(RunError, LongMessagesAreCut)
     test::FakeDialogHost dialogs;
     std::string longText(3000, 'y');
     RunError("%s", longText.c_str());
-    ASSERT_NE(ErrorLastText, nullptr);
-    std::string report = ErrorLastText;
+    ASSERT_NE(ScriptError.ErrorLastText, nullptr);
+    std::string report = ScriptError.ErrorLastText;
     EXPECT_NE(report.find("\n\n\n" + std::string(1023, 'y') + "\n#"), std::string::npos);
 }
 
@@ -91,8 +91,8 @@ TEST(RunError, ScriptTextIsNeverUsedAsAFormat)
     test::RunErrorCapture errors;
     test::FakeDialogHost dialogs;
     RunError("%s", "100%s %n");
-    ASSERT_NE(ErrorLastText, nullptr);
-    EXPECT_NE(std::string(ErrorLastText).find("\n\n\n100%s %n\n"), std::string::npos);
+    ASSERT_NE(ScriptError.ErrorLastText, nullptr);
+    EXPECT_NE(std::string(ScriptError.ErrorLastText).find("\n\n\n100%s %n\n"), std::string::npos);
 }
 
 } // namespace

@@ -143,13 +143,14 @@ TEST_F(CodeGenFixture, TheInterpreterRefusesCodeItCannotRun)
 
     CCode notCompiled("n = 1", false);
     EXPECT_FALSE(Code_Execute(self, self, &notCompiled, &result));
-    EXPECT_NE(std::string(LastErrorText).find("Internal Error: Executing non-compiled code->"), std::string::npos);
+    EXPECT_NE(std::string(ScriptError.LastErrorText).find("Internal Error: Executing non-compiled code->"),
+              std::string::npos);
 
     // Code bound to a compiled routine holds no tree.
     CCode bound("", false);
     bound.compiled = 1;
     EXPECT_FALSE(Code_Execute(self, self, &bound, &result));
-    EXPECT_NE(std::string(LastErrorText).find("This is not a program."), std::string::npos);
+    EXPECT_NE(std::string(ScriptError.LastErrorText).find("This is not a program."), std::string::npos);
 
     std::unique_ptr<CCode> empty = Compile("");
     RunSettings.UseNewExec = false;
@@ -158,7 +159,8 @@ TEST_F(CodeGenFixture, TheInterpreterRefusesCodeItCannotRun)
     std::unique_ptr<CCode> code = Compile("n = 1");
     RunSettings.UseNewExec = false;
     EXPECT_FALSE(Code_Execute(nullptr, self, code.get(), &result));
-    EXPECT_NE(std::string(LastErrorText).find("Internal Error: Executing code for nil instance."), std::string::npos);
+    EXPECT_NE(std::string(ScriptError.LastErrorText).find("Internal Error: Executing code for nil instance."),
+              std::string::npos);
 
     std::unique_ptr<CCode> failing = Compile("a[0] = 1; return a[-1]");
     RunSettings.UseNewExec = false;
@@ -167,7 +169,7 @@ TEST_F(CodeGenFixture, TheInterpreterRefusesCodeItCannotRun)
     errors.Clear();
     EXPECT_FALSE(Code_ExecuteAndReport(self, self, failing.get(), &result));
     EXPECT_TRUE(errors.Saw("Negative array index")) << errors.Reported();
-    EXPECT_FALSE(ErrorPending);
+    EXPECT_FALSE(ScriptError.ErrorPending);
     ReleaseValue(&result);
     errors.Clear();
     RunSettings.UseNewExec = true;

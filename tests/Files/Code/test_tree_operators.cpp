@@ -48,7 +48,7 @@ Operand S(const char* text)
 std::string Describe(bool ok, const ScriptValue& value)
 {
     if (!ok) {
-        std::string text = LastErrorText != nullptr ? LastErrorText : "";
+        std::string text = ScriptError.LastErrorText != nullptr ? ScriptError.LastErrorText : "";
         size_t at = text.find(": ", text.rfind("position "));
         return "error: " + (at != std::string::npos ? text.substr(at + 2) : text);
     }
@@ -61,7 +61,7 @@ std::string Describe(bool ok, const ScriptValue& value)
 
 std::string Binary(int32_t op, Operand left, Operand right)
 {
-    ErrorPending = false;
+    ScriptError.ErrorPending = false;
     ScriptValue a = left.Make();
     ScriptValue b = right.Make();
     bool ok = Code_BinaryOperator(nullptr, 0, op, &a, b);
@@ -77,18 +77,18 @@ std::string Binary(int32_t op, Operand left, Operand right)
     }
     ReleaseValue(&a);
     ReleaseValue(&b);
-    ErrorPending = false;
+    ScriptError.ErrorPending = false;
     return result;
 }
 
 std::string Unary(int32_t op, Operand operand)
 {
-    ErrorPending = false;
+    ScriptError.ErrorPending = false;
     ScriptValue value = operand.Make();
     bool ok = Code_UnaryOperator(nullptr, 0, op, &value);
     std::string result = Describe(ok, value);
     ReleaseValue(&value);
-    ErrorPending = false;
+    ScriptError.ErrorPending = false;
     return result;
 }
 

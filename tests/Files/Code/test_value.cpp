@@ -315,7 +315,7 @@ TEST(ScriptValue, Conversions)
 TEST(ScriptValue, ConversionErrorsNameTheBuiltin)
 {
     test::RunErrorCapture errors;
-    CurrentBuiltinName = "real";
+    ScriptError.CurrentBuiltinName = "real";
 
     EXPECT_EQ(ValueToReal(MakeInt64((1LL << 53) + 1)), 9007199254740992.0);
     EXPECT_TRUE(errors.Saw("real conversion results in loss of data"));
@@ -333,10 +333,10 @@ TEST(ScriptValue, ConversionErrorsNameTheBuiltin)
     EXPECT_TRUE(errors.Saw("real argument incorrect type"));
 
     errors.Clear();
-    CurrentBuiltinName = "int64";
+    ScriptError.CurrentBuiltinName = "int64";
     EXPECT_EQ(ValueToInt64(MakeUndefined()), 0);
     EXPECT_TRUE(errors.Saw("int64 argument incorrect type"));
-    CurrentBuiltinName = "";
+    ScriptError.CurrentBuiltinName = "";
 }
 
 } // namespace

@@ -207,7 +207,7 @@ TEST_F(VmFixture, AFatalErrorStopsTheRunAndEndsTheGame)
     // (a game started by another one) and the game ends.
     Run("push.e 5\npush.i 40000\nbreak 0xFFFF\ncall vm_record, 0\n");
     EXPECT_TRUE(errors.Saw("FATAL ERROR"));
-    EXPECT_EQ(PendingRoom, PENDING_ROOM_END_GAME);
+    EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_END_GAME);
     EXPECT_TRUE(records.empty()) << "nothing after the error runs";
 }
 

@@ -156,26 +156,27 @@ TEST_F(VmFixture, AnErrorTwoScriptCallsDeepReportsTheCallStack)
     game.AddScript("b", b);
     ASSERT_TRUE(game.Load());
 
-    ErrorEventContext savedContext = ErrorContext;
+    ErrorEventContext savedContext = ScriptError.ErrorContext;
     ErrorReportLookups savedLookups = ErrorLookups;
-    ErrorContext = ErrorEventContext{.eventType = 3, .eventNumber = 0, .objectIndex = 12, .actionIndex = 0};
+    ScriptError.ErrorContext = ErrorEventContext{.eventType = 3, .eventNumber = 0, .objectIndex = 12, .actionIndex = 0};
     ErrorLookups.eventDescription = [](int32_t, int32_t) { return "Step Event"; };
     ErrorLookups.objectName = [](int32_t) { return "obj_player"; };
     Run("push.e 4\npop.v.i self.hp\ncall 100000, 0\npopz.v\n", self);
-    ErrorContext = savedContext;
+    ScriptError.ErrorContext = savedContext;
     ErrorLookups = savedLookups;
 
     std::string hashes(92, '#');
     std::string dashes(92, '-');
-    ASSERT_NE(ErrorLastText, nullptr);
-    EXPECT_EQ(std::string(ErrorLastText), hashes + "\n" +
-                                              "FATAL ERROR in\naction number 2\nof Step Event\nfor object obj_player:\n"
-                                              "\n\nDoDiv :: Divide by zero\n"
-                                              " at script_b (line 2) - z = z / 0;\n" +
-                                              hashes + "\n" + dashes + "\n" +
-                                              "stack frame is\nscript_b (line 2)\n"
-                                              "called from - kvl_Object_obj_wall_2 (line 2) - return b();\n"
-                                              "test\n");
+    ASSERT_NE(ScriptError.ErrorLastText, nullptr);
+    EXPECT_EQ(std::string(ScriptError.ErrorLastText),
+              hashes + "\n" +
+                  "FATAL ERROR in\naction number 2\nof Step Event\nfor object obj_player:\n"
+                  "\n\nDoDiv :: Divide by zero\n"
+                  " at script_b (line 2) - z = z / 0;\n" +
+                  hashes + "\n" + dashes + "\n" +
+                  "stack frame is\nscript_b (line 2)\n"
+                  "called from - kvl_Object_obj_wall_2 (line 2) - return b();\n"
+                  "test\n");
     EXPECT_TRUE(errors.Saw(dashes + "\nLocal Variables : \nz(")) << errors.Reported();
     EXPECT_TRUE(errors.Saw(dashes + "\nSelf Variables : \nhp(")) << errors.Reported();
     EXPECT_EQ(VmLocalListsInUse(), 0);
@@ -202,8 +203,8 @@ TEST_F(VmFixture, AnErrorDeepInARecursionNamesEveryCaller)
         VmDebugHooks.poll = handlers ? noPoll : NullVmDebug_Poll;
         Run("push.e 3\nconv.i.v\ncall 100000, 1\npopz.v\n", self);
         VmDebugHooks.poll = NullVmDebug_Poll;
-        ASSERT_NE(ErrorLastText, nullptr);
-        std::string report = ErrorLastText;
+        ASSERT_NE(ScriptError.ErrorLastText, nullptr);
+        std::string report = ScriptError.ErrorLastText;
         EXPECT_NE(report.find(" at script_down (line 3) - return 1 / 0;\n" + std::string(92, '#') + "\n"),
                   std::string::npos)
             << handlers << report;
@@ -215,8 +216,8 @@ TEST_F(VmFixture, AnErrorDeepInARecursionNamesEveryCaller)
 TEST_F(VmFixture, AReportWithoutCallsNamesTheCodeOnly)
 {
     Run("push.i 40000\nbreak 0xFFFF\n");
-    ASSERT_NE(ErrorLastText, nullptr);
-    std::string report = ErrorLastText;
+    ASSERT_NE(ScriptError.ErrorLastText, nullptr);
+    std::string report = ScriptError.ErrorLastText;
     EXPECT_NE(report.find("Array index must be < 32000\nat test\n"), std::string::npos) << report;
     EXPECT_EQ(report.find("stack frame is"), std::string::npos);
 }

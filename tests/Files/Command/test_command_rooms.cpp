@@ -30,15 +30,15 @@ protected:
 TEST_F(Rooms, GotoRequestsTheRoomAndAMissingRoomAbortsWithAFatalReport)
 {
     Call(F_RoomGoto, nullptr, nullptr, {1.5});
-    EXPECT_EQ(PendingRoom, 2) << "rounded, halves to even";
+    EXPECT_EQ(MainLoop.PendingRoom, 2) << "rounded, halves to even";
     EXPECT_TRUE(errors.Reported().empty());
     Call(F_RoomGoto, nullptr, nullptr, {1});
-    EXPECT_EQ(PendingRoom, 1) << "a later request replaces an earlier one";
+    EXPECT_EQ(MainLoop.PendingRoom, 1) << "a later request replaces an earlier one";
 
     Command_RoomGoto(7);
     EXPECT_TRUE(errors.Saw("FATAL"));
     EXPECT_TRUE(errors.Saw("Unexisting room number: 7"));
-    EXPECT_EQ(PendingRoom, PENDING_ROOM_ABORT);
+    EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_ABORT);
 }
 
 TEST_F(Rooms, TheRoomOrderEndsAreFatalForTheGotoFormsOnly)
@@ -61,7 +61,7 @@ TEST_F(Rooms, TheRoomOrderEndsAreFatalForTheGotoFormsOnly)
         errors.Clear();
         CurrentRoomIndex = c.current;
         EXPECT_TRUE(test::CallLeavesUndefined(c.routine, nullptr, {}));
-        EXPECT_EQ(PendingRoom, c.pending) << c.current;
+        EXPECT_EQ(MainLoop.PendingRoom, c.pending) << c.current;
         if (c.report != nullptr) {
             EXPECT_TRUE(errors.Saw("FATAL")) << c.report;
             EXPECT_TRUE(errors.Saw(c.report)) << errors.Reported();
@@ -89,11 +89,11 @@ TEST_F(Rooms, NeighboursAnswerMinusOneAtTheEndsWithoutAReport)
 TEST_F(Rooms, GameEndAndRestartAreRequests)
 {
     Call(F_GameEnd, nullptr, nullptr, {});
-    EXPECT_EQ(PendingRoom, PENDING_ROOM_END_GAME);
+    EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_END_GAME);
     Call(F_GameRestart, nullptr, nullptr, {});
-    EXPECT_EQ(PendingRoom, PENDING_ROOM_RESTART);
+    EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_RESTART);
     GameEnd();
-    EXPECT_EQ(PendingRoom, PENDING_ROOM_END_GAME);
+    EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_END_GAME);
 }
 
 // What the save hooks were handed.

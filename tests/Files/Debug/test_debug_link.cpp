@@ -52,7 +52,7 @@ class DebugLinkTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RunFlag = true;
+        MainLoop.RunFlag = true;
         Debug.DebuggerSettings.enabled = true;
         Debug.DebuggerSettings.port = 0;
         ASSERT_TRUE(Debug_InitRemoteInterface());
@@ -63,8 +63,7 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(test::EndDebugSession(client)) << "the server noticed the client leave";
-        PendingRoom = PENDING_ROOM_NONE;
-        RunFlag = false;
+        MainLoop_Reset();
     }
 
     // The answer to one packet; fails the test when none comes.
@@ -143,7 +142,7 @@ TEST(DebugLinkPing, ThePingGoesToLoopbackEveryHalfSecondUntilADebuggerConnects)
     debugtest::Clock clock;
     PingReceiver receiver;
     ASSERT_GT(receiver.port, 0);
-    RunFlag = true;
+    MainLoop.RunFlag = true;
     Debug.DebuggerSettings.enabled = true;
     Debug.DebuggerSettings.port = 0;
     Debug.DebuggerSettings.pingPort = receiver.port;
@@ -189,12 +188,12 @@ TEST(DebugLinkPing, ThePingGoesToLoopbackEveryHalfSecondUntilADebuggerConnects)
     EXPECT_FALSE(receiver.Next(&from).has_value());
 
     test::EndDebugSession(client);
-    RunFlag = false;
+    MainLoop.RunFlag = false;
 }
 
 TEST(DebugLinkPing, NoPingWithoutAPortAndShutdownFreesTheSocket)
 {
-    RunFlag = true;
+    MainLoop.RunFlag = true;
     Debug.DebuggerSettings.enabled = true;
     Debug.DebuggerSettings.port = 0;
     ASSERT_TRUE(Debug_InitRemoteInterface());
@@ -211,7 +210,7 @@ TEST(DebugLinkPing, NoPingWithoutAPortAndShutdownFreesTheSocket)
     EXPECT_EQ(Debug_PingSocket(), -1);
     EXPECT_EQ(SocketTable_GetSocket(pingSocket), nullptr);
     Debug_Reset();
-    RunFlag = false;
+    MainLoop.RunFlag = false;
 }
 
 TEST_F(DebugLinkTest, ABatchOfThreeWithAnUnknownAnswersOncePerCommand)
@@ -236,11 +235,11 @@ TEST_F(DebugLinkTest, ABatchOfThreeWithAnUnknownAnswersOncePerCommand)
 
 TEST_F(DebugLinkTest, RestartAsksForTheRestartAtTheFrameEnd)
 {
-    PendingRoom = PENDING_ROOM_NONE;
+    MainLoop.PendingRoom = PENDING_ROOM_NONE;
     client.SendPacket(13);
-    for (int32_t pass = 0; pass < 200 && PendingRoom == PENDING_ROOM_NONE; pass++)
+    for (int32_t pass = 0; pass < 200 && MainLoop.PendingRoom == PENDING_ROOM_NONE; pass++)
         Debug_Tick();
-    EXPECT_EQ(PendingRoom, PENDING_ROOM_RESTART);
+    EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_RESTART);
 }
 
 TEST_F(DebugLinkTest, PickBeforeAnythingWasPickedAnswersMinusOne)
@@ -1090,7 +1089,7 @@ TEST_F(DebugLinkTest, WatchesAnswerTheirValueOrUnableToEvaluate)
         }
         EXPECT_TRUE(in.AtEnd()) << c.source;
     }
-    EXPECT_FALSE(ErrorWatchEvaluating);
+    EXPECT_FALSE(ScriptError.ErrorWatchEvaluating);
 }
 
 // --- instances ---------------------------------------------------------------

@@ -36,7 +36,7 @@ protected:
         GR_Draw_Init();
         BuiltinRunState.applicationSurface = APPLICATION_SURFACE_NOT_CREATED;
         ASSERT_TRUE(Start_Frame());
-        RunFlag = true;
+        MainLoop.RunFlag = true;
         Debug.DebuggerSettings.enabled = true;
         Debug.DebuggerSettings.port = 0;
         ASSERT_TRUE(Debug_InitRemoteInterface());
@@ -45,7 +45,7 @@ protected:
     void TearDown() override
     {
         test::EndDebugSession(client);
-        RunFlag = false;
+        MainLoop.RunFlag = false;
         while (Surface_ResetTarget()) {
         }
         End_Frame(false);

@@ -136,14 +136,14 @@ TEST_F(ProfilerHooks, WithTheProfilerOffNothingIsRecorded)
 
 TEST_F(ProfilerHooks, AFrameOfTheLoopIsMeasuredWithItsStep)
 {
-    const bool sync = FrameSyncOn;
-    FrameSyncOn = false;
-    RunFlag = true;
+    const bool sync = MainLoop.FrameSyncOn;
+    MainLoop.FrameSyncOn = false;
+    MainLoop.RunFlag = true;
     Profiler.Start(dir.File("report.txt").c_str(), 0);
     RunFrame();
     RunFrame();
-    FrameSyncOn = sync;
-    RunFlag = false;
+    MainLoop.FrameSyncOn = sync;
+    MainLoop.RunFlag = false;
     EXPECT_EQ(Profiler.FrameCount(), 2);
     EXPECT_FALSE(Profiler.InFrame());
     bool step = false;

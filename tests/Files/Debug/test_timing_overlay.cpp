@@ -204,9 +204,9 @@ TEST_F(TimingOverlay, TheBarsAreCapturedAcrossTheWindowWidth)
 TEST_F(TimingOverlay, TheBarsWaitWhileTheDebuggerHoldsTheGame)
 {
     RunSettings.DebugFlags = DEBUG_FLAG_TIMING_OVERLAY;
-    DebuggerPaused = true;
+    MainLoop.DebuggerPaused = true;
     Frame(1000);
-    DebuggerPaused = false;
+    MainLoop.DebuggerPaused = false;
     for (const BatchReservation& r : captured)
         EXPECT_EQ(r.format, VERTEX_POS_COLOUR_UV) << "only the counter's text";
     EXPECT_EQ(TextReservations(), 5u);

@@ -207,7 +207,7 @@ TEST(Extensions, AnInitialisationNameThatNamesNothingStopsTheRun)
     EXPECT_NE(game.consoles.output.text.find("Could not locate initialization function absent"), std::string::npos);
 
     // A function of the package may be the initialisation function.
-    FatalErrorSeen = false;
+    ScriptError.FatalErrorSeen = false;
     package.files[0]->initialiser = "present";
     LoadedGame second(GameWith({package}));
     ASSERT_TRUE(second.LoadAll()) << GameData_LoadError();
@@ -224,15 +224,15 @@ TEST(Extensions, AScriptFunctionsErrorIsPutUnderItsName)
     LoadedGame game(GameWith({Package("Folder", "failing", 1, EXTENSION_FILE_SCRIPT)}));
     ASSERT_TRUE(game.LoadAll()) << GameData_LoadError();
     Extension_GetPackage(0)->GetFile(0)->GetFunction(0)->codeText = "x = 1;"; // no instance to run for: an error
-    ASSERT_TRUE(Extension_Prepare()) << (LastErrorText != nullptr ? LastErrorText : "");
+    ASSERT_TRUE(Extension_Prepare()) << (ScriptError.LastErrorText != nullptr ? ScriptError.LastErrorText : "");
     ScriptValue result{};
     EXPECT_FALSE(Extension_Invoke(1, nullptr, nullptr, 0, nullptr, &result));
-    ASSERT_NE(LastErrorText, nullptr);
-    const std::string text = LastErrorText;
+    ASSERT_NE(ScriptError.LastErrorText, nullptr);
+    const std::string text = ScriptError.LastErrorText;
     EXPECT_EQ(text.rfind("In extension function failing: \n", 0), 0u) << text;
     EXPECT_NE(text.find("\nError in code at line 1:"), std::string::npos) << text;
     ReleaseValue(&result);
-    ErrorPending = false;
+    ScriptError.ErrorPending = false;
     RunSettings.UseNewExec = true;
 }
 

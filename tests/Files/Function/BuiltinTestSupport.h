@@ -54,7 +54,7 @@ private:
 /// reports.
 inline Result CallRoutine(BuiltinRoutine routine, std::vector<ScriptValue> args, const char* name = "test_builtin")
 {
-    CurrentBuiltinName = name;
+    ScriptError.CurrentBuiltinName = name;
     ScriptValue result;
     routine(&result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
     for (ScriptValue& arg : args)
@@ -86,7 +86,7 @@ namespace test {
 /// releases itself).
 inline Result CallLent(BuiltinRoutine routine, std::vector<ScriptValue> args, const char* name = "test_builtin")
 {
-    CurrentBuiltinName = name;
+    ScriptError.CurrentBuiltinName = name;
     ScriptValue result;
     routine(&result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
     return Result(result);

@@ -47,9 +47,9 @@ ScriptValue* Record(CInstance*, CInstance*, ScriptValue* result, int, ScriptValu
 // Leaves an error pending, as a run stopped under the debugger's watch does.
 ScriptValue* Fail(CInstance*, CInstance*, ScriptValue* result, int, ScriptValue**)
 {
-    FreeMemory(LastErrorText);
-    LastErrorText = DuplicateString("the script went wrong");
-    ErrorPending = true;
+    FreeMemory(ScriptError.LastErrorText);
+    ScriptError.LastErrorText = DuplicateString("the script went wrong");
+    ScriptError.ErrorPending = true;
     return result;
 }
 
@@ -121,7 +121,7 @@ TEST_F(ActionScript, AnErrorLeftPendingIsReportedAndCleared)
 {
     (void)Call("action_execute_script", {R(1)});
     EXPECT_TRUE(errors.Saw("the script went wrong"));
-    EXPECT_FALSE(ErrorPending);
+    EXPECT_FALSE(ScriptError.ErrorPending);
 }
 
 } // namespace

@@ -131,9 +131,9 @@ TEST(ArrayBuiltins, OutOfRangeReadsGiveZeroAndFillTheIndexError)
 {
     TestArray array;
     array.Set(0, 4);
-    ArrayIndexError.failed = false;
+    ScriptError.ArrayIndexError.failed = false;
     EXPECT_EQ(CallLent(F_ArrayGet, {array.Lend(), R(10)}).Real(), 0);
-    EXPECT_TRUE(ArrayIndexError.failed);
+    EXPECT_TRUE(ScriptError.ArrayIndexError.failed);
 
     // Indexes that do not fit 32 bits reach no element, nor the whole value.
     EXPECT_EQ(CallLent(F_ArrayGet2D, {array.Lend(), R(100000), R(0)}).Real(), 0);

@@ -82,8 +82,8 @@ TEST_F(CheckArgs, CountThenEveryWholeKindWord)
         EXPECT_EQ(passed, c.expect == PASSES);
         EXPECT_EQ(errors.Saw("Illegal argument count"), c.expect == BAD_COUNT) << errors.Reported();
         EXPECT_EQ(errors.Saw("Illegal argument type"), c.expect == BAD_TYPE) << errors.Reported();
-        EXPECT_EQ(ErrorOccurred, c.expect != PASSES);
-        EXPECT_FALSE(FatalErrorSeen) << "the check is never fatal";
+        EXPECT_EQ(ScriptError.ErrorOccurred, c.expect != PASSES);
+        EXPECT_FALSE(ScriptError.FatalErrorSeen) << "the check is never fatal";
         EXPECT_FALSE(errors.Saw("FATAL"));
         for (ScriptValue& arg : args)
             ReleaseValue(&arg);

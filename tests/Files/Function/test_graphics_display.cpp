@@ -142,11 +142,11 @@ TEST_F(DisplayBuiltins, DisplayResetSetsTheNextResetsSettingsAndStartsIt)
         {16.99, 0.99, 16, false},
     };
     for (const Case& c : cases) {
-        ResizeCountdown = 0;
+        MainLoop.ResizeCountdown = 0;
         EXPECT_EQ(Real("display_reset", {R(c.antialias), R(c.vsync)}), 0);
         EXPECT_EQ(DeviceSettings.antialias, c.expectedAntialias) << c.antialias;
         EXPECT_EQ(DeviceSettings.vsync, c.expectedVsync) << c.vsync;
-        EXPECT_EQ(ResizeCountdown, 1) << "the next frame resets the device";
+        EXPECT_EQ(MainLoop.ResizeCountdown, 1) << "the next frame resets the device";
     }
 }
 
@@ -177,7 +177,7 @@ TEST_F(DisplayBuiltins, WindowSettersConvertTheirArguments)
 
     (void)Call("window_set_fullscreen", {R(0.5)});
     EXPECT_EQ(Real("window_get_fullscreen"), 1);
-    EXPECT_EQ(ResizeCountdown, 1) << "the next frame resets the device";
+    EXPECT_EQ(MainLoop.ResizeCountdown, 1) << "the next frame resets the device";
     (void)Call("window_set_fullscreen", {R(0.49999999999)});
     EXPECT_EQ(Real("window_get_fullscreen"), 0) << "compared in double precision";
 }

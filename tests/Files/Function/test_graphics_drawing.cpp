@@ -54,7 +54,7 @@ protected:
         FreeBuiltins();
         Render_Reset();
         GR_Draw_Init();
-        DrawEventsEnabled = true;
+        MainLoop.DrawEventsEnabled = true;
         Path_FreeAll();
         HeadlessRun::TearDown();
     }
@@ -544,7 +544,7 @@ TEST_F(GraphicsDrawing, CheckedSwitchesReportAWrongCallAndChangeNothing)
             EXPECT_TRUE(errors.Saw(c.report)) << label;
         else
             EXPECT_EQ(errors.Reported(), "") << label;
-        EXPECT_EQ(DrawEventsEnabled, c.drawing) << label;
+        EXPECT_EQ(MainLoop.DrawEventsEnabled, c.drawing) << label;
         EXPECT_EQ(Render.GR_CornerIds, c.corners) << label;
     }
 }

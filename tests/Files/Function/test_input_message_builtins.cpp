@@ -177,25 +177,25 @@ TEST_F(MessageBuiltins, SettingsAreStoredAsTheirTableSays)
 TEST_F(MessageBuiltins, ShowErrorReportsTheMessageAndEndsTheGameOnlyWhenAborting)
 {
     test::RunErrorCapture errors;
-    const int32_t pending = PendingRoom;
-    PendingRoom = PENDING_ROOM_NONE;
+    const int32_t pending = MainLoop.PendingRoom;
+    MainLoop.PendingRoom = PENDING_ROOM_NONE;
 
     CallRoutine(F_ShowError, {S("the level file is damaged"), R(0)});
     EXPECT_TRUE(errors.Saw("the level file is damaged"));
     EXPECT_FALSE(errors.Saw("FATAL"));
-    EXPECT_EQ(PendingRoom, PENDING_ROOM_NONE) << "the script goes on";
+    EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_NONE) << "the script goes on";
 
     errors.Clear();
     CallRoutine(F_ShowError, {R(42), R(0.4)});
     EXPECT_TRUE(errors.Saw("42")) << "a number is reported as its text";
-    EXPECT_EQ(PendingRoom, PENDING_ROOM_NONE);
+    EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_NONE);
 
     errors.Clear();
     CallRoutine(F_ShowError, {S("cannot go on"), R(1)});
     EXPECT_TRUE(errors.Saw("FATAL"));
     EXPECT_TRUE(errors.Saw("cannot go on"));
-    EXPECT_EQ(PendingRoom, PENDING_ROOM_ABORT) << "the game ends";
-    PendingRoom = pending;
+    EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_ABORT) << "the game ends";
+    MainLoop.PendingRoom = pending;
 }
 
 } // namespace

@@ -282,7 +282,7 @@ TEST(MathRoutines, MinAndMaxOfValuesCompareNumbersAndCopyAnyKind)
 TEST(MathRoutines, MinOfValuesReportsAValueThatIsNotANumber)
 {
     test::RunErrorCapture errors;
-    CurrentBuiltinName = "min";
+    ScriptError.CurrentBuiltinName = "min";
     ScriptValue number = MakeReal(2), text = MakeString("a");
     ScriptValue* values[] = {&number, &text};
     ScriptValue result;

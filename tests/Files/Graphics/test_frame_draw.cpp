@@ -302,8 +302,9 @@ TEST_F(FrameDrawing, ASurfaceLeftSetEndsTheFrameBeforeTheGUILayer)
     const std::vector<int> routines = Routines();
     EXPECT_EQ(std::count(routines.begin(), routines.end(), 4), 0) << "no post-draw";
     EXPECT_EQ(std::count(routines.begin(), routines.end(), 6), 0) << "no GUI layer";
-    ASSERT_NE(ErrorLastText, nullptr);
-    EXPECT_STREQ(ErrorLastText, "Unbalanced surface stack. You MUST use surface_reset_target() for each set.");
+    ASSERT_NE(ScriptError.ErrorLastText, nullptr);
+    EXPECT_STREQ(ScriptError.ErrorLastText,
+                 "Unbalanced surface stack. You MUST use surface_reset_target() for each set.");
     EXPECT_EQ(BuiltinRunState.viewCurrent, 0);
 }
 

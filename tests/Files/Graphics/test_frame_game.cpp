@@ -47,7 +47,7 @@ ScriptValue* ControllerGUIEnd(CInstance*, CInstance*, ScriptValue* result, int, 
     if (++g_guiFrames == 2) {
         ScriptValue saved = test::CallBuiltinNamed("screen_save", {MakeString(SHOT)});
         ReleaseValue(&saved);
-        PendingRoom = PENDING_ROOM_END_GAME;
+        MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
     }
     return result;
 }

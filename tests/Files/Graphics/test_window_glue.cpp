@@ -36,7 +36,7 @@ protected:
         WindowLimits = WindowLimitsRecord{};
         WindowGameSettings = WindowGameSettingsRecord{};
         SharedWindowState = SharedWindowStateRecord{};
-        ResizeCountdown = 0;
+        MainLoop_Reset();
         Frame_Reset();
         Window_ClearViewPorts();
         LiveInput.mouseX[0] = LiveInput.mouseY[0] = 0;
@@ -263,11 +263,11 @@ TEST_F(WindowGlue, FullScreenIsAskedForOnce)
     DeviceSettings.backBufferHeight = 240;
     Window_SetFullscreen(true);
     EXPECT_TRUE(Window_GetFullscreen());
-    EXPECT_EQ(ResizeCountdown, 1);
+    EXPECT_EQ(MainLoop.ResizeCountdown, 1);
     EXPECT_EQ(DeviceSettings.rememberedWidth, 320);
-    ResizeCountdown = 0;
+    MainLoop.ResizeCountdown = 0;
     Window_SetFullscreen(true);
-    EXPECT_EQ(ResizeCountdown, 0);
+    EXPECT_EQ(MainLoop.ResizeCountdown, 0);
 }
 
 TEST_F(WindowGlue, ASizeStartsAResizeUnlessTheWindowHasItAlready)
@@ -275,7 +275,7 @@ TEST_F(WindowGlue, ASizeStartsAResizeUnlessTheWindowHasItAlready)
     MakeWindow(320, 240);
     Window_SetSize(320, 240);
     EXPECT_EQ(WindowPendingResize.width, 320);
-    EXPECT_EQ(ResizeCountdown, 0);
+    EXPECT_EQ(MainLoop.ResizeCountdown, 0);
     Window_SetSize(0, 100);
     EXPECT_EQ(WindowPendingResize.width, 320);
 
@@ -284,17 +284,17 @@ TEST_F(WindowGlue, ASizeStartsAResizeUnlessTheWindowHasItAlready)
         int32_t before, after;
     };
     for (Case c : {Case{0, 10}, Case{5, 10}, Case{1, 1}, Case{12, 12}}) {
-        ResizeCountdown = c.before;
+        MainLoop.ResizeCountdown = c.before;
         Window_SetSize(400, 300);
-        EXPECT_EQ(ResizeCountdown, c.after) << c.before;
+        EXPECT_EQ(MainLoop.ResizeCountdown, c.after) << c.before;
     }
     EXPECT_EQ(WindowPendingResize.height, 300);
     EXPECT_FALSE(WindowPendingResize.userSized);
 
-    ResizeCountdown = 0;
+    MainLoop.ResizeCountdown = 0;
     DeviceSettings.fullscreen = true;
     Window_SetSize(500, 400);
-    EXPECT_EQ(ResizeCountdown, 0);
+    EXPECT_EQ(MainLoop.ResizeCountdown, 0);
 }
 
 TEST_F(WindowGlue, PositionRectangleAndCentre)
@@ -304,7 +304,7 @@ TEST_F(WindowGlue, PositionRectangleAndCentre)
     EXPECT_EQ(Window_GetX(), 10);
     EXPECT_EQ(Window_GetY(), 20);
     EXPECT_TRUE(WindowPendingResize.userSized);
-    EXPECT_EQ(ResizeCountdown, 10);
+    EXPECT_EQ(MainLoop.ResizeCountdown, 10);
     Window_Center();
     EXPECT_EQ(Window_GetX(), (1920 - 320) / 2);
     EXPECT_EQ(Window_GetY(), (1080 - 240) / 2);

@@ -89,7 +89,7 @@ void HeadlessRun::SetUp()
     DeviceServices = DeviceServices_Defaults();
     MainWindow = MainWindowRecord{};
     WindowPendingResize = PendingResizeRecord{};
-    ResizeCountdown = 0;
+    MainLoop_Reset();
     WindowLimits = WindowLimitsRecord{};
     SharedWindowState = SharedWindowStateRecord{};
     WindowGameSettings = WindowGameSettingsRecord{};

@@ -234,7 +234,7 @@ TEST_F(HeadlessRun, FullScreenAndBackRestoresTheWindowedSize)
 {
     StartGraphics(320, 240);
     Window_SetFullscreen(true);
-    EXPECT_EQ(ResizeCountdown, 1);
+    EXPECT_EQ(MainLoop.ResizeCountdown, 1);
     EXPECT_EQ(DeviceSettings.rememberedWidth, 320);
     Window_SetFullscreen(true); // already asked: nothing changes
     ASSERT_TRUE(GR_ResetDevice());

@@ -338,15 +338,15 @@ protected:
             return GR_ResetDevice();
         };
         g_resets = 0;
-        FrameSyncOn = false;
-        RunFlag = true;
+        MainLoop.FrameSyncOn = false;
+        MainLoop.RunFlag = true;
     }
     void TearDown() override
     {
         FrameServices = FrameServicesRecord{};
         StepServices = StepServicesRecord{};
-        FrameSyncOn = true;
-        RunFlag = false;
+        MainLoop.FrameSyncOn = true;
+        MainLoop.RunFlag = false;
         HeadlessRun::TearDown();
     }
     void Frames(int count)

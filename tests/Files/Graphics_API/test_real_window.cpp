@@ -143,11 +143,11 @@ protected:
         };
         Run_SetMessagePump(Display_ProcessMessages);
         g_windowResets = 0;
-        RunFlag = true;
+        MainLoop.RunFlag = true;
     }
     void TearDown() override
     {
-        RunFlag = false;
+        MainLoop.RunFlag = false;
         Run_SetMessagePump(nullptr);
         FrameServices = FrameServicesRecord{};
         StepServices = StepServicesRecord{};
@@ -157,7 +157,7 @@ protected:
     // Frames at the room speed without a room (60 a second).
     void Frames(int count)
     {
-        for (int i = 0; i < count && RunFlag; ++i)
+        for (int i = 0; i < count && MainLoop.RunFlag; ++i)
             RunFrame();
     }
     int32_t BackBufferWidth() { return CGfxDevice::Describe(GR_Device()->GetBackBuffer().get()).width; }

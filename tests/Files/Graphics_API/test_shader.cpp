@@ -74,7 +74,7 @@ protected:
     {
         Shader_Reset();
         log.reset();
-        ErrorContext = ErrorEventContext{};
+        ScriptError.ErrorContext = ErrorEventContext{};
         HeadlessRun::TearDown();
     }
 
@@ -209,7 +209,7 @@ TEST_F(Shaders, AThirdPairWithoutFragmentTextIsAnInvalidShader)
     }
     EXPECT_NE(Debug().find("Invalid shader (is it marked as incompatible type for this target?) \"sh_half\":\n"),
               std::string::npos);
-    EXPECT_FALSE(FatalErrorSeen);
+    EXPECT_FALSE(ScriptError.FatalErrorSeen);
 }
 
 TEST_F(Shaders, AVertexStageThatOnlyWarnsFailsAndIsFatalWhenMadeCurrent)
@@ -222,17 +222,17 @@ TEST_F(Shaders, AVertexStageThatOnlyWarnsFailsAndIsFatalWhenMadeCurrent)
     EXPECT_NE(shader->errorText->find("WARNING"), std::string::npos);
     EXPECT_EQ(shader->errorInFragment, 0);
     EXPECT_NE(Debug().find("Error in vertex shader \"sh_warns\":\n\n WARNING"), std::string::npos);
-    EXPECT_FALSE(FatalErrorSeen) << "a vertex-stage error is only logged at load";
+    EXPECT_FALSE(ScriptError.FatalErrorSeen) << "a vertex-stage error is only logged at load";
 
     GR_Device()->SetVertexShader(nullptr);
     Shader_SetPending(shader);
     Shader_ApplyPending();
-    EXPECT_TRUE(FatalErrorSeen);
+    EXPECT_TRUE(ScriptError.FatalErrorSeen);
     EXPECT_TRUE(Reported("FATAL ERROR in Vertex Shader compilation\n\nShaderName: sh_warns\n\n\nWARNING"))
         << log->output.text;
     EXPECT_EQ(GR_Device()->GetVertexShader(), nullptr) << "the device keeps its shaders";
     EXPECT_EQ(Render.BaseTextureStage, -1);
-    EXPECT_EQ(ErrorContext.eventType, 0) << "the error context is put back";
+    EXPECT_EQ(ScriptError.ErrorContext.eventType, 0) << "the error context is put back";
 }
 
 TEST_F(Shaders, AFragmentStageMessageIsFatalAtLoad)
@@ -242,7 +242,7 @@ TEST_F(Shaders, AFragmentStageMessageIsFatalAtLoad)
     ASSERT_TRUE(shader->errorText);
     EXPECT_EQ(shader->errorInFragment, 1);
     EXPECT_NE(Debug().find("Error in fragment shader \"sh_bad\"\n\n "), std::string::npos);
-    EXPECT_TRUE(FatalErrorSeen);
+    EXPECT_TRUE(ScriptError.FatalErrorSeen);
     EXPECT_TRUE(Reported("FATAL ERROR in Fragment Shader compilation\n\nShaderName: sh_bad\n\n\n")) << log->output.text;
     EXPECT_TRUE(Reported("missing"));
 }
@@ -255,7 +255,7 @@ TEST_F(Shaders, FormsThatCannotRunHereFailWithoutAMessage)
     ASSERT_TRUE(shader->errorText);
     EXPECT_EQ(*shader->errorText, "D3DXCompile failed - result\n");
     EXPECT_EQ(shader->errorInFragment, 1);
-    EXPECT_FALSE(FatalErrorSeen) << "no message: nothing is reported at load";
+    EXPECT_FALSE(ScriptError.FatalErrorSeen) << "no message: nothing is reported at load";
     EXPECT_NE(Debug().find("Shader \"sh_cube\" cannot run here: the sampler"), std::string::npos);
 
     // Without a device there is no shader model to compile for.

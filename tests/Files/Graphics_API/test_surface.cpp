@@ -118,8 +118,8 @@ TEST_F(Surfaces, TargetsStackUpToEightLevels)
         ASSERT_TRUE(Surface_SetTarget(0, ids[i])) << i;
     test::RunErrorCapture errors;
     EXPECT_FALSE(Surface_SetTarget(0, ids[8]));
-    ASSERT_NE(ErrorLastText, nullptr);
-    EXPECT_STREQ(ErrorLastText,
+    ASSERT_NE(ScriptError.ErrorLastText, nullptr);
+    EXPECT_STREQ(ScriptError.ErrorLastText,
                  "surface stack is full - ensure surface_reset_target() is called for each surface_set_target().");
     EXPECT_EQ(Surface_StackDepth(), 8);
     for (int i = 0; i < 8; ++i)

@@ -83,17 +83,17 @@ TEST_F(MainWindowTest, TheFirstSizeMessageIsSkippedAndLaterOnesStartAResize)
 {
     WindowMessage size = Message(WindowMsg::Size);
     Display_WindowProc(size);
-    EXPECT_EQ(ResizeCountdown, 0);
+    EXPECT_EQ(MainLoop.ResizeCountdown, 0);
     EXPECT_FALSE(WindowPendingResize.userSized);
 
     size.sizeKind = WINDOW_SIZE_MINIMIZED;
     Display_WindowProc(size);
-    EXPECT_EQ(ResizeCountdown, 0);
+    EXPECT_EQ(MainLoop.ResizeCountdown, 0);
 
     MainWindow.window->SetClientSize(500, 400);
     size.sizeKind = WINDOW_SIZE_MAXIMIZED;
     Display_WindowProc(size);
-    EXPECT_EQ(ResizeCountdown, 10);
+    EXPECT_EQ(MainLoop.ResizeCountdown, 10);
     EXPECT_TRUE(WindowPendingResize.userSized);
     EXPECT_EQ(WindowPendingResize.width, 500);
     EXPECT_EQ(WindowPendingResize.height, 400);
@@ -104,18 +104,18 @@ TEST_F(MainWindowTest, SizesAreIgnoredWhileDraggingOrInFullScreen)
     Display_WindowProc(Message(WindowMsg::Size)); // the skipped one
     Display_WindowProc(Message(WindowMsg::EnterSizeMove));
     Display_WindowProc(Message(WindowMsg::Size));
-    EXPECT_EQ(ResizeCountdown, 0);
+    EXPECT_EQ(MainLoop.ResizeCountdown, 0);
     MainWindow.window->SetClientSize(600, 450);
     Display_WindowProc(Message(WindowMsg::ExitSizeMove));
-    EXPECT_EQ(ResizeCountdown, 10);
+    EXPECT_EQ(MainLoop.ResizeCountdown, 10);
     EXPECT_EQ(WindowPendingResize.width, 600);
     EXPECT_EQ(WindowPendingResize.height, 450);
 
     WindowPendingResize = PendingResizeRecord{};
-    ResizeCountdown = 0;
+    MainLoop.ResizeCountdown = 0;
     DeviceSettings.fullscreen = true;
     Display_WindowProc(Message(WindowMsg::Size));
-    EXPECT_EQ(ResizeCountdown, 0);
+    EXPECT_EQ(MainLoop.ResizeCountdown, 0);
 }
 
 TEST_F(MainWindowTest, ButtonsCaptureTheMouseWhileAnyIsHeld)
@@ -142,12 +142,12 @@ TEST_F(MainWindowTest, AltEnterTogglesFullScreenOnlyWhenAllowed)
     altEnter.character = 13;
     Display_WindowProc(altEnter);
     EXPECT_FALSE(Window_GetFullscreen());
-    EXPECT_EQ(ResizeCountdown, 0);
+    EXPECT_EQ(MainLoop.ResizeCountdown, 0);
 
     WindowGameSettings.fullscreenSwitching = true;
     Display_WindowProc(altEnter);
     EXPECT_TRUE(Window_GetFullscreen());
-    EXPECT_EQ(ResizeCountdown, 1);
+    EXPECT_EQ(MainLoop.ResizeCountdown, 1);
     Display_WindowProc(altEnter);
     EXPECT_FALSE(Window_GetFullscreen());
 }

@@ -45,7 +45,7 @@ protected:
         std::vector<ScriptValue> values;
         for (double arg : args)
             values.push_back(MakeReal(arg));
-        CurrentBuiltinName = name;
+        ScriptError.CurrentBuiltinName = name;
         ScriptValue result;
         entry->routine(&result, nullptr, nullptr, static_cast<int>(values.size()), values.data());
         EXPECT_EQ(result.kind, VALUE_REAL) << name;

@@ -141,18 +141,18 @@ TEST_F(InputWindowTest, AltF4EndsOnlyAGameStartedByAnotherAndIsAKeyAlways)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.system << c.startedByAnother);
-        PendingRoom = PENDING_ROOM_NONE;
-        ReturnOnExit = c.startedByAnother;
+        MainLoop.PendingRoom = PENDING_ROOM_NONE;
+        RunChain.ReturnOnExit = c.startedByAnother;
         WindowMessage f4 = Key(WindowMsg::KeyDown, VK_F4);
         f4.system = c.system;
         EXPECT_EQ(IO_WindowProc(f4), 0);
-        ReturnOnExit = false;
-        EXPECT_EQ(PendingRoom, c.pendingRoom);
+        RunChain.ReturnOnExit = false;
+        EXPECT_EQ(MainLoop.PendingRoom, c.pendingRoom);
         EXPECT_TRUE(MainWindow.window) << "Alt+F4 never closes the window";
         EXPECT_EQ(PendingInput.keyHeld[VK_F4], 1);
         IO_WindowProc(Key(WindowMsg::KeyUp, VK_F4));
     }
-    PendingRoom = PENDING_ROOM_NONE;
+    MainLoop.PendingRoom = PENDING_ROOM_NONE;
 }
 
 TEST_F(InputWindowTest, TheRepeatFlagOfAMessageDoesNotPressAgain)

@@ -53,7 +53,7 @@ private:
 class PendingRoomGuard
 {
 public:
-    ~PendingRoomGuard() { PendingRoom = PENDING_ROOM_NONE; }
+    ~PendingRoomGuard() { MainLoop.PendingRoom = PENDING_ROOM_NONE; }
 };
 
 // The step reaches the sockets through its slot, which the wiring fills
@@ -73,11 +73,11 @@ TEST(NetworkManager, TheStepPollsAfterTheBeginStepAndNotWhenItLeftARoomChangePen
     StepServicesRecord saved = StepServices;
     StepServices.pollNetwork = NetworkManager_Poll; // as the wiring does, with Steam's callbacks
     link.Arrive(FramedPacket(TextBytes("step")));
-    game.beginStep = [] { PendingRoom = 0; };
+    game.beginStep = [] { MainLoop.PendingRoom = 0; };
     DoAStep();
     EXPECT_EQ(game.beginSteps, 1);
     EXPECT_TRUE(game.seen.empty()) << "a room change was pending after the begin step";
-    PendingRoom = PENDING_ROOM_NONE;
+    MainLoop.PendingRoom = PENDING_ROOM_NONE;
     game.beginStep = [&] { EXPECT_TRUE(game.seen.empty()) << "the begin step runs first"; };
     DoAStep();
     EXPECT_EQ(game.beginSteps, 2);
@@ -139,7 +139,7 @@ TEST(NetworkManager, APendingRoomChangeDropsConnectionEventsButNotData)
     Connected link(game);
     PendingRoomGuard guard;
     // The first event's handler asks for a room change.
-    game.during = [](const test::SeenNetworkEvent&) { PendingRoom = 0; };
+    game.during = [](const test::SeenNetworkEvent&) { MainLoop.PendingRoom = 0; };
     NetworkEvent_Connection(1, 2, 6510, "127.0.0.1", true);
     ASSERT_EQ(game.seen.size(), 1u);
     NetworkEvent_Connection(1, 2, 6510, "127.0.0.1", false);

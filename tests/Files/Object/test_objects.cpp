@@ -245,7 +245,7 @@ TEST_F(ObjectFixture, InvalidEventArgumentsAreFatalReports)
     ASSERT_TRUE(Load({ObjectRecord{}}));
     EXPECT_EQ(Object_Get(0)->GetEvent(12, 0), nullptr);
     EXPECT_TRUE(errors.Saw("Invalid event argument"));
-    EXPECT_TRUE(FatalErrorSeen);
+    EXPECT_TRUE(ScriptError.FatalErrorSeen);
     errors.Clear();
     EXPECT_EQ(Object_Get(0)->GetEvent(0, -1), nullptr);
     EXPECT_TRUE(errors.Saw("Invalid event argument"));

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         ParticleTest::SetUp();
-        savedFps = Fps;
+        savedFps = MainLoop.Fps;
         room.width = 200;
         room.height = 100;
         CurrentRoom = &room;
@@ -29,13 +29,13 @@ protected:
     void TearDown() override
     {
         CurrentRoom = nullptr;
-        Fps = savedFps;
+        MainLoop.Fps = savedFps;
         ParticleTest::TearDown();
     }
     void SetSpeed(int32_t speed, int32_t fps)
     {
         room.speed = speed;
-        Fps = fps;
+        MainLoop.Fps = fps;
     }
     const std::vector<Particle>& Above() const { return ParticleSystem_Get(Effect_AboveSystem())->particles; }
 

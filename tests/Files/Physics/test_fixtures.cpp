@@ -231,8 +231,8 @@ TEST_F(PhysicsBindings, ABoundPolygonOfTwoPointsEndsTheGame)
     two.AddPoint(1.0f, 0.0f);
     EXPECT_EQ(Fixture_Bind(two.id, b->id, nullptr, 0.0f, 0.0f), -1);
     EXPECT_TRUE(errors.Saw("Too few vertices in polygon shape fixture for obj_b")) << errors.Reported();
-    EXPECT_TRUE(FatalErrorSeen);
-    EXPECT_EQ(PendingRoom, PENDING_ROOM_ABORT) << "the game ends at the end of the frame";
+    EXPECT_TRUE(ScriptError.FatalErrorSeen);
+    EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_ABORT) << "the game ends at the end of the frame";
     EXPECT_EQ(b->physicsObject, nullptr);
     Fixture_Delete(two.id);
 }
@@ -329,7 +329,7 @@ TEST(PhysicsChains, ChainsTheLibraryWouldRefuseAreReported)
         CInstance instance;
         EXPECT_EQ(world.BindFixture(chain, &instance, 0.0f, 0.0f), -1) << c.text;
         EXPECT_TRUE(errors.Saw(c.text)) << errors.Reported();
-        EXPECT_FALSE(FatalErrorSeen) << "a chain's refusal does not end the game";
+        EXPECT_FALSE(ScriptError.FatalErrorSeen) << "a chain's refusal does not end the game";
         EXPECT_EQ(instance.physicsObject, nullptr);
     }
 }

@@ -136,12 +136,12 @@ TEST(LaunchArgs, TheTokensTextOrAStringWithoutText)
 
 TEST(Restarted, ZeroInTheFirstRunOnly)
 {
-    const bool saved = FirstRunFlag;
-    FirstRunFlag = true;
+    const bool saved = RunChain.FirstRunFlag;
+    RunChain.FirstRunFlag = true;
     EXPECT_EQ(CallRoutine(F_QrgPlayerRestarted, {}).Real(), 0.0);
-    FirstRunFlag = false;
+    RunChain.FirstRunFlag = false;
     EXPECT_EQ(CallRoutine(F_QrgPlayerRestarted, {}).Real(), 1.0);
-    FirstRunFlag = saved;
+    RunChain.FirstRunFlag = saved;
 }
 
 // qrg_player_run over a small game: the step that asks goes on to its end,
@@ -152,7 +152,7 @@ protected:
     void SetUp() override
     {
         Timer_Init();
-        RequestedRestart = RestartRequest{};
+        RunChain_Reset();
         game.objects.resize(1);
         game.objects[0].name = "obj_switch";
         game.objects[0].events = {{3, 0, 0, ""}, {3, 2, 1, ""}};
@@ -162,10 +162,8 @@ protected:
     }
     void TearDown() override
     {
-        RunFlag = false;
-        PendingRoom = PENDING_ROOM_NONE;
-        RequestedRestart = RestartRequest{};
-        ReturnOnExit = false;
+        MainLoop_Reset();
+        RunChain_Reset();
     }
 
     test::TestClock clock{5000000, 10};
@@ -182,17 +180,17 @@ TEST_F(PlayerRun, TheFrameEndsTheRunAndTheNextRunPlaysTheOtherGame)
             CallRoutine(F_QrgPlayerRun, {S("other.win"), S("other_saves"), R(0), R(0)});
     };
     StartGame();
-    RunFlag = true;
+    MainLoop.RunFlag = true;
     Run_ResetFrameClock();
     RunFrame();
-    EXPECT_FALSE(RunFlag) << "the run ends at the end of the frame";
-    EXPECT_EQ(PendingRoom, PENDING_ROOM_ABORT);
+    EXPECT_FALSE(MainLoop.RunFlag) << "the run ends at the end of the frame";
+    EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_ABORT);
     ASSERT_EQ(test::RoomTestGame::log.size(), 2u) << "the step ran to its end";
     EXPECT_EQ(test::RoomTestGame::log[1].routine, 1);
     EXPECT_EQ(errors.Reported(), "");
 
-    EXPECT_EQ(RequestedRestart.gamePath, roots.save + "other.win");
-    EXPECT_EQ(RequestedRestart.saveFolder, roots.save + "other_saves/");
+    EXPECT_EQ(RunChain.RequestedRestart.gamePath, roots.save + "other.win");
+    EXPECT_EQ(RunChain.RequestedRestart.saveFolder, roots.save + "other_saves/");
     std::vector<std::string> next;
     ASSERT_TRUE(PrepareRestart(&next));
     ASSERT_EQ(next.size(), 5u);
@@ -208,7 +206,7 @@ TEST_F(PlayerRun, AGameInTheGamesFolderIsTakenFromThere)
     test::RunErrorCapture errors;
     CallRoutine(F_QrgPlayerRun, {S("bundled.win"), S(""), R(0)});
     EXPECT_TRUE(errors.Saw("Incorrect arguments to player_run()"));
-    EXPECT_EQ(RequestedRestart.gamePath, roots.game + "bundled.win") << "the call goes on";
+    EXPECT_EQ(RunChain.RequestedRestart.gamePath, roots.game + "bundled.win") << "the call goes on";
 }
 
 } // namespace

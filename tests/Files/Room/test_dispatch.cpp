@@ -93,7 +93,7 @@ TEST_F(Dispatch, NestingStopsAtThirtyTwo)
 TEST_F(Dispatch, WhileARoomChangeIsPendingOnlyPersistentCreatesRun)
 {
     CInstance* ownStep = Instance_Find(100002);
-    PendingRoom = 0;
+    MainLoop.PendingRoom = 0;
     PerformEventAs(ownStep, ownStep, ownStep->object, 0, 0);
     PerformEventAll(3, 0);
     EXPECT_TRUE(test::RoomTestGame::log.empty());
@@ -102,7 +102,7 @@ TEST_F(Dispatch, WhileARoomChangeIsPendingOnlyPersistentCreatesRun)
     PerformEventInstance(ownStep, ownStep, 3, 0);
     ASSERT_EQ(test::RoomTestGame::log.size(), 1u);
     EXPECT_EQ(test::RoomTestGame::log[0].routine, 3);
-    PendingRoom = PENDING_ROOM_NONE;
+    MainLoop.PendingRoom = PENDING_ROOM_NONE;
 }
 
 TEST_F(Dispatch, PerformEventAllSkipsUnusableInstances)

@@ -134,10 +134,10 @@ TEST_F(RoomEntry, ARoomChangeAskedDuringStartIsLeftPending)
 {
     game.onCall = [](int routine, CInstance*) {
         if (routine == 0)
-            PendingRoom = 1;
+            MainLoop.PendingRoom = 1;
     };
     StartRoom(0, true);
-    EXPECT_EQ(PendingRoom, 1);
+    EXPECT_EQ(MainLoop.PendingRoom, 1);
     // With a change pending only persistent instances' creates run.
     EXPECT_EQ(Routines(), (std::vector<int>{0, 6, 4, 7}));
 }

@@ -82,7 +82,7 @@ private:
 uint64_t HashOfTheState()
 {
     StateHash hash;
-    hash.Add(StepCount);
+    hash.Add(MainLoop.StepCount);
     hash.Add(InstanceRegistry.LastInstanceId);
     int32_t alive = 0;
     for (CInstance* instance = CurrentRoom->active.first; instance != nullptr; instance = instance->next) {
@@ -144,7 +144,7 @@ template <int N> ScriptValue* Routine(CInstance* self, CInstance* other, ScriptV
             LastOutcome.collisions = static_cast<int32_t>(Global(GLOBAL_COLLISIONS));
             LastOutcome.left = static_cast<int32_t>(Global(GLOBAL_LEFT));
             LastOutcome.stateHash = HashOfTheState();
-            PendingRoom = PENDING_ROOM_END_GAME;
+            MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
         }
         break;
     case MOVER_CREATE:

@@ -59,7 +59,7 @@ template <int N> ScriptValue* Logged(CInstance* self, CInstance*, ScriptValue* r
         self->SetAlarm(0, 2);
         break;
     case CONTROLLER_ALARM:
-        PendingRoom = 1; // room_goto
+        MainLoop.PendingRoom = 1; // room_goto
         break;
     case MOVER_CREATE:
         self->SetHSpeed(16);
@@ -71,7 +71,7 @@ template <int N> ScriptValue* Logged(CInstance* self, CInstance*, ScriptValue* r
         self->SetAlarm(0, 1);
         break;
     case ENDER_ALARM:
-        PendingRoom = PENDING_ROOM_END_GAME; // game_end
+        MainLoop.PendingRoom = PENDING_ROOM_END_GAME; // game_end
         break;
     default:
         break;

@@ -34,7 +34,7 @@ protected:
 
     void TearDown() override
     {
-        RunFlag = false;
+        MainLoop_Reset();
         StepServices = StepServicesRecord{};
     }
 
@@ -53,13 +53,13 @@ protected:
 TEST_F(Frames, TheWaitHoldsTheRoomSpeedAndLateFramesAreNotMadeUp)
 {
     StartGame();
-    RunFlag = true;
+    MainLoop.RunFlag = true;
     Run_ResetFrameClock();
     RunFrame();
-    EXPECT_GT(NextWait, 33000);
-    EXPECT_LE(NextWait, 33333);
+    EXPECT_GT(MainLoop.NextWait, 33000);
+    EXPECT_LE(MainLoop.NextWait, 33333);
     int64_t after = TimerMicroseconds();
-    EXPECT_GE(after, FrameReference - 100) << "the clock waited out the interval";
+    EXPECT_GE(after, MainLoop.FrameReference - 100) << "the clock waited out the interval";
 
     // A step that takes 50 ms: the next wait is 0 and the following
     // interval starts from that frame's own start.
@@ -68,9 +68,9 @@ TEST_F(Frames, TheWaitHoldsTheRoomSpeedAndLateFramesAreNotMadeUp)
     StepServices.quorTick = NullStep_Nothing;
     int64_t lateStart = TimerMicroseconds();
     RunFrame();
-    EXPECT_EQ(NextWait, 0) << "a late frame is not made up";
+    EXPECT_EQ(MainLoop.NextWait, 0) << "a late frame is not made up";
     RunFrame();
-    EXPECT_GT(NextWait, 33000 - (TimerMicroseconds() - lateStart)) << "back to the normal interval";
+    EXPECT_GT(MainLoop.NextWait, 33000 - (TimerMicroseconds() - lateStart)) << "back to the normal interval";
 }
 
 TEST_F(Frames, AlarmsCountStepsAndZeroNeverFires)
@@ -99,40 +99,40 @@ TEST_F(Frames, AlarmsCountStepsAndZeroNeverFires)
 TEST_F(Frames, RestartRunsGameEndThenTheGameAgain)
 {
     StartGame();
-    RunFlag = true;
+    MainLoop.RunFlag = true;
     test::RoomTestGame::log.clear();
     game.onCall = [](int routine, CInstance*) {
-        if (routine == 4 && PendingRoom == PENDING_ROOM_NONE)
-            PendingRoom = PENDING_ROOM_RESTART;
+        if (routine == 4 && MainLoop.PendingRoom == PENDING_ROOM_NONE)
+            MainLoop.PendingRoom = PENDING_ROOM_RESTART;
     };
     RunFrame();
     EXPECT_EQ(Routines(), (std::vector<int>{4, 3, 0, 2})) << "Step, Game End, Create, Game Start";
-    EXPECT_TRUE(RunFlag);
+    EXPECT_TRUE(MainLoop.RunFlag);
 }
 
 TEST_F(Frames, GameEndDuringTheFirstRoomsStartNeverIndexesARoom)
 {
     game.onCall = [](int routine, CInstance*) {
         if (routine == 0)
-            PendingRoom = PENDING_ROOM_END_GAME;
+            MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
     };
     StartGame();
-    EXPECT_EQ(PendingRoom, PENDING_ROOM_END_GAME);
-    RunFlag = true;
+    EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_END_GAME);
+    MainLoop.RunFlag = true;
     RunFrame();
-    EXPECT_FALSE(RunFlag) << "the frame ends the run";
+    EXPECT_FALSE(MainLoop.RunFlag) << "the frame ends the run";
 }
 
 TEST_F(Frames, UnknownRoomCodesAbortTheRun)
 {
     StartGame();
-    RunFlag = true;
+    MainLoop.RunFlag = true;
     game.onCall = [](int routine, CInstance*) {
         if (routine == 4)
-            PendingRoom = -7;
+            MainLoop.PendingRoom = -7;
     };
     RunFrame();
-    EXPECT_FALSE(RunFlag);
+    EXPECT_FALSE(MainLoop.RunFlag);
 }
 
 std::vector<std::string> g_frameOrder;
@@ -152,7 +152,7 @@ TEST_F(Frames, TheVirtualKeysAreDrawnAfterTheStepBeforeTheFrameEnds)
     FrameServices.drawVirtualKeys = [] { g_frameOrder.push_back("virtual keys"); };
     StepServices.quorTick = [] { g_frameOrder.push_back("step"); };
     StartGame();
-    RunFlag = true;
+    MainLoop.RunFlag = true;
     Run_ResetFrameClock();
     RunFrame();
     FrameServices = saved;
@@ -171,10 +171,10 @@ TEST(FrameLoopWait, PumpsMessagesWhileItWaits)
         g_waitPumps++;
         return false;
     });
-    RunFlag = true;
+    MainLoop.RunFlag = true;
     WaitMicroseconds(3000);
     EXPECT_GE(g_waitPumps, 1);
-    EXPECT_FALSE(RunFlag) << "the quit seen while waiting";
+    EXPECT_FALSE(MainLoop.RunFlag) << "the quit seen while waiting";
     Run_SetMessagePump(nullptr);
 }
 

@@ -47,8 +47,8 @@ protected:
         StepServices.quorTick = NullStep_Nothing;
         Sprite_SetTable(nullptr);
         RunSettings = RunSettingsRecord{};
-        RequestedRestart = RestartRequest{};
-        ReturnOnExit = false;
+        RunChain.RequestedRestart = RestartRequest{};
+        RunChain.ReturnOnExit = false;
         SetSaveDirectory("");
         runtest::EmbeddedData.clear();
         runtest::AfterRoutine = nullptr;
@@ -108,16 +108,16 @@ TEST_F(GameRun, TheRestartLoopPlaysTheRequestedGameThenReturnsToTheFirst)
     runtest::AfterRoutine = [&](const std::string& name) {
         if (name != "ender.alarm0")
             return;
-        passes.push_back({GameHeader.gameName, RunSettings.GameFilePath, GetSaveDirectory(), ReturnOnExit});
+        passes.push_back({GameHeader.gameName, RunSettings.GameFilePath, GetSaveDirectory(), RunChain.ReturnOnExit});
         // The first game asks for the second one, to come back afterwards,
         // as it would through qrg_player_run.
         if (passes.size() == 1)
-            RequestedRestart = RestartRequest{second, secondSaves, first};
+            RunChain.RequestedRestart = RestartRequest{second, secondSaves, first};
         if (passes.size() > 3) {
             ADD_FAILURE() << "the loop does not end";
-            RequestedRestart = RestartRequest{};
+            RunChain.RequestedRestart = RestartRequest{};
             RunSettings.ExitGamePath.clear();
-            PendingRoom = PENDING_ROOM_END_GAME;
+            MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
         }
     };
 
@@ -134,7 +134,7 @@ TEST_F(GameRun, TheRestartLoopPlaysTheRequestedGameThenReturnsToTheFirst)
         for (const std::string& line : runtest::ExpectedLog())
             expected.push_back(line);
     EXPECT_EQ(runtest::Log, expected);
-    EXPECT_TRUE(RequestedRestart.gamePath.empty()) << "the request is used up";
+    EXPECT_TRUE(RunChain.RequestedRestart.gamePath.empty()) << "the request is used up";
     EXPECT_TRUE(RunSettings.ExitGamePath.empty()) << "the way back is used up";
 }
 

@@ -64,7 +64,7 @@ protected:
         LiveInput = InputState{};
         PendingInput = InputState{};
         MouseRoomX = MouseRoomY = MousePreviousX = MousePreviousY = 0.0f;
-        DrawEventsEnabled = true;
+        MainLoop.DrawEventsEnabled = true;
     }
 
     // Loads the game and starts its first room.
@@ -575,7 +575,7 @@ TEST_F(DrawOrder, ADepthChangedDuringTheStepDrawsAtItsNewDepth)
 
 TEST_F(DrawOrder, NoDrawEventsWhileTheyAreDisabled)
 {
-    DrawEventsEnabled = false;
+    MainLoop.DrawEventsEnabled = false;
     EXPECT_EQ(Step(), Steps{});
 }
 

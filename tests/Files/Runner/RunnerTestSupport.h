@@ -70,9 +70,9 @@ public:
         TestDescriptor = GameDescriptor{};
         CompiledCodeMode = false;
         RunSettings = RunSettingsRecord{};
-        ReturnOnExit = false;
-        PendingRoom = PENDING_ROOM_NONE;
-        FatalErrorSeen = false;
+        RunChain_Reset();
+        MainLoop_Reset();
+        ScriptError_Reset();
     }
     LoadedGame(const LoadedGame&) = delete;
     LoadedGame& operator=(const LoadedGame&) = delete;

@@ -431,12 +431,12 @@ TEST(GameDataCode, AnUnknownFunctionIsAFatalLoadError)
     builder.code[1].functions[0].name = "nope";
     {
         LoadedGame game(Build(builder));
-        ReturnOnExit = true; // as in a run started by another game
+        RunChain.ReturnOnExit = true; // as in a run started by another game
         ASSERT_TRUE(game.Load());
         ASSERT_TRUE(ScanGameHeader(GameData));
         EXPECT_TRUE(ProcessChunks(GameData)) << "the walk goes on";
         EXPECT_NE(game.consoles.output.text.find("Unable to find function nope"), std::string::npos);
-        EXPECT_EQ(PendingRoom, PENDING_ROOM_END_GAME);
+        EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_END_GAME);
         EXPECT_EQ(CodeWord(1, 3), 0xFFFFFFFFu);
     }
     EXPECT_EXIT(
@@ -529,7 +529,7 @@ TEST(GameDataLoad, OffsetsCountsAndTextsOutOfRangeFailTheLoad)
         ASSERT_NE(body, 0u);
         test::PutU32(file, body + c.at, c.value);
         LoadedGame game(file);
-        ReturnOnExit = true; // a damaged script table leaves calls unresolved: no exit
+        RunChain.ReturnOnExit = true; // a damaged script table leaves calls unresolved: no exit
         ASSERT_TRUE(game.Load());
         bool scanned = ScanGameHeader(GameData);
         bool processed = scanned && ProcessChunks(GameData);

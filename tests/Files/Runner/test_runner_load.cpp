@@ -105,9 +105,9 @@ TEST(RunnerLoadGame, ACancelledChoiceEndsTheGameOfARunStartedByAnother)
 {
     LoadedGame game;
     Dialogs_SetFileChooser(Cancel);
-    ReturnOnExit = true;
+    RunChain.ReturnOnExit = true;
     EXPECT_FALSE(game.Load());
-    EXPECT_EQ(PendingRoom, PENDING_ROOM_END_GAME);
+    EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_END_GAME);
 }
 
 TEST(RunnerLoadGameDeathTest, NoGameDataEndsTheProcessWithCodeOne)
@@ -184,7 +184,7 @@ TEST(ChooseGameFile, RunsZenityWithAnArgumentVector)
 TEST(RunnerLoadGame, NoGameDataIsShownByName)
 {
     LoadedGame game;
-    ReturnOnExit = true;
+    RunChain.ReturnOnExit = true;
     std::string missing = game.folder.File("missing.win");
     RunSettings.GameFilePath = missing;
     EXPECT_FALSE(game.Load());

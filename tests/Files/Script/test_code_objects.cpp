@@ -80,9 +80,10 @@ TEST(CodeObjects, CompilingTextOrCompiledCodeFailsWithItsText)
     CCode compiled(-1, false);
     EXPECT_FALSE(compiled.Compile("my script"));
     EXPECT_STREQ(compiled.name, "my_script");
-    ASSERT_NE(LastErrorText, nullptr);
-    EXPECT_NE(std::string(LastErrorText).find("Internal Error: Recompiling compiled code."), std::string::npos);
-    ErrorPending = false;
+    ASSERT_NE(ScriptError.LastErrorText, nullptr);
+    EXPECT_NE(std::string(ScriptError.LastErrorText).find("Internal Error: Recompiling compiled code."),
+              std::string::npos);
+    ScriptError.ErrorPending = false;
 }
 
 TEST(CodeObjects, ByteCodeRunsOnTheMachineWhoseErrorsAreFatal)
@@ -97,7 +98,7 @@ TEST(CodeObjects, ByteCodeRunsOnTheMachineWhoseErrorsAreFatal)
     EXPECT_EQ(result.Kind(), VALUE_UNDEFINED) << "the refused code never ran";
     EXPECT_TRUE(errors.Saw("FATAL ERROR"));
     EXPECT_TRUE(errors.Saw("Byte code of zeros refused at offset 0x0"));
-    EXPECT_FALSE(ErrorPending);
+    EXPECT_FALSE(ScriptError.ErrorPending);
 }
 
 TEST(CodeObjects, ArrayGrowsByHalfAgain)

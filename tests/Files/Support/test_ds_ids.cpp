@@ -103,8 +103,8 @@ TEST_F(DsTest, AnIdThatNamesNothingIsReportedOnlyByTheCheckedLookup)
     EXPECT_NE(DsListTable().GetChecked(1), nullptr);
     EXPECT_EQ(Reports(MISSING), 2);
     // Not fatal: the game goes on.
-    EXPECT_FALSE(FatalErrorSeen);
-    EXPECT_EQ(PendingRoom, PENDING_ROOM_NONE);
+    EXPECT_FALSE(ScriptError.FatalErrorSeen);
+    EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_NONE);
 }
 
 TEST_F(DsTest, DestroyReportsFreeSlotsExceptForListsAndMaps)

@@ -72,7 +72,7 @@ TEST_F(GlobalBuiltins, ArgumentBeyondTheCountIsAFatalError)
     ArgumentRegisters[3] = MakeReal(33.0);
     EXPECT_EQ(ReadReal(nullptr, "argument", 3), 33.0) << "the register still reads as it stands";
     EXPECT_TRUE(errors.Saw("illegal access of argument, argument is not provided to script")) << errors.Reported();
-    EXPECT_EQ(PendingRoom, PENDING_ROOM_ABORT) << "the game ends with the frame";
+    EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_ABORT) << "the game ends with the frame";
 
     errors.Clear();
     ScriptValue out = test::ReadVariable(nullptr, "argument", 40);
@@ -254,7 +254,7 @@ TEST_F(GlobalBuiltins, ErrorLastAndErrorOccurred)
     EXPECT_EQ(ReadText(nullptr, "error_last"), "");
     ScriptValue noText = MakeString(nullptr);
     ASSERT_TRUE(SetVariable(nullptr, test::BuiltinId("error_last"), ARRAY_NO_INDEX, &noText));
-    EXPECT_EQ(ErrorLastText, nullptr);
+    EXPECT_EQ(ScriptError.ErrorLastText, nullptr);
 }
 
 TEST_F(GlobalBuiltins, EventContext)
@@ -358,10 +358,10 @@ TEST_F(GlobalBuiltins, CalendarFieldsCountAsScriptsDo)
 
 TEST_F(GlobalBuiltins, FrameTimes)
 {
-    int64_t savedDelta = DeltaTime;
-    DeltaTime = 16667;
+    int64_t savedDelta = MainLoop.DeltaTime;
+    MainLoop.DeltaTime = 16667;
     EXPECT_EQ(ReadReal(nullptr, "delta_time"), 16667.0);
-    DeltaTime = savedDelta;
+    MainLoop.DeltaTime = savedDelta;
     BuiltinRunState.lastFrameRate = 250.5f;
     EXPECT_EQ(ReadReal(nullptr, "fps_real"), 250.5);
     double now = ReadReal(nullptr, "current_time");

@@ -238,7 +238,7 @@ TEST_F(InstanceVariables, StringsAreRefusedAndChangeNothing)
     EXPECT_FALSE(test::WriteText(&self, "x", "12"));
     EXPECT_EQ(self.x, 5.0f);
     EXPECT_TRUE(errors.Saw("Variable x incorrect type expecting a Number")) << errors.Reported();
-    EXPECT_EQ(PendingRoom, PENDING_ROOM_NONE) << "not fatal";
+    EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_NONE) << "not fatal";
 
     errors.Clear();
     EXPECT_FALSE(test::Write(&self, "alarm", MakeUndefined(), 2));

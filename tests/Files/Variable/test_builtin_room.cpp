@@ -67,7 +67,7 @@ TEST_F(RoomVariables, RoomReadsTheCurrentIndexAndAssignmentAsksForAChange)
 
     BuiltinRunState.transitionKind = 3;
     ASSERT_TRUE(WriteReal(nullptr, "room", 1.5));
-    EXPECT_EQ(PendingRoom, 2) << "rounded, halves to even";
+    EXPECT_EQ(MainLoop.PendingRoom, 2) << "rounded, halves to even";
     EXPECT_EQ(BuiltinRunState.transitionKind, 0);
     EXPECT_EQ(ReadReal(nullptr, "room"), 0.0) << "the switch waits for the end of the frame";
 }
@@ -78,7 +78,7 @@ TEST_F(RoomVariables, AnUnexistingRoomEndsTheGame)
     WriteReal(nullptr, "room", 99);
     EXPECT_TRUE(errors.Saw("FATAL ")) << errors.Reported();
     EXPECT_TRUE(errors.Saw("Unexisting room number: 99")) << errors.Reported();
-    EXPECT_EQ(PendingRoom, PENDING_ROOM_ABORT);
+    EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_ABORT);
 }
 
 TEST_F(RoomVariables, RoomSpeedRefusesSpeedsBelowOne)
@@ -88,7 +88,7 @@ TEST_F(RoomVariables, RoomSpeedRefusesSpeedsBelowOne)
         errors.Clear();
         EXPECT_FALSE(WriteReal(nullptr, "room_speed", low)) << low;
         EXPECT_TRUE(errors.Saw("Trying to set the room speed to a value <= 0.")) << low;
-        EXPECT_EQ(PendingRoom, PENDING_ROOM_NONE) << "not fatal";
+        EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_NONE) << "not fatal";
         EXPECT_EQ(room->speed, 30) << "the speed stays";
     }
     EXPECT_TRUE(WriteReal(nullptr, "room_speed", 0.6));
@@ -236,7 +236,7 @@ TEST_F(RoomVariables, StringsAreRefusedByNumericRoomVariables)
 
     errors.Clear();
     EXPECT_FALSE(test::WriteText(nullptr, "room", "1"));
-    EXPECT_EQ(PendingRoom, PENDING_ROOM_NONE);
+    EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_NONE);
 
     errors.Clear();
     EXPECT_FALSE(WriteReal(nullptr, "room_caption", 5));

@@ -62,7 +62,7 @@ TEST(VariableList, GetAndSetWithArraysAndUnsetVariables)
     EXPECT_TRUE(list.GetValue(id, 3, &out));
     EXPECT_EQ(out.real, 7.0);
     EXPECT_FALSE(list.GetValue(id, 9, &out)) << "out of range";
-    EXPECT_TRUE(ArrayIndexError.failed);
+    EXPECT_TRUE(ScriptError.ArrayIndexError.failed);
     EXPECT_EQ(out.real, 0.0);
 
     int32_t unset = Code_Variable_Add("never_set");

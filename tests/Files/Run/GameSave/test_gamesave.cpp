@@ -160,7 +160,7 @@ TEST_F(SavedGames, ALoadBringsBackRoomsInstancesTilesAndRunGlobals)
     CaptionSettings.captionScore = DuplicateString("Points: ");
     FreeMemory(CaptionSettings.captionLives);
     CaptionSettings.captionLives = DuplicateString("");
-    StepCount = 99;
+    MainLoop.StepCount = 99;
     GlobalSlots.values[1] = MakeString("kept");
     Bytes saved = Save();
 
@@ -170,7 +170,7 @@ TEST_F(SavedGames, ALoadBringsBackRoomsInstancesTilesAndRunGlobals)
     CurrentRoom->DeleteTile(0);
     CurrentRoom->AddTile(tile);
     CaptionSettings.score = 0;
-    StepCount = 5;
+    MainLoop.StepCount = 5;
     ReleaseValue(&GlobalSlots.values[1]);
     GlobalSlots.values[1] = MakeReal(8);
 
@@ -204,7 +204,7 @@ TEST_F(SavedGames, ALoadBringsBackRoomsInstancesTilesAndRunGlobals)
     EXPECT_STREQ(CaptionSettings.captionScore, "Points: ");
     ASSERT_NE(CaptionSettings.captionLives, nullptr) << "an empty text comes back empty, not null";
     EXPECT_STREQ(CaptionSettings.captionLives, "");
-    EXPECT_EQ(StepCount, 99);
+    EXPECT_EQ(MainLoop.StepCount, 99);
     ASSERT_EQ(GlobalSlots.values[1].Kind(), VALUE_STRING) << "the compiled game's globals are saved too";
     EXPECT_STREQ(GlobalSlots.values[1].str, "kept");
 
@@ -222,8 +222,8 @@ TEST_F(SavedGames, SavingARoomWithAPhysicsWorldIsAFatalError)
     delete CurrentRoom->world;
     CurrentRoom->world = nullptr;
     EXPECT_TRUE(errors.Saw("ERROR: game_save unavailable for rooms using physics")) << errors.Reported();
-    EXPECT_EQ(PendingRoom, PENDING_ROOM_ABORT);
-    PendingRoom = PENDING_ROOM_NONE;
+    EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_ABORT);
+    MainLoop.PendingRoom = PENDING_ROOM_NONE;
 }
 
 TEST_F(SavedGames, TheRoomsSectionHoldsOneFlagPerSlotAndTheOneRoom)
