@@ -602,6 +602,12 @@ void VmRenameOwner(const ScriptValue& value, const uint8_t* from, ScriptValue* t
         value.arr->owner = to;
 }
 
+void VmRenameArgumentOwners(const uint8_t* from, int count)
+{
+    for (int i = 0; i < count; i++)
+        VmRenameOwner(ArgumentRegisters[i], from + static_cast<size_t>(i) * sizeof(ScriptValue), &ArgumentRegisters[i]);
+}
+
 int32_t VmLocalListsInUse()
 {
     return g_localsInUse;

@@ -142,6 +142,7 @@ struct VmOps
     std::vector<int32_t> indexAt;
     mutable std::vector<VmCallee> callees;
     uint32_t argumentIdsStamp = 0; // VmArgumentIdsStamp when decoded
+    int32_t recordCount = 0;       // ops.size(), kept at hand for the returns
 };
 
 namespace {
@@ -404,6 +405,7 @@ std::shared_ptr<VmOps> DecodeBlock(const uint8_t* code, int32_t length)
         }
     }
     Combine(&decoded->ops);
+    decoded->recordCount = static_cast<int32_t>(decoded->ops.size());
     return decoded;
 }
 
@@ -435,8 +437,7 @@ inline const Op* OpAt(const VmOps* ops, int32_t pc)
 // the record there (a return's noted record), or null.
 inline const Op* OpAt(const VmOps* ops, int32_t record, int32_t pc)
 {
-    if (record >= 0 && static_cast<size_t>(record) < ops->ops.size() &&
-        ops->ops[static_cast<size_t>(record)].offset == pc)
+    if (record >= 0 && record < ops->recordCount && ops->ops[static_cast<size_t>(record)].offset == pc)
         return ops->ops.data() + record;
     return OpAt(ops, pc);
 }
@@ -579,7 +580,8 @@ inline bool QuickPushValue(const ScriptValue* value, uint8_t** sp)
 //
 // PushElementOf does it for an index already read, the entries it takes the
 // place of `consumed` bytes.
-inline bool PushElementOf(int32_t id, int32_t index, int32_t consumed, uint8_t** sp, const VmContext* ctx)
+[[gnu::always_inline]] inline bool PushElementOf(int32_t id, int32_t index, int32_t consumed, uint8_t** sp,
+                                                 const VmContext* ctx)
 {
     VariableNode* node = ctx->locals->Find(id);
     if (index < 0 || node == nullptr || node->value.Kind() != VALUE_ARRAY || node->value.arr == nullptr)
@@ -797,15 +799,39 @@ inline const ScriptValue* RealArgument(int32_t index, const VmContext* ctx)
     return ctx->self != nullptr && argument.kind == VALUE_REAL ? &argument : nullptr;
 }
 
+// Script calls and returns may be done in the loop itself: no trace of
+// calls, no profile and no debugger.
+inline bool PlainCalls()
+{
+#if BRIMBOLT_PROFILER_HOOKS
+    if (ProfilerActive)
+        return false;
+#endif
+    return !RunSettings.TraceMode && !VmDebuggerAttached();
+}
+
+// VmCountBranch for the loop, which keeps PlainCalls in `*plain`: judged
+// again after the messages were pumped, the only code that runs between
+// two records besides the handlers.
+inline bool CountBranch(const VmContext* ctx, bool* plain)
+{
+    VmBranchCounter++;
+    if ((VmBranchCounter & 0xFFF) != 0) [[likely]]
+        return false;
+    VmPumpMessages();
+    *plain = PlainCalls();
+    return ctx->stopped;
+}
+
 // A combined compare and branch on a Real and the integer of the record
 // after `*op`: steps `*op` to the record that runs next. True when the run
 // was stopped at the branch (which then is `*op`, its operand pushed).
-inline bool CompareAndBranch(double left, const Op** op, const Op* ops, uint8_t** sp, VmContext* ctx)
+inline bool CompareAndBranch(double left, const Op** op, const Op* ops, uint8_t** sp, VmContext* ctx, bool* plain)
 {
     const Op* first = *op;
     bool answer = VmJudge(first[2].opcode, left - first[1].value.i);
     const Op* branch = first + 3;
-    if (VmCountBranch(ctx)) {
+    if (CountBranch(ctx, plain)) {
         *sp -= 4;
         VmStore<int32_t>(*sp, answer ? 1 : 0);
         *op = branch;
@@ -838,29 +864,6 @@ inline ScriptValue CombinedResult(const Op* op, const ScriptValue& left)
         return nullptr;
     VmRememberCallee(callee, code);
     return code;
-}
-
-// Script calls and returns may be done in the loop itself: no trace of
-// calls, no profile and no debugger.
-inline bool PlainCalls()
-{
-#if BRIMBOLT_PROFILER_HOOKS
-    if (ProfilerActive)
-        return false;
-#endif
-    return !RunSettings.TraceMode && !VmDebuggerAttached();
-}
-
-// VmPushFrame and VmLeaveFrame out of the loop, whose registers stay
-// with its own state.
-[[gnu::noinline]] uint8_t* QuickEnter(VmContext* ctx, uint8_t* sp, const VmCallee& callee, int argc, int32_t resume)
-{
-    return VmPushFrame<false>(ctx, sp, callee, argc, 0, resume);
-}
-
-[[gnu::noinline]] uint8_t* QuickLeave(VmContext* ctx, uint8_t* sp)
-{
-    return VmLeaveFrame<false>(ctx, VmLoadValue(sp), sp);
 }
 
 // Takes the decoded form of the context's block as the one running; false
@@ -950,6 +953,8 @@ bool RunOps(VmContext* ctx, uint8_t** stack)
     CCode* callee = nullptr;           // the code a script call enters
     int32_t resume = -1;               // the record a return goes on at
     int argc = 0;                      // the arguments of a script call
+    // PlainCalls, judged again whenever code other than the records ran.
+    bool plain = PlainCalls();
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
 pushWord:
@@ -1079,20 +1084,20 @@ compareIV:
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
 branch:
-    if (VmCountBranch(ctx))
+    if (CountBranch(ctx, &plain))
         goto stopped;
     op = ops + op->target;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
 branchTrue:
-    if (VmCountBranch(ctx))
+    if (CountBranch(ctx, &plain))
         goto stopped;
     sp += 4;
     op = VmLoad<int32_t>(sp - 4) != 0 ? ops + op->target : op + 1;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
 branchFalse:
-    if (VmCountBranch(ctx))
+    if (CountBranch(ctx, &plain))
         goto stopped;
     sp += 4;
     op = VmLoad<int32_t>(sp - 4) == 0 ? ops + op->target : op + 1;
@@ -1134,7 +1139,7 @@ argumentCompareBranch:
     real = RealArgument(op->value.i, ctx);
     if (real == nullptr)
         goto pushArgument;
-    if (CompareAndBranch(real->real, &op, ops, &sp, ctx))
+    if (CompareAndBranch(real->real, &op, ops, &sp, ctx, &plain))
         goto stopped;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
@@ -1142,7 +1147,7 @@ localCompareBranch:
     real = RealLocal(op->value.i, ctx);
     if (real == nullptr)
         goto pushLocal;
-    if (CompareAndBranch(real->real, &op, ops, &sp, ctx))
+    if (CompareAndBranch(real->real, &op, ops, &sp, ctx, &plain))
         goto stopped;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
@@ -1229,12 +1234,12 @@ callScript:
     argc = static_cast<int>(VM_ImmediateUnsigned(op->word));
     // The common call, entered here: a callee the call site knows, levels
     // and stack room left, nothing traced, profiled or debugged.
-    if (remembered->stamp == ScriptTableStamp && remembered->code != nullptr && PlainCalls() &&
+    if (remembered->stamp == ScriptTableStamp && remembered->code != nullptr && plain &&
         ctx->callDepth < ctx->callDepthLimit &&
         sp - ctx->stackBase >= VM_FRAME_SIZE - argc * static_cast<int64_t>(sizeof(ScriptValue)) + remembered->maxDepth +
                                    VM_STACK_HEADROOM) [[likely]] {
         ctx->pc = op->offset + 8;
-        sp = QuickEnter(ctx, sp, *remembered, argc, static_cast<int32_t>(op + 1 - ops));
+        sp = VmPushFrame<false>(ctx, sp, *remembered, argc, 0, static_cast<int32_t>(op + 1 - ops));
         if (ctx->codeBlock != block && !Switch(ctx, &block, &decoded, &ops, &stamp))
             goto fromWords;
         op = ops;
@@ -1248,6 +1253,7 @@ callScript:
     ctx->operandSize = 4;
     ctx->pc = op->offset + 8;
     sp = callee != nullptr ? VmEnterScript(ctx, sp, *remembered, argc) : VmCallScript(ctx, sp, op->value.i, argc, 0);
+    plain = PlainCalls();
     // Entering a script runs no code of the game: the debugger's hooks and
     // the argument ids are as they were, and the callee starts at its first
     // record.
@@ -1274,12 +1280,13 @@ returnValue:
     resume = VmLoad<int32_t>(ctx->framePointer + offsetof(VmFrameHead, resumeRecord));
     // The common return is done here: the result all the script left on
     // the stack, nothing profiled or debugged.
-    if (sp + sizeof(ScriptValue) == ctx->framePointer && PlainCalls()) [[likely]] {
-        sp = QuickLeave(ctx, sp);
+    if (sp + sizeof(ScriptValue) == ctx->framePointer && plain) [[likely]] {
+        sp = VmLeaveFrame<false>(ctx, VmLoadValue(sp), sp);
     } else {
         ctx->instructionOffset = op->offset;
         ctx->pc = op->offset + 4;
         sp = VmReturnValue(ctx, sp);
+        plain = PlainCalls();
     }
     // Returning runs no code of the game either (releasing a value does
     // not); the caller goes on after its call: at the record its call
@@ -1297,6 +1304,7 @@ handler:
     ctx->pc = op->offset + 4;
     sp = VmRunHandler(ctx, op->word, sp);
 handled:
+    plain = PlainCalls();
     if (VmDebuggerAttached()) {
         *stack = sp;
         return false;

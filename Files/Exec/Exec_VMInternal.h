@@ -210,6 +210,9 @@ void VmReleaseRegisters(int32_t count);
 /// An array value whose owner is the place at `from` names `to` as its
 /// owner (the value moved there); any other value is left alone.
 void VmRenameOwner(const ScriptValue& value, const uint8_t* from, ScriptValue* to);
+/// VmRenameOwner for the first `count` argument registers, which took the
+/// values lying back to back at `from`.
+void VmRenameArgumentOwners(const uint8_t* from, int count);
 
 /// The end of the value-stack block (frames are kept by their distance
 /// from it).
@@ -291,19 +294,18 @@ template <bool Debugging>
     VmZeroRegisters(passed, saved);
 
     // Each argument's kind is judged on the value read, not read again from
-    // the register just written.
-    bool owning = callee.writesRegisters;
+    // the register just written; arrays among them are renamed afterwards,
+    // so that the copy calls nothing.
+    bool owning = false;
     for (int i = 0; i < passed; i++) {
         ScriptValue value = VmLoadValue(incoming + static_cast<size_t>(i) * sizeof(ScriptValue));
-        ScriptValue& reg = ArgumentRegisters[i];
-        VmStoreValue(reinterpret_cast<uint8_t*>(&reg), value);
+        VmStoreValue(reinterpret_cast<uint8_t*>(&ArgumentRegisters[i]), value);
         ValueKind kind = value.Kind();
-        if (kind != VALUE_STRING && kind != VALUE_ARRAY) [[likely]]
-            continue;
-        owning = true;
-        if (kind == VALUE_ARRAY)
-            VmRenameOwner(value, arguments + static_cast<size_t>(i) * sizeof(ScriptValue), &reg);
+        owning |= kind == VALUE_STRING || kind == VALUE_ARRAY;
     }
+    if (owning) [[unlikely]]
+        VmRenameArgumentOwners(arguments, passed);
+    owning |= callee.writesRegisters;
 
     VMBuffer* block = callee.block;
     ctx->pc = 0;
