@@ -18,7 +18,6 @@ int64_t LastStepTime = 0;
 int32_t ResizeCountdown = 0;
 bool DrawEventsEnabled = true;
 int64_t DeltaTime = 0;
-float MouseRoomX = 0.0f, MouseRoomY = 0.0f, MousePreviousX = 0.0f, MousePreviousY = 0.0f;
 
 bool TakeQuitPosted()
 {

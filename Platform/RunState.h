@@ -124,5 +124,3 @@ extern int32_t ResizeCountdown;
 extern bool DrawEventsEnabled;
 /// Microseconds between the start of this step and the previous one.
 extern int64_t DeltaTime;
-/// The mouse position in room coordinates, and the previous one.
-extern float MouseRoomX, MouseRoomY, MousePreviousX, MousePreviousY;
