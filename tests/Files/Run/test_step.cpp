@@ -62,7 +62,7 @@ protected:
         StepServices = StepServicesRecord{};
         LiveInput = InputState{};
         PendingInput = InputState{};
-        MouseRoomX = MouseRoomY = MousePreviousX = MousePreviousY = 0.0f;
+        RoomMouse.MouseRoomX = RoomMouse.MouseRoomY = RoomMouse.MousePreviousX = RoomMouse.MousePreviousY = 0.0f;
         DrawEventsEnabled = true;
     }
 
@@ -325,8 +325,8 @@ TEST_F(MouseHover, EnterAndLeaveFireOnceWhenTheMouseCrossesTheInstance)
         SCOPED_TRACE(testing::Message() << c.mouseX << ", " << c.mouseY);
         EXPECT_EQ(StepWithMouseAt(c.mouseX, c.mouseY), c.expected);
     }
-    EXPECT_EQ(MouseRoomX, 100.0f);
-    EXPECT_EQ(MousePreviousX, 305.0f);
+    EXPECT_EQ(RoomMouse.MouseRoomX, 100.0f);
+    EXPECT_EQ(RoomMouse.MousePreviousX, 305.0f);
 }
 
 TEST_F(MouseHover, AnInstanceMadeUnderTheMouseIsEntered)
@@ -342,7 +342,7 @@ TEST_F(MouseHover, NothingHappensWhileTheWindowIsHidden)
 {
     StepServices.windowVisible = [] { return false; };
     EXPECT_EQ(StepWithMouseAt(105, 105), Steps{});
-    EXPECT_EQ(MouseRoomX, 0.0f) << "the mouse position is not taken";
+    EXPECT_EQ(RoomMouse.MouseRoomX, 0.0f) << "the mouse position is not taken";
     StepServices.windowVisible = [] { return true; };
     EXPECT_EQ(StepWithMouseAt(105, 105), (Steps{{ENTER, BOTH}}));
 }
@@ -355,7 +355,7 @@ TEST_F(MouseHover, TheMouseReachesTheRoomThroughTheViews)
         *roomY = static_cast<float>(y) + 100.0f;
     };
     EXPECT_EQ(StepWithMouseAt(5, 5), (Steps{{ENTER, BOTH}}));
-    EXPECT_EQ(MouseRoomX, 105.0f);
+    EXPECT_EQ(RoomMouse.MouseRoomX, 105.0f);
 }
 
 //----------------------------------------------------------------------------
