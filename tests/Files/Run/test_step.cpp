@@ -62,7 +62,7 @@ protected:
         StepServices = StepServicesRecord{};
         LiveInput = InputState{};
         PendingInput = InputState{};
-        RoomMouse.MouseRoomX = RoomMouse.MouseRoomY = RoomMouse.MousePreviousX = RoomMouse.MousePreviousY = 0.0f;
+        RoomMouse_Reset();
         DrawEventsEnabled = true;
     }
 
