@@ -276,8 +276,7 @@ TEST(Wiring, AKeyTheWindowReceivesReachesKeyboardCheckThroughTheProgramsPump)
     const RunSettingsRecord settings = RunSettings;
     const bool runFlag = RunFlag;
     RunSettings.Headless = true;
-    LiveInput = InputState{};
-    PendingInput = InputState{};
+    IO_Clear();
     IO_ResetKeyMap();
     IO_CopyPendingInput(); // the run's first step
     WireEngine();
@@ -303,8 +302,7 @@ TEST(Wiring, AKeyTheWindowReceivesReachesKeyboardCheckThroughTheProgramsPump)
     EXPECT_FALSE(QuitPosted) << "the pump took the quit";
 
     RunFlag = runFlag;
-    LiveInput = InputState{};
-    PendingInput = InputState{};
+    IO_Clear();
     RunSettings = settings;
 }
 
