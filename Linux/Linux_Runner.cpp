@@ -75,7 +75,6 @@
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Host/System/System.h"
-#include "Host/System/System_Process.h"
 #include "Host/Window/Window_Host.h"
 #include "Linux/Linux_Signals.h"
 #include "Linux/Linux_StartupLog.h"
@@ -92,15 +91,6 @@
 namespace {
 
 std::vector<std::string> g_arguments;
-
-// The pump ends the run once the quit is posted (QuitPosted) or SIGINT,
-// SIGTERM or SIGHUP arrived (a window's closing does the same), and reaps
-// the programs the game started and let go of (xdg-open) as they end.
-bool WindowPump()
-{
-    System_ReapPrograms();
-    return IO_ProcessMessages() && !Signals_EndRequested();
-}
 
 // A start-up failure said on standard error alone: there is no display for
 // a box.
@@ -143,7 +133,6 @@ bool InitRunner()
     Physics_Init();
     InstanceRegistry_Reset();
     Window_ClearViewPorts();
-    Run_SetMessagePump(WindowPump);
     QuitPosted = false;
     Particle_Init();
     Highscore_Init();

@@ -57,6 +57,9 @@
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_Request.h"
+#include "Host/System/System_Process.h"
+#include "Linux/Linux_Signals.h"
+#include "Platform/FrameClock.h"
 #include "Platform/RuntimeHooks.h"
 
 namespace {
@@ -72,6 +75,16 @@ void PollNetworkAndSteam()
 {
     NetworkManager_Poll();
     Steam_Tick();
+}
+
+// The program's message pump: the window's messages through the input's
+// procedure. It ends the run once the quit is posted (QuitPosted) or SIGINT,
+// SIGTERM or SIGHUP arrived (a window's closing does the same), and reaps
+// the programs the game started and let go of (xdg-open) as they end.
+bool ProgramPump()
+{
+    System_ReapPrograms();
+    return IO_ProcessMessages() && !Signals_EndRequested();
 }
 
 void PrintGlobalVariables(tagIConsole* console)
@@ -133,6 +146,10 @@ void WireEngine()
     Network_InstallConnectStep();
     ReliableUdp_Install();
 
+    // The frame loop, its wait and long-running byte code pump the window's
+    // messages into the input and the window.
+    MessagePumpServices.pump = ProgramPump;
+
     // What the frame loop and the step call below them: the device frame,
     // the window, the sound, the virtual keys, joysticks, particles, the
     // physics world and the store's step; the debug overlay over the
@@ -193,6 +210,7 @@ std::vector<ServiceTable> ServiceTables()
 {
     return {
         Table("RuntimeHooks", RuntimeHooks),
+        Table("MessagePumpServices", MessagePumpServices),
         Table("FrameServices", FrameServices),
         Table("FrameOverlayServices", FrameOverlayServices),
         Table("StepServices", StepServices),
@@ -227,6 +245,7 @@ std::vector<ServiceTable> ServiceTables()
 void UnwireEngine()
 {
     RuntimeHooks = RuntimeHooksRecord{};
+    MessagePumpServices = MessagePumpServicesRecord{};
     FrameServices = FrameServicesRecord{};
     FrameOverlayServices = FrameOverlayServicesRecord{};
     StepServices = StepServicesRecord{};

@@ -8,7 +8,6 @@ namespace {
 constexpr int64_t MAX_WAIT = 3000000;
 
 uint64_t g_timerBase = 0;
-MessagePump g_pump = nullptr;
 DebugClock g_clock = TimerMicroseconds;
 
 } // namespace
@@ -50,13 +49,20 @@ void WaitMicroseconds(int64_t microseconds)
     }
 }
 
+MessagePumpServicesRecord MessagePumpServices;
+
+bool NullMessagePump_Continue()
+{
+    return true;
+}
+
 void Run_SetMessagePump(MessagePump pump)
 {
-    g_pump = pump;
+    MessagePumpServices.pump = pump != nullptr ? pump : NullMessagePump_Continue;
 }
 
 void ProcessMessages()
 {
-    if (g_pump != nullptr && !g_pump())
+    if (!MessagePumpServices.pump())
         MainLoop.RunFlag = false;
 }

@@ -1,5 +1,5 @@
 // The frame loop's clock and message pump: the microsecond clock, the wait
-// that holds the frame rate, and the pump the wait runs. They sit at the
+// that holds the frame rate, and the pump slot the wait runs. They sit at the
 // bottom because every layer reads the clock (the byte-code machine, the
 // sockets, the sound streams, the renderer), and long waits pump the
 // window's messages from wherever they run.
@@ -23,9 +23,26 @@ int64_t Debug_Now();
 /// moment comes.
 void WaitMicroseconds(int64_t microseconds);
 
-/// The message pump the frame wait uses; false when a quit arrived. The
-/// program installs its own (the window's pump, or nothing headless).
+/// The message pump of a run without a window: nothing arrives; answers
+/// true (no quit).
+bool NullMessagePump_Continue();
+
+/// A message pump: empties the window's queue once; false when a quit
+/// arrived.
 using MessagePump = bool (*)();
+
+/// The pump that the frame loop, the frame wait and long-running byte code
+/// run. It sits here, below the window and the input that it reaches, so the
+/// program's wiring fills it (the window's pump with the input's procedure,
+/// the end signals and the programs the game started).
+struct MessagePumpServicesRecord
+{
+    MessagePump pump = NullMessagePump_Continue;
+};
+
+extern MessagePumpServicesRecord MessagePumpServices;
+
+/// Installs `pump`; null puts the null back end back.
 void Run_SetMessagePump(MessagePump pump);
 /// Runs the installed pump; a quit clears the run flag.
 void ProcessMessages();

@@ -4,7 +4,6 @@ RunSettingsRecord RunSettings;
 bool QuitPosted = false;
 RunChainState RunChain;
 MainLoopState MainLoop;
-float MouseRoomX = 0.0f, MouseRoomY = 0.0f, MousePreviousX = 0.0f, MousePreviousY = 0.0f;
 
 void RunChain_Reset()
 {

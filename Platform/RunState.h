@@ -143,5 +143,3 @@ extern MainLoopState MainLoop;
 /// (InitRunner, once per run of the restart loop) and by tests.
 void MainLoop_Reset();
 
-/// The mouse position in room coordinates, and the previous one.
-extern float MouseRoomX, MouseRoomY, MousePreviousX, MousePreviousY;

@@ -218,11 +218,12 @@ int32_t Display_WindowProc(const WindowMessage& m)
     return WINDOW_RESULT_DEFAULT;
 }
 
-bool Display_ProcessMessages()
+bool Display_ProcessMessages(WindowProcedure procedure)
 {
+    // The window is looked at anew for each message: closing it lets it go.
     WindowMessage message;
     while (!QuitPosted && MainWindow.window && MainWindow.window->PollMessage(message))
-        Display_WindowProc(message);
+        procedure(message);
     return !TakeQuitPosted();
 }
 

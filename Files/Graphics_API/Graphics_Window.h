@@ -1,8 +1,9 @@
-// The main window: its creation, its state, and the window procedure that
-// turns window messages into pending resizes, the focus flag, the mouse
-// capture, the full-screen toggle and the end of the run. The keyboard and
-// pointer messages are the input module's: its procedure (IO_WindowProc)
-// writes them into the input state and hands this one the rest.
+// The main window: its creation, its state, the message pump, and the
+// window procedure that turns window messages into pending resizes, the
+// focus flag, the mouse capture, the full-screen toggle and the end of the
+// run. The keyboard and pointer messages are the input module's: its
+// procedure (IO_WindowProc) writes them into the input state and hands this
+// one the rest.
 #pragma once
 
 #include "Host/Window/Window_Host.h"
@@ -115,10 +116,20 @@ void Display_CreateWindow(int32_t width, int32_t height);
 /// The window procedure: handles one message; answers 0, 1 or
 /// WINDOW_RESULT_DEFAULT.
 int32_t Display_WindowProc(const WindowMessage& message);
-/// Empties the window's message queue once through the window procedure
-/// alone (no input is read: the program pumps through IO_ProcessMessages);
-/// false when the run should end (the quit was posted), taking the quit.
-bool Display_ProcessMessages();
+/// A procedure the message pump hands each message to; it answers as
+/// Display_WindowProc does.
+using WindowProcedure = int32_t (*)(const WindowMessage& message);
+/// The message pump, the only one: empties the window's message queue once
+/// through `procedure`, stopping early once the quit is posted; false when
+/// the run should end (the quit was posted), taking the quit. The program
+/// pumps with the input's procedure (IO_ProcessMessages), which hands the
+/// window's own messages down to Display_WindowProc.
+bool Display_ProcessMessages(WindowProcedure procedure);
+/// The pump with the window's own procedure alone: no input is read.
+inline bool Display_ProcessMessages()
+{
+    return Display_ProcessMessages(Display_WindowProc);
+}
 /// Shows the window and brings it to the front.
 void Display_BringToFront();
 /// Destroys the main window (closing it ends the run).

@@ -142,10 +142,7 @@ int32_t IO_WindowProc(const WindowMessage& m)
 
 bool IO_ProcessMessages()
 {
-    WindowMessage message;
-    while (!QuitPosted && MainWindow.window && MainWindow.window->PollMessage(message))
-        IO_WindowProc(message);
-    return !TakeQuitPosted();
+    return Display_ProcessMessages(IO_WindowProc);
 }
 
 void IO_InstallRuntimeHooks()

@@ -16,8 +16,9 @@
 /// wheel answers 0 when the input took it.
 int32_t IO_WindowProc(const WindowMessage& message);
 
-/// Empties the window's message queue once through IO_WindowProc; false
-/// when the run should end, taking the posted quit. The frame loop's pump.
+/// The program's pump: the message pump (Display_ProcessMessages) with
+/// IO_WindowProc, so that the input is read; false when the run should end,
+/// taking the posted quit.
 bool IO_ProcessMessages();
 
 /// Points the runtime's clear-input hook at IO_Clear. IO_Init runs it.

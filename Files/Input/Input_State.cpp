@@ -11,6 +11,7 @@
 InputState LiveInput;
 InputState PendingInput;
 int32_t KeyboardStringLength = 0;
+RoomMouseRecord RoomMouse;
 TouchSlot TouchSlots[TOUCH_SLOT_COUNT];
 
 namespace {
@@ -90,6 +91,11 @@ void SetTouchSlotZero(uint32_t state, int32_t x, int32_t y)
 
 //----------------------------------------------------------------------------
 // Touch slots
+
+void RoomMouse_Reset()
+{
+    RoomMouse = RoomMouseRecord{};
+}
 
 void IO_ClearTouchSlots()
 {

@@ -114,6 +114,20 @@ extern InputState LiveInput;
 extern InputState PendingInput;
 /// Length in units of the typed text, shared by both copies.
 extern int32_t KeyboardStringLength;
+
+/// The mouse in room coordinates: where the step put it (mouse_x, mouse_y)
+/// and where it was the step before. Start-up finds it at the room's
+/// origin; only tests put it back.
+struct RoomMouseRecord
+{
+    float MouseRoomX = 0.0f, MouseRoomY = 0.0f;
+    float MousePreviousX = 0.0f, MousePreviousY = 0.0f;
+};
+
+extern RoomMouseRecord RoomMouse;
+
+/// Puts the mouse back at the room's origin, now and before.
+void RoomMouse_Reset();
 /// The per-device pointer table the mouse handlers write (slot 0 only).
 extern TouchSlot TouchSlots[TOUCH_SLOT_COUNT];
 

@@ -346,7 +346,7 @@ void HandleMouseInstance(int32_t number)
 {
     uint64_t pass = NewPass();
     ForEachListed(EVENT_MOUSE, number, pass, [&](CInstance* instance) {
-        if (instance->CollisionPoint(MouseRoomX, MouseRoomY, true))
+        if (instance->CollisionPoint(RoomMouse.MouseRoomX, RoomMouse.MouseRoomY, true))
             PerformEventInstance(instance, instance, EVENT_MOUSE, number);
     });
 }
@@ -373,8 +373,9 @@ void HandleMouseEnterLeave()
                     instance->hoverUpdatePass == pass + 1)
                     continue;
                 instance->hoverUpdatePass = pass + 1;
-                int32_t state =
-                    instance->CollisionPoint(MouseRoomX, MouseRoomY, true) ? MOUSE_HOVER_OVER : MOUSE_HOVER_NOT_OVER;
+                int32_t state = instance->CollisionPoint(RoomMouse.MouseRoomX, RoomMouse.MouseRoomY, true)
+                                    ? MOUSE_HOVER_OVER
+                                    : MOUSE_HOVER_NOT_OVER;
                 int32_t old = instance->mouseHoverState & (MOUSE_HOVER_OVER | MOUSE_HOVER_NOT_OVER);
                 instance->mouseHoverState = state | ((state ^ old) << 2);
             }
@@ -399,9 +400,9 @@ void HandleMouse()
     PROFILE_SECTION_SCOPE(PROFILE_HANDLE_MOUSE);
     if (!StepServices.windowVisible())
         return;
-    MousePreviousX = MouseRoomX;
-    MousePreviousY = MouseRoomY;
-    StepServices.mouseToRoom(LiveInput.mouseX[0], LiveInput.mouseY[0], &MouseRoomX, &MouseRoomY);
+    RoomMouse.MousePreviousX = RoomMouse.MouseRoomX;
+    RoomMouse.MousePreviousY = RoomMouse.MouseRoomY;
+    StepServices.mouseToRoom(LiveInput.mouseX[0], LiveInput.mouseY[0], &RoomMouse.MouseRoomX, &RoomMouse.MouseRoomY);
 
     // Buttons 1 (left), 2 (right) and 3 (middle); the events count from the
     // left button.

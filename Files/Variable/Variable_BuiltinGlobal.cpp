@@ -454,8 +454,8 @@ const BuiltinVariableRow GLOBAL_ROWS[] = {
     {"temp_directory", GV_TempDirectory, nullptr},
     {"program_directory", GV_ProgramDirectory, nullptr},
 
-    {"mouse_x", GV_Value<&MouseRoomX>, nullptr},
-    {"mouse_y", GV_Value<&MouseRoomY>, nullptr},
+    {"mouse_x", GV_Member<&RoomMouse, &RoomMouseRecord::MouseRoomX>, nullptr},
+    {"mouse_y", GV_Member<&RoomMouse, &RoomMouseRecord::MouseRoomY>, nullptr},
     {"mouse_button", GV_Input<MouseButton>, SV_Input<SetMouseButton>},
     {"mouse_lastbutton", GV_Input<MouseLastButton>, SV_Input<SetMouseLastButton>},
     {"keyboard_key", GV_Input<IO_GetCurrentKey>, SV_Input<IO_SetCurrentKey>},

@@ -9,13 +9,16 @@
 #include "Files/Exec/Exec_Execute.h"
 #include "Files/Exec/Exec_Object.h"
 #include "Files/Exec/Script_Main.h"
+#include "Files/Function/Function_Input.h"
 #include "Files/Graphics/Frame_Draw.h"
 #include "Files/Graphics/Window_ViewPorts.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Frame.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Graphics_API/Window_Glue.h"
 #include "Files/IO/IO_Async.h"
+#include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Joystick.h"
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Image/Image_Decode.h"
@@ -35,6 +38,9 @@
 #include "Files/Sprite/Sprite_SkeletonInstance.h"
 #include "Files/Timeline/Timeline_Main.h"
 #include "Files/Variable/Variable_Builtin.h"
+#include "Platform/FrameClock.h"
+#include "Platform/RunState.h"
+#include "Platform/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +264,46 @@ TEST(Wiring, TheWorldsCodeIsMadeAndRunByTheExecutors)
     EXPECT_TRUE(CodeServices.compiled(code));
     EXPECT_STREQ(code->name, "Object.wiring.Create.0");
     CodeServices.free(code);
+}
+
+// A key the window receives reaches keyboard_check through the pump the
+// program wires: the frame loop's pump hands the window's messages to the
+// input's procedure, the step takes the pending input into the live input,
+// and the built-in reads that. The window's closing ends the run the same
+// way.
+TEST(Wiring, AKeyTheWindowReceivesReachesKeyboardCheckThroughTheProgramsPump)
+{
+    const RunSettingsRecord settings = RunSettings;
+    const bool runFlag = MainLoop.RunFlag;
+    RunSettings.Headless = true;
+    IO_Clear();
+    IO_ResetKeyMap();
+    IO_CopyPendingInput(); // the run's first step
+    WireEngine();
+    Display_CreateWindow(320, 240);
+    ASSERT_TRUE(MainWindow.window);
+
+    WindowMessage key;
+    key.kind = WindowMsg::KeyDown;
+    key.key = VK_LEFT;
+    MainWindow.window->PostMessage(key);
+    MainLoop.RunFlag = true;
+    ProcessMessages();
+    EXPECT_TRUE(MainLoop.RunFlag);
+    IO_CopyPendingInput();
+    ScriptValue argument = MakeReal(VK_LEFT);
+    ScriptValue held;
+    F_KeyboardCheck(&held, nullptr, nullptr, 1, &argument);
+    EXPECT_EQ(held.real, 1.0);
+
+    Display_DestroyWindow();
+    ProcessMessages();
+    EXPECT_FALSE(MainLoop.RunFlag);
+    EXPECT_FALSE(QuitPosted) << "the pump took the quit";
+
+    MainLoop.RunFlag = runFlag;
+    IO_Clear();
+    RunSettings = settings;
 }
 
 TEST(Wiring, RunningTwiceChangesNothing)

@@ -63,7 +63,7 @@ protected:
         StepServices = StepServicesRecord{};
         LiveInput = InputState{};
         PendingInput = InputState{};
-        MouseRoomX = MouseRoomY = MousePreviousX = MousePreviousY = 0.0f;
+        RoomMouse_Reset();
         MainLoop.DrawEventsEnabled = true;
     }
 
@@ -326,8 +326,8 @@ TEST_F(MouseHover, EnterAndLeaveFireOnceWhenTheMouseCrossesTheInstance)
         SCOPED_TRACE(testing::Message() << c.mouseX << ", " << c.mouseY);
         EXPECT_EQ(StepWithMouseAt(c.mouseX, c.mouseY), c.expected);
     }
-    EXPECT_EQ(MouseRoomX, 100.0f);
-    EXPECT_EQ(MousePreviousX, 305.0f);
+    EXPECT_EQ(RoomMouse.MouseRoomX, 100.0f);
+    EXPECT_EQ(RoomMouse.MousePreviousX, 305.0f);
 }
 
 TEST_F(MouseHover, AnInstanceMadeUnderTheMouseIsEntered)
@@ -343,7 +343,7 @@ TEST_F(MouseHover, NothingHappensWhileTheWindowIsHidden)
 {
     StepServices.windowVisible = [] { return false; };
     EXPECT_EQ(StepWithMouseAt(105, 105), Steps{});
-    EXPECT_EQ(MouseRoomX, 0.0f) << "the mouse position is not taken";
+    EXPECT_EQ(RoomMouse.MouseRoomX, 0.0f) << "the mouse position is not taken";
     StepServices.windowVisible = [] { return true; };
     EXPECT_EQ(StepWithMouseAt(105, 105), (Steps{{ENTER, BOTH}}));
 }
@@ -356,7 +356,7 @@ TEST_F(MouseHover, TheMouseReachesTheRoomThroughTheViews)
         *roomY = static_cast<float>(y) + 100.0f;
     };
     EXPECT_EQ(StepWithMouseAt(5, 5), (Steps{{ENTER, BOTH}}));
-    EXPECT_EQ(MouseRoomX, 105.0f);
+    EXPECT_EQ(RoomMouse.MouseRoomX, 105.0f);
 }
 
 //----------------------------------------------------------------------------

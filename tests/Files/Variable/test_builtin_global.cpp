@@ -285,14 +285,14 @@ TEST_F(GlobalBuiltins, MouseButtonsTakeOnlyOneToThree)
     WriteReal(nullptr, "mouse_lastbutton", 1);
     EXPECT_EQ(ReadReal(nullptr, "mouse_lastbutton"), 1.0);
 
-    float savedX = MouseRoomX, savedY = MouseRoomY;
-    MouseRoomX = 12.5f;
-    MouseRoomY = -3.0f;
+    float savedX = RoomMouse.MouseRoomX, savedY = RoomMouse.MouseRoomY;
+    RoomMouse.MouseRoomX = 12.5f;
+    RoomMouse.MouseRoomY = -3.0f;
     EXPECT_EQ(ReadReal(nullptr, "mouse_x"), 12.5);
     EXPECT_EQ(ReadReal(nullptr, "mouse_y"), -3.0);
     EXPECT_FALSE(WriteReal(nullptr, "mouse_x", 1)) << "read-only";
-    MouseRoomX = savedX;
-    MouseRoomY = savedY;
+    RoomMouse.MouseRoomX = savedX;
+    RoomMouse.MouseRoomY = savedY;
 }
 
 TEST_F(GlobalBuiltins, KeyboardVariables)
