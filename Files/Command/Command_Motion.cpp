@@ -53,8 +53,9 @@ bool MeetsAnyAt(CInstance* instance, float x, float y, bool solidOnly)
         return false;
     // Only whether one exists is asked: the order does not matter.
     GridRegion region = Region_OfInstance(instance);
+    CInstanceGrid* grid = solidOnly ? CurrentRoom->active.SolidGrid() : CurrentRoom->active.Grid();
     return command::AnyNear(
-        CurrentRoom->active.Grid(), region, [](auto& visit) { return WalkActive(visit); }, meets, instance);
+        grid, region, [](auto& visit) { return WalkActive(visit); }, meets, instance);
 }
 
 bool FreeAt(CInstance* instance, float x, float y, bool all)
@@ -64,10 +65,10 @@ bool FreeAt(CInstance* instance, float x, float y, bool all)
 
 // Free-place tests of one instance at places a few pixels from where it
 // stands (a bounce's): the instances near all of those places are
-// gathered from the active chain's grid once, and each test looks at
-// those only, as FreeAt would find them. Without a grid, or when the
-// places lie too far apart, each test asks the room as FreeAt does. The
-// tests must not run events.
+// gathered once from the active chain's grid (of its solid instances when
+// only those count), and each test looks at those only, as FreeAt would
+// find them. Without a grid, or when the places lie too far apart, each
+// test asks the room as FreeAt does. The tests must not run events.
 class NearbyPlaceTests
 {
 public:
@@ -75,7 +76,9 @@ public:
     NearbyPlaceTests(CInstance* instance, double reachX, double reachY, bool all) : m_instance(instance), m_all(all)
     {
         constexpr double MAX_REACH = 256.0;
-        CInstanceGrid* grid = CurrentRoom != nullptr ? CurrentRoom->active.Grid() : nullptr;
+        CInstanceGrid* grid = nullptr;
+        if (CurrentRoom != nullptr)
+            grid = all ? CurrentRoom->active.Grid() : CurrentRoom->active.SolidGrid();
         if (grid == nullptr || !(reachX < MAX_REACH && reachY < MAX_REACH))
             return;
         GridRegion region = Region_OfInstance(instance);

@@ -111,6 +111,8 @@ template <typename Visit> void ForEachGrid(CInstance* instance, Visit visit)
             visit(*node->list->grid);
     if (instance->chain != nullptr && instance->chain->grid != nullptr)
         visit(*instance->chain->grid);
+    if (instance->inSolidGrid)
+        visit(*instance->chain->solidGrid);
 }
 
 void Unstale(CInstance* instance)
@@ -183,7 +185,7 @@ GridRegion Region_Everywhere()
 // CInstanceGrid
 // ---------------------------------------------------------------------------
 
-CInstanceGrid::CInstanceGrid(const SLinkedList* list) : m_list(list) {}
+CInstanceGrid::CInstanceGrid(const SLinkedList* list, bool solids) : m_list(list), m_solids(solids) {}
 
 CInstanceGrid::~CInstanceGrid() = default;
 
@@ -213,7 +215,7 @@ void CInstanceGrid::Leave(CInstance* instance)
 int32_t* CInstanceGrid::SlotsOf(CInstance* instance) const
 {
     if (m_list == nullptr)
-        return instance->chainCellSlots;
+        return m_solids ? instance->solidCellSlots : instance->chainCellSlots;
     for (SLinkedNode* node = instance->listNodes; node != nullptr; node = node->nextOfInstance)
         if (node->list == m_list)
             return node->cellSlots;

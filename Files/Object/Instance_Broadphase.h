@@ -1,7 +1,7 @@
 // The broadphase of the collision queries: a uniform grid beside each
 // instance sequence the queries walk (an object's own instance list, its
-// list with descendants, a room's active chain), made when a query first
-// asks for it. A grid holds exactly the instances of its sequence, filed
+// list with descendants, a room's active chain, and the solid instances of
+// that chain), made when a query first asks for it. A grid holds exactly the instances of its sequence, filed
 // with their bounding boxes in the cells the boxes cover, so that a query
 // looks only at the instances near its shape and then tests them in the
 // sequence's order: the first that passes is the one the plain walk of the
@@ -87,8 +87,9 @@ struct GridCandidate
 class CInstanceGrid
 {
 public:
-    /// The grid of an object instance list, or of a room chain (null).
-    explicit CInstanceGrid(const SLinkedList* list);
+    /// The grid of an object instance list, or of a room chain (null): of
+    /// all its instances, or of its solid ones only (`solids`).
+    explicit CInstanceGrid(const SLinkedList* list, bool solids = false);
     ~CInstanceGrid();
     CInstanceGrid(const CInstanceGrid&) = delete;
     CInstanceGrid& operator=(const CInstanceGrid&) = delete;
@@ -186,6 +187,7 @@ private:
     void DropEmptyCells();
 
     const SLinkedList* m_list;
+    bool m_solids;
     int32_t m_count = 0;
     std::vector<int32_t> m_slots; // open addressing: cell index + 1, 0 when free
     std::vector<Cell> m_cells;

@@ -92,11 +92,20 @@ void CInstance::SetObjectIndex(int32_t index, bool joinObjectLists)
         object->AddInstance(this);
     maskIndex = object->mask;
     depth = static_cast<float>(object->depth);
-    solid = (object->flags & OBJECT_FLAG_SOLID) != 0;
+    SetSolid((object->flags & OBJECT_FLAG_SOLID) != 0);
     visible = (object->flags & OBJECT_FLAG_VISIBLE) != 0;
     persistent = (object->flags & OBJECT_FLAG_PERSISTENT) != 0;
     SetSpriteIndex(object->sprite);
     MarkBoxDirty();
+}
+
+void CInstance::SetSolid(bool value)
+{
+    if (value == solid)
+        return;
+    solid = value;
+    if (chain != nullptr)
+        chain->SolidChanged(this);
 }
 
 void CInstance::SetSpriteIndex(int32_t sprite)
@@ -130,7 +139,7 @@ void CInstance::ChangeObject(int32_t index, CRoom* room)
         return;
     maskIndex = object->mask;
     depth = static_cast<float>(object->depth);
-    solid = (object->flags & OBJECT_FLAG_SOLID) != 0;
+    SetSolid((object->flags & OBJECT_FLAG_SOLID) != 0);
     visible = (object->flags & OBJECT_FLAG_VISIBLE) != 0;
     persistent = (object->flags & OBJECT_FLAG_PERSISTENT) != 0;
     SetSpriteIndex(object->sprite);
@@ -197,7 +206,7 @@ void CInstance::CopyFrom(const CInstance& source, bool joinObjectLists)
     bboxRight = source.bboxRight;
     bboxBottom = source.bboxBottom;
     visible = source.visible;
-    solid = source.solid;
+    SetSolid(source.solid);
     persistent = source.persistent;
     objectIndex = source.objectIndex;
     object = source.object;
@@ -342,6 +351,29 @@ CInstanceGrid* RoomInstanceList::Grid()
     return grid.get();
 }
 
+CInstanceGrid* RoomInstanceList::SolidGrid()
+{
+    if (!Broadphase_Enabled)
+        return nullptr;
+    if (solidGrid == nullptr) {
+        solidGrid = std::make_unique<CInstanceGrid>(nullptr, true);
+        for (CInstance* linked = first; linked != nullptr; linked = linked->next)
+            SolidChanged(linked);
+    }
+    return solidGrid.get();
+}
+
+void RoomInstanceList::SolidChanged(CInstance* instance)
+{
+    if (solidGrid == nullptr || instance->solid == instance->inSolidGrid)
+        return;
+    instance->inSolidGrid = instance->solid;
+    if (instance->solid)
+        solidGrid->Join(instance);
+    else
+        solidGrid->Leave(instance);
+}
+
 void RoomInstanceList::Append(CInstance* instance)
 {
     float depth = instance->sortedDepth;
@@ -377,6 +409,10 @@ void RoomInstanceList::Remove(CInstance* instance)
     count--;
     if (grid != nullptr)
         grid->Leave(instance);
+    if (instance->inSolidGrid) {
+        instance->inSolidGrid = false;
+        solidGrid->Leave(instance);
+    }
     instance->chain = nullptr;
     if (count == 0) {
         m_groups.clear();
@@ -404,6 +440,7 @@ void RoomInstanceList::Link(CInstance* instance, CInstance* before)
         Reorder(instance);
     if (grid != nullptr)
         grid->Join(instance);
+    SolidChanged(instance);
 }
 
 void RoomInstanceList::Reorder(CInstance* instance)

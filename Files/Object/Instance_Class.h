@@ -61,6 +61,9 @@ public:
     /// body, former object, hover state or chain links).
     void CopyFrom(const CInstance& source, bool joinObjectLists);
 
+    /// Sets the solid flag (every write of it comes here): the instance
+    /// joins or leaves its chain's grid of solid instances.
+    void SetSolid(bool value);
     void SetImageXScale(float value);
     void SetImageYScale(float value);
     void SetImageAngle(float value);
@@ -202,9 +205,11 @@ public:
     bool deactivated = false;
     bool timelineRunning = false;
     bool precise = false;
-    bool solid = false;
+    bool solid = false;                                          // written through SetSolid only
+    bool inSolidGrid = false;                                    // held by its chain's grid of solid instances
     GridFiling filing;                                           // where the grids hold it
     int32_t chainCellSlots[GRID_KEPT_PLACES] = {-1, -1, -1, -1}; // places of its entries in the chain grid's cells
+    int32_t solidCellSlots[GRID_KEPT_PLACES] = {-1, -1, -1, -1}; // and in the chain's grid of solid instances
 
     int32_t slotCount = 0; // number of slots
     bool visible = false;
@@ -290,11 +295,20 @@ struct RoomInstanceList
     CInstance* first = nullptr;
     CInstance* last = nullptr;
     int32_t count = 0;
-    std::unique_ptr<CInstanceGrid> grid; // every linked instance, from the first Grid() on
+    std::unique_ptr<CInstanceGrid> grid;      // every linked instance, from the first Grid() on
+    std::unique_ptr<CInstanceGrid> solidGrid; // the solid ones, from the first SolidGrid() on
 
     /// The chain's grid, made (with every linked instance) when first asked;
     /// null while Broadphase_Enabled is false.
     CInstanceGrid* Grid();
+    /// The grid of the chain's solid instances, made when first asked (null
+    /// while Broadphase_Enabled is false): the queries that look for solid
+    /// instances only ask it, so that instances that are not solid are
+    /// filed in no grid when nothing else asks for them.
+    CInstanceGrid* SolidGrid();
+    /// The linked instance's solid flag changed: it joins or leaves the
+    /// solid grid.
+    void SolidChanged(CInstance* instance);
 
     /// Links the instance before the first one whose sorted depth is
     /// greater than its depth (so after those of equal depth, and at the

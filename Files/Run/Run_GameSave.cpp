@@ -564,7 +564,7 @@ std::unique_ptr<CInstance> ReadInstance(SaveReader& reader)
     for (int32_t* value : {&instance->bboxLeft, &instance->bboxRight, &instance->bboxTop, &instance->bboxBottom})
         *value = reader.I32();
     instance->visible = reader.Flag();
-    instance->solid = reader.Flag();
+    instance->SetSolid(reader.Flag());
     instance->persistent = reader.Flag();
     for (int32_t& alarm : instance->alarms)
         alarm = reader.I32();

@@ -86,6 +86,13 @@ void Apply(CInstance* self, void (CInstance::*set)(int32_t), double number)
     (self->*set)(NarrowedInt(number));
 }
 
+void Apply(CInstance* self, void (CInstance::*set)(bool), double number)
+{
+    bool flag;
+    StoreNumber(&flag, number);
+    (self->*set)(flag);
+}
+
 // A field of self written through its CInstance setter (which marks the
 // bounding box, recomputes the coupled motion values or clamps).
 template <auto Set> bool SV_Through(CInstance* self, int32_t, ScriptValue* value)
@@ -278,7 +285,7 @@ const BuiltinVariableRow INSTANCE_ROWS[] = {
     {"object_index", GV_Field<&CInstance::objectIndex>, nullptr},
     {"id", GV_Field<&CInstance::id>, nullptr},
     {"alarm", GV_Alarm, SV_Alarm},
-    {"solid", GV_Field<&CInstance::solid>, SV_Field<&CInstance::solid>},
+    {"solid", GV_Field<&CInstance::solid>, SV_Through<&CInstance::SetSolid>},
     {"visible", GV_Field<&CInstance::visible>, SV_Field<&CInstance::visible>},
     {"persistent", GV_Field<&CInstance::persistent>, SV_Field<&CInstance::persistent>},
     {"depth", GV_Field<&CInstance::depth>, SV_Depth},

@@ -18,7 +18,9 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Sprite/Sprite_Services.h"
+#include "Files/Variable/Store/Variable_Names.h"
 #include "Files/Variable/Variable_Access.h"
+#include "Files/Variable/Variable_Builtin.h"
 
 #include "RoomTestGame.h"
 
@@ -835,6 +837,80 @@ TEST(Broadphase, MovedInstancesAreFoundWhereTheyStandNow)
     CurrentRoom->DeleteMarkedInstances();
     EXPECT_EQ(Command_InstancePosition(1000.0f, -1000.0f, TARGET_ALL), nullptr);
     EXPECT_EQ(Broadphase_StaleCount(), 0u);
+}
+
+// The free-place tests ask a grid of the solid instances only: an instance
+// whose solid flag changes, by every route that changes it, is found or
+// passed over at once, as the plain walk does.
+TEST(Broadphase, SolidChangesReachTheFreePlaceTests)
+{
+    RegisterBuiltinVariables();
+    struct FreeBuiltins
+    {
+        ~FreeBuiltins() { BuiltinVariable_Free(); }
+    } freeBuiltins;
+    for (bool grids : {true, false}) {
+        BroadphaseGame world(grids, false);
+        CInstance* tester = Command_Create(GHOST, 0.0f, 0.0f);
+        tester->SetMaskIndex(SPR_BOX);
+        CInstance* other = Command_Create(GHOST, 300.0f, 300.0f);
+        other->SetMaskIndex(SPR_BOX);
+        CInstance* wall = Command_Create(WALL, 100.0f, 100.0f);
+        auto setSolid = [](CInstance* instance, double value) {
+            ScriptValue number = MakeReal(value);
+            ASSERT_TRUE(SetVariable(instance, BuiltinVariable_Find("solid"), ARRAY_NO_INDEX, &number));
+        };
+        std::string what = grids ? "grids" : "plain walk";
+        EXPECT_TRUE(Command_PlaceFree(tester, 300.0f, 300.0f)) << what;
+        EXPECT_FALSE(Command_PlaceFree(tester, 100.0f, 100.0f)) << what;
+        EXPECT_FALSE(Command_PlaceEmpty(tester, 300.0f, 300.0f)) << what;
+
+        setSolid(other, -1.0);
+        EXPECT_FALSE(Command_PlaceFree(tester, 300.0f, 300.0f)) << what << ": made solid by its variable";
+        other->SetPosition(400.0f, 300.0f);
+        EXPECT_TRUE(Command_PlaceFree(tester, 300.0f, 300.0f)) << what << ": moved away while solid";
+        EXPECT_FALSE(Command_PlaceFree(tester, 400.0f, 300.0f)) << what;
+        setSolid(other, 0.4);
+        EXPECT_TRUE(Command_PlaceFree(tester, 400.0f, 300.0f)) << what << ": cleared by its variable";
+        setSolid(wall, 0.0);
+        EXPECT_TRUE(Command_PlaceFree(tester, 100.0f, 100.0f)) << what << ": a wall no longer solid";
+
+        // A change of object takes the new object's flag at once.
+        Command_Change(other, WALL, false);
+        EXPECT_FALSE(Command_PlaceFree(tester, 400.0f, 300.0f)) << what << ": changed into a wall";
+        Command_Change(other, GHOST, false);
+        other->SetMaskIndex(SPR_BOX);
+        EXPECT_TRUE(Command_PlaceFree(tester, 400.0f, 300.0f)) << what << ": changed back";
+        setSolid(other, 1.0);
+
+        // Deactivated, destroyed and brought back.
+        Command_DeactivateObject(nullptr, nullptr, other->id);
+        UpdateActiveLists();
+        EXPECT_TRUE(Command_PlaceFree(tester, 400.0f, 300.0f)) << what << ": deactivated";
+        setSolid(other, 0.0);
+        setSolid(other, 1.0);
+        Command_ActivateObject(nullptr, nullptr, other->id);
+        UpdateActiveLists();
+        EXPECT_FALSE(Command_PlaceFree(tester, 400.0f, 300.0f)) << what << ": active again";
+        // The bounce asks the same grid.
+        tester->SetPosition(400.0f - 20.0f, 300.0f);
+        tester->xPrevious = tester->x;
+        tester->yPrevious = tester->y;
+        tester->SetHSpeed(8.0f);
+        Command_Bounce(tester, false, false);
+        EXPECT_EQ(tester->hSpeed, -8.0f) << what << ": bounced off the solid instance";
+        Command_Destroy(other);
+        EXPECT_TRUE(Command_PlaceFree(tester, 400.0f, 300.0f)) << what << ": destroyed";
+        CurrentRoom->DeleteMarkedInstances();
+        EXPECT_TRUE(Command_PlaceFree(tester, 400.0f, 300.0f)) << what;
+        if (CurrentRoom->active.solidGrid != nullptr) {
+            Broadphase_Refresh();
+            for (CInstance* instance = CurrentRoom->active.first; instance != nullptr; instance = instance->next)
+                EXPECT_EQ(instance->solid && CurrentRoom->active.solidGrid->Holds(instance), instance->solid)
+                    << what << " id " << instance->id;
+        }
+        EXPECT_EQ(Broadphase_StaleCount(), 0u) << what;
+    }
 }
 
 } // namespace
