@@ -353,7 +353,7 @@ CInstanceGrid* RoomInstanceList::Grid()
 
 CInstanceGrid* RoomInstanceList::SolidGrid()
 {
-    if (!Broadphase_Enabled)
+    if (!Broadphase.Enabled)
         return nullptr;
     if (solidGrid == nullptr) {
         solidGrid = std::make_unique<CInstanceGrid>(nullptr, true);
