@@ -142,4 +142,3 @@ extern MainLoopState MainLoop;
 /// run, no step has run, no room change is pending. Used by start-up
 /// (InitRunner, once per run of the restart loop) and by tests.
 void MainLoop_Reset();
-

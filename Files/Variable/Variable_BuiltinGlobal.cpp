@@ -478,7 +478,8 @@ const BuiltinVariableRow GLOBAL_ROWS[] = {
     {"event_type", GV_Member<&EventDispatch, &EventDispatchState::CurrentEvent, &CurrentEventState::type>, nullptr},
     {"event_number", GV_Member<&EventDispatch, &EventDispatchState::CurrentEvent, &CurrentEventState::number>, nullptr},
     {"event_object", GV_Member<&EventDispatch, &EventDispatchState::CurrentEvent, &CurrentEventState::object>, nullptr},
-    {"event_action", GV_Member<&ScriptError, &ScriptErrorState::ErrorContext, &ErrorEventContext::actionIndex>, nullptr},
+    {"event_action", GV_Member<&ScriptError, &ScriptErrorState::ErrorContext, &ErrorEventContext::actionIndex>,
+     nullptr},
     {"error_occurred", GV_Member<&ScriptError, &ScriptErrorState::ErrorOccurred>, SV_ErrorOccurred},
     {"error_last", GV_ErrorLast, SV_ErrorLast},
 
