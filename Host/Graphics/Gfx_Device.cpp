@@ -102,7 +102,8 @@ GfxResult GfxDeviceState::CreateBackBuffer()
             return result;
     }
 
-    // The back buffer must be a complete framebuffer with its depth buffer.
+    // The back buffer must be a complete framebuffer. Its depth buffer is
+    // attached once it has storage (GiveDepthStorage).
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
     AttachSurface(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, colour.get());
     for (int i = 1; i < GFX_MAX_TARGETS; ++i)
@@ -142,7 +143,6 @@ void GfxDeviceState::AttachSurface(GLenum framebufferTarget, GLenum attachment, 
             return;
         const GLenum point = surface->info.stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
         if (surface->texture) {
-            GiveTextureStorage(surface->texture.get());
             glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, point, GL_TEXTURE_2D, surface->texture->name, 0);
         } else {
             glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, point, GL_RENDERBUFFER, surface->renderbuffer);

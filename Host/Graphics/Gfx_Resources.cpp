@@ -30,6 +30,14 @@ bool InsideSurface(const GfxRect& rect, int width, int height)
            rect.bottom <= height;
 }
 
+// Gives the texture, bound to the active unit's 2D target, its one level
+// (contents undefined).
+void AllocateBoundTexture(const GfxTexture& texture)
+{
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(texture.info.internalFormat), texture.width, texture.height, 0,
+                 texture.info.format, texture.info.type, nullptr);
+}
+
 } // namespace
 
 bool Gfx_GetFormatInfo(GfxFormat format, GfxFormatInfo& info)
@@ -113,8 +121,7 @@ GfxResult CGfxDevice::CreateTexture(int width, int height, GfxFormat format, boo
     } else if (renderTarget) {
         texture->storageDeferred = true;
     } else {
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info.internalFormat), width, height, 0, info.format,
-                     info.type, nullptr);
+        AllocateBoundTexture(*texture);
     }
     if (info.singleChannel) {
         // These read as (r, 1, 1, 1) on the device the engine expects.
@@ -138,8 +145,7 @@ void GfxDeviceState::GiveTextureStorage(GfxTexture* texture)
     texture->storageDeferred = false;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture->name);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(texture->info.internalFormat), texture->width, texture->height, 0,
-                 texture->info.format, texture->info.type, nullptr);
+    AllocateBoundTexture(*texture);
     glBindTexture(GL_TEXTURE_2D, textures[0] ? textures[0]->name : whiteTexture);
 }
 
@@ -378,8 +384,6 @@ GfxResult CGfxDevice::StretchRect(GfxSurface* source, const GfxRect* sourceRect,
     if (source->info.depth) {
         s.GiveDepthStorage(source);
         s.GiveDepthStorage(dest);
-        s.GiveTextureStorage(source->texture.get());
-        s.GiveTextureStorage(dest->texture.get());
     }
     while (glGetError() != GL_NO_ERROR) {
     }
