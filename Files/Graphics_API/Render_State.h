@@ -33,6 +33,7 @@ extern RenderState Render;
 
 /// Puts the renderer's state back as the program starts: the default draw
 /// state, every render state pending at its default and marked dirty, the
-/// 3D switches off. Used by start-up (InitRunner, once per run) and by
-/// tests.
+/// 3D switches off. The circle tables stay empty until GR_Draw_Init, which
+/// start-up calls right after it, fills them. Used by start-up (InitRunner,
+/// once per run) and by tests.
 void Render_Reset();

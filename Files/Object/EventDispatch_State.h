@@ -25,7 +25,8 @@ struct EventDispatchState
 extern EventDispatchState EventDispatch;
 
 /// Puts event dispatch back as the program starts: the lists and pairs
-/// freed, no event running, the relative flag cleared, no nesting and no
-/// handler remembered. Used by the load's table resets (with the objects)
-/// and by tests; never while an event runs.
+/// freed, no event running, the relative flag cleared, no nesting. The
+/// handlers it remembers lapse with the object table's event generation,
+/// which Objects_Reset advances. Used by the load's table resets (with the
+/// objects) and by tests; never while an event runs.
 void EventDispatch_Reset();

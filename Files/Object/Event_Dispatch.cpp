@@ -178,7 +178,6 @@ void EventDispatch_Reset()
     EventDispatch.CurrentEvent = CurrentEventState{};
     EventDispatch.ActionRelative = false;
     g_depth = 0;
-    std::fill(std::begin(g_found), std::end(g_found), FoundHandler{});
 }
 
 int32_t Event_NestingDepth()
