@@ -4,6 +4,7 @@
 // debug keys, the pause keys and lost focus, and the view fitted to the
 // window. A long run checks that the level plays on without an error.
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Random.h"
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/Support/Support_DsStack.h"
 #include "tests/game/LevelRunSupport.h"
@@ -126,61 +127,75 @@ TEST_F(LevelController, TheClockGainsOneSecondEveryThirtySteps)
 // Three thousand steps of play: every demon request goes to a spawner out
 // of sight as the step began (the view follows the player later in the
 // step, in the draw, and a pushed player takes it along), every spawner
-// out of sight is asked now and then, the next request is 10 to 30 steps
-// later, and nothing reports an error. Without
+// that was out of sight at many requests is asked now and then, the next
+// request is 10 to 30 steps later, and nothing reports an error. Without
 // input the player stands where he was spawned; he is kept alive (the
 // life and his camping count renewed every step), so the level goes on.
+// The pick is random among about a dozen spawners: the run starts from a
+// fixed seed, so that it plays the same every time.
 TEST_F(LevelController, ThreeThousandStepsAskOnlySpawnersOutOfSight)
 {
+    // A fair pick passes over a spawner that was out of sight at a few
+    // requests only now and then; at this many it asks it at least once,
+    // unless it is unfair.
+    constexpr int FAIR_CHANCES = 50;
     std::map<int32_t, int> asked;
+    std::map<int32_t, int> chances; // requests at which the spawner was out of sight
     std::set<int32_t> outOfSight;
     std::set<int32_t> inSightBefore; // as the step began: the alarm sees that view
     int requests = 0;
     int lastAlarm = -1;
-    int code = PlayLevel([&](int step) {
-        CInstance* controller = Controller();
-        if (controller == nullptr) {
-            ADD_FAILURE() << "no controller at step " << step;
-            return false;
-        }
-        std::vector<CInstance*> spawners = test::InstancesOf(asset::obj_demon_spawn);
-        std::set<int32_t> inSightNow;
-        for (CInstance* spawner : spawners) {
-            if (SpawnerInView(controller, spawner))
-                inSightNow.insert(spawner->id);
-            else
-                outOfSight.insert(spawner->id);
-        }
-        if (lastAlarm == 1) {
-            requests++;
-            EXPECT_EQ(Slot(controller, game::SLOT_spawned), 1);
-            auto id = static_cast<int32_t>(Slot(controller, game::SLOT_spawner));
-            CInstance* spawner = Instance_Find(id);
-            EXPECT_NE(spawner, nullptr);
-            if (spawner != nullptr) {
-                EXPECT_EQ(spawner->objectIndex, asset::obj_demon_spawn);
-                EXPECT_EQ(inSightBefore.count(id), 0u) << "spawner " << id << " at step " << step;
+    int code = PlayLevel(
+        [&](int step) {
+            CInstance* controller = Controller();
+            if (controller == nullptr) {
+                ADD_FAILURE() << "no controller at step " << step;
+                return false;
             }
-            asked[id]++;
-            EXPECT_GE(controller->GetAlarm(1), 10);
-            EXPECT_LE(controller->GetAlarm(1), 30);
-        }
-        lastAlarm = controller->GetAlarm(1);
-        inSightBefore = std::move(inSightNow);
-        if (step > 0) {
-            EXPECT_EQ(test::InstancesOf(asset::obj_player).size(), 1u) << step;
-            test::KeepPlayerAlive();
-        }
-        return step < 3000;
-    });
+            std::vector<CInstance*> spawners = test::InstancesOf(asset::obj_demon_spawn);
+            std::set<int32_t> inSightNow;
+            for (CInstance* spawner : spawners) {
+                if (SpawnerInView(controller, spawner))
+                    inSightNow.insert(spawner->id);
+                else
+                    outOfSight.insert(spawner->id);
+            }
+            if (lastAlarm == 1) {
+                for (CInstance* spawner : spawners)
+                    if (inSightBefore.count(spawner->id) == 0)
+                        chances[spawner->id]++;
+                requests++;
+                EXPECT_EQ(Slot(controller, game::SLOT_spawned), 1);
+                auto id = static_cast<int32_t>(Slot(controller, game::SLOT_spawner));
+                CInstance* spawner = Instance_Find(id);
+                EXPECT_NE(spawner, nullptr);
+                if (spawner != nullptr) {
+                    EXPECT_EQ(spawner->objectIndex, asset::obj_demon_spawn);
+                    EXPECT_EQ(inSightBefore.count(id), 0u) << "spawner " << id << " at step " << step;
+                }
+                asked[id]++;
+                EXPECT_GE(controller->GetAlarm(1), 10);
+                EXPECT_LE(controller->GetAlarm(1), 30);
+            }
+            lastAlarm = controller->GetAlarm(1);
+            inSightBefore = std::move(inSightNow);
+            if (step > 0) {
+                EXPECT_EQ(test::InstancesOf(asset::obj_player).size(), 1u) << step;
+                test::KeepPlayerAlive();
+            }
+            return step < 3000;
+        },
+        [] { Random_SetSeed(20261217); });
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(ScriptError.ErrorOccurred);
     EXPECT_GT(requests, 3000 / 30);
     // The camera follows the player, and the level keeps every spawner out
     // of sight of his spawn.
     EXPECT_FALSE(outOfSight.empty());
-    for (int32_t id : outOfSight)
-        EXPECT_GT(asked[id], 0) << "spawner " << id << " never asked";
+    for (int32_t id : outOfSight) {
+        if (chances[id] >= FAIR_CHANCES)
+            EXPECT_GT(asked[id], 0) << "spawner " << id << " never asked in " << chances[id] << " requests";
+    }
 }
 
 TEST_F(LevelController, EverySpawnerInSightMeansNoDemonThisTime)
