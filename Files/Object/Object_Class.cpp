@@ -88,15 +88,11 @@ void SLinkedList::Append(CInstance* instance)
         grid->Join(instance);
 }
 
-CInstanceGrid* SLinkedList::Grid()
+CInstanceGrid* SLinkedList::MakeGrid()
 {
-    if (!Broadphase.Enabled)
-        return nullptr;
-    if (grid == nullptr) {
-        grid = std::make_unique<CInstanceGrid>(this);
-        for (SLinkedNode* node = head; node != nullptr; node = node->next)
-            grid->Join(node->instance);
-    }
+    grid = std::make_unique<CInstanceGrid>(this);
+    for (SLinkedNode* node = head; node != nullptr; node = node->next)
+        grid->Join(node->instance);
     return grid.get();
 }
 

@@ -53,14 +53,24 @@ struct SLinkedList
     std::unique_ptr<CInstanceGrid> grid; // from the first Grid() on
 
     /// The list's grid, made (with every listed instance) when first asked;
-    /// null while Broadphase_Enabled is false.
-    CInstanceGrid* Grid();
+    /// null while Broadphase_Enabled is false. Inline: every collision
+    /// query by object asks it.
+    CInstanceGrid* Grid()
+    {
+        if (!Broadphase.Enabled)
+            return nullptr;
+        return grid != nullptr ? grid.get() : MakeGrid();
+    }
     /// Links the instance at the tail.
     void Append(CInstance* instance);
     /// Unlinks the instance; nothing when it is not in the list.
     void Remove(CInstance* instance);
     /// Unlinks every instance.
     void Clear();
+
+private:
+    /// Makes the grid with every listed instance (Grid's first call).
+    CInstanceGrid* MakeGrid();
 };
 
 /// The events of one type, indexed by event number; a null entry is no event.

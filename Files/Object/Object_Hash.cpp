@@ -9,11 +9,6 @@ void Object_Init()
     Objects.ObjectHash = std::make_unique<Hash<CObject>>(OBJECT_HASH_BUCKETS);
 }
 
-CObject* Object_Get(int32_t index)
-{
-    return Objects.ObjectHash != nullptr ? Objects.ObjectHash->Find(index) : nullptr;
-}
-
 bool Object_Exists(int32_t index)
 {
     return Object_Get(index) != nullptr;

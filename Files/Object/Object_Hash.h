@@ -4,6 +4,7 @@
 // shrinks it at run time.
 #pragma once
 
+#include "Files/Object/Objects_State.h"
 #include "Platform/Hash.h"
 
 #include <cstdint>
@@ -22,8 +23,12 @@ constexpr int32_t OBJECT_HASH_BUCKETS = 512;
 /// objects module's shutdown clears the table with HASH_DELETE_OBJECT).
 void Object_Init();
 
-/// The object with the index, or null (also before Object_Init).
-CObject* Object_Get(int32_t index);
+/// The object with the index, or null (also before Object_Init). Inline:
+/// every collision query by object asks it.
+inline CObject* Object_Get(int32_t index)
+{
+    return Objects.ObjectHash != nullptr ? Objects.ObjectHash->Find(index) : nullptr;
+}
 
 /// True when the table holds an object under the index.
 bool Object_Exists(int32_t index);
