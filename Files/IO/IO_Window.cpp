@@ -4,6 +4,7 @@
 #include "Files/Graphics_API/Graphics_Window.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Services.h"
+#include "Platform/FrameClock.h"
 #include "Platform/RunState.h"
 #include "Platform/RuntimeHooks.h"
 #include "Platform/VirtualKeys.h"
@@ -152,7 +153,7 @@ void IO_InstallRuntimeHooks()
 
 bool IO_PumpMessages()
 {
-    if (IO_ProcessMessages())
+    if (MessagePumpServices.pump())
         return true;
     // The pump took the quit; post it again for the frame loop.
     QuitPosted = true;

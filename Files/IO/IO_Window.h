@@ -24,9 +24,10 @@ bool IO_ProcessMessages();
 /// Points the runtime's clear-input hook at IO_Clear. IO_Init runs it.
 void IO_InstallRuntimeHooks();
 
-/// Hands every waiting window message to IO_WindowProc; false when the run
-/// is ending. The quit stays posted, so the frame loop's own pump still
-/// sees it.
+/// The input built-ins' pump: runs the program's pump, the one the wiring
+/// put into MessagePumpServices (the window's messages through
+/// IO_WindowProc, and the end signals); false when the run is ending. The
+/// quit stays posted, so the frame loop's own pump still sees it.
 bool IO_PumpMessages();
 
 /// keyboard_wait: sets the last key to 0, then pumps messages every 50 ms
