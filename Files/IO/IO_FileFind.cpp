@@ -1,12 +1,11 @@
 #include "Files/IO/IO_FileFind.h"
 
+#include "Files/IO/IO_OpenFiles.h"
 #include "Files/Storage/Storage_LoadSave.h"
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-
-FileFindList FileFindResults;
 
 namespace {
 

@@ -1,10 +1,19 @@
 #include "Files/IO/IO_FileHandles.h"
 
+#include "Files/IO/IO_Ini.h"
+#include "Files/IO/IO_OpenFiles.h"
 #include "Files/Storage/Storage_LoadSave.h"
+#include "Platform/MemoryManager.h"
 
-TextFileEntry TextFileTable[FILE_TABLE_SIZE];
-BinaryFileEntry BinaryFileTable[FILE_TABLE_SIZE];
-LegacyTextFileRecord LegacyTextFile;
+OpenFilesState OpenFiles;
+
+void OpenFiles_Reset()
+{
+    CloseAllTextFiles();
+    CloseAllBinaryFiles();
+    FreeMemory(Ini_Close());
+    OpenFiles.FileFindResults = FileFindList{};
+}
 
 namespace {
 

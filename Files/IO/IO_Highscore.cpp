@@ -7,10 +7,7 @@
 
 #include <cstring>
 
-HighscoreEntry HighscoreTable[HIGHSCORE_PLACES];
-bool HighscoreChanged = false;
-int32_t LastAddedPlace = 0;
-HighscoreDisplaySettingsRecord HighscoreDisplaySettings;
+HighscoresState Highscores;
 
 namespace {
 
@@ -48,6 +45,12 @@ void Highscore_Init()
         hooked = true;
         AddFatalExitHook(Highscore_Save);
     }
+    Highscore_Clear();
+}
+
+void Highscores_Reset()
+{
+    Highscores = HighscoresState{};
     Highscore_Clear();
 }
 

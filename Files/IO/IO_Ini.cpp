@@ -2,6 +2,7 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/IO/IO_OpenFiles.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/MemoryManager.h"
 
@@ -10,8 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-
-IniFile* CurrentIniFile = nullptr;
 
 namespace {
 
