@@ -15,9 +15,9 @@ constexpr char NOT_OPEN_CHANGE[] = "Trying to change undefined INI file";
 // The open ini, or null after reporting `text`.
 IniFile* OpenIni(const char* text)
 {
-    if (CurrentIniFile == nullptr)
+    if (OpenFiles.CurrentIniFile == nullptr)
         ReportError(text, false);
-    return CurrentIniFile;
+    return OpenFiles.CurrentIniFile;
 }
 
 bool IsString(const ScriptValue& value)

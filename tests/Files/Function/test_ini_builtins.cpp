@@ -133,7 +133,7 @@ TEST_F(IniBuiltins, OpenWithoutANameIsFatal)
     CallRoutine(F_IniOpen, {R(3)});
     EXPECT_TRUE(errors.Saw("FATAL"));
     EXPECT_TRUE(errors.Saw("invalid parameter"));
-    EXPECT_EQ(CurrentIniFile, nullptr);
+    EXPECT_EQ(OpenFiles.CurrentIniFile, nullptr);
 }
 
 TEST_F(IniBuiltins, AScriptKeepsItsSettings)
