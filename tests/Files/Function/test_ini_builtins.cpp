@@ -2,6 +2,7 @@
 // arguments, the results they then give, and a script's use of a file.
 #include "Files/Function/Function_Ini.h"
 #include "Files/IO/IO_Ini.h"
+#include "Files/IO/IO_OpenFiles.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RunState.h"
 
@@ -40,11 +41,11 @@ protected:
         saved = RunSettings;
         RunSettings.HeadlessNoDialogs = true;
         RunSettings.HeadlessNoEcho = true;
-        FreeMemory(Ini_Close());
+        OpenFiles_Reset();
     }
     void TearDown() override
     {
-        FreeMemory(Ini_Close());
+        OpenFiles_Reset();
         RunSettings = saved;
     }
 

@@ -63,14 +63,8 @@ ScriptValue CallHighscore(BuiltinRoutine routine, std::vector<ScriptValue> args)
 class HighscoreTableTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Highscores.HighscoreDisplaySettings = HighscoreDisplaySettingsRecord{};
-        Highscore_Init();
-        Highscores.HighscoreChanged = false;
-        Highscores.LastAddedPlace = 0;
-    }
-    void TearDown() override { Highscores.HighscoreChanged = false; }
+    void SetUp() override { Highscores_Reset(); }
+    void TearDown() override { Highscores_Reset(); }
 };
 
 TEST_F(HighscoreTableTest, EqualScoresGoBelowTheEarlierOnes)

@@ -2,6 +2,7 @@
 // puts back, the flush key, the open ini of the scripts, and a write that
 // is killed halfway leaving the old file whole.
 #include "Files/IO/IO_Ini.h"
+#include "Files/IO/IO_OpenFiles.h"
 
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/MemoryManager.h"
@@ -183,7 +184,7 @@ TEST(IniWrite, AnyTextWrittenOutReadsBackTheSame)
 class IniFiles : public testing::Test
 {
 protected:
-    void TearDown() override { FreeMemory(Ini_Close()); }
+    void TearDown() override { OpenFiles_Reset(); }
 
     test::FileRoots roots;
     test::ConsoleCapture consoles;
@@ -269,7 +270,8 @@ TEST_F(IniFiles, ASettingsFileRoundTrips)
     for (int i = 0; i < 10; i++) {
         std::string score = "score_" + std::to_string(i), name = "name_" + std::to_string(i);
         Ini_WriteReal("highscores", score.c_str(), 1000 - 100 * i);
-        OpenFiles.CurrentIniFile->Set("highscores", name.c_str(), i == 3 ? "" : ("player " + std::to_string(i)).c_str());
+        OpenFiles.CurrentIniFile->Set("highscores", name.c_str(),
+                                      i == 3 ? "" : ("player " + std::to_string(i)).c_str());
     }
     FreeMemory(Ini_Close());
 
