@@ -11,7 +11,12 @@
 #include <cmath>
 #include <cstdint>
 
-std::vector<std::unique_ptr<GamepadDevice>> GamepadTable;
+ControllersState Controllers;
+
+void Controllers_Reset()
+{
+    Controllers = ControllersState{};
+}
 
 namespace {
 

@@ -1,9 +1,8 @@
 #include "Files/IO/IO_Joystick.h"
 
+#include "Files/IO/IO_Gamepad.h"
 #include "Files/IO/IO_Services.h"
 #include "Host/Input/Input_Devices.h"
-
-uint32_t JoystickPresentFlags = JOYSTICK_DETECT_DUE;
 
 void Joystick_Install()
 {
