@@ -148,7 +148,7 @@ protected:
     {
         Devices::TearDown();
         Gamepad_Detect();
-        Controllers.GamepadTable.clear();
+        Controllers_Reset();
     }
 
     // A virtual game controller at rest (its triggers released).
