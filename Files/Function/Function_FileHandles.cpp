@@ -4,7 +4,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/IO/IO_FileHandles.h"
-#include "Files/IO/IO_OpenFiles.h"
+#include "Files/IO/OpenFiles_State.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/Maths.h"
 #include "Platform/MemoryManager.h"

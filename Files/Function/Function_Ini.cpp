@@ -3,7 +3,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/IO/IO_Ini.h"
-#include "Files/IO/IO_OpenFiles.h"
+#include "Files/IO/OpenFiles_State.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "Files/IO/IO_FileFind.h"
 
-#include "Files/IO/IO_OpenFiles.h"
+#include "Files/IO/OpenFiles_State.h"
 #include "Files/Storage/Storage_LoadSave.h"
 
 #include <algorithm>

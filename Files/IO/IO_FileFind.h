@@ -21,7 +21,7 @@ struct FileFindList
     void Clear();
 };
 // The last search's list is OpenFiles.FileFindResults
-// (Files/IO/IO_OpenFiles.h).
+// (Files/IO/OpenFiles_State.h).
 
 /// True when `name` matches the mask: '*' stands for any run of characters,
 /// '?' for one character (a whole UTF-8 sequence), everything else for

@@ -1,7 +1,7 @@
 #include "Files/IO/IO_FileHandles.h"
 
 #include "Files/IO/IO_Ini.h"
-#include "Files/IO/IO_OpenFiles.h"
+#include "Files/IO/OpenFiles_State.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/MemoryManager.h"
 

@@ -46,7 +46,7 @@ struct BinaryFileEntry
     bool inUse = false;
 };
 
-// The tables and the legacy file are OpenFiles' (Files/IO/IO_OpenFiles.h).
+// The tables and the legacy file are OpenFiles' (Files/IO/OpenFiles_State.h).
 
 /// The first free id (its entry's old name forgotten), or -1 when all 31
 /// are open.

@@ -115,7 +115,7 @@ private:
 };
 
 // The ini of the ini_* built-ins is OpenFiles.CurrentIniFile
-// (Files/IO/IO_OpenFiles.h).
+// (Files/IO/OpenFiles_State.h).
 
 /// Closes the open ini (written when changed) and opens the file `name`
 /// as the CurrentIniFile. A null name does nothing.

@@ -10,7 +10,7 @@
 // first byte also runs the legacy readers over the same bytes.
 #include "Files/IO/IO_BufferedFile.h"
 #include "Files/IO/IO_FileHandles.h"
-#include "Files/IO/IO_OpenFiles.h"
+#include "Files/IO/OpenFiles_State.h"
 
 #include <cstddef>
 #include <cstdint>

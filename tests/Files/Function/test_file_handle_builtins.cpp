@@ -3,7 +3,7 @@
 // read and write them, and their reports.
 #include "Files/Function/Function_FileHandles.h"
 #include "Files/IO/IO_FileHandles.h"
-#include "Files/IO/IO_OpenFiles.h"
+#include "Files/IO/OpenFiles_State.h"
 #include "Platform/RunState.h"
 
 #include "BuiltinTestSupport.h"

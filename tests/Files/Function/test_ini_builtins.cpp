@@ -2,7 +2,7 @@
 // arguments, the results they then give, and a script's use of a file.
 #include "Files/Function/Function_Ini.h"
 #include "Files/IO/IO_Ini.h"
-#include "Files/IO/IO_OpenFiles.h"
+#include "Files/IO/OpenFiles_State.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RunState.h"
 

@@ -2,7 +2,7 @@
 // puts back, the flush key, the open ini of the scripts, and a write that
 // is killed halfway leaving the old file whole.
 #include "Files/IO/IO_Ini.h"
-#include "Files/IO/IO_OpenFiles.h"
+#include "Files/IO/OpenFiles_State.h"
 
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/MemoryManager.h"
