@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/IO/IO_FileHandles.h"
+#include "Files/IO/OpenFiles_State.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/Maths.h"
 #include "Platform/MemoryManager.h"
@@ -68,7 +69,7 @@ int32_t TextIdForName(int argc, const ScriptValue* args)
 
 void StoreText(int32_t id, std::string name, std::unique_ptr<BufferedFile> file, int32_t state)
 {
-    TextFileEntry& entry = TextFileTable[id];
+    TextFileEntry& entry = OpenFiles.TextFileTable[id];
     entry.name = std::move(name);
     entry.file = std::move(file);
     entry.state = state;
@@ -91,7 +92,7 @@ void CopyBundleFileToSaveArea(const char* name)
 
 bool LegacyReading()
 {
-    if (LegacyTextFile.state == TEXT_FILE_READING)
+    if (OpenFiles.LegacyTextFile.state == TEXT_FILE_READING)
         return true;
     ReportError(LEGACY_NOT_READING, false);
     return false;
@@ -99,7 +100,7 @@ bool LegacyReading()
 
 bool LegacyWriting()
 {
-    if (LegacyTextFile.state == TEXT_FILE_WRITING)
+    if (OpenFiles.LegacyTextFile.state == TEXT_FILE_WRITING)
         return true;
     ReportError(NOT_WRITING, false);
     return false;
@@ -130,7 +131,7 @@ void F_FileBinOpen(ScriptValue* result, CInstance*, CInstance*, int argc, Script
         DebugConsole->Output("Error opening binary file %s\n", name != nullptr ? name : "");
         return;
     }
-    BinaryFileEntry& entry = BinaryFileTable[id];
+    BinaryFileEntry& entry = OpenFiles.BinaryFileTable[id];
     entry.name = path;
     entry.mode = mode;
     entry.file = std::move(file);
@@ -405,7 +406,7 @@ void F_FileReadln(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*
 void F_FileEof(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
 {
     *result = MakeReal(0);
-    if (LegacyTextFile.state != TEXT_FILE_READING) {
+    if (OpenFiles.LegacyTextFile.state != TEXT_FILE_READING) {
         ReportError(TEXT_NOT_READING, false);
         return;
     }

@@ -30,9 +30,9 @@ GamepadDevice* Pad(ScriptValue* result, int argc, const ScriptValue* args, int n
         return nullptr;
     }
     const int32_t index = LooseInt(argc, args, 0);
-    if (index < 0 || index >= static_cast<int32_t>(GamepadTable.size()))
+    if (index < 0 || index >= static_cast<int32_t>(Controllers.GamepadTable.size()))
         return nullptr;
-    return GamepadTable[static_cast<size_t>(index)].get();
+    return Controllers.GamepadTable[static_cast<size_t>(index)].get();
 }
 
 } // namespace
@@ -115,7 +115,7 @@ GAMEPAD_BUILTIN(F_GamepadIsSupported)
 
 GAMEPAD_BUILTIN(F_GamepadGetDeviceCount)
 {
-    SetReal(result, static_cast<double>(GamepadTable.size()));
+    SetReal(result, static_cast<double>(Controllers.GamepadTable.size()));
 }
 
 GAMEPAD_BUILTIN(F_GamepadIsConnected)

@@ -58,7 +58,7 @@ HIGHSCORE_BUILTIN(F_HighscoreShow)
 
 HIGHSCORE_BUILTIN(F_HighscoreShowExt)
 {
-    HighscoreDisplaySettingsRecord& s = HighscoreDisplaySettings;
+    HighscoreDisplaySettingsRecord& s = Highscores.HighscoreDisplaySettings;
     s.background = LooseInt(argc, args, 1);
     s.border = LooseFlag(argc, args, 2);
     s.newColour = LooseInt(argc, args, 3);
@@ -70,33 +70,33 @@ HIGHSCORE_BUILTIN(F_HighscoreShowExt)
 
 HIGHSCORE_BUILTIN(F_HighscoreSetBackground)
 {
-    HighscoreDisplaySettings.background = LooseInt(argc, args, 0);
+    Highscores.HighscoreDisplaySettings.background = LooseInt(argc, args, 0);
 }
 
 HIGHSCORE_BUILTIN(F_HighscoreSetBorder)
 {
-    HighscoreDisplaySettings.border = LooseFlag(argc, args, 0);
+    Highscores.HighscoreDisplaySettings.border = LooseFlag(argc, args, 0);
 }
 
 HIGHSCORE_BUILTIN(F_HighscoreSetColors)
 {
-    HighscoreDisplaySettings.backColour = LooseInt(argc, args, 0);
-    HighscoreDisplaySettings.newColour = LooseInt(argc, args, 1);
-    HighscoreDisplaySettings.otherColour = LooseInt(argc, args, 2);
+    Highscores.HighscoreDisplaySettings.backColour = LooseInt(argc, args, 0);
+    Highscores.HighscoreDisplaySettings.newColour = LooseInt(argc, args, 1);
+    Highscores.HighscoreDisplaySettings.otherColour = LooseInt(argc, args, 2);
 }
 
 HIGHSCORE_BUILTIN(F_HighscoreSetFont)
 {
-    HighscoreDisplaySettings.fontName = TextCopy(argc, args, 0);
-    HighscoreDisplaySettings.fontSize = LooseInt(argc, args, 1);
+    Highscores.HighscoreDisplaySettings.fontName = TextCopy(argc, args, 0);
+    Highscores.HighscoreDisplaySettings.fontSize = LooseInt(argc, args, 1);
     DebugConsole->Output("Function F_HighscoreSetFont has no implementation.\n\n");
 }
 
 HIGHSCORE_BUILTIN(F_HighscoreSetStrings)
 {
-    HighscoreDisplaySettings.caption = TextCopy(argc, args, 0);
-    HighscoreDisplaySettings.emptyPlace = TextCopy(argc, args, 1);
-    HighscoreDisplaySettings.closingHint = TextCopy(argc, args, 2);
+    Highscores.HighscoreDisplaySettings.caption = TextCopy(argc, args, 0);
+    Highscores.HighscoreDisplaySettings.emptyPlace = TextCopy(argc, args, 1);
+    Highscores.HighscoreDisplaySettings.closingHint = TextCopy(argc, args, 2);
 }
 
 HIGHSCORE_BUILTIN(F_DrawHighscore)

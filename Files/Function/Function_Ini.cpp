@@ -3,6 +3,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/IO/IO_Ini.h"
+#include "Files/IO/OpenFiles_State.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdio>
@@ -15,9 +16,9 @@ constexpr char NOT_OPEN_CHANGE[] = "Trying to change undefined INI file";
 // The open ini, or null after reporting `text`.
 IniFile* OpenIni(const char* text)
 {
-    if (CurrentIniFile == nullptr)
+    if (OpenFiles.CurrentIniFile == nullptr)
         ReportError(text, false);
-    return CurrentIniFile;
+    return OpenFiles.CurrentIniFile;
 }
 
 bool IsString(const ScriptValue& value)

@@ -3,8 +3,8 @@
 
 #include "Files/Exec/Exec_LooseArgs.h"
 #include "Files/Function/Function_Math.h"
-#include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Window.h"
+#include "Files/Input/Input_State.h"
 #include "Host/Input/Input_Host.h"
 #include "Platform/VirtualKeys.h"
 

@@ -1,12 +1,11 @@
 #include "Files/IO/IO_FileFind.h"
 
+#include "Files/IO/OpenFiles_State.h"
 #include "Files/Storage/Storage_LoadSave.h"
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-
-FileFindList FileFindResults;
 
 namespace {
 
@@ -122,20 +121,20 @@ void FileFind_Gather(FileFindList& list, const std::string& pattern, uint32_t wa
 
 std::string FileFind_First(const char* mask, uint32_t wanted)
 {
-    FileFindResults.Clear();
+    OpenFiles.FileFindResults.Clear();
     std::string savePattern = MapSavePath(mask, PATH_ROOM_SMALL);
     std::string bundlePattern = MapBundlePath(mask, PATH_ROOM_SMALL);
-    FileFind_Gather(FileFindResults, savePattern, wanted);
-    FileFind_Gather(FileFindResults, bundlePattern, wanted);
-    if (FileFindResults.names.empty())
+    FileFind_Gather(OpenFiles.FileFindResults, savePattern, wanted);
+    FileFind_Gather(OpenFiles.FileFindResults, bundlePattern, wanted);
+    if (OpenFiles.FileFindResults.names.empty())
         return std::string();
-    FileFindResults.active = true;
-    return FileFindResults.names[0];
+    OpenFiles.FileFindResults.active = true;
+    return OpenFiles.FileFindResults.names[0];
 }
 
 std::string FileFind_Next()
 {
-    FileFindList& list = FileFindResults;
+    FileFindList& list = OpenFiles.FileFindResults;
     if (!list.active)
         return std::string();
     if (list.cursor + 1 >= static_cast<int32_t>(list.names.size())) {
@@ -147,6 +146,6 @@ std::string FileFind_Next()
 
 void FileFind_Close()
 {
-    if (FileFindResults.active)
-        FileFindResults.Clear();
+    if (OpenFiles.FileFindResults.active)
+        OpenFiles.FileFindResults.Clear();
 }

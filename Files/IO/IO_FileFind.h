@@ -20,7 +20,8 @@ struct FileFindList
     void AddUnique(const std::string& name);
     void Clear();
 };
-extern FileFindList FileFindResults;
+// The last search's list is OpenFiles.FileFindResults
+// (Files/IO/OpenFiles_State.h).
 
 /// True when `name` matches the mask: '*' stands for any run of characters,
 /// '?' for one character (a whole UTF-8 sequence), everything else for

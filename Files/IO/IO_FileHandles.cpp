@@ -1,10 +1,19 @@
 #include "Files/IO/IO_FileHandles.h"
 
+#include "Files/IO/IO_Ini.h"
+#include "Files/IO/OpenFiles_State.h"
 #include "Files/Storage/Storage_LoadSave.h"
+#include "Platform/MemoryManager.h"
 
-TextFileEntry TextFileTable[FILE_TABLE_SIZE];
-BinaryFileEntry BinaryFileTable[FILE_TABLE_SIZE];
-LegacyTextFileRecord LegacyTextFile;
+OpenFilesState OpenFiles;
+
+void OpenFiles_Reset()
+{
+    CloseAllTextFiles();
+    CloseAllBinaryFiles();
+    FreeMemory(Ini_Close());
+    OpenFiles.FileFindResults = FileFindList{};
+}
 
 namespace {
 
@@ -40,8 +49,8 @@ int ReadLegacyChar(std::FILE* stream)
 int32_t TextFile_FreeId()
 {
     for (int32_t id = 1; id < FILE_TABLE_SIZE; id++) {
-        if (TextFileTable[id].state == TEXT_FILE_FREE) {
-            TextFileTable[id].name.clear();
+        if (OpenFiles.TextFileTable[id].state == TEXT_FILE_FREE) {
+            OpenFiles.TextFileTable[id].name.clear();
             return id;
         }
     }
@@ -51,8 +60,8 @@ int32_t TextFile_FreeId()
 int32_t BinaryFile_FreeId()
 {
     for (int32_t id = 1; id < FILE_TABLE_SIZE; id++) {
-        if (!BinaryFileTable[id].inUse) {
-            BinaryFileTable[id].name.clear();
+        if (!OpenFiles.BinaryFileTable[id].inUse) {
+            OpenFiles.BinaryFileTable[id].name.clear();
             return id;
         }
     }
@@ -61,23 +70,23 @@ int32_t BinaryFile_FreeId()
 
 TextFileEntry* TextFile_Get(int32_t id, int32_t state)
 {
-    if (!ValidId(id) || TextFileTable[id].state != state || state == TEXT_FILE_FREE)
+    if (!ValidId(id) || OpenFiles.TextFileTable[id].state != state || state == TEXT_FILE_FREE)
         return nullptr;
-    return &TextFileTable[id];
+    return &OpenFiles.TextFileTable[id];
 }
 
 BinaryFileEntry* BinaryFile_Get(int32_t id)
 {
-    if (!ValidId(id) || !BinaryFileTable[id].inUse)
+    if (!ValidId(id) || !OpenFiles.BinaryFileTable[id].inUse)
         return nullptr;
-    return &BinaryFileTable[id];
+    return &OpenFiles.BinaryFileTable[id];
 }
 
 void TextFile_Close(int32_t id)
 {
-    if (!ValidId(id) || TextFileTable[id].state == TEXT_FILE_FREE)
+    if (!ValidId(id) || OpenFiles.TextFileTable[id].state == TEXT_FILE_FREE)
         return;
-    TextFileEntry& entry = TextFileTable[id];
+    TextFileEntry& entry = OpenFiles.TextFileTable[id];
     entry.name.clear();
     entry.state = TEXT_FILE_FREE;
     BufferedFile_Close(std::move(entry.file));
@@ -85,9 +94,9 @@ void TextFile_Close(int32_t id)
 
 void BinaryFile_Close(int32_t id)
 {
-    if (!ValidId(id) || !BinaryFileTable[id].inUse)
+    if (!ValidId(id) || !OpenFiles.BinaryFileTable[id].inUse)
         return;
-    BinaryFileEntry& entry = BinaryFileTable[id];
+    BinaryFileEntry& entry = OpenFiles.BinaryFileTable[id];
     entry.name.clear();
     entry.inUse = false;
     BufferedFile_Close(std::move(entry.file));
@@ -97,7 +106,7 @@ void CloseAllBinaryFiles()
 {
     for (int32_t id = 1; id < FILE_TABLE_SIZE; id++) {
         BinaryFile_Close(id);
-        BinaryFileTable[id] = BinaryFileEntry{};
+        OpenFiles.BinaryFileTable[id] = BinaryFileEntry{};
     }
 }
 
@@ -105,7 +114,7 @@ void CloseAllTextFiles()
 {
     for (int32_t id = 1; id < FILE_TABLE_SIZE; id++) {
         TextFile_Close(id);
-        TextFileTable[id] = TextFileEntry{};
+        OpenFiles.TextFileTable[id] = TextFileEntry{};
     }
     LegacyFile_Close();
 }
@@ -119,30 +128,30 @@ void LegacyFile_OpenRead(const std::string& path)
     LegacyFile_Close();
     if (path.empty() || !FileExists(path.c_str()))
         return;
-    LegacyTextFile.stream = std::fopen(path.c_str(), "rb");
-    LegacyTextFile.name = path;
-    LegacyTextFile.state = TEXT_FILE_READING;
+    OpenFiles.LegacyTextFile.stream = std::fopen(path.c_str(), "rb");
+    OpenFiles.LegacyTextFile.name = path;
+    OpenFiles.LegacyTextFile.state = TEXT_FILE_READING;
 }
 
 void LegacyFile_OpenWrite(const std::string& path, bool append)
 {
     LegacyFile_Close();
-    LegacyTextFile.stream = path.empty() ? nullptr : std::fopen(path.c_str(), append ? "a+b" : "w+b");
-    LegacyTextFile.name = path;
-    LegacyTextFile.state = TEXT_FILE_WRITING;
+    OpenFiles.LegacyTextFile.stream = path.empty() ? nullptr : std::fopen(path.c_str(), append ? "a+b" : "w+b");
+    OpenFiles.LegacyTextFile.name = path;
+    OpenFiles.LegacyTextFile.state = TEXT_FILE_WRITING;
 }
 
 void LegacyFile_Close()
 {
-    if (LegacyTextFile.stream != nullptr)
-        std::fclose(LegacyTextFile.stream);
-    LegacyTextFile = LegacyTextFileRecord{};
+    if (OpenFiles.LegacyTextFile.stream != nullptr)
+        std::fclose(OpenFiles.LegacyTextFile.stream);
+    OpenFiles.LegacyTextFile = LegacyTextFileRecord{};
 }
 
 std::string LegacyFile_Read(bool keepLineEnd)
 {
     std::string text;
-    std::FILE* stream = LegacyTextFile.stream;
+    std::FILE* stream = OpenFiles.LegacyTextFile.stream;
     if (stream == nullptr)
         return text;
     while (text.size() < LEGACY_READ_LIMIT) {
@@ -165,14 +174,14 @@ std::string LegacyFile_Read(bool keepLineEnd)
 double LegacyFile_ReadReal()
 {
     double value = 0.0;
-    if (LegacyTextFile.stream == nullptr || std::fscanf(LegacyTextFile.stream, "%lf", &value) != 1)
+    if (OpenFiles.LegacyTextFile.stream == nullptr || std::fscanf(OpenFiles.LegacyTextFile.stream, "%lf", &value) != 1)
         return 0.0;
     return value;
 }
 
 bool LegacyFile_AtEnd()
 {
-    std::FILE* stream = LegacyTextFile.stream;
+    std::FILE* stream = OpenFiles.LegacyTextFile.stream;
     if (stream == nullptr)
         return true;
     int c = std::getc(stream);
@@ -184,7 +193,7 @@ bool LegacyFile_AtEnd()
 
 void LegacyFile_Write(const char* text)
 {
-    std::FILE* stream = LegacyTextFile.stream;
+    std::FILE* stream = OpenFiles.LegacyTextFile.stream;
     if (stream == nullptr || text == nullptr)
         return;
     for (const char* c = text; *c != '\0'; c++) {

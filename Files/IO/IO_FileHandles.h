@@ -46,8 +46,7 @@ struct BinaryFileEntry
     bool inUse = false;
 };
 
-extern TextFileEntry TextFileTable[FILE_TABLE_SIZE];
-extern BinaryFileEntry BinaryFileTable[FILE_TABLE_SIZE];
+// The tables and the legacy file are OpenFiles' (Files/IO/OpenFiles_State.h).
 
 /// The first free id (its entry's old name forgotten), or -1 when all 31
 /// are open.
@@ -80,7 +79,6 @@ struct LegacyTextFileRecord
     std::string name;
     int32_t state = TEXT_FILE_FREE;
 };
-extern LegacyTextFileRecord LegacyTextFile;
 
 /// Closes the open one, then opens `path` for reading when it is a plain
 /// file; otherwise no file is open afterwards.

@@ -11,7 +11,12 @@
 #include <cmath>
 #include <cstdint>
 
-std::vector<std::unique_ptr<GamepadDevice>> GamepadTable;
+ControllersState Controllers;
+
+void Controllers_Reset()
+{
+    Controllers = ControllersState{};
+}
 
 namespace {
 
@@ -30,8 +35,8 @@ bool PadsWanted()
 
 int32_t SlotOf(const GamepadDevice* pad)
 {
-    for (size_t i = 0; i < GamepadTable.size(); i++)
-        if (GamepadTable[i].get() == pad)
+    for (size_t i = 0; i < Controllers.GamepadTable.size(); i++)
+        if (Controllers.GamepadTable[i].get() == pad)
             return static_cast<int32_t>(i);
     return -1;
 }
@@ -188,14 +193,14 @@ int32_t Gamepad_MapAxis(int32_t code)
 
 void Gamepad_SetCount(int32_t count)
 {
-    GamepadTable.resize(static_cast<size_t>(std::max(count, 0)));
+    Controllers.GamepadTable.resize(static_cast<size_t>(std::max(count, 0)));
 }
 
 void Gamepad_Init()
 {
     g_supported = HostDevices_Start();
     Gamepad_SetCount(GAMEPAD_SLOTS);
-    for (auto& slot : GamepadTable)
+    for (auto& slot : Controllers.GamepadTable)
         slot = std::make_unique<GamepadDevice>(GAMEPAD_BUTTONS, GAMEPAD_AXES);
     Gamepad_InstallServices();
     Gamepad_Detect();
@@ -210,7 +215,7 @@ void Gamepad_InstallServices()
 
 void Gamepad_Shutdown()
 {
-    GamepadTable.clear();
+    Controllers.GamepadTable.clear();
     g_supported = false;
     HostDevices_Stop();
 }
@@ -233,8 +238,8 @@ void Gamepad_Detect()
     if (!PadsWanted())
         return;
     HostGamepad_Detect();
-    for (size_t slot = 0; slot < GamepadTable.size(); slot++) {
-        GamepadDevice* pad = GamepadTable[slot].get();
+    for (size_t slot = 0; slot < Controllers.GamepadTable.size(); slot++) {
+        GamepadDevice* pad = Controllers.GamepadTable[slot].get();
         if (pad == nullptr)
             continue;
         HostGamepadState state;
@@ -253,8 +258,8 @@ void Gamepad_Poll()
 {
     if (!PadsWanted())
         return;
-    for (size_t slot = 0; slot < GamepadTable.size(); slot++) {
-        GamepadDevice* pad = GamepadTable[slot].get();
+    for (size_t slot = 0; slot < Controllers.GamepadTable.size(); slot++) {
+        GamepadDevice* pad = Controllers.GamepadTable[slot].get();
         if (pad == nullptr || !pad->Connected())
             continue;
         HostGamepadState state;

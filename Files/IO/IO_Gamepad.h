@@ -9,6 +9,8 @@
 // Axes: 0 left x, 1 left y, 2 right x, 3 right y in -1..1, y upwards.
 #pragma once
 
+#include "Files/IO/IO_Joystick.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -96,8 +98,21 @@ private:
     std::string m_description;
 };
 
-/// The pad table (count and slots; a slot may be empty).
-extern std::vector<std::unique_ptr<GamepadDevice>> GamepadTable;
+/// The game controllers: the pad table and which joysticks answered.
+struct ControllersState
+{
+    /// The pad table (count and slots; a slot may be empty).
+    std::vector<std::unique_ptr<GamepadDevice>> GamepadTable;
+    /// JOYSTICK_PRESENT_1 and _2 as the last detection found them, and
+    /// JOYSTICK_DETECT_DUE until the step's first joystick pass.
+    uint32_t JoystickPresentFlags = JOYSTICK_DETECT_DUE;
+};
+
+extern ControllersState Controllers;
+
+/// An empty pad table, and a detection due; the system's devices stay as
+/// they are (Gamepad_Shutdown stops them).
+void Controllers_Reset();
 
 /// gp_* button constants to indexes; values below 0x8000 pass unchanged,
 /// others of 0x8000 and up (the axis constants too) give 0.

@@ -7,10 +7,7 @@
 
 #include <cstring>
 
-HighscoreEntry HighscoreTable[HIGHSCORE_PLACES];
-bool HighscoreChanged = false;
-int32_t LastAddedPlace = 0;
-HighscoreDisplaySettingsRecord HighscoreDisplaySettings;
+HighscoresState Highscores;
 
 namespace {
 
@@ -51,9 +48,15 @@ void Highscore_Init()
     Highscore_Clear();
 }
 
+void Highscores_Reset()
+{
+    Highscores = HighscoresState{};
+    Highscore_Clear();
+}
+
 void Highscore_Clear()
 {
-    const std::optional<std::string>& empty = HighscoreDisplaySettings.emptyPlace;
+    const std::optional<std::string>& empty = Highscores.HighscoreDisplaySettings.emptyPlace;
     for (int32_t place = 1; place <= HIGHSCORE_PLACES; place++)
         Highscore_SetEntry(place, empty ? empty->c_str() : nullptr, 0);
 }
@@ -62,7 +65,7 @@ void Highscore_SetEntry(int32_t place, const char* name, int32_t score)
 {
     if (place < 1 || place > HIGHSCORE_PLACES)
         return;
-    HighscoreEntry& entry = HighscoreTable[place - 1];
+    HighscoreEntry& entry = Highscores.HighscoreTable[place - 1];
     entry.name = std::string(name != nullptr ? name : "");
     entry.score = score;
 }
@@ -70,37 +73,37 @@ void Highscore_SetEntry(int32_t place, const char* name, int32_t score)
 void Highscore_Add(const char* name, int32_t score)
 {
     int32_t index = 0;
-    while (index < HIGHSCORE_PLACES && HighscoreTable[index].score >= score)
+    while (index < HIGHSCORE_PLACES && Highscores.HighscoreTable[index].score >= score)
         index++;
     if (index == HIGHSCORE_PLACES)
         return;
-    LastAddedPlace = index;
+    Highscores.LastAddedPlace = index;
     for (int32_t i = HIGHSCORE_PLACES - 1; i > index; i--)
-        HighscoreTable[i] = std::move(HighscoreTable[i - 1]);
-    HighscoreTable[index].name = name != nullptr ? std::optional<std::string>(name) : std::nullopt;
-    HighscoreTable[index].score = score;
-    HighscoreChanged = true;
+        Highscores.HighscoreTable[i] = std::move(Highscores.HighscoreTable[i - 1]);
+    Highscores.HighscoreTable[index].name = name != nullptr ? std::optional<std::string>(name) : std::nullopt;
+    Highscores.HighscoreTable[index].score = score;
+    Highscores.HighscoreChanged = true;
 }
 
 int32_t Highscore_GetScore(int32_t place)
 {
     if (place < 1 || place > HIGHSCORE_PLACES)
         return 0;
-    return HighscoreTable[place - 1].score;
+    return Highscores.HighscoreTable[place - 1].score;
 }
 
 const char* Highscore_GetName(int32_t place)
 {
-    if (place < 1 || place > HIGHSCORE_PLACES || !HighscoreTable[place - 1].name)
+    if (place < 1 || place > HIGHSCORE_PLACES || !Highscores.HighscoreTable[place - 1].name)
         return nullptr;
-    return HighscoreTable[place - 1].name->c_str();
+    return Highscores.HighscoreTable[place - 1].name->c_str();
 }
 
 std::vector<uint8_t> Highscore_Serialize()
 {
     std::vector<uint8_t> out(MAGIC, MAGIC + 4);
     PutU32(out, 0); // the size, filled in at the end
-    for (const HighscoreEntry& entry : HighscoreTable) {
+    for (const HighscoreEntry& entry : Highscores.HighscoreTable) {
         const std::string name = entry.name.value_or(std::string());
         PutU32(out, static_cast<uint32_t>(name.size()));
         out.insert(out.end(), name.begin(), name.end());
@@ -114,7 +117,7 @@ std::vector<uint8_t> Highscore_Serialize()
 
 bool Highscore_ReadBytes(const uint8_t* bytes, size_t size)
 {
-    HighscoreChanged = false;
+    Highscores.HighscoreChanged = false;
     if (bytes == nullptr || size < 8 || std::memcmp(bytes, MAGIC, 4) != 0)
         return false;
     const uint32_t declared = GetU32(bytes + 4);
@@ -123,7 +126,7 @@ bool Highscore_ReadBytes(const uint8_t* bytes, size_t size)
 
     // The declared size is the file's end: nothing past it is read.
     Cursor cursor{bytes + 8, bytes + (declared < 8 ? 8 : declared)};
-    for (HighscoreEntry& entry : HighscoreTable) {
+    for (HighscoreEntry& entry : Highscores.HighscoreTable) {
         if (!cursor.Has(4))
             break;
         const uint32_t length = GetU32(cursor.at);
@@ -150,7 +153,7 @@ bool Highscore_ReadFile(const std::string& path)
     int32_t size = 0;
     uint8_t* bytes = LoadWholeFile(path, &size);
     if (bytes == nullptr) {
-        HighscoreChanged = false;
+        Highscores.HighscoreChanged = false;
         return false;
     }
     const bool taken = Highscore_ReadBytes(bytes, static_cast<size_t>(size));
@@ -168,9 +171,9 @@ void Highscore_Load()
 
 void Highscore_Save()
 {
-    if (!HighscoreChanged)
+    if (!Highscores.HighscoreChanged)
         return;
-    HighscoreChanged = false;
+    Highscores.HighscoreChanged = false;
     const std::vector<uint8_t> bytes = Highscore_Serialize();
     // A file that cannot be written is not reported.
     (void)SaveWholeFile(HIGHSCORE_FILE_NAME, bytes.data(), static_cast<int32_t>(bytes.size()));

@@ -42,12 +42,24 @@ struct HighscoreDisplaySettingsRecord
     std::optional<std::string> closingHint = std::string("press <Escape> to close");
 };
 
-extern HighscoreEntry HighscoreTable[HIGHSCORE_PLACES];
-/// Set by Highscore_Add; cleared by saving and loading.
-extern bool HighscoreChanged;
-/// 0-based place of the latest insertion.
-extern int32_t LastAddedPlace;
-extern HighscoreDisplaySettingsRecord HighscoreDisplaySettings;
+/// The high scores: the table, whether it changed since it was loaded or
+/// saved, the latest place, and what the window would show.
+struct HighscoresState
+{
+    HighscoreEntry HighscoreTable[HIGHSCORE_PLACES];
+    /// Set by Highscore_Add; cleared by saving and loading.
+    bool HighscoreChanged = false;
+    /// 0-based place of the latest insertion.
+    int32_t LastAddedPlace = 0;
+    HighscoreDisplaySettingsRecord HighscoreDisplaySettings;
+};
+
+extern HighscoresState Highscores;
+
+/// The record at its defaults, every place {the empty-place text, 0}; it
+/// neither saves nor loads the file. Start-up runs Highscore_Init, which
+/// keeps the display settings a restarted game set.
+void Highscores_Reset();
 
 /// Every place becomes {the empty-place text, 0}; the first call also
 /// registers the save as a hook of fatal exits.

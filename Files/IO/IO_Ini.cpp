@@ -2,6 +2,7 @@
 
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/IO/OpenFiles_State.h"
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/MemoryManager.h"
 
@@ -10,8 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-
-IniFile* CurrentIniFile = nullptr;
 
 namespace {
 
@@ -402,11 +401,11 @@ char* IniFile::ToText()
 
 char* Ini_Close()
 {
-    if (CurrentIniFile == nullptr)
+    if (OpenFiles.CurrentIniFile == nullptr)
         return nullptr;
-    char* text = CurrentIniFile->ToText();
-    delete CurrentIniFile;
-    CurrentIniFile = nullptr;
+    char* text = OpenFiles.CurrentIniFile->ToText();
+    delete OpenFiles.CurrentIniFile;
+    OpenFiles.CurrentIniFile = nullptr;
     return text;
 }
 
@@ -415,32 +414,32 @@ void Ini_Open(const char* name)
     if (name == nullptr)
         return;
     FreeMemory(Ini_Close());
-    CurrentIniFile = new IniFile(name);
+    OpenFiles.CurrentIniFile = new IniFile(name);
 }
 
 void Ini_OpenFromString(const char* text)
 {
     FreeMemory(Ini_Close());
-    CurrentIniFile = IniFile::OpenFromString(text);
+    OpenFiles.CurrentIniFile = IniFile::OpenFromString(text);
 }
 
 double Ini_ReadReal(const char* section, const char* key, double fallback)
 {
-    if (CurrentIniFile == nullptr) {
+    if (OpenFiles.CurrentIniFile == nullptr) {
         ReportNotOpen(NOT_OPEN_TEXT);
         return fallback;
     }
-    const char* value = CurrentIniFile->ReadString(section, key, nullptr);
+    const char* value = OpenFiles.CurrentIniFile->ReadString(section, key, nullptr);
     return value != nullptr ? std::atof(value) : fallback;
 }
 
 void Ini_WriteReal(const char* section, const char* key, double value)
 {
-    if (CurrentIniFile == nullptr) {
+    if (OpenFiles.CurrentIniFile == nullptr) {
         ReportNotOpen(NOT_OPEN_TEXT);
         return;
     }
     char text[REAL_TEXT_ROOM];
     std::snprintf(text, sizeof text, "%f", value);
-    CurrentIniFile->Set(section, key, text);
+    OpenFiles.CurrentIniFile->Set(section, key, text);
 }

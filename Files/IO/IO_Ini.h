@@ -114,8 +114,8 @@ private:
     bool m_logText = false;
 };
 
-/// The ini of the ini_* built-ins, or null when none is open.
-extern IniFile* CurrentIniFile;
+// The ini of the ini_* built-ins is OpenFiles.CurrentIniFile
+// (Files/IO/OpenFiles_State.h).
 
 /// Closes the open ini (written when changed) and opens the file `name`
 /// as the CurrentIniFile. A null name does nothing.

@@ -1,14 +1,13 @@
 #include "Files/IO/IO_Joystick.h"
 
+#include "Files/IO/IO_Gamepad.h"
 #include "Files/IO/IO_Services.h"
 #include "Host/Input/Input_Devices.h"
-
-uint32_t JoystickPresentFlags = JOYSTICK_DETECT_DUE;
 
 void Joystick_Install()
 {
     (void)HostDevices_Start();
-    JoystickPresentFlags = JOYSTICK_DETECT_DUE;
+    Controllers.JoystickPresentFlags = JOYSTICK_DETECT_DUE;
     InputServices.detectJoysticks = DetectJoysticks;
 }
 
@@ -18,9 +17,9 @@ void DetectJoysticks()
     for (int32_t joystick = 0; joystick < 2; joystick++) {
         const uint32_t bit = joystick == 0 ? JOYSTICK_PRESENT_1 : JOYSTICK_PRESENT_2;
         if (HostJoystick_Read(joystick, &position))
-            JoystickPresentFlags |= bit;
+            Controllers.JoystickPresentFlags |= bit;
         else
-            JoystickPresentFlags &= ~bit;
+            Controllers.JoystickPresentFlags &= ~bit;
     }
 }
 
@@ -101,12 +100,12 @@ bool Joystick_HasPov(int32_t joystick)
 
 bool Joystick_ReadForStep(int32_t joystick, uint32_t* x, uint32_t* y, uint32_t* buttons)
 {
-    if ((JoystickPresentFlags & JOYSTICK_DETECT_DUE) != 0) {
-        JoystickPresentFlags &= ~JOYSTICK_DETECT_DUE;
+    if ((Controllers.JoystickPresentFlags & JOYSTICK_DETECT_DUE) != 0) {
+        Controllers.JoystickPresentFlags &= ~JOYSTICK_DETECT_DUE;
         DetectJoysticks();
     }
     const uint32_t bit = joystick == 0 ? JOYSTICK_PRESENT_1 : JOYSTICK_PRESENT_2;
-    if ((JoystickPresentFlags & bit) == 0)
+    if ((Controllers.JoystickPresentFlags & bit) == 0)
         return false;
     HostJoystickPosition position;
     if (!HostJoystick_Read(joystick, &position))

@@ -12,7 +12,7 @@ constexpr uint32_t JOYSTICK_PRESENT_2 = 0x2;
 /// Set at start: the step's first joystick pass clears it and detects.
 constexpr uint32_t JOYSTICK_DETECT_DUE = 0x10000;
 
-extern uint32_t JoystickPresentFlags;
+// The presence word is Controllers.JoystickPresentFlags (Files/IO/IO_Gamepad.h).
 
 /// Axes of Joystick_Axis, in the order of the system's position record.
 enum JoystickAxis : int32_t

@@ -1,5 +1,6 @@
-// Where the input module meets the main window: the window procedure that
-// writes the pending input, the message pump of the program and of the
+// Where the input module meets the main window: the program's window
+// procedure, which joins the window's own and the input's
+// (Input_OnWindowMessage), the message pump of the program and of the
 // input built-ins, their waits, and keys a script sends.
 #pragma once
 
@@ -7,13 +8,13 @@
 
 #include <cstdint>
 
-/// The program's window procedure. Keys (a modifier also as the key of its
-/// side), characters (as UTF-16 units), buttons, the wheel and the pointer
-/// position go into the pending input; Alt+F4 ends a game that another game
-/// started; a device change asks for the joysticks and gamepads again.
-/// Buttons (for the mouse capture) and every other message go to the main
-/// window's own procedure, Display_WindowProc. Answers as that one does; a
-/// wheel answers 0 when the input took it.
+/// The program's window procedure. Every message goes to the main window's
+/// own procedure, Display_WindowProc (a button also captures the mouse),
+/// then to the input's, Input_OnWindowMessage, which writes keys,
+/// characters, buttons, the wheel and the pointer into the pending input.
+/// Alt+F4 ends a game that another game started; a device change asks for
+/// the joysticks and gamepads again. Answers 0 for what the input took (a
+/// key, a character, a turned wheel), else as Display_WindowProc does.
 int32_t IO_WindowProc(const WindowMessage& message);
 
 /// The program's pump: the message pump (Display_ProcessMessages) with
@@ -24,9 +25,10 @@ bool IO_ProcessMessages();
 /// Points the runtime's clear-input hook at IO_Clear. IO_Init runs it.
 void IO_InstallRuntimeHooks();
 
-/// Hands every waiting window message to IO_WindowProc; false when the run
-/// is ending. The quit stays posted, so the frame loop's own pump still
-/// sees it.
+/// The input built-ins' pump: runs the program's pump, the one the wiring
+/// put into MessagePumpServices (the window's messages through
+/// IO_WindowProc, and the end signals); false when the run is ending. The
+/// quit stays posted, so the frame loop's own pump still sees it.
 bool IO_PumpMessages();
 
 /// keyboard_wait: sets the last key to 0, then pumps messages every 50 ms
@@ -39,6 +41,7 @@ void IO_WaitForKey();
 void IO_WaitForButton();
 
 /// keyboard_key_press and keyboard_key_release: the key code's low byte
-/// goes down or up as if the window had received it. Keys go to this game
+/// goes down or up as if the window had received it (through
+/// Input_OnWindowMessage). Keys go to this game
 /// only, never to other programs; code 0 is no key and is ignored.
 void IO_SendKey(int32_t key, bool down);

@@ -1,8 +1,9 @@
-// The input state: its two copies, the window procedure's handlers, the
-// accessors and the checks.
+// The input state: its two copies, the input's part of the window procedure
+// and its handlers, the accessors and the checks.
 #include "Files/Input/Input_State.h"
 
 #include "Files/Code/Code_Utf8.h"
+#include "Host/Window/Window_Host.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,6 +23,12 @@ constexpr uint16_t CHAR_FIRST_PRINTABLE = 32;
 // The typed text restarts once it has reached this length, so a character
 // always fits.
 constexpr int32_t KEYBOARD_STRING_RESTART = KEYBOARD_STRING_MAX - 1;
+
+constexpr uint32_t LAST_BMP_CHARACTER = 0xFFFF;
+constexpr uint32_t LAST_CHARACTER = 0x10FFFF;
+
+// Window messages carry no modifier bits.
+constexpr int32_t NO_MODIFIERS = 0;
 
 // Room for the typed text as UTF-8: three bytes per unit and a terminator.
 char g_keyboardStringUtf8[(KEYBOARD_STRING_MAX + 1) * 3 + 1];
@@ -87,6 +94,35 @@ void SetTouchSlotZero(uint32_t state, int32_t x, int32_t y)
     TouchSlots[0].spare[1] = 0;
 }
 
+// A modifier's message names its generic key; both it and the key of its
+// side go down or up. Other keys are themselves alone.
+int32_t SideOf(const WindowMessage& m)
+{
+    switch (m.key) {
+    case VK_MENU:
+        return m.extended ? VK_RMENU : VK_LMENU;
+    case VK_CONTROL:
+        return m.extended ? VK_RCONTROL : VK_LCONTROL;
+    case VK_SHIFT:
+        return m.rightShift ? VK_RSHIFT : VK_LSHIFT;
+    default:
+        return 0;
+    }
+}
+
+// The typed text holds UTF-16 units: a character beyond them arrives as its
+// two surrogates, one after the other.
+void OnCharacter(uint32_t character)
+{
+    if (character <= LAST_BMP_CHARACTER) {
+        IO_OnChar(static_cast<uint16_t>(character));
+    } else if (character <= LAST_CHARACTER) {
+        const uint32_t offset = character - 0x10000;
+        IO_OnChar(static_cast<uint16_t>(0xD800 + (offset >> 10)));
+        IO_OnChar(static_cast<uint16_t>(0xDC00 + (offset & 0x3FF)));
+    }
+}
+
 } // namespace
 
 //----------------------------------------------------------------------------
@@ -109,6 +145,42 @@ void IO_CopyTouchSlots()
 
 //----------------------------------------------------------------------------
 // Handlers
+
+bool Input_OnWindowMessage(const WindowMessage& m)
+{
+    switch (m.kind) {
+    case WindowMsg::KeyDown:
+        IO_OnKeyDown(m.key, NO_MODIFIERS, m.repeat);
+        if (const int32_t side = SideOf(m); side != 0)
+            IO_OnKeyDown(side, NO_MODIFIERS, m.repeat);
+        return true;
+    case WindowMsg::KeyUp:
+        IO_OnKeyUp(m.key, NO_MODIFIERS);
+        if (const int32_t side = SideOf(m); side != 0)
+            IO_OnKeyUp(side, NO_MODIFIERS);
+        return true;
+    case WindowMsg::Char:
+        OnCharacter(m.character);
+        return true;
+    case WindowMsg::MouseMove:
+        IO_SetPendingMousePosition(m.x, m.y);
+        return false;
+    case WindowMsg::MouseWheel:
+        if (m.wheelDelta > 0)
+            return IO_OnWheelUp();
+        if (m.wheelDelta < 0)
+            return IO_OnWheelDown();
+        return false;
+    case WindowMsg::ButtonDown:
+        IO_OnMouseDown(m.button, m.x, m.y);
+        return false;
+    case WindowMsg::ButtonUp:
+        IO_OnMouseUp(m.button, m.x, m.y);
+        return false;
+    default:
+        return false;
+    }
+}
 
 void IO_OnKeyDown(int32_t key, int32_t, bool repeat)
 {

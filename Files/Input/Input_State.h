@@ -23,6 +23,7 @@
 #include <cstdio>
 
 struct VirtualKey;
+struct WindowMessage;
 
 /// Sizes of the state.
 constexpr int32_t INPUT_KEY_COUNT = 256;      // key codes 0..255
@@ -142,6 +143,13 @@ void IO_CopyTouchSlots();
 
 //----------------------------------------------------------------------------
 // The window procedure's handlers: all write the pending copy.
+
+/// The input's part of the program's window procedure: keys (a modifier
+/// also as the key of its side), characters (as UTF-16 units), buttons, the
+/// wheel and the pointer position go into the pending copy; other messages
+/// change nothing. True when the message is taken: a key, a character, or
+/// a wheel that turned.
+bool Input_OnWindowMessage(const WindowMessage& message);
 
 /// A key went down (or repeats, with `repeat`). `modifiers` (1 Shift, 2 Alt,
 /// 4 Ctrl) are not used. Codes that map outside 0..255 are ignored.

@@ -416,6 +416,40 @@ TEST(Programs, ASecondInterruptEndsTheProcessAtOnce)
     EXPECT_FALSE(Contains(user.Saved("state.ini"), "ended=")) << "the game's end did not run on";
 }
 
+// A game waiting for a key or a button in a window ends on SIGTERM as it
+// ends elsewhere: the wait stops, the step runs on, and the room's end and
+// the game's end run before a clean exit.
+TEST(Programs, AnEndSignalEndsAWaitForInput)
+{
+    if (!test::OnPath("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
+    test::VirtualDisplay display("640x480x24");
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    test::TempDir dir;
+    int round = 0;
+    for (const char* wait : {"keyboard_wait", "mouse_wait"}) {
+        SCOPED_TRACE(wait);
+        User user(dir.Path() / ("user" + std::to_string(round++)), display.Name());
+        const std::string game = (user.home / "game.win").string();
+        test::WriteBytes(game, TextGame("", Mark("waiting") + " " + wait + "(); " + Mark("waited"), Mark("room_end"),
+                                        Mark("game_end")));
+        Process program(RUNNER_PROGRAM, {"-game", game}, user.Environment(), user.home / "run");
+        ASSERT_TRUE(program.WaitUntil([&] { return Contains(user.Saved("state.ini"), "waiting="); }))
+            << program.Errors();
+
+        program.Signal(SIGTERM);
+        Ended ended = program.Wait(30);
+        EXPECT_FALSE(ended.timedOut) << "the wait went on after the signal";
+        EXPECT_TRUE(ended.exited);
+        EXPECT_EQ(ended.code, 0);
+        for (const std::string& line : Lines(ended.err))
+            EXPECT_EQ(line.rfind("AUDIO: ", 0), 0u) << "only the line that says sound is off: " << line;
+        const std::string state = user.Saved("state.ini");
+        for (const char* mark : {"waited=\"1\"", "room_end=\"1\"", "game_end=\"1\""})
+            EXPECT_TRUE(Contains(state, mark)) << mark << " in " << state;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // No display
 // ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 // first byte also runs the legacy readers over the same bytes.
 #include "Files/IO/IO_BufferedFile.h"
 #include "Files/IO/IO_FileHandles.h"
+#include "Files/IO/OpenFiles_State.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -82,8 +83,8 @@ void RunLegacy(const uint8_t* operations, size_t count, const uint8_t* bytes, si
     std::FILE* stream = fmemopen(const_cast<uint8_t*>(bytes), length, "rb");
     if (stream == nullptr)
         return;
-    LegacyTextFile.stream = stream;
-    LegacyTextFile.state = TEXT_FILE_READING;
+    OpenFiles.LegacyTextFile.stream = stream;
+    OpenFiles.LegacyTextFile.state = TEXT_FILE_READING;
     for (size_t i = 0; i < count && !LegacyFile_AtEnd(); i++) {
         switch (operations[i] % 3) {
         case 0: {

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> file(data, data + size);
     Highscore_Clear();
     (void)Highscore_ReadBytes(file.data(), file.size());
-    for (const HighscoreEntry& entry : HighscoreTable)
+    for (const HighscoreEntry& entry : Highscores.HighscoreTable)
         if (entry.name && entry.name->size() > HIGHSCORE_MAX_NAME)
             std::abort();
 

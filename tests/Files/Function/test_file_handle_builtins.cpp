@@ -3,6 +3,7 @@
 // read and write them, and their reports.
 #include "Files/Function/Function_FileHandles.h"
 #include "Files/IO/IO_FileHandles.h"
+#include "Files/IO/OpenFiles_State.h"
 #include "Platform/RunState.h"
 
 #include "BuiltinTestSupport.h"
@@ -32,8 +33,7 @@ protected:
     }
     void TearDown() override
     {
-        CloseAllBinaryFiles();
-        CloseAllTextFiles();
+        OpenFiles_Reset();
         RunSettings = saved;
     }
 

@@ -2,6 +2,7 @@
 // arguments, the results they then give, and a script's use of a file.
 #include "Files/Function/Function_Ini.h"
 #include "Files/IO/IO_Ini.h"
+#include "Files/IO/OpenFiles_State.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RunState.h"
 
@@ -40,11 +41,11 @@ protected:
         saved = RunSettings;
         RunSettings.HeadlessNoDialogs = true;
         RunSettings.HeadlessNoEcho = true;
-        FreeMemory(Ini_Close());
+        OpenFiles_Reset();
     }
     void TearDown() override
     {
-        FreeMemory(Ini_Close());
+        OpenFiles_Reset();
         RunSettings = saved;
     }
 
@@ -133,7 +134,7 @@ TEST_F(IniBuiltins, OpenWithoutANameIsFatal)
     CallRoutine(F_IniOpen, {R(3)});
     EXPECT_TRUE(errors.Saw("FATAL"));
     EXPECT_TRUE(errors.Saw("invalid parameter"));
-    EXPECT_EQ(CurrentIniFile, nullptr);
+    EXPECT_EQ(OpenFiles.CurrentIniFile, nullptr);
 }
 
 TEST_F(IniBuiltins, AScriptKeepsItsSettings)

@@ -63,14 +63,8 @@ ScriptValue CallHighscore(BuiltinRoutine routine, std::vector<ScriptValue> args)
 class HighscoreTableTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        HighscoreDisplaySettings = HighscoreDisplaySettingsRecord{};
-        Highscore_Init();
-        HighscoreChanged = false;
-        LastAddedPlace = 0;
-    }
-    void TearDown() override { HighscoreChanged = false; }
+    void SetUp() override { Highscores_Reset(); }
+    void TearDown() override { Highscores_Reset(); }
 };
 
 TEST_F(HighscoreTableTest, EqualScoresGoBelowTheEarlierOnes)
@@ -84,8 +78,8 @@ TEST_F(HighscoreTableTest, EqualScoresGoBelowTheEarlierOnes)
     EXPECT_EQ(Highscore_GetScore(1), 200);
     EXPECT_EQ(Highscore_GetScore(3), 100);
     EXPECT_EQ(Name(4), "<nobody>");
-    EXPECT_EQ(LastAddedPlace, 1);
-    EXPECT_TRUE(HighscoreChanged);
+    EXPECT_EQ(Highscores.LastAddedPlace, 1);
+    EXPECT_TRUE(Highscores.HighscoreChanged);
 }
 
 TEST_F(HighscoreTableTest, AScoreNoBetterThanAnyPlaceChangesNothing)
@@ -93,7 +87,7 @@ TEST_F(HighscoreTableTest, AScoreNoBetterThanAnyPlaceChangesNothing)
     Highscore_Add("zero", 0);
     for (int32_t place = 1; place <= HIGHSCORE_PLACES; place++)
         EXPECT_EQ(Name(place), "<nobody>");
-    EXPECT_FALSE(HighscoreChanged);
+    EXPECT_FALSE(Highscores.HighscoreChanged);
 
     for (int32_t i = 1; i <= 11; i++)
         Highscore_Add("n", i);
@@ -107,7 +101,7 @@ TEST_F(HighscoreTableTest, TheFileIsWrittenByteForByte)
     Highscore_SetEntry(2, "Bobby123", -7);
     for (int32_t place = 3; place <= HIGHSCORE_PLACES; place++)
         Highscore_SetEntry(place, "", 0);
-    HighscoreTable[2].name.reset(); // a place without a name
+    Highscores.HighscoreTable[2].name.reset(); // a place without a name
 
     std::vector<uint8_t> expected = {'H', 'I', 'S', 'C'};
     Append(expected, U32(8 + 4 + 8 + 4 + 4 + 8 + 4 + 8 * 8));
@@ -134,7 +128,7 @@ TEST_F(HighscoreTableTest, TheSavedFileReadsBackAndIsOnlyWrittenWhenChanged)
     Highscore_Add("Bo", 7);
     const std::vector<uint8_t> written = Highscore_Serialize();
     Highscore_Save();
-    EXPECT_FALSE(HighscoreChanged);
+    EXPECT_FALSE(Highscores.HighscoreChanged);
     const std::string onDisk = test::ReadFile(roots.save + HIGHSCORE_FILE_NAME);
     EXPECT_EQ(std::vector<uint8_t>(onDisk.begin(), onDisk.end()), written);
 
@@ -158,14 +152,14 @@ TEST_F(HighscoreTableTest, ANameLongerThan256BytesStopsTheReadingAtItsPlace)
 
     Highscore_SetEntry(3, "kept", 33);
     Highscore_SetEntry(4, "later", 44);
-    HighscoreChanged = true;
+    Highscores.HighscoreChanged = true;
     EXPECT_TRUE(Highscore_ReadBytes(file.data(), file.size()));
     EXPECT_EQ(Name(1), "P1");
     EXPECT_EQ(Highscore_GetScore(2), 998);
     EXPECT_EQ(Name(3), "<none>") << "the place loses its name";
     EXPECT_EQ(Highscore_GetScore(3), 33) << "and keeps its score";
     EXPECT_EQ(Name(4), "later");
-    EXPECT_FALSE(HighscoreChanged);
+    EXPECT_FALSE(Highscores.HighscoreChanged);
 }
 
 TEST_F(HighscoreTableTest, ForeignAndOverstatedFilesChangeNothing)
@@ -218,8 +212,8 @@ TEST_F(HighscoreTableTest, TheBuiltInsReadAndChangeTheTable)
 
     ScriptValue set = CallHighscore(F_HighscoreSetStrings, {MakeString("Best"), MakeString("-"), MakeReal(1)});
     ReleaseValue(&set);
-    EXPECT_EQ(HighscoreDisplaySettings.caption, std::optional<std::string>("Best"));
-    EXPECT_FALSE(HighscoreDisplaySettings.closingHint) << "an argument without text clears its setting";
+    EXPECT_EQ(Highscores.HighscoreDisplaySettings.caption, std::optional<std::string>("Best"));
+    EXPECT_FALSE(Highscores.HighscoreDisplaySettings.closingHint) << "an argument without text clears its setting";
     ScriptValue cleared = CallHighscore(F_HighscoreClear, {});
     ReleaseValue(&cleared);
     ScriptValue third = CallHighscore(F_HighscoreName, {MakeReal(3)});

@@ -2,6 +2,7 @@
 // puts back, the flush key, the open ini of the scripts, and a write that
 // is killed halfway leaving the old file whole.
 #include "Files/IO/IO_Ini.h"
+#include "Files/IO/OpenFiles_State.h"
 
 #include "Files/Storage/Storage_LoadSave.h"
 #include "Platform/MemoryManager.h"
@@ -183,7 +184,7 @@ TEST(IniWrite, AnyTextWrittenOutReadsBackTheSame)
 class IniFiles : public testing::Test
 {
 protected:
-    void TearDown() override { FreeMemory(Ini_Close()); }
+    void TearDown() override { OpenFiles_Reset(); }
 
     test::FileRoots roots;
     test::ConsoleCapture consoles;
@@ -192,18 +193,18 @@ protected:
 TEST_F(IniFiles, TheFlushKeyWritesAtOnceAndIsNeverStored)
 {
     Ini_Open("settings.ini");
-    ASSERT_NE(CurrentIniFile, nullptr);
-    CurrentIniFile->Set("audio", "ambient", "1");
+    ASSERT_NE(OpenFiles.CurrentIniFile, nullptr);
+    OpenFiles.CurrentIniFile->Set("audio", "ambient", "1");
     EXPECT_FALSE(fs::exists(roots.save + "settings.ini")) << "nothing reaches the disk before a write";
 
-    EXPECT_TRUE(CurrentIniFile->Set("SYSTEM_COMMAND", "INI_FILE_FLUSH", "NOW"));
+    EXPECT_TRUE(OpenFiles.CurrentIniFile->Set("SYSTEM_COMMAND", "INI_FILE_FLUSH", "NOW"));
     EXPECT_EQ(test::ReadFile(roots.save + "settings.ini"), "[audio]\r\nambient=\"1\"\r\n");
-    EXPECT_FALSE(CurrentIniFile->IsDirty());
-    EXPECT_FALSE(CurrentIniFile->HasSection("SYSTEM_COMMAND"));
+    EXPECT_FALSE(OpenFiles.CurrentIniFile->IsDirty());
+    EXPECT_FALSE(OpenFiles.CurrentIniFile->HasSection("SYSTEM_COMMAND"));
 
-    EXPECT_TRUE(CurrentIniFile->Set("SYSTEM_COMMAND", "other", "NOW"));
-    EXPECT_FALSE(CurrentIniFile->HasSection("SYSTEM_COMMAND"));
-    EXPECT_TRUE(CurrentIniFile->IsDirty()) << "any set marks the ini changed";
+    EXPECT_TRUE(OpenFiles.CurrentIniFile->Set("SYSTEM_COMMAND", "other", "NOW"));
+    EXPECT_FALSE(OpenFiles.CurrentIniFile->HasSection("SYSTEM_COMMAND"));
+    EXPECT_TRUE(OpenFiles.CurrentIniFile->IsDirty()) << "any set marks the ini changed";
 }
 
 TEST_F(IniFiles, CloseAnswersTheTextAndWritesOnlyWhatChanged)
@@ -232,7 +233,7 @@ TEST_F(IniFiles, CloseAnswersTheTextAndWritesOnlyWhatChanged)
 
     // A nameless ini is never written.
     Ini_OpenFromString("[x]\ny=1\n");
-    CurrentIniFile->Set("x", "y", "2");
+    OpenFiles.CurrentIniFile->Set("x", "y", "2");
     FreeMemory(Ini_Close());
     EXPECT_EQ(Ini_Close(), nullptr);
 }
@@ -240,7 +241,7 @@ TEST_F(IniFiles, CloseAnswersTheTextAndWritesOnlyWhatChanged)
 TEST_F(IniFiles, ANameThatLeavesTheSaveFolderMakesNoFolderAnywhere)
 {
     Ini_Open("../escape/deeper/x.ini");
-    CurrentIniFile->Set("a", "b", "c");
+    OpenFiles.CurrentIniFile->Set("a", "b", "c");
     FreeMemory(Ini_Close());
     fs::path work = fs::path(roots.work).parent_path();
     EXPECT_FALSE(fs::exists(work.parent_path() / "escape"));
@@ -265,11 +266,12 @@ TEST_F(IniFiles, ASettingsFileRoundTrips)
     double value = 1;
     for (const auto& key : singles)
         Ini_WriteReal(key[0], key[1], value++);
-    CurrentIniFile->Set("team", "message", "TG9hZGluZy4uLg==");
+    OpenFiles.CurrentIniFile->Set("team", "message", "TG9hZGluZy4uLg==");
     for (int i = 0; i < 10; i++) {
         std::string score = "score_" + std::to_string(i), name = "name_" + std::to_string(i);
         Ini_WriteReal("highscores", score.c_str(), 1000 - 100 * i);
-        CurrentIniFile->Set("highscores", name.c_str(), i == 3 ? "" : ("player " + std::to_string(i)).c_str());
+        OpenFiles.CurrentIniFile->Set("highscores", name.c_str(),
+                                      i == 3 ? "" : ("player " + std::to_string(i)).c_str());
     }
     FreeMemory(Ini_Close());
 
@@ -281,16 +283,16 @@ TEST_F(IniFiles, ASettingsFileRoundTrips)
     value = 1;
     for (const auto& key : singles)
         EXPECT_EQ(Ini_ReadReal(key[0], key[1], -1), value++) << key[0] << " " << key[1];
-    EXPECT_STREQ(CurrentIniFile->ReadString("team", "message", nullptr), "TG9hZGluZy4uLg==");
+    EXPECT_STREQ(OpenFiles.CurrentIniFile->ReadString("team", "message", nullptr), "TG9hZGluZy4uLg==");
     for (int i = 0; i < 10; i++) {
         std::string score = "score_" + std::to_string(i), name = "name_" + std::to_string(i);
         EXPECT_EQ(Ini_ReadReal("highscores", score.c_str(), -1), 1000 - 100 * i);
-        EXPECT_EQ(Lookup(*CurrentIniFile, "highscores", name.c_str()),
+        EXPECT_EQ(Lookup(*OpenFiles.CurrentIniFile, "highscores", name.c_str()),
                   i == 3 ? std::string() : "player " + std::to_string(i));
     }
 
     // Written back with one value changed, the file keeps its order.
-    CurrentIniFile->Set("gore", "show", "3.000000");
+    OpenFiles.CurrentIniFile->Set("gore", "show", "3.000000");
     char* rewritten = Ini_Close();
     EXPECT_EQ(std::string(rewritten), file);
     FreeMemory(rewritten);
@@ -311,9 +313,9 @@ TEST_F(IniFiles, AWriteKilledHalfwayLeavesTheOldFileWhole)
         ASSERT_GE(child, 0);
         if (child == 0) {
             Ini_Open("settings.ini");
-            CurrentIniFile->Set("team", "message", big.c_str());
+            OpenFiles.CurrentIniFile->Set("team", "message", big.c_str());
             for (;;)
-                CurrentIniFile->Set("SYSTEM_COMMAND", "INI_FILE_FLUSH", "NOW");
+                OpenFiles.CurrentIniFile->Set("SYSTEM_COMMAND", "INI_FILE_FLUSH", "NOW");
         }
         // Kill it as soon as its temporary file has some bytes in it.
         bool seen = false;

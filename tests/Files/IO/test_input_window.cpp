@@ -5,6 +5,7 @@
 
 #include "Files/IO/IO_Window.h"
 #include "Host/Window/Window_Host.h"
+#include "Platform/FrameClock.h"
 #include "Platform/VirtualKeys.h"
 #include "TestSupport.h"
 
@@ -57,15 +58,22 @@ protected:
         Display_CreateWindow(320, 240);
         ASSERT_TRUE(MainWindow.window);
         FirstStep();
+        // The program's pump, as the wiring installs it.
+        m_pumps = MessagePumpServices;
+        Run_SetMessagePump(IO_ProcessMessages);
     }
     void TearDown() override
     {
+        MessagePumpServices = m_pumps;
         Display_DestroyWindow();
         Display_ProcessMessages();
         InputTest::TearDown();
     }
 
     test::ConsoleCapture consoles;
+
+private:
+    MessagePumpServicesRecord m_pumps;
 };
 
 TEST_F(InputWindowTest, KeysArriveWithTheirSide)
@@ -257,6 +265,26 @@ TEST_F(InputWindowTest, ThePumpLeavesTheQuitForTheFrameLoop)
     IO_WaitForKey(); // ends at once: the run is ending
     EXPECT_FALSE(IO_ProcessMessages());
     EXPECT_TRUE(IO_ProcessMessages());
+}
+
+// The built-ins pump through the program's pump, so what ends the run there
+// (an end signal) ends their waits too, and the frame loop still sees it.
+TEST_F(InputWindowTest, AnEndOfTheRunThatTheProgramsPumpSeesEndsTheWaits)
+{
+    static int pumped;
+    pumped = 0;
+    Run_SetMessagePump([] {
+        pumped++;
+        return false;
+    });
+    for (void (*wait)() : {IO_WaitForKey, IO_WaitForButton}) {
+        pumped = 0;
+        wait();
+        EXPECT_EQ(pumped, 1);
+        EXPECT_TRUE(TakeQuitPosted()) << "the quit stays posted for the frame loop";
+    }
+    EXPECT_FALSE(IO_PumpMessages());
+    EXPECT_TRUE(TakeQuitPosted());
 }
 
 } // namespace

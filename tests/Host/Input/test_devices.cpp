@@ -89,8 +89,8 @@ TEST_F(Devices, WithoutAJoystickEveryQueryAnswersItsNeutralValue)
 
     uint32_t x = 0, y = 0, buttons = 0;
     EXPECT_FALSE(Joystick_ReadForStep(0, &x, &y, &buttons));
-    EXPECT_EQ(JoystickPresentFlags & (JOYSTICK_PRESENT_1 | JOYSTICK_PRESENT_2), 0u);
-    EXPECT_EQ(JoystickPresentFlags & JOYSTICK_DETECT_DUE, 0u) << "the first read detects";
+    EXPECT_EQ(Controllers.JoystickPresentFlags & (JOYSTICK_PRESENT_1 | JOYSTICK_PRESENT_2), 0u);
+    EXPECT_EQ(Controllers.JoystickPresentFlags & JOYSTICK_DETECT_DUE, 0u) << "the first read detects";
 }
 
 TEST_F(Devices, AJoystickReportsItsAxesHatAndButtons)
@@ -148,7 +148,7 @@ protected:
     {
         Devices::TearDown();
         Gamepad_Detect();
-        GamepadTable.clear();
+        Controllers_Reset();
     }
 
     // A virtual game controller at rest (its triggers released).
