@@ -41,10 +41,14 @@
 
 using namespace game_args;
 
-int32_t ActionParticleSystem = -1;
-int32_t ActionParticleTypes[ACTION_PARTICLE_SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-int32_t ActionParticleEmitters[ACTION_PARTICLE_SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1,
-                                                         -1, -1, -1, -1, -1, -1, -1, -1};
+ParticleActionsState ParticleActions;
+
+void ParticleActions_Reset()
+{
+    if (ParticleActions.ActionParticleSystem >= 0)
+        ParticleSystem_Destroy(ParticleActions.ActionParticleSystem);
+    ParticleActions = ParticleActionsState{};
+}
 
 namespace {
 

@@ -48,12 +48,15 @@ int32_t NullBuiltinVariable_OsVersion()
 {
     return -1;
 }
-int32_t ArgumentCount = 0;
 
-ScriptValue ArgumentRegisters[SCRIPT_ARGUMENT_COUNT] = {
-    MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0),
-    MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0),
-};
+ScriptArgumentsState ScriptArguments;
+
+void ScriptArguments_Reset()
+{
+    for (ScriptValue& reg : ScriptArguments.ArgumentRegisters)
+        ReleaseValue(&reg);
+    ScriptArguments = ScriptArgumentsState{};
+}
 
 namespace {
 
