@@ -609,7 +609,7 @@ void GR_D3D_SetTexture(int32_t stage, CTexture* record)
         GR_D3D_ResolveTarget(record);
     device->SetTexture(stage, record->texture);
     if (record->texture.get() != g_lastTexture) {
-        TextureSwapCount++;
+        Render.TextureSwapCount++;
         g_lastTexture = record->texture.get();
     }
 }
