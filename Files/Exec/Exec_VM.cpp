@@ -605,7 +605,8 @@ void VmRenameOwner(const ScriptValue& value, const uint8_t* from, ScriptValue* t
 void VmRenameArgumentOwners(const uint8_t* from, int count)
 {
     for (int i = 0; i < count; i++)
-        VmRenameOwner(ScriptArguments.ArgumentRegisters[i], from + static_cast<size_t>(i) * sizeof(ScriptValue), &ScriptArguments.ArgumentRegisters[i]);
+        VmRenameOwner(ScriptArguments.ArgumentRegisters[i], from + static_cast<size_t>(i) * sizeof(ScriptValue),
+                      &ScriptArguments.ArgumentRegisters[i]);
 }
 
 int32_t VmLocalListsInUse()

@@ -1269,7 +1269,8 @@ callScript:
 argumentReturn:
     // A script answering one of its arguments: the value is pushed and
     // returned at once.
-    if (ctx->callDepth == 0 || ctx->self == nullptr || !QuickPushValue(&ScriptArguments.ArgumentRegisters[op->value.i], &sp))
+    if (ctx->callDepth == 0 || ctx->self == nullptr ||
+        !QuickPushValue(&ScriptArguments.ArgumentRegisters[op->value.i], &sp))
         goto pushArgument;
     op++;
     goto returnValue;

@@ -441,8 +441,8 @@ ACTION_BUILTIN(F_ActionPartemitCreate)
     int32_t system = ActionSystem();
     if (ParticleActions.ActionParticleEmitters[slot] < 0)
         ParticleActions.ActionParticleEmitters[slot] = ParticleEmitter_Create(system);
-    ParticleEmitter_Region(system, ParticleActions.ActionParticleEmitters[slot], Float(argc, args, 2), Float(argc, args, 3),
-                           Float(argc, args, 4), Float(argc, args, 5), Int(argc, args, 1), 0);
+    ParticleEmitter_Region(system, ParticleActions.ActionParticleEmitters[slot], Float(argc, args, 2),
+                           Float(argc, args, 3), Float(argc, args, 4), Float(argc, args, 5), Int(argc, args, 1), 0);
 }
 
 ACTION_BUILTIN(F_ActionPartemitDestroy)
@@ -459,16 +459,16 @@ ACTION_BUILTIN(F_ActionPartemitBurst)
 {
     int32_t slot = Int(argc, args, 0);
     if (EmitterReady(slot))
-        ParticleEmitter_Burst(ParticleActions.ActionParticleSystem, ParticleActions.ActionParticleEmitters[slot], TypeInSlot(Int(argc, args, 1)),
-                              Int(argc, args, 2));
+        ParticleEmitter_Burst(ParticleActions.ActionParticleSystem, ParticleActions.ActionParticleEmitters[slot],
+                              TypeInSlot(Int(argc, args, 1)), Int(argc, args, 2));
 }
 
 ACTION_BUILTIN(F_ActionPartemitStream)
 {
     int32_t slot = Int(argc, args, 0);
     if (EmitterReady(slot))
-        ParticleEmitter_Stream(ParticleActions.ActionParticleSystem, ParticleActions.ActionParticleEmitters[slot], TypeInSlot(Int(argc, args, 1)),
-                               Int(argc, args, 2));
+        ParticleEmitter_Stream(ParticleActions.ActionParticleSystem, ParticleActions.ActionParticleEmitters[slot],
+                               TypeInSlot(Int(argc, args, 1)), Int(argc, args, 2));
 }
 
 ACTION_BUILTIN(F_ActionEffect)
