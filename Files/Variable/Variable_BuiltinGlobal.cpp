@@ -422,7 +422,7 @@ const BuiltinVariableRow GLOBAL_ROWS[] = {
     {"argument13", GV_ArgumentN<13>, SV_ArgumentN<13>},
     {"argument14", GV_ArgumentN<14>, SV_ArgumentN<14>},
     {"argument15", GV_ArgumentN<15>, SV_ArgumentN<15>},
-    {"argument_count", GV_Value<&ScriptArguments.ArgumentCount>, nullptr},
+    {"argument_count", GV_Member<&ScriptArguments, &ScriptArgumentsState::ArgumentCount>, nullptr},
     {"debug_mode", GV_DebugMode, nullptr},
     {"pointer_invalid", GV_PointerInvalid, nullptr},
     {"pointer_null", GV_PointerNull, nullptr},
