@@ -117,8 +117,7 @@ TEST_F(VmFixture, ReturnAfterAThreeArgumentCallRestoresTheCaller)
     EXPECT_EQ(ScriptArguments.ArgumentRegisters[0].real, 42);
     EXPECT_EQ(ScriptArguments.ArgumentCount, 1);
     EXPECT_EQ(VmLocalListsInUse(), 0);
-    ScriptArguments.ArgumentRegisters[0] = MakeReal(0);
-    ScriptArguments.ArgumentCount = 0;
+    ScriptArguments_Reset();
 }
 
 TEST_F(VmFixture, ExitAndTheEndOfANestedScriptAnswerRealZero)

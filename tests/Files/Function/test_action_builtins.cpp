@@ -89,9 +89,6 @@ protected:
     void TearDown() override
     {
         EventDispatch.ActionRelative = false;
-        InstanceRegistry.ObjectChangeList.Clear();
-        InstanceRegistry.DepthChangeList.Clear();
-        InstanceRegistry.ActivationChangeList.Clear();
         Sprite_SetTable(nullptr);
         FreeBuiltins();
     }
@@ -315,13 +312,11 @@ protected:
     void SetUp() override
     {
         Action::SetUp();
-        Act("action_partsyst_destroy", {});
-        for (int32_t i = 0; i < ACTION_PARTICLE_SLOTS; i++)
-            ParticleActions.ActionParticleTypes[i] = ParticleActions.ActionParticleEmitters[i] = -1;
+        ParticleActions_Reset();
     }
     void TearDown() override
     {
-        Act("action_partsyst_destroy", {});
+        ParticleActions_Reset();
         ParticleType_FreeAll();
         Action::TearDown();
     }

@@ -131,8 +131,7 @@ TEST_F(ScriptTable, RunBindsCompiledRoutinesAndRestoresRegisters)
     EXPECT_EQ(g_seenAfterInner, (std::vector<double>{0, 1, 2, 3}));
     EXPECT_FALSE(Script_Run(1, nullptr, nullptr, 0, &result, nullptr)) << "empty slot";
     EXPECT_FALSE(Script_Run(9, nullptr, nullptr, 0, &result, nullptr)) << "outside the table";
-    ScriptArguments.ArgumentRegisters[0] = MakeReal(0);
-    ScriptArguments.ArgumentCount = 0;
+    ScriptArguments_Reset();
 }
 
 TEST_F(ScriptTable, StringArgumentsAreCopiedAndReleased)

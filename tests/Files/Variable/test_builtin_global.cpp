@@ -31,8 +31,7 @@ class GlobalBuiltins : public testing::Test
 protected:
     void TearDown() override
     {
-        for (ScriptValue& reg : ScriptArguments.ArgumentRegisters)
-            ReleaseValue(&reg);
+        ScriptArguments_Reset();
         IO_Clear();
         Header_Clear();
     }
