@@ -32,10 +32,9 @@ struct ParticleActionsState
 extern ParticleActionsState ParticleActions;
 
 /// Destroys the actions' particle system (with its emitters) and empties
-/// every slot, as at start-up. The particle module's
-/// own reset frees the types. Start-up finds the record at its defaults,
-/// and a system left from an earlier run is made anew on first use, so only
-/// tests call it.
+/// every slot, as at start-up; the particle module frees the types. The
+/// ids name the run's systems and types, which Particle_Init destroys, so
+/// InitRunner calls it once per run before Particle_Init; tests call it too.
 void ParticleActions_Reset();
 
 /// The comparison of the value questions: -1, 0 or 1 of `a` against `b`;

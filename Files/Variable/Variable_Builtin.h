@@ -103,7 +103,8 @@ extern ScriptArgumentsState ScriptArguments;
 
 /// Releases the registers and puts them and the count back as at start-up
 /// (real 0, no arguments). Start-up finds the record at its defaults and
-/// the load's BuiltinRunState_Reset clears the count, so only tests call it.
+/// BuiltinRunState_Reset (once per run, through RegisterBuiltinVariables)
+/// clears the count, so only tests call it.
 void ScriptArguments_Reset();
 
 /// Frees the captions and the working-directory text and puts every value
