@@ -16,6 +16,7 @@
 #include "Files/Exec/Extension_Main.h"
 #include "Files/Exec/Script_Main.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Function/Function_Action.h"
 #include "Files/GameData/GameData_Container.h"
 #include "Files/GameData/GameData_Header.h"
 #include "Files/Graphics/Draw_State.h"
@@ -134,6 +135,7 @@ bool InitRunner()
     InstanceRegistry_Reset();
     Window_ClearViewPorts();
     QuitPosted = false;
+    ParticleActions_Reset();
     Particle_Init();
     Highscore_Init();
     NetworkManager_Init();

@@ -534,10 +534,10 @@ void WriteCallStack(DebugWriter& out, const VmContext* ctx, int32_t flags)
         out.U32(MISSING);
         return;
     }
-    const int32_t arguments = ClampedArguments(ArgumentCount);
+    const int32_t arguments = ClampedArguments(ScriptArguments.ArgumentCount);
     out.U32(static_cast<uint32_t>(arguments));
     for (int32_t index = 0; index < arguments; index++)
-        Debug_WriteValue(out, ArgumentRegisters[index]);
+        Debug_WriteValue(out, ScriptArguments.ArgumentRegisters[index]);
     const int32_t frames = ctx->callDepth > 0 ? ctx->callDepth : 0;
     const int32_t countAt = out.Placeholder();
     uint32_t sent = 0;

@@ -592,7 +592,7 @@ void VmGiveLocals(CVariableList* locals)
 void VmReleaseRegisters(int32_t count)
 {
     for (int32_t i = 0; i < count; i++)
-        ReleaseOwned(&ArgumentRegisters[i]);
+        ReleaseOwned(&ScriptArguments.ArgumentRegisters[i]);
 }
 
 void VmRenameOwner(const ScriptValue& value, const uint8_t* from, ScriptValue* to)
@@ -605,7 +605,8 @@ void VmRenameOwner(const ScriptValue& value, const uint8_t* from, ScriptValue* t
 void VmRenameArgumentOwners(const uint8_t* from, int count)
 {
     for (int i = 0; i < count; i++)
-        VmRenameOwner(ArgumentRegisters[i], from + static_cast<size_t>(i) * sizeof(ScriptValue), &ArgumentRegisters[i]);
+        VmRenameOwner(ScriptArguments.ArgumentRegisters[i], from + static_cast<size_t>(i) * sizeof(ScriptValue),
+                      &ScriptArguments.ArgumentRegisters[i]);
 }
 
 int32_t VmLocalListsInUse()
@@ -702,7 +703,7 @@ void Unwind(VmContext* ctx, uint8_t* sp)
 
 ScriptValue* VmRun(VmContext* ctx, ScriptValue* result)
 {
-    int32_t savedArgumentCount = ArgumentCount;
+    int32_t savedArgumentCount = ScriptArguments.ArgumentCount;
     uint8_t* sp = ctx->framePointer;
     VmRefreshArgumentIds();
     CurrentVmContext = ctx;
@@ -732,7 +733,7 @@ ScriptValue* VmRun(VmContext* ctx, ScriptValue* result)
             ReleaseLeftovers(ctx, sp, top, end, keep);
         }
     }
-    ArgumentCount = savedArgumentCount;
+    ScriptArguments.ArgumentCount = savedArgumentCount;
     return result;
 }
 

@@ -795,7 +795,7 @@ inline const ScriptValue* RealLocal(int32_t id, const VmContext* ctx)
 // null.
 inline const ScriptValue* RealArgument(int32_t index, const VmContext* ctx)
 {
-    const ScriptValue& argument = ArgumentRegisters[index];
+    const ScriptValue& argument = ScriptArguments.ArgumentRegisters[index];
     return ctx->self != nullptr && argument.kind == VALUE_REAL ? &argument : nullptr;
 }
 
@@ -976,7 +976,7 @@ pushLocal:
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
 pushArgument:
-    if (ctx->self == nullptr || !QuickPushValue(&ArgumentRegisters[op->value.i], &sp))
+    if (ctx->self == nullptr || !QuickPushValue(&ScriptArguments.ArgumentRegisters[op->value.i], &sp))
         goto handler;
     op++;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
@@ -1269,7 +1269,8 @@ callScript:
 argumentReturn:
     // A script answering one of its arguments: the value is pushed and
     // returned at once.
-    if (ctx->callDepth == 0 || ctx->self == nullptr || !QuickPushValue(&ArgumentRegisters[op->value.i], &sp))
+    if (ctx->callDepth == 0 || ctx->self == nullptr ||
+        !QuickPushValue(&ScriptArguments.ArgumentRegisters[op->value.i], &sp))
         goto pushArgument;
     op++;
     goto returnValue;

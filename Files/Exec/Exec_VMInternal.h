@@ -241,7 +241,7 @@ inline void VmZeroRegisters(int32_t first, int32_t end)
 {
     static_assert(VALUE_REAL == 0);
     for (int32_t i = first; i < end; i++)
-        std::memset(static_cast<void*>(&ArgumentRegisters[i]), 0, sizeof(ScriptValue));
+        std::memset(static_cast<void*>(&ScriptArguments.ArgumentRegisters[i]), 0, sizeof(ScriptValue));
 }
 
 /// Enters a script called with `argc` arguments on the stack (the first
@@ -281,7 +281,7 @@ template <bool Debugging>
     uint8_t* frame = sp + static_cast<size_t>(argc) * sizeof(ScriptValue) - VM_FRAME_SIZE;
     VmStore(frame + offsetof(VmFrameHead, returnPc), ctx->pc);
     VmStore<int32_t>(frame + offsetof(VmFrameHead, resumeRecord), resume);
-    VmStore(frame + offsetof(VmFrameHead, argumentCount), ArgumentCount);
+    VmStore(frame + offsetof(VmFrameHead, argumentCount), ScriptArguments.ArgumentCount);
     VmStore(frame + offsetof(VmFrameHead, frameDistance), static_cast<int32_t>(VmStackEnd(ctx) - ctx->framePointer));
     VmStore(frame + offsetof(VmFrameHead, self), ctx->self);
     VmStore(frame + offsetof(VmFrameHead, other), ctx->other);
@@ -290,7 +290,7 @@ template <bool Debugging>
     VmStore(frame + offsetof(VmFrameHead, locals), ctx->locals);
     VmStore<int32_t>(frame + offsetof(VmFrameHead, registersMayOwn), ctx->registersMayOwn ? 1 : 0);
     VmStore<int32_t>(frame + offsetof(VmFrameHead, registersUsed), saved);
-    VmCopyRegisters(frame + sizeof(VmFrameHead), ArgumentRegisters, saved);
+    VmCopyRegisters(frame + sizeof(VmFrameHead), ScriptArguments.ArgumentRegisters, saved);
     VmZeroRegisters(passed, saved);
 
     // Each argument's kind is judged on the value read, not read again from
@@ -299,7 +299,7 @@ template <bool Debugging>
     bool owning = false;
     for (int i = 0; i < passed; i++) {
         ScriptValue value = VmLoadValue(incoming + static_cast<size_t>(i) * sizeof(ScriptValue));
-        VmStoreValue(reinterpret_cast<uint8_t*>(&ArgumentRegisters[i]), value);
+        VmStoreValue(reinterpret_cast<uint8_t*>(&ScriptArguments.ArgumentRegisters[i]), value);
         ValueKind kind = value.Kind();
         owning |= kind == VALUE_STRING || kind == VALUE_ARRAY;
     }
@@ -314,7 +314,7 @@ template <bool Debugging>
     ctx->codeLength = block->length;
     ctx->script = callee.code;
     ctx->framePointer = frame;
-    ArgumentCount = passed;
+    ScriptArguments.ArgumentCount = passed;
     ctx->locals = callee.touchesLocals ? VmTakeLocals() : VmNoLocals;
     ctx->registersMayOwn = owning;
     ctx->registersUsed = callee.writesRegisters ? VM_MAX_CALL_ARGUMENTS : passed;
@@ -344,7 +344,7 @@ template <bool Debugging>
     ctx->locals = VmLoad<CVariableList*>(frame + offsetof(VmFrameHead, locals));
     ctx->code = block->words;
     ctx->codeLength = block->length;
-    ArgumentCount = VmLoad<int32_t>(frame + offsetof(VmFrameHead, argumentCount));
+    ScriptArguments.ArgumentCount = VmLoad<int32_t>(frame + offsetof(VmFrameHead, argumentCount));
 
     // The callee's registers are released and the caller's come back where
     // they were taken from, so an array they own names its owner rightly
@@ -353,7 +353,7 @@ template <bool Debugging>
     if (ctx->registersMayOwn || Debugging)
         VmReleaseRegisters(used);
     int32_t saved = VmLoad<int32_t>(frame + offsetof(VmFrameHead, registersUsed));
-    VmCopyRegisters(ArgumentRegisters, frame + sizeof(VmFrameHead), saved);
+    VmCopyRegisters(ScriptArguments.ArgumentRegisters, frame + sizeof(VmFrameHead), saved);
     VmZeroRegisters(saved, used);
     ctx->registersUsed = saved;
     ctx->registersMayOwn = VmLoad<int32_t>(frame + offsetof(VmFrameHead, registersMayOwn)) != 0;

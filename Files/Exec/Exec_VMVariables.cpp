@@ -100,7 +100,7 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VmCont
         // their built-in variables read them.
         if (id < VARIABLE_ID_BUILTIN_LIMIT && index == ARRAY_NO_INDEX && ctx->self != nullptr &&
             (argument = VmArgumentRegister(id)) >= 0) {
-            ShareValue(&value, ArgumentRegisters[argument]);
+            ShareValue(&value, ScriptArguments.ArgumentRegisters[argument]);
             ok = true;
             break;
         }

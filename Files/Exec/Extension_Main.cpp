@@ -370,12 +370,12 @@ bool Extension_Invoke(int32_t extensionId, CInstance* self, CInstance* other, in
         return false;
 
     ScriptValue saved[SCRIPT_ARGUMENT_COUNT];
-    std::memcpy(static_cast<void*>(saved), ArgumentRegisters, sizeof saved);
+    std::memcpy(static_cast<void*>(saved), ScriptArguments.ArgumentRegisters, sizeof saved);
     int passed = argc < SCRIPT_ARGUMENT_COUNT ? argc : SCRIPT_ARGUMENT_COUNT;
     for (int i = 0; i < SCRIPT_ARGUMENT_COUNT; i++) {
-        ArgumentRegisters[i] = MakeReal(0.0);
+        ScriptArguments.ArgumentRegisters[i] = MakeReal(0.0);
         if (i < passed)
-            ShareValue(&ArgumentRegisters[i], args[i]);
+            ShareValue(&ScriptArguments.ArgumentRegisters[i], args[i]);
     }
 
     bool ok = Code_ExecuteValue(self, other, binding->code.get(), result);
@@ -386,8 +386,8 @@ bool Extension_Invoke(int32_t extensionId, CInstance* self, CInstance* other, in
     }
 
     for (int i = 0; i < passed; i++)
-        ReleaseValue(&ArgumentRegisters[i]);
-    std::memcpy(static_cast<void*>(ArgumentRegisters), saved, sizeof saved);
+        ReleaseValue(&ScriptArguments.ArgumentRegisters[i]);
+    std::memcpy(static_cast<void*>(ScriptArguments.ArgumentRegisters), saved, sizeof saved);
     return ok;
 }
 

@@ -175,16 +175,16 @@ bool Script_Run(int32_t index, CInstance* self, CInstance* other, int argc, Scri
         return true;
 
     ScriptValue saved[SCRIPT_ARGUMENT_COUNT];
-    std::memcpy(static_cast<void*>(saved), ArgumentRegisters, sizeof saved);
+    std::memcpy(static_cast<void*>(saved), ScriptArguments.ArgumentRegisters, sizeof saved);
     int passed = argc < SCRIPT_ARGUMENT_COUNT ? argc : SCRIPT_ARGUMENT_COUNT;
-    int32_t savedCount = ArgumentCount;
-    ArgumentCount = passed < 0 ? 0 : passed;
+    int32_t savedCount = ScriptArguments.ArgumentCount;
+    ScriptArguments.ArgumentCount = passed < 0 ? 0 : passed;
     for (int i = 0; i < SCRIPT_ARGUMENT_COUNT; i++) {
-        ArgumentRegisters[i] = ScriptValue{};
+        ScriptArguments.ArgumentRegisters[i] = ScriptValue{};
         if (i < passed)
-            ShareValue(&ArgumentRegisters[i], args[i]);
+            ShareValue(&ScriptArguments.ArgumentRegisters[i], args[i]);
         else
-            ArgumentRegisters[i] = MakeReal(0.0);
+            ScriptArguments.ArgumentRegisters[i] = MakeReal(0.0);
     }
 
     bool ok = true;
@@ -196,14 +196,14 @@ bool Script_Run(int32_t index, CInstance* self, CInstance* other, int argc, Scri
     } else if (script->compiledEntry != nullptr && script->compiledEntry->routine != nullptr) {
         ScriptValue* registers[SCRIPT_ARGUMENT_COUNT];
         for (int i = 0; i < SCRIPT_ARGUMENT_COUNT; i++)
-            registers[i] = &ArgumentRegisters[i];
+            registers[i] = &ScriptArguments.ArgumentRegisters[i];
         script->compiledEntry->routine(self, other, result, argc, registers);
     }
 
     for (int i = 0; i < passed; i++)
-        ReleaseValue(&ArgumentRegisters[i]);
-    std::memcpy(static_cast<void*>(ArgumentRegisters), saved, sizeof saved);
-    ArgumentCount = savedCount;
+        ReleaseValue(&ScriptArguments.ArgumentRegisters[i]);
+    std::memcpy(static_cast<void*>(ScriptArguments.ArgumentRegisters), saved, sizeof saved);
+    ScriptArguments.ArgumentCount = savedCount;
     return ok;
 }
 
@@ -228,6 +228,6 @@ void Script_Shutdown()
 
 void FreeScriptArguments()
 {
-    for (ScriptValue& reg : ArgumentRegisters)
+    for (ScriptValue& reg : ScriptArguments.ArgumentRegisters)
         ReleaseValue(&reg);
 }

@@ -14,12 +14,28 @@ class CInstance;
     void name([[maybe_unused]] ScriptValue* result, [[maybe_unused]] CInstance* self,                                  \
               [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
 
-/// The particle system of the particle actions, -1 until one is needed.
-extern int32_t ActionParticleSystem;
-/// Type n and emitter n of the particle actions (-1: empty slot).
+/// Number of type and emitter slots of the particle actions.
 constexpr int32_t ACTION_PARTICLE_SLOTS = 16;
-extern int32_t ActionParticleTypes[ACTION_PARTICLE_SLOTS];
-extern int32_t ActionParticleEmitters[ACTION_PARTICLE_SLOTS];
+
+/// What the particle actions made: their system and the types and emitters
+/// in their numbered slots.
+struct ParticleActionsState
+{
+    /// The particle system of the particle actions, -1 until one is needed.
+    int32_t ActionParticleSystem = -1;
+    /// Type n and emitter n of the particle actions (-1: empty slot).
+    int32_t ActionParticleTypes[ACTION_PARTICLE_SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1,
+                                                          -1, -1, -1, -1, -1, -1, -1, -1};
+    int32_t ActionParticleEmitters[ACTION_PARTICLE_SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1,
+                                                             -1, -1, -1, -1, -1, -1, -1, -1};
+};
+extern ParticleActionsState ParticleActions;
+
+/// Destroys the actions' particle system (with its emitters) and empties
+/// every slot, as at start-up; the particle module frees the types. The
+/// ids name the run's systems and types, which Particle_Init destroys, so
+/// InitRunner calls it once per run before Particle_Init; tests call it too.
+void ParticleActions_Reset();
 
 /// The comparison of the value questions: -1, 0 or 1 of `a` against `b`;
 /// false (after "Cannot compare arguments.") for values of different kinds.

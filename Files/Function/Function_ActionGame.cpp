@@ -41,10 +41,14 @@
 
 using namespace game_args;
 
-int32_t ActionParticleSystem = -1;
-int32_t ActionParticleTypes[ACTION_PARTICLE_SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-int32_t ActionParticleEmitters[ACTION_PARTICLE_SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1,
-                                                         -1, -1, -1, -1, -1, -1, -1, -1};
+ParticleActionsState ParticleActions;
+
+void ParticleActions_Reset()
+{
+    if (ParticleActions.ActionParticleSystem >= 0)
+        ParticleSystem_Destroy(ParticleActions.ActionParticleSystem);
+    ParticleActions = ParticleActionsState{};
+}
 
 namespace {
 
@@ -87,9 +91,9 @@ void DrawCounter(CInstance* self, int argc, const ScriptValue* args, int32_t num
 // The action system, made when missing.
 int32_t ActionSystem()
 {
-    if (ActionParticleSystem < 0 || !ParticleSystem_Exists(ActionParticleSystem))
-        ActionParticleSystem = ParticleSystem_Create();
-    return ActionParticleSystem;
+    if (ParticleActions.ActionParticleSystem < 0 || !ParticleSystem_Exists(ParticleActions.ActionParticleSystem))
+        ParticleActions.ActionParticleSystem = ParticleSystem_Create();
+    return ParticleActions.ActionParticleSystem;
 }
 
 bool SlotInRange(int32_t slot, const char* message)
@@ -107,15 +111,15 @@ int32_t ActionType(int32_t slot)
     if (!SlotInRange(slot, "Particle type numbers run from 0 to 15."))
         return -1;
     ActionSystem();
-    if (ActionParticleTypes[slot] < 0)
-        ActionParticleTypes[slot] = ParticleType_Create();
-    return ActionParticleTypes[slot];
+    if (ParticleActions.ActionParticleTypes[slot] < 0)
+        ParticleActions.ActionParticleTypes[slot] = ParticleType_Create();
+    return ParticleActions.ActionParticleTypes[slot];
 }
 
 // The id held by a type slot, -1 for an empty slot or one outside the table.
 int32_t TypeInSlot(int32_t slot)
 {
-    return slot >= 0 && slot < ACTION_PARTICLE_SLOTS ? ActionParticleTypes[slot] : -1;
+    return slot >= 0 && slot < ACTION_PARTICLE_SLOTS ? ParticleActions.ActionParticleTypes[slot] : -1;
 }
 
 bool EmitterInRange(int32_t slot)
@@ -129,7 +133,7 @@ bool EmitterReady(int32_t slot)
     if (!EmitterInRange(slot))
         return false;
     ActionSystem();
-    if (ActionParticleEmitters[slot] < 0) {
+    if (ParticleActions.ActionParticleEmitters[slot] < 0) {
         ReportError("The particle emitter must first be created.", false);
         return false;
     }
@@ -346,22 +350,22 @@ ACTION_BUILTIN(F_ActionPartsystCreate)
     ParticleSystem_Clear(system);
     ParticleSystem_Depth(system, Float(argc, args, 0));
     for (int32_t i = 0; i < ACTION_PARTICLE_SLOTS; i++) {
-        ActionParticleTypes[i] = -1;
-        ActionParticleEmitters[i] = -1;
+        ParticleActions.ActionParticleTypes[i] = -1;
+        ParticleActions.ActionParticleEmitters[i] = -1;
     }
 }
 
 ACTION_BUILTIN(F_ActionPartsystDestroy)
 {
-    if (ActionParticleSystem >= 0)
-        ParticleSystem_Destroy(ActionParticleSystem);
-    ActionParticleSystem = -1;
+    if (ParticleActions.ActionParticleSystem >= 0)
+        ParticleSystem_Destroy(ParticleActions.ActionParticleSystem);
+    ParticleActions.ActionParticleSystem = -1;
 }
 
 ACTION_BUILTIN(F_ActionPartsystClear)
 {
-    if (ActionParticleSystem >= 0)
-        ParticleSystem_ClearParticles(ActionParticleSystem);
+    if (ParticleActions.ActionParticleSystem >= 0)
+        ParticleSystem_ClearParticles(ParticleActions.ActionParticleSystem);
 }
 
 ACTION_BUILTIN(F_ActionParttypeCreateOld)
@@ -435,10 +439,10 @@ ACTION_BUILTIN(F_ActionPartemitCreate)
     if (!EmitterInRange(slot))
         return;
     int32_t system = ActionSystem();
-    if (ActionParticleEmitters[slot] < 0)
-        ActionParticleEmitters[slot] = ParticleEmitter_Create(system);
-    ParticleEmitter_Region(system, ActionParticleEmitters[slot], Float(argc, args, 2), Float(argc, args, 3),
-                           Float(argc, args, 4), Float(argc, args, 5), Int(argc, args, 1), 0);
+    if (ParticleActions.ActionParticleEmitters[slot] < 0)
+        ParticleActions.ActionParticleEmitters[slot] = ParticleEmitter_Create(system);
+    ParticleEmitter_Region(system, ParticleActions.ActionParticleEmitters[slot], Float(argc, args, 2),
+                           Float(argc, args, 3), Float(argc, args, 4), Float(argc, args, 5), Int(argc, args, 1), 0);
 }
 
 ACTION_BUILTIN(F_ActionPartemitDestroy)
@@ -447,24 +451,24 @@ ACTION_BUILTIN(F_ActionPartemitDestroy)
     if (!EmitterInRange(slot))
         return;
     int32_t system = ActionSystem();
-    if (ActionParticleEmitters[slot] >= 0)
-        ParticleEmitter_Destroy(system, ActionParticleEmitters[slot]);
+    if (ParticleActions.ActionParticleEmitters[slot] >= 0)
+        ParticleEmitter_Destroy(system, ParticleActions.ActionParticleEmitters[slot]);
 }
 
 ACTION_BUILTIN(F_ActionPartemitBurst)
 {
     int32_t slot = Int(argc, args, 0);
     if (EmitterReady(slot))
-        ParticleEmitter_Burst(ActionParticleSystem, ActionParticleEmitters[slot], TypeInSlot(Int(argc, args, 1)),
-                              Int(argc, args, 2));
+        ParticleEmitter_Burst(ParticleActions.ActionParticleSystem, ParticleActions.ActionParticleEmitters[slot],
+                              TypeInSlot(Int(argc, args, 1)), Int(argc, args, 2));
 }
 
 ACTION_BUILTIN(F_ActionPartemitStream)
 {
     int32_t slot = Int(argc, args, 0);
     if (EmitterReady(slot))
-        ParticleEmitter_Stream(ActionParticleSystem, ActionParticleEmitters[slot], TypeInSlot(Int(argc, args, 1)),
-                               Int(argc, args, 2));
+        ParticleEmitter_Stream(ParticleActions.ActionParticleSystem, ParticleActions.ActionParticleEmitters[slot],
+                               TypeInSlot(Int(argc, args, 1)), Int(argc, args, 2));
 }
 
 ACTION_BUILTIN(F_ActionEffect)

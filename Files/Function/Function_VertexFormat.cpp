@@ -24,16 +24,16 @@ void AddFixed(ScriptValue* result, int argc, const char* name, int32_t type, int
         Report(prefix + "Illegal argument count");
         return;
     }
-    if (FormatUnderConstruction == nullptr) {
+    if (VertexFormatBuilder.FormatUnderConstruction == nullptr) {
         Report(prefix + "haven't started a new format.");
         return;
     }
-    if (NextUsageBit == 0) {
+    if (VertexFormatBuilder.NextUsageBit == 0) {
         Report(prefix + "Too many elements");
         return;
     }
-    FormatUnderConstruction->AddElement(type, usage, NextUsageBit);
-    NextUsageBit <<= 1;
+    VertexFormatBuilder.FormatUnderConstruction->AddElement(type, usage, VertexFormatBuilder.NextUsageBit);
+    VertexFormatBuilder.NextUsageBit <<= 1;
 }
 
 } // namespace
@@ -45,12 +45,12 @@ void F_VertexFormatBegin(ScriptValue* result, CInstance*, CInstance*, int argc, 
         Report("vertex_format_begin(): Illegal argument count");
         return;
     }
-    if (FormatUnderConstruction != nullptr) {
+    if (VertexFormatBuilder.FormatUnderConstruction != nullptr) {
         Report("vertex_format_begin(): Can't start a new format, still creating another one.");
         return;
     }
-    FormatUnderConstruction = new VertexFormat;
-    NextUsageBit = 1;
+    VertexFormatBuilder.FormatUnderConstruction = new VertexFormat;
+    VertexFormatBuilder.NextUsageBit = 1;
 }
 
 void F_VertexFormatDelete(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue* args)
@@ -81,15 +81,15 @@ void F_VertexFormatEnd(ScriptValue* result, CInstance*, CInstance*, int argc, Sc
         Report("vertex_format_end(): Illegal argument count");
         return;
     }
-    if (FormatUnderConstruction == nullptr) {
+    if (VertexFormatBuilder.FormatUnderConstruction == nullptr) {
         Report("vertex_format_end(): Can't end format, you haven't started one yet.");
         return;
     }
-    VertexFormat* format = FormatUnderConstruction;
+    VertexFormat* format = VertexFormatBuilder.FormatUnderConstruction;
     const int32_t handle = VertexFormat_Register(format);
     VertexFormat_CreateDeclaration(format);
-    FormatUnderConstruction = nullptr;
-    NextUsageBit = 0;
+    VertexFormatBuilder.FormatUnderConstruction = nullptr;
+    VertexFormatBuilder.NextUsageBit = 0;
     *result = MakeReal(handle);
 }
 
@@ -129,11 +129,11 @@ void F_VertexFormatAddCustom(ScriptValue* result, CInstance*, CInstance*, int ar
         Report("vertex_format_add_custom(): incorrect formats.");
         return;
     }
-    if (FormatUnderConstruction == nullptr) {
+    if (VertexFormatBuilder.FormatUnderConstruction == nullptr) {
         Report("vertex_format_add_custom(): haven't started a new format.");
         return;
     }
-    if (NextUsageBit == 0) {
+    if (VertexFormatBuilder.NextUsageBit == 0) {
         Report("vertex_format_add_custom(): Too many elements");
         return;
     }
@@ -147,6 +147,6 @@ void F_VertexFormatAddCustom(ScriptValue* result, CInstance*, CInstance*, int ar
         Report("vertex_format_add_custom(): illegal usage");
         return;
     }
-    FormatUnderConstruction->AddElement(type, usage, NextUsageBit);
-    NextUsageBit <<= 1;
+    VertexFormatBuilder.FormatUnderConstruction->AddElement(type, usage, VertexFormatBuilder.NextUsageBit);
+    VertexFormatBuilder.NextUsageBit <<= 1;
 }

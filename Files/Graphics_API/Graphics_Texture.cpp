@@ -5,13 +5,12 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Image/Image_Decode.h"
 #include "Platform/Thread.h"
 
 #include <algorithm>
 #include <cstring>
-
-uint32_t TextureSwapCount = 0;
 
 namespace {
 
@@ -610,7 +609,7 @@ void GR_D3D_SetTexture(int32_t stage, CTexture* record)
         GR_D3D_ResolveTarget(record);
     device->SetTexture(stage, record->texture);
     if (record->texture.get() != g_lastTexture) {
-        TextureSwapCount++;
+        Render.TextureSwapCount++;
         g_lastTexture = record->texture.get();
     }
 }

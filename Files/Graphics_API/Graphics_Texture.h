@@ -162,6 +162,3 @@ void GR_D3D_SetTextureBlending(bool on);
 /// Binds a record (resolving a dirty target first) or no texture to a
 /// stage; counts the swaps of device texture.
 void GR_D3D_SetTexture(int32_t stage, CTexture* record);
-/// How often a different device texture was bound (the frame statistics
-/// read and reset it).
-extern uint32_t TextureSwapCount;

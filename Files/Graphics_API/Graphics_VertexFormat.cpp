@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <utility>
 
-VertexFormat* FormatUnderConstruction = nullptr;
-uint32_t NextUsageBit = 0;
+VertexFormatBuilderState VertexFormatBuilder;
 
 namespace {
 
@@ -239,9 +238,13 @@ void VertexFormat_EndGame()
 {
     VertexFormat_FreeAll();
     // A format still being built goes too: nothing can end it any more.
-    delete FormatUnderConstruction;
-    FormatUnderConstruction = nullptr;
-    NextUsageBit = 0;
+    VertexFormatBuilder_Reset();
+}
+
+void VertexFormatBuilder_Reset()
+{
+    delete VertexFormatBuilder.FormatUnderConstruction;
+    VertexFormatBuilder = VertexFormatBuilderState{};
 }
 
 int32_t VertexFormat_TableSize()

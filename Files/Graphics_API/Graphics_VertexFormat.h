@@ -101,12 +101,23 @@ void VertexFormat_EndGame();
 /// Number of slots in the table (used or empty).
 int32_t VertexFormat_TableSize();
 
-/// The format between vertex_format_begin and vertex_format_end, or null.
-extern VertexFormat* FormatUnderConstruction;
-/// The usage bit the next added element gets: 1 after
-/// vertex_format_begin, shifted left per element, 0 outside (and after
-/// 32 elements).
-extern uint32_t NextUsageBit;
+/// The format the scripts are building.
+struct VertexFormatBuilderState
+{
+    /// The format between vertex_format_begin and vertex_format_end, or
+    /// null.
+    VertexFormat* FormatUnderConstruction = nullptr;
+    /// The usage bit the next added element gets: 1 after
+    /// vertex_format_begin, shifted left per element, 0 outside (and after
+    /// 32 elements).
+    uint32_t NextUsageBit = 0;
+};
+extern VertexFormatBuilderState VertexFormatBuilder;
+
+/// Deletes a format still being built and puts the builder back as at
+/// start-up. Called by VertexFormat_EndGame at the end of each game, and by
+/// tests.
+void VertexFormatBuilder_Reset();
 
 /// What the primitive batch asks of a format handle: its stride (0 for a
 /// handle that names no format), and its declaration made current for

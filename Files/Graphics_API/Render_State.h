@@ -2,7 +2,8 @@
 // state (colour, alpha, circle tables, draw offset, the user primitive), the
 // render-state cache with the engine's 3D switches, the per-stage texture
 // flags and the device mirrors kept beside it, the texture stage the batch
-// binds to, and whether textured quads mark their corners.
+// binds to, whether textured quads mark their corners, and how often a
+// different texture was bound.
 #pragma once
 
 #include "Files/Graphics_API/Graphics_DrawState.h"
@@ -28,6 +29,8 @@ struct RenderState
     /// store each vertex's corner in bits 16 and 0 of its colour: top-left
     /// (0, 0), top-right (0, 1), bottom-right (1, 0), bottom-left (1, 1).
     bool GR_CornerIds = false;
+    /// How often GR_D3D_SetTexture bound a different device texture.
+    uint32_t TextureSwapCount = 0;
 };
 extern RenderState Render;
 

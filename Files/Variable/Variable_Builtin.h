@@ -82,17 +82,30 @@ struct BuiltinRunStateRecord
 };
 extern BuiltinRunStateRecord BuiltinRunState;
 
-/// The number of arguments the running script was given (argument_count,
-/// and the bound of argument[i]). Whoever runs a script (Script_Run, the
-/// byte-code machine) saves it, sets it and restores it around the call.
-extern int32_t ArgumentCount;
-
 /// Number of argument registers (argument0 .. argument15).
 constexpr int SCRIPT_ARGUMENT_COUNT = 16;
 
-/// The arguments of the running script (argument0.., argument[i]); whoever
-/// runs a script fills them and restores its caller's.
-extern ScriptValue ArgumentRegisters[SCRIPT_ARGUMENT_COUNT];
+/// The running script's arguments. Whoever runs a script (Script_Run, the
+/// byte-code machine, an extension's callback) saves both, sets them and
+/// restores its caller's around the call.
+struct ScriptArgumentsState
+{
+    /// The number of arguments the running script was given
+    /// (argument_count, and the bound of argument[i]).
+    int32_t ArgumentCount = 0;
+    /// The arguments (argument0.., argument[i]); real 0 at start-up.
+    ScriptValue ArgumentRegisters[SCRIPT_ARGUMENT_COUNT] = {
+        MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0),
+        MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0),
+    };
+};
+extern ScriptArgumentsState ScriptArguments;
+
+/// Releases the registers and puts them and the count back as at start-up
+/// (real 0, no arguments). Start-up finds the record at its defaults and
+/// BuiltinRunState_Reset (once per run, through RegisterBuiltinVariables)
+/// clears the count, so only tests call it.
+void ScriptArguments_Reset();
 
 /// Frees the captions and the working-directory text and puts every value
 /// of CaptionSettings and BuiltinRunState back to its start-up default.

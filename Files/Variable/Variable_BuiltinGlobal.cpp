@@ -48,12 +48,15 @@ int32_t NullBuiltinVariable_OsVersion()
 {
     return -1;
 }
-int32_t ArgumentCount = 0;
 
-ScriptValue ArgumentRegisters[SCRIPT_ARGUMENT_COUNT] = {
-    MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0),
-    MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0),
-};
+ScriptArgumentsState ScriptArguments;
+
+void ScriptArguments_Reset()
+{
+    for (ScriptValue& reg : ScriptArguments.ArgumentRegisters)
+        ReleaseValue(&reg);
+    ScriptArguments = ScriptArgumentsState{};
+}
 
 namespace {
 
@@ -127,13 +130,13 @@ bool GV_WorkingDirectory(CInstance*, int32_t, ScriptValue* out)
 
 bool GV_Argument(CInstance*, int32_t index, ScriptValue* out)
 {
-    if (index < 0 || index >= ArgumentCount)
+    if (index < 0 || index >= ScriptArguments.ArgumentCount)
         ReportError(ARGUMENT_NOT_PROVIDED, true);
     ReleaseValue(out);
     // After the report the game ends with the frame; a register that
     // exists still reads as it stands.
     if (index >= 0 && index < SCRIPT_ARGUMENT_COUNT)
-        ShareValue(out, ArgumentRegisters[index]);
+        ShareValue(out, ScriptArguments.ArgumentRegisters[index]);
     return true;
 }
 
@@ -141,18 +144,18 @@ bool SV_Argument(CInstance*, int32_t index, ScriptValue* value)
 {
     if (index < 0 || index >= SCRIPT_ARGUMENT_COUNT)
         index = 0;
-    ArraySet(&ArgumentRegisters[index], value, ARRAY_NO_INDEX);
+    ArraySet(&ScriptArguments.ArgumentRegisters[index], value, ARRAY_NO_INDEX);
     return true;
 }
 
 template <int N> bool GV_ArgumentN(CInstance*, int32_t index, ScriptValue* out)
 {
-    return ArrayGet(out, &ArgumentRegisters[N], index);
+    return ArrayGet(out, &ScriptArguments.ArgumentRegisters[N], index);
 }
 
 template <int N> bool SV_ArgumentN(CInstance*, int32_t index, ScriptValue* value)
 {
-    ArraySet(&ArgumentRegisters[N], value, index);
+    ArraySet(&ScriptArguments.ArgumentRegisters[N], value, index);
     return true;
 }
 
@@ -419,7 +422,7 @@ const BuiltinVariableRow GLOBAL_ROWS[] = {
     {"argument13", GV_ArgumentN<13>, SV_ArgumentN<13>},
     {"argument14", GV_ArgumentN<14>, SV_ArgumentN<14>},
     {"argument15", GV_ArgumentN<15>, SV_ArgumentN<15>},
-    {"argument_count", GV_Value<&ArgumentCount>, nullptr},
+    {"argument_count", GV_Member<&ScriptArguments, &ScriptArgumentsState::ArgumentCount>, nullptr},
     {"debug_mode", GV_DebugMode, nullptr},
     {"pointer_invalid", GV_PointerInvalid, nullptr},
     {"pointer_null", GV_PointerNull, nullptr},
@@ -500,7 +503,7 @@ void BuiltinRunState_Reset()
     CaptionSettings.captionHealth = DuplicateString(DEFAULT_HEALTH_CAPTION);
     BuiltinRunState = BuiltinRunStateRecord{};
     StorageFolders_Reset();
-    ArgumentCount = 0;
+    ScriptArguments.ArgumentCount = 0;
 }
 
 BuiltinVariableFamily GlobalVariableRows()

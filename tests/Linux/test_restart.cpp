@@ -1,8 +1,10 @@
 #include "Files/Buffer/Buffer_Class.h"
 #include "Files/Buffer/Buffer_Pool.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Function/Function_Action.h"
 #include "Files/Function/Function_FileHandles.h"
 #include "Files/IO/IO_Program.h"
+#include "Files/Particle/Particle_Main.h"
 #include "Linux/Linux_Runner.h"
 #include "Platform/DebugLog.h"
 #include "Platform/RunState.h"
@@ -136,6 +138,25 @@ TEST(Shutdown, OpenFilesAreWrittenAndTheTemporaryFolderGoes)
     EXPECT_FALSE(std::filesystem::exists(temp));
     EXPECT_EQ(test::ReadFile(roots.save + "left_open.txt"), "kept\r\n");
     EXPECT_EQ(test::ReadFile(roots.save + "left_open.bin"), "B");
+}
+
+// The particle actions' system goes with the run that made it: in the next
+// run its number may name a system a script made, which the actions must
+// leave alone.
+TEST(Shutdown, TheParticleActionsForgetTheEndedRunsSystem)
+{
+    test::FileRoots roots;
+    InitRunner();
+    test::CallRoutine(F_ActionPartsystCreate, {test::R(0)});
+    ASSERT_GE(ParticleActions.ActionParticleSystem, 0);
+    ShutdownRunner();
+
+    InitRunner();
+    int32_t scripts = ParticleSystem_Create();
+    test::CallRoutine(F_ActionPartsystDestroy, {});
+    EXPECT_TRUE(ParticleSystem_Exists(scripts));
+    ShutdownRunner();
+    ParticleActions_Reset();
 }
 
 } // namespace

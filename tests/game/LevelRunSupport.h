@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         GameRun::SetUp(); // offline, as every game run
-        ScriptError.ErrorOccurred = false;
+        ScriptError_Reset();
     }
 
     void TearDown() override

@@ -57,6 +57,7 @@ RoomTestGame::~RoomTestGame()
 {
     Run_FreeWorkingCopies();
     Instance_FreeAll();
+    InstanceRegistry_Reset();
     TimeLine_Free();
     Room_Free();
     Object_Lists_Free();

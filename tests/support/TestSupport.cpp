@@ -70,9 +70,10 @@ ConsoleCapture::~ConsoleCapture()
 
 namespace {
 
-void ResetErrorState()
+// Forgets the errors seen and the room change a fatal one asks for; what
+// was running (the context, the built-in's name) stays for the next check.
+void ClearErrors()
 {
-    RunChain.ReturnOnExit = false;
     ScriptError.FatalErrorSeen = false;
     ScriptError.ErrorPending = false;
     ScriptError.ErrorOccurred = false;
@@ -85,18 +86,21 @@ void ResetErrorState()
 
 RunErrorCapture::RunErrorCapture()
 {
-    ResetErrorState();
+    ScriptError_Reset();
+    MainLoop.PendingRoom = PENDING_ROOM_NONE;
     RunChain.ReturnOnExit = true;
 }
 
 RunErrorCapture::~RunErrorCapture()
 {
-    ResetErrorState();
+    RunChain.ReturnOnExit = false;
+    ScriptError_Reset();
+    MainLoop.PendingRoom = PENDING_ROOM_NONE;
 }
 
 void RunErrorCapture::Clear()
 {
-    ResetErrorState();
+    ClearErrors();
     RunChain.ReturnOnExit = true;
     m_consoles.output.text.clear();
     m_consoles.debug.text.clear();

@@ -62,7 +62,7 @@ void CodeGenFixture::TearDown()
 {
     RunSettings.UseNewExec = true;
     Code_Constant_Free();
-    ScriptError.ErrorPending = false;
+    ScriptError_Reset();
     VmFixture::TearDown();
 }
 

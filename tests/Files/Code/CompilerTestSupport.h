@@ -61,7 +61,7 @@ protected:
         Code_Constant_Add("greeting", greeting);
         ReleaseValue(&greeting);
         Code_Constant_SetAssetFind(ASSET_OBJECT, FindObject);
-        ScriptError.ErrorPending = false;
+        ScriptError_Reset();
     }
 
     void TearDown() override
@@ -70,7 +70,7 @@ protected:
         Code_Constant_Free();
         BuiltinVariable_Free();
         FreeBuiltins();
-        ScriptError.ErrorPending = false;
+        ScriptError_Reset();
     }
 };
 

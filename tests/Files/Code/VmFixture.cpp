@@ -89,7 +89,7 @@ void VmFixture::TearDown()
     for (VmRecord& record : records)
         ReleaseValue(&record.argument);
     records.clear();
-    ScriptError.CurrentBuiltinName = "";
+    ScriptError_Reset();
     FreeBuiltins();
     FreeVariables();
 }

@@ -98,8 +98,8 @@ TEST_F(VmFixture, ReturnAfterAThreeArgumentCallRestoresTheCaller)
     std::string error;
     ASSERT_TRUE(game.Load(&error)) << error;
 
-    ArgumentRegisters[0] = MakeReal(42);
-    ArgumentCount = 1;
+    ScriptArguments.ArgumentRegisters[0] = MakeReal(42);
+    ScriptArguments.ArgumentCount = 1;
     std::string source = "push.e 77\n"           // lies under the call
                          "push.e 30\nconv.i.v\n" // argument 2 first
                          "push.e 20\nconv.i.v\n"
@@ -114,11 +114,10 @@ TEST_F(VmFixture, ReturnAfterAThreeArgumentCallRestoresTheCaller)
     EXPECT_EQ(GlobalReal("r"), 30);
     EXPECT_EQ(GlobalReal("a0"), 42) << "the caller's registers are back";
     EXPECT_EQ(GlobalReal("n"), 1) << "and its argument count";
-    EXPECT_EQ(ArgumentRegisters[0].real, 42);
-    EXPECT_EQ(ArgumentCount, 1);
+    EXPECT_EQ(ScriptArguments.ArgumentRegisters[0].real, 42);
+    EXPECT_EQ(ScriptArguments.ArgumentCount, 1);
     EXPECT_EQ(VmLocalListsInUse(), 0);
-    ArgumentRegisters[0] = MakeReal(0);
-    ArgumentCount = 0;
+    ScriptArguments_Reset();
 }
 
 TEST_F(VmFixture, ExitAndTheEndOfANestedScriptAnswerRealZero)

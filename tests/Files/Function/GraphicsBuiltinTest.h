@@ -48,7 +48,7 @@ protected:
         End_Frame(false);
         Surface_FreeAll();
         Frame_Reset();
-        BuiltinRunState = BuiltinRunStateRecord{};
+        BuiltinRunState_Reset();
         FreeBuiltins();
         Window_SetCaption(nullptr); // the kept caption outlives the window
         HeadlessRun::TearDown();

@@ -89,9 +89,6 @@ protected:
     void TearDown() override
     {
         EventDispatch.ActionRelative = false;
-        InstanceRegistry.ObjectChangeList.Clear();
-        InstanceRegistry.DepthChangeList.Clear();
-        InstanceRegistry.ActivationChangeList.Clear();
         Sprite_SetTable(nullptr);
         FreeBuiltins();
     }
@@ -315,13 +312,11 @@ protected:
     void SetUp() override
     {
         Action::SetUp();
-        Act("action_partsyst_destroy", {});
-        for (int32_t i = 0; i < ACTION_PARTICLE_SLOTS; i++)
-            ActionParticleTypes[i] = ActionParticleEmitters[i] = -1;
+        ParticleActions_Reset();
     }
     void TearDown() override
     {
-        Act("action_partsyst_destroy", {});
+        ParticleActions_Reset();
         ParticleType_FreeAll();
         Action::TearDown();
     }
@@ -336,25 +331,25 @@ TEST_F(ActionParticles, BurstBeforeTheEmitterExistsIsReported)
 
     Act("action_parttype_life", {0, 5, 5});
     Act("action_partemit_create", {3, 0, 10, 20, 10, 20});
-    ASSERT_GE(ActionParticleEmitters[3], 0);
+    ASSERT_GE(ParticleActions.ActionParticleEmitters[3], 0);
     Act("action_partemit_burst", {3, 0, 10});
     EXPECT_EQ(errors.Reported(), "");
-    EXPECT_EQ(ParticleSystem_ParticleCount(ActionParticleSystem), 10);
+    EXPECT_EQ(ParticleSystem_ParticleCount(ParticleActions.ActionParticleSystem), 10);
 }
 
 TEST_F(ActionParticles, TypeActionMakesTheSystemAndTheTypeOnFirstUse)
 {
-    ASSERT_EQ(ActionParticleSystem, -1);
+    ASSERT_EQ(ParticleActions.ActionParticleSystem, -1);
     Act("action_parttype_life", {2, 10, 20});
-    EXPECT_TRUE(ParticleSystem_Exists(ActionParticleSystem));
-    ASSERT_GE(ActionParticleTypes[2], 0);
-    ParticleType* type = ParticleType_Get(ActionParticleTypes[2]);
+    EXPECT_TRUE(ParticleSystem_Exists(ParticleActions.ActionParticleSystem));
+    ASSERT_GE(ParticleActions.ActionParticleTypes[2], 0);
+    ParticleType* type = ParticleType_Get(ParticleActions.ActionParticleTypes[2]);
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(type->lifeMin, 10);
     EXPECT_EQ(type->lifeMax, 20);
-    int32_t id = ActionParticleTypes[2];
+    int32_t id = ParticleActions.ActionParticleTypes[2];
     Act("action_parttype_life", {2, 1, 2});
-    EXPECT_EQ(ActionParticleTypes[2], id) << "the slot keeps its type";
+    EXPECT_EQ(ParticleActions.ActionParticleTypes[2], id) << "the slot keeps its type";
 }
 
 TEST_F(ActionParticles, SlotNumbersOutsideTheTablesAreIgnored)
@@ -369,8 +364,8 @@ TEST_F(ActionParticles, SlotNumbersOutsideTheTablesAreIgnored)
     Act("action_partemit_burst", {16, 0, 1});
     EXPECT_TRUE(errors.Saw("Particle emitter numbers run from 0 to 15."));
     for (int32_t i = 0; i < ACTION_PARTICLE_SLOTS; i++) {
-        EXPECT_EQ(ActionParticleTypes[i], -1);
-        EXPECT_EQ(ActionParticleEmitters[i], -1);
+        EXPECT_EQ(ParticleActions.ActionParticleTypes[i], -1);
+        EXPECT_EQ(ParticleActions.ActionParticleEmitters[i], -1);
     }
 }
 

@@ -37,8 +37,8 @@ ScriptValue* Record(CInstance*, CInstance*, ScriptValue* result, int, ScriptValu
 {
     g_seen.clear();
     for (int i = 0; i < 6; i++)
-        g_seen.push_back(AsText(ArgumentRegisters[i]));
-    g_seen.push_back(std::to_string(ArgumentCount));
+        g_seen.push_back(AsText(ScriptArguments.ArgumentRegisters[i]));
+    g_seen.push_back(std::to_string(ScriptArguments.ArgumentCount));
     ReleaseValue(result);
     *result = MakeString("done");
     return result;

@@ -43,7 +43,7 @@ ScriptValue* Probe(CInstance*, CInstance*, ScriptValue* result, int argc, Script
 {
     ++g_probe.runs;
     g_probe.argc = argc;
-    g_probe.argumentCount = ArgumentCount;
+    g_probe.argumentCount = ScriptArguments.ArgumentCount;
     g_probe.texts.clear();
     for (int i = 0; i < argc; ++i)
         g_probe.texts.emplace_back(args[i]->Kind() == VALUE_STRING && args[i]->str != nullptr ? args[i]->str : "");

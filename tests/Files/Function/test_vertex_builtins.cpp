@@ -126,8 +126,8 @@ TEST_F(VertexBuiltins, PositionColourTexcoordMakeATwentyByteFormat)
     EXPECT_EQ(format->elements[1].offset, 8);
     EXPECT_EQ(format->elements[2].offset, 12);
     ASSERT_TRUE(format->declaration); // made on the device at the end
-    EXPECT_EQ(FormatUnderConstruction, nullptr);
-    EXPECT_EQ(NextUsageBit, 0u);
+    EXPECT_EQ(VertexFormatBuilder.FormatUnderConstruction, nullptr);
+    EXPECT_EQ(VertexFormatBuilder.NextUsageBit, 0u);
 }
 
 TEST_F(VertexBuiltins, HandlesOfDeletedFormatsAreReused)
@@ -188,10 +188,10 @@ TEST_F(VertexBuiltins, FormatMisuseIsReportedAndChangesNothing)
     EXPECT_EQ(VertexFormat_TableSize(), 0);
 
     Call(F_VertexFormatBegin);
-    VertexFormat* open = FormatUnderConstruction;
+    VertexFormat* open = VertexFormatBuilder.FormatUnderConstruction;
     Call(F_VertexFormatBegin);
     EXPECT_TRUE(Reported("vertex_format_begin(): Can't start a new format, still creating another one."));
-    EXPECT_EQ(FormatUnderConstruction, open);
+    EXPECT_EQ(VertexFormatBuilder.FormatUnderConstruction, open);
     Call(F_VertexFormatAddCustom, {R(7), R(1)});
     EXPECT_TRUE(Reported("vertex_format_add_custom(): illegal types"));
     Call(F_VertexFormatAddCustom, {R(0), R(1)});
@@ -199,7 +199,7 @@ TEST_F(VertexBuiltins, FormatMisuseIsReportedAndChangesNothing)
     Call(F_VertexFormatAddCustom, {R(1), R(15)});
     EXPECT_TRUE(Reported("vertex_format_add_custom(): illegal usage"));
     EXPECT_EQ(open->elementCount, 0);
-    EXPECT_EQ(NextUsageBit, 1u);
+    EXPECT_EQ(VertexFormatBuilder.NextUsageBit, 1u);
 }
 
 TEST_F(VertexBuiltins, AFormatStillOpenWhenTheGameEndsIsFreed)
@@ -207,7 +207,7 @@ TEST_F(VertexBuiltins, AFormatStillOpenWhenTheGameEndsIsFreed)
     const int32_t handle = Format({F_VertexFormatAddPosition});
     Call(F_VertexFormatBegin);
     VertexFormat_EndGame();
-    EXPECT_EQ(FormatUnderConstruction, nullptr);
+    EXPECT_EQ(VertexFormatBuilder.FormatUnderConstruction, nullptr);
     EXPECT_EQ(VertexFormat_Get(handle), nullptr);
     EXPECT_EQ(Format({F_VertexFormatAddColour}), 16777216); // the table starts empty again
 }

@@ -58,7 +58,7 @@ protected:
         Frame_Reset();
         ::Frame.ApplicationSurface.width = WIDTH;
         ::Frame.ApplicationSurface.height = HEIGHT;
-        BuiltinRunState = BuiltinRunStateRecord{};
+        BuiltinRunState_Reset();
         GR_Draw_Init();
         Window_SetColour(0x000000);
     }
@@ -71,7 +71,7 @@ protected:
         GR_3D_SetMode(false);
         HeadlessRun::TearDown();
         Frame_Reset();
-        BuiltinRunState = BuiltinRunStateRecord{};
+        BuiltinRunState_Reset();
     }
 
     // Objects 0 and 1 at depths 10 and -10, each with every draw event of

@@ -74,7 +74,7 @@ protected:
     {
         Shader_Reset();
         log.reset();
-        ScriptError.ErrorContext = ErrorEventContext{};
+        ScriptError_Reset();
         HeadlessRun::TearDown();
     }
 

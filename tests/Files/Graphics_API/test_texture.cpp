@@ -7,6 +7,7 @@
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_ImageDecoder.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Files/Graphics_API/Render_State.h"
 #include "Files/Image/Image_Decode.h"
 
 #include <cstring>
@@ -356,16 +357,16 @@ TEST_F(Textures, BindingCountsSwapsAndResolvesTargetsFirst)
     GR_Device()->Clear(GFX_CLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
     ASSERT_TRUE(GR_D3D_PopTargets());
 
-    TextureSwapCount = 0;
+    Render.TextureSwapCount = 0;
     GR_D3D_SetTexture(0, target);
     EXPECT_EQ(target->flags & TEXTURE_TARGET_DIRTY, 0u);
     EXPECT_EQ(Texels(target)[5], 0xFF00FF00u) << "resolved into its texture";
     GR_D3D_SetTexture(0, target);
-    EXPECT_EQ(TextureSwapCount, 1u);
+    EXPECT_EQ(Render.TextureSwapCount, 1u);
     GR_D3D_SetTexture(1, plain);
     GR_D3D_SetTexture(0, nullptr);
     GR_D3D_SetTexture(9, plain);
-    EXPECT_EQ(TextureSwapCount, 2u);
+    EXPECT_EQ(Render.TextureSwapCount, 2u);
 }
 
 } // namespace

@@ -47,8 +47,7 @@ protected:
             instance = next;
         }
         room.active = RoomInstanceList{};
-        InstanceRegistry.ObjectChangeList.Clear();
-        InstanceRegistry.DepthChangeList.Clear();
+        InstanceRegistry_Reset();
         CurrentRoom = nullptr;
         Object_Free();
         Descriptor = GameDescriptor{};

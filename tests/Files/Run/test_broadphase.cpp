@@ -268,9 +268,6 @@ public:
 
     ~BroadphaseGame()
     {
-        InstanceRegistry.ObjectChangeList.Clear();
-        InstanceRegistry.DepthChangeList.Clear();
-        InstanceRegistry.ActivationChangeList.Clear();
         Sprite_SetTable(nullptr);
         Broadphase_Reset();
     }

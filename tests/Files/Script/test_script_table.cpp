@@ -35,7 +35,7 @@ ScriptValue* ScrDepth(CInstance* self, CInstance* other, ScriptValue* result, in
         Script_Run(2, self, other, 1, &ignored, &inner);
     }
     g_seenAfterInner.push_back(args[0]->real);
-    EXPECT_EQ(ArgumentCount, 1) << "argument_count survives the inner call";
+    EXPECT_EQ(ScriptArguments.ArgumentCount, 1) << "argument_count survives the inner call";
     *result = MakeReal(n);
     return result;
 }
@@ -118,12 +118,12 @@ TEST_F(ScriptTable, RunBindsCompiledRoutinesAndRestoresRegisters)
 
     ScriptValue args[] = {MakeReal(2), MakeReal(40)};
     ScriptValue result;
-    ArgumentRegisters[0] = MakeReal(-1); // the caller's own registers
-    ArgumentCount = 5;                   // and its own argument count
+    ScriptArguments.ArgumentRegisters[0] = MakeReal(-1); // the caller's own registers
+    ScriptArguments.ArgumentCount = 5;                   // and its own argument count
     EXPECT_TRUE(Script_Run(0, nullptr, nullptr, 2, &result, args));
     EXPECT_EQ(result.real, 42.0);
-    EXPECT_EQ(ArgumentRegisters[0].real, -1.0) << "the caller's registers come back";
-    EXPECT_EQ(ArgumentCount, 5);
+    EXPECT_EQ(ScriptArguments.ArgumentRegisters[0].real, -1.0) << "the caller's registers come back";
+    EXPECT_EQ(ScriptArguments.ArgumentCount, 5);
 
     g_seenAfterInner.clear();
     ScriptValue three = MakeReal(3);
@@ -131,8 +131,7 @@ TEST_F(ScriptTable, RunBindsCompiledRoutinesAndRestoresRegisters)
     EXPECT_EQ(g_seenAfterInner, (std::vector<double>{0, 1, 2, 3}));
     EXPECT_FALSE(Script_Run(1, nullptr, nullptr, 0, &result, nullptr)) << "empty slot";
     EXPECT_FALSE(Script_Run(9, nullptr, nullptr, 0, &result, nullptr)) << "outside the table";
-    ArgumentRegisters[0] = MakeReal(0);
-    ArgumentCount = 0;
+    ScriptArguments_Reset();
 }
 
 TEST_F(ScriptTable, StringArgumentsAreCopiedAndReleased)

@@ -31,7 +31,7 @@ protected:
         TimeLine_Free();
         CompiledCodeMode = false;
         Descriptor = GameDescriptor{};
-        EventDispatch.CurrentEvent = CurrentEventState{};
+        EventDispatch_Reset();
     }
 
     void Write(const std::vector<TimelineRecord>& timelines)

@@ -31,8 +31,7 @@ class GlobalBuiltins : public testing::Test
 protected:
     void TearDown() override
     {
-        for (ScriptValue& reg : ArgumentRegisters)
-            ReleaseValue(&reg);
+        ScriptArguments_Reset();
         IO_Clear();
         Header_Clear();
     }
@@ -46,13 +45,13 @@ protected:
 
 TEST_F(GlobalBuiltins, ArgumentRegistersReadAndWriteWholeValuesAndElements)
 {
-    ArgumentCount = 2;
+    ScriptArguments.ArgumentCount = 2;
     ASSERT_TRUE(WriteText(nullptr, "argument0", "first"));
     EXPECT_EQ(ReadText(nullptr, "argument0"), "first");
     EXPECT_EQ(ReadText(nullptr, "argument", 0), "first") << "argument[0] is argument0";
 
     ASSERT_TRUE(WriteReal(nullptr, "argument1", 7, 2)) << "an index turns the register into an array";
-    ASSERT_EQ(ArgumentRegisters[1].Kind(), VALUE_ARRAY);
+    ASSERT_EQ(ScriptArguments.ArgumentRegisters[1].Kind(), VALUE_ARRAY);
     EXPECT_EQ(ReadReal(nullptr, "argument1", 2), 7.0);
 
     ASSERT_TRUE(WriteReal(nullptr, "argument", 9, 1));
@@ -60,16 +59,16 @@ TEST_F(GlobalBuiltins, ArgumentRegistersReadAndWriteWholeValuesAndElements)
     EXPECT_EQ(ReadReal(nullptr, "argument_count"), 2.0);
 
     ASSERT_TRUE(WriteReal(nullptr, "argument", 4, 16));
-    EXPECT_EQ(ArgumentRegisters[0].real, 4.0) << "a register beyond 15 is register 0";
+    EXPECT_EQ(ScriptArguments.ArgumentRegisters[0].real, 4.0) << "a register beyond 15 is register 0";
     ASSERT_TRUE(WriteText(nullptr, "argument15", "last"));
-    EXPECT_STREQ(ArgumentRegisters[15].str, "last");
+    EXPECT_STREQ(ScriptArguments.ArgumentRegisters[15].str, "last");
 }
 
 TEST_F(GlobalBuiltins, ArgumentBeyondTheCountIsAFatalError)
 {
     test::RunErrorCapture errors;
-    ArgumentCount = 1;
-    ArgumentRegisters[3] = MakeReal(33.0);
+    ScriptArguments.ArgumentCount = 1;
+    ScriptArguments.ArgumentRegisters[3] = MakeReal(33.0);
     EXPECT_EQ(ReadReal(nullptr, "argument", 3), 33.0) << "the register still reads as it stands";
     EXPECT_TRUE(errors.Saw("illegal access of argument, argument is not provided to script")) << errors.Reported();
     EXPECT_EQ(MainLoop.PendingRoom, PENDING_ROOM_ABORT) << "the game ends with the frame";
@@ -219,7 +218,7 @@ TEST_F(GlobalBuiltins, TheRunStateStartsFromItsDefaults)
     WriteReal(nullptr, "score", 50);
     WriteReal(nullptr, "lives", 2);
     WriteText(nullptr, "caption_lives", "Lives: ");
-    ArgumentCount = 4;
+    ScriptArguments.ArgumentCount = 4;
     RegisterBuiltinVariables();
     EXPECT_EQ(ReadReal(nullptr, "score"), 0.0);
     EXPECT_EQ(ReadReal(nullptr, "lives"), -1.0);

@@ -48,7 +48,7 @@ protected:
     void TearDown() override
     {
         Sprite_SetTable(nullptr);
-        InstanceRegistry.DepthChangeList.Clear();
+        InstanceRegistry_Reset();
     }
 
     test::BuiltinTable table;

@@ -78,9 +78,6 @@ protected:
     ~SavedGames() override
     {
         GameSave_ClearQueue();
-        InstanceRegistry.ObjectChangeList.Clear();
-        InstanceRegistry.DepthChangeList.Clear();
-        InstanceRegistry.ActivationChangeList.Clear();
         for (int32_t i = 0; i < GlobalSlots.count; i++) {
             ReleaseValue(&GlobalSlots.values[i]);
             GlobalSlots.values[i] = MakeReal(0.0);
