@@ -111,6 +111,9 @@ enum class OpKind : uint8_t
     // push.v local.x, an element at a local's index (one of the two runs
     // above), add/sub/mul .v.v, pop.v.v local.y
     LocalElementArithmetic,
+    // push.v local.x, then a store into an element at a local's index (one
+    // of the two runs above)
+    LocalElementStore,
 };
 
 /// One instruction, decoded.
@@ -325,10 +328,10 @@ OpKind LocalIndexRun(const Op* first)
     return OpKind::Handler;
 }
 
-// The records of a run reading an element at a local's index.
+// The records of a run reading or writing an element at a local's index.
 inline int32_t IndexRunLength(OpKind kind)
 {
-    return kind == OpKind::LocalIndexPush ? 3 : 4;
+    return kind == OpKind::LocalIndexPush || kind == OpKind::LocalIndexPop ? 3 : 4;
 }
 
 // Marks the runs of records that are done as one: a script's argument
@@ -375,6 +378,14 @@ void Combine(std::vector<Op>* ops)
         if (operation + 1 < ops->size() && (*ops)[operation].kind == OpKind::ArithmeticVV &&
             (*ops)[operation + 1].kind == OpKind::PopLocal && (*ops)[operation + 1].t2 == VM_TYPE_VARIABLE)
             first.kind = OpKind::LocalElementArithmetic;
+    }
+    // `a[i] = x` over the element stores marked above.
+    for (size_t i = 0; i + 1 < ops->size(); i++) {
+        Op& first = (*ops)[i];
+        OpKind element = (*ops)[i + 1].kind;
+        if (first.kind == OpKind::PushLocal &&
+            (element == OpKind::LocalIndexPop || element == OpKind::StackLocalIndexPop))
+            first.kind = OpKind::LocalElementStore;
     }
 }
 
@@ -580,28 +591,41 @@ inline bool QuickPushValue(const ScriptValue* value, uint8_t** sp)
 //
 // PushElementOf does it for an index already read, the entries it takes the
 // place of `consumed` bytes.
-[[gnu::always_inline]] inline bool PushElementOf(int32_t id, int32_t index, int32_t consumed, uint8_t** sp,
-                                                 const VmContext* ctx)
+//
+// ReadElementOf reads it as the array read does (the array without owner
+// takes the local as its owner) and answers the element, or null where the
+// in-place read does not apply.
+[[gnu::always_inline]] inline const ScriptValue* ReadElementOf(int32_t id, int32_t index, const VmContext* ctx)
 {
     VariableNode* node = ctx->locals->Find(id);
     if (index < 0 || node == nullptr || node->value.Kind() != VALUE_ARRAY || node->value.arr == nullptr)
-        return false;
+        return nullptr;
     ScriptArray* array = node->value.arr;
-    int32_t row = index / ARRAY_ROW_STRIDE;
-    int32_t column = index % ARRAY_ROW_STRIDE;
+    // The index is 0 or more.
+    auto row = static_cast<int32_t>(static_cast<uint32_t>(index) / ARRAY_ROW_STRIDE);
+    auto column = static_cast<int32_t>(static_cast<uint32_t>(index) % ARRAY_ROW_STRIDE);
     if (row >= array->rowCount || column >= array->rows[row].length)
-        return false;
-    const ScriptValue& element = array->rows[row].elements[column];
-    if (!CopiesAsBytes(element))
-        return false;
+        return nullptr;
+    const ScriptValue* element = &array->rows[row].elements[column];
+    if (!CopiesAsBytes(*element))
+        return nullptr;
     if (array->owner == nullptr)
         array->owner = &node->value;
     ScriptError.ArrayIndexError.failed = false;
     VariableNoInstance = false;
+    return element;
+}
+
+[[gnu::always_inline]] inline bool PushElementOf(int32_t id, int32_t index, int32_t consumed, uint8_t** sp,
+                                                 const VmContext* ctx)
+{
+    const ScriptValue* element = ReadElementOf(id, index, ctx);
+    if (element == nullptr)
+        return false;
     // The element's entry takes the place of the index and the instance,
     // and the bytes below them.
     *sp -= static_cast<int32_t>(sizeof(ScriptValue)) - consumed;
-    VmStoreValue(*sp, element);
+    VmStoreValue(*sp, *element);
     return true;
 }
 
@@ -708,8 +732,9 @@ inline ScriptValue* WritableElement(ScriptValue* target, int32_t index)
     ScriptArray* array = target->arr;
     if (array->owner != target && array->count != 1)
         return nullptr;
-    int32_t row = index / ARRAY_ROW_STRIDE;
-    int32_t column = index % ARRAY_ROW_STRIDE;
+    // The index is 0 or more.
+    auto row = static_cast<int32_t>(static_cast<uint32_t>(index) / ARRAY_ROW_STRIDE);
+    auto column = static_cast<int32_t>(static_cast<uint32_t>(index) % ARRAY_ROW_STRIDE);
     if (row >= array->rowCount)
         return nullptr;
     ArrayRow& slots = array->rows[row];
@@ -730,10 +755,10 @@ inline ScriptValue* WritableElement(ScriptValue* target, int32_t index)
 // array may be written there and the element has room and owns nothing,
 // else through the store itself.
 //
-// PopElementOf does it for an index already read, the value at `at`.
-inline bool PopElementOf(int32_t id, int32_t index, const uint8_t* at, const VmContext* ctx)
+// StoreElementOf does it for an index already read and the value itself,
+// PopElementOf for the value at `at`.
+inline bool StoreElementOf(int32_t id, int32_t index, ScriptValue value, const VmContext* ctx)
 {
-    ScriptValue value = VmLoadValue(at);
     // A negative index is reported by the handler.
     if (index < 0 || !CopiesAsBytes(value))
         return false;
@@ -745,6 +770,11 @@ inline bool PopElementOf(int32_t id, int32_t index, const uint8_t* at, const VmC
     else
         ArraySet(target, &value, index);
     return true;
+}
+
+inline bool PopElementOf(int32_t id, int32_t index, const uint8_t* at, const VmContext* ctx)
+{
+    return StoreElementOf(id, index, VmLoadValue(at), ctx);
 }
 
 template <int32_t InstanceSize> inline bool QuickPopElement(int32_t id, uint8_t** sp, const VmContext* ctx)
@@ -932,8 +962,9 @@ bool RunOps(VmContext* ctx, uint8_t** stack)
         &&stackLocalIndexPop,
         &&argumentReturn,
         &&localElementArithmetic,
+        &&localElementStore,
     };
-    static_assert(sizeof KIND_CODE / sizeof KIND_CODE[0] == static_cast<size_t>(OpKind::LocalElementArithmetic) + 1);
+    static_assert(sizeof KIND_CODE / sizeof KIND_CODE[0] == static_cast<size_t>(OpKind::LocalElementStore) + 1);
 
     const VMBuffer* block = ctx->codeBlock;
     const VmOps* decoded = OpsOf(ctx);
@@ -1155,9 +1186,23 @@ localArithmeticStore:
     node = ctx->locals->Find(op->value.i);
     if (node == nullptr || node->value.kind != VALUE_REAL)
         goto pushLocal;
-    // `x = x op n` stores into the node it read.
-    StoreInNode(op[3].value.i == op->value.i ? node : LocalNode(op[3].value.i, ctx), CombinedResult(op, node->value));
-    op += 4;
+    {
+        // `x = x op n` stores into the node it read.
+        VariableNode* stored = op[3].value.i == op->value.i ? node : LocalNode(op[3].value.i, ctx);
+        StoreInNode(stored, CombinedResult(op, node->value));
+        op += 4;
+        // A loop's step followed by the jump back to its head comparing
+        // the local just stored (a Real now) with an integer: the jump and
+        // the head are done here, unless the messages were pumped.
+        if (op->kind == OpKind::Branch && ops[op->target].kind == OpKind::LocalCompareBranch &&
+            ops[op->target].value.i == stored->id) {
+            if (CountBranch(ctx, &plain))
+                goto stopped;
+            op = ops + op->target;
+            if ((VmBranchCounter & 0xFFF) != 0 && CompareAndBranch(stored->value.real, &op, ops, &sp, ctx, &plain))
+                goto stopped;
+        }
+    }
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
 // An element at a local's index: the local a Real, the index its
@@ -1192,41 +1237,47 @@ stackLocalIndexPop:
     op += 4;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
-// `y = x op a[i]`: x pushed, then the element; with both Reals the
-// operation and the store are done here, else the records go on from
-// where the run got to.
+// `y = x op a[i]`: with x, the index and the element Reals the operation
+// and the store are done here, nothing pushed; else the records run one by
+// one (reading the element again is harmless).
 localElementArithmetic:
-    real = RealLocal(op->value.i, ctx);
-    if (real == nullptr)
-        goto pushLocal;
-    sp -= sizeof(ScriptValue);
-    VmStoreValue(sp, *real);
+    node = ctx->locals->Find(op->value.i);
     part = op + 1;
-    if (part->kind == OpKind::LocalIndexPush) {
-        real = RealLocal(part->value.i, ctx);
-        if (real == nullptr || !PushElementOf(part[2].value.i, TruncateToInt32(real->real), 0, &sp, ctx)) {
-            op = part;
-            goto* KIND_CODE[static_cast<size_t>(op->kind)];
-        }
-    } else {
-        real = RealLocal(part[1].value.i, ctx);
-        if (real == nullptr || !PushElementOf(part[3].value.i, TruncateToInt32(real->real), 0, &sp, ctx)) {
-            op = part;
-            goto* KIND_CODE[static_cast<size_t>(op->kind)];
-        }
-    }
-    part += IndexRunLength(part->kind);
-    if (KindWordAt(sp) != VALUE_REAL) {
-        op = part;
-        goto* KIND_CODE[static_cast<size_t>(op->kind)];
-    }
+    if (node == nullptr || node->value.kind != VALUE_REAL)
+        goto pushLocal;
     {
-        ScriptValue left = VmLoadValue(sp + sizeof(ScriptValue));
-        left.real = Operate(part->opcode, left.real, VmLoad<double>(sp));
-        StoreLocal(part[1].value.i, left, ctx);
+        bool plainIndex = part->kind == OpKind::LocalIndexPush;
+        const ScriptValue* index = RealLocal(plainIndex ? part->value.i : part[1].value.i, ctx);
+        const ScriptValue* element = index != nullptr ? ReadElementOf(plainIndex ? part[2].value.i : part[3].value.i,
+                                                                      TruncateToInt32(index->real), ctx)
+                                                      : nullptr;
+        if (element == nullptr || element->kind != VALUE_REAL)
+            goto pushLocal;
+        part += IndexRunLength(part->kind);
+        // The result keeps x's middle word, as the operator does; `x = x op
+        // a[i]` stores into the node it read.
+        ScriptValue result = node->value;
+        result.real = Operate(part->opcode, node->value.real, element->real);
+        StoreInNode(part[1].value.i == op->value.i ? node : LocalNode(part[1].value.i, ctx), result);
     }
-    sp += 2 * sizeof(ScriptValue);
     op = part + 2;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+// `a[i] = x`: with x copying as bytes and the index a Real the element is
+// stored here, nothing pushed; else the records run one by one.
+localElementStore:
+    real = LocalValue(op->value.i, ctx);
+    part = op + 1;
+    if (real == nullptr || !CopiesAsBytes(*real))
+        goto pushLocal;
+    {
+        bool plainIndex = part->kind == OpKind::LocalIndexPop;
+        const ScriptValue* index = RealLocal(plainIndex ? part->value.i : part[1].value.i, ctx);
+        if (index == nullptr ||
+            !StoreElementOf(plainIndex ? part[2].value.i : part[3].value.i, TruncateToInt32(index->real), *real, ctx))
+            goto pushLocal;
+    }
+    op = part + IndexRunLength(part->kind);
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
 callScript:
@@ -1267,13 +1318,16 @@ callScript:
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
 argumentReturn:
-    // A script answering one of its arguments: the value is pushed and
-    // returned at once.
-    if (ctx->callDepth == 0 || ctx->self == nullptr ||
-        !QuickPushValue(&ScriptArguments.ArgumentRegisters[op->value.i], &sp))
+    // A script answering one of its arguments.
+    if (ctx->callDepth == 0 || ctx->self == nullptr || !CopiesAsBytes(ScriptArguments.ArgumentRegisters[op->value.i]))
         goto pushArgument;
-    op++;
-    goto returnValue;
+    // The common return (as below) takes the value from the register, the
+    // callee's stack being empty; else it is pushed and returned.
+    if (sp != ctx->framePointer || !plain)
+        goto pushArgument;
+    resume = VmLoad<int32_t>(ctx->framePointer + offsetof(VmFrameHead, resumeRecord));
+    sp = VmLeaveFrame<false>(ctx, ScriptValue(ScriptArguments.ArgumentRegisters[op->value.i]), nullptr);
+    goto returned;
 
 returnValue:
     if (ctx->callDepth == 0)
@@ -1289,6 +1343,7 @@ returnValue:
         sp = VmReturnValue(ctx, sp);
         plain = PlainCalls();
     }
+returned:
     // Returning runs no code of the game either (releasing a value does
     // not); the caller goes on after its call: at the record its call
     // noted when that is of the decoded form running.

@@ -401,9 +401,10 @@ inline int32_t VmArgumentRegister(int32_t id)
 inline bool VmJudge(uint32_t opcode, double difference)
 {
     double e = MathEpsilon;
-    switch (opcode) {
-    case VM_OP_SLT:
+    // slt, the comparison of most loops and tests, is judged first.
+    if (opcode == VM_OP_SLT) [[likely]]
         return difference < -e;
+    switch (opcode) {
     case VM_OP_SLE:
         return difference <= e;
     case VM_OP_SEQ:

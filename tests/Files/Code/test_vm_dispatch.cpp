@@ -196,6 +196,20 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
              "push.e 4\nconv.i.v\npush.v local.i\nconv.v.i\npop.v.v local.a[]\npush.v local.i\nconv.v.i\n"
              "push.v local.a[]",
              4),
+        // `a[i] = x`, done as one where x copies as bytes and i is a Real:
+        // a fraction cut, x a text, a negative index, and x missing.
+        Real("push.d 1.7\npop.v.d local.i\npush.e 6\npop.v.i local.x\npush.v local.x\npush.v local.i\nconv.v.i\n"
+             "pop.v.v local.a[]\npush.e 1\npush.v local.a[]",
+             6),
+        Text("push.s \"t\"\npop.v.s local.x\npush.e 0\npop.v.i local.i\npush.v local.x\npush.v local.i\nconv.v.i\n"
+             "pop.v.v local.a[]\npush.e 0\npush.v local.a[]",
+             "t"),
+        Error("push.e -1\npop.v.i local.i\npush.e 6\npop.v.i local.x\npush.v local.x\npush.v local.i\nconv.v.i\n"
+              "pop.v.v local.a[]",
+              "Pop :: Execution Error - Variable Index"),
+        Real("push.e 2\npop.v.i local.i\npush.v local.none\npush.v local.i\nconv.v.i\npop.v.v local.a[]\npush.e 2\n"
+             "push.v local.a[]",
+             0),
         // `y = x op a[i]`, done as one where x, i and the element are Reals.
         Real("push.e 2\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e 0\npop.v.i local.i\npush.e 5\npop.v.i "
              "local.s\npush.v local.s\npush.v local.i\nconv.v.i\npush.v local.a[]\n"
@@ -326,6 +340,16 @@ TEST_F(DispatchFixture, TheCompilersFormsGiveWhatTheHandlersGive)
         Real("push.e 3\nconv.i.v\npush.e -7\npush.v local.i\nconv.v.i\npop.v.v stack.a[]\npush.e -7\n"
              "push.v local.i\nconv.v.i\npush.v stack.a[]",
              3),
+        // `a[i] = x` with the instance on the stack.
+        Real("push.d 1.7\npop.v.d local.i\npush.e 6\npop.v.i local.x\npush.v local.x\npush.e -7\npush.v local.i\n"
+             "conv.v.i\npop.v.v stack.a[]\npush.e -7\npush.e 1\npush.v stack.a[]",
+             6),
+        Text("push.s \"t\"\npop.v.s local.x\npush.e 0\npop.v.i local.i\npush.v local.x\npush.e -7\npush.v local.i\n"
+             "conv.v.i\npop.v.v stack.a[]\npush.e 0\npush.v local.a[]",
+             "t"),
+        Error("push.e -1\npop.v.i local.i\npush.e 6\npop.v.i local.x\npush.v local.x\npush.e -7\npush.v local.i\n"
+              "conv.v.i\npop.v.v stack.a[]",
+              "Pop :: Execution Error - Variable Index"),
         // `y = x op a[i]` with the instance on the stack.
         Real("push.e 2\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.e 0\npop.v.i local.i\npush.e 5\npop.v.i "
              "local.s\npush.v local.s\npush.e -7\npush.v local.i\nconv.v.i\n"
