@@ -19,6 +19,15 @@ WindowEventSinkRecord WindowEvents;
 
 void NullWindowEvents_RegisterPauseEvent() {}
 
+void Window_Reset()
+{
+    SharedWindowState = SharedWindowStateRecord{};
+    WindowGameSettings = WindowGameSettingsRecord{};
+    MainWindow = MainWindowRecord{};
+    WindowPendingResize = PendingResizeRecord{};
+    WindowLimits = WindowLimitsRecord{};
+}
+
 namespace {
 
 // Room for the caption and frame above the client area when the window is

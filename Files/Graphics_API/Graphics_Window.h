@@ -92,6 +92,17 @@ struct WindowLimitsRecord
 
 extern WindowLimitsRecord WindowLimits;
 
+/// Puts the five records of the main window back as the program starts:
+/// the flags, the game's settings, the window's state, no pending resize,
+/// no size limits. A window still open is only let go (the engine's
+/// reference drops; the device holds its own until it shuts down), neither
+/// hidden nor told it is destroyed, so no quit is posted: where a run
+/// would close it, call Display_DestroyWindow first. A run's start leaves
+/// them to the load and Display_CreateWindow, and the limits and flags
+/// carry over from the run before; only tests call it. The event sink is
+/// wiring and stays.
+void Window_Reset();
+
 /// Nobody hears of the window losing the focus.
 void NullWindowEvents_RegisterPauseEvent();
 

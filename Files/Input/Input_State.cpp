@@ -126,11 +126,20 @@ void OnCharacter(uint32_t character)
 } // namespace
 
 //----------------------------------------------------------------------------
-// Touch slots
+// Resets and touch slots
 
 void RoomMouse_Reset()
 {
     RoomMouse = RoomMouseRecord{};
+}
+
+void Input_Reset()
+{
+    LiveInput = InputState{};
+    PendingInput = InputState{};
+    KeyboardStringLength = 0;
+    g_keyboardStringUtf8[0] = '\0';
+    IO_ClearTouchSlots();
 }
 
 void IO_ClearTouchSlots()

@@ -132,6 +132,17 @@ void RoomMouse_Reset();
 /// The per-device pointer table the mouse handlers write (slot 0 only).
 extern TouchSlot TouchSlots[TOUCH_SLOT_COUNT];
 
+/// Puts the input back as the program starts: both copies at their
+/// defaults (the key map empty until IO_Init makes it the identity, the
+/// first step to come), the typed text and its length empty, the touch
+/// slots zero. The record file and the virtual-key table are the input
+/// module's: close and free them first (IO_Shutdown); only the copies'
+/// references to them go here. A run's start renews only part of the input
+/// (InitRunner the touch slots, IO_Init the keys, buttons, text and key
+/// map), so the pointer and the other devices carry over from the run
+/// before; only tests call it.
+void Input_Reset();
+
 //----------------------------------------------------------------------------
 // The touch slots
 

@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         savedFlags = RunSettings.DebugFlags;
-        savedWindow = MainWindow;
+        Window_Reset();
         RunSettings.DebugFlags = 0;
         MainWindow.windowedWidth = 640;
         MainWindow.windowedHeight = 480;
@@ -53,8 +53,8 @@ protected:
     {
         GR_Batch_Capture(nullptr);
         RunSettings.DebugFlags = savedFlags;
-        MainWindow = savedWindow;
-        LiveInput.buttonReleased[0][0] = 0;
+        Window_Reset();
+        Input_Reset();
         Debug_Reset();
     }
 
@@ -97,7 +97,6 @@ protected:
     test::ConsoleCapture consoles;
     std::vector<BatchReservation> captured;
     uint32_t savedFlags = 0;
-    MainWindowRecord savedWindow;
 };
 
 TEST_F(TimingOverlay, MarkersPastTheArrayOrTheStackAreIgnoredAndCounted)

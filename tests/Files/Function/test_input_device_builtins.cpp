@@ -40,7 +40,7 @@ protected:
         m_width = DeviceSettings.backBufferWidth;
         m_height = DeviceSettings.backBufferHeight;
         m_keepAspect = DeviceSettings.keepAspect;
-        LiveInput = InputState{};
+        Input_Reset();
         IO_AllocateVirtualKeys();
         Frame_Reset();
         BackBuffer(1280, 720, false);
@@ -49,7 +49,7 @@ protected:
     void TearDown() override
     {
         IO_FreeVirtualKeys();
-        LiveInput = InputState{};
+        Input_Reset();
         DeviceSettings.backBufferWidth = m_width;
         DeviceSettings.backBufferHeight = m_height;
         DeviceSettings.keepAspect = m_keepAspect;
@@ -312,13 +312,13 @@ protected:
         HeadlessRun::SetUp();
         Frame_Reset();
         StartGraphics(64, 48);
-        LiveInput = InputState{};
+        Input_Reset();
         IO_AllocateVirtualKeys();
     }
     void TearDown() override
     {
         IO_FreeVirtualKeys();
-        LiveInput = InputState{};
+        Input_Reset();
         Frame_Reset();
         HeadlessRun::TearDown();
     }

@@ -29,14 +29,12 @@ protected:
         RunSettings.HeadlessNoDialogs = true;
         RunSettings.HeadlessNoEcho = true;
         SplashSettings = SplashSettingsRecord{};
-        LiveInput = InputState{};
-        PendingInput = InputState{};
+        Input_Reset();
     }
 
     void TearDown() override
     {
-        LiveInput = InputState{};
-        PendingInput = InputState{};
+        Input_Reset();
         RunSettings = m_settings;
     }
 

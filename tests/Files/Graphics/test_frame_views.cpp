@@ -20,7 +20,7 @@ protected:
     {
         HostDisplay_UseHeadless(HostDisplayMode{1920, 1080, 32, 60});
         DeviceSettings = DeviceSettingsRecord{};
-        MainWindow = MainWindowRecord{};
+        Window_Reset();
         Frame_Reset();
         Window_ClearViewPorts();
         world.AddObject(0);
@@ -32,7 +32,7 @@ protected:
     {
         Window_ClearViewPorts();
         DeviceSettings = DeviceSettingsRecord{};
-        MainWindow = MainWindowRecord{};
+        Window_Reset();
         Frame_Reset();
     }
 

@@ -31,15 +31,11 @@ protected:
         RunSettings.HeadlessNoEcho = true;
         HostDisplay_UseHeadless(HostDisplayMode{1920, 1080, 32, 60});
         DeviceSettings = DeviceSettingsRecord{};
-        MainWindow = MainWindowRecord{};
-        WindowPendingResize = PendingResizeRecord{};
-        WindowLimits = WindowLimitsRecord{};
-        WindowGameSettings = WindowGameSettingsRecord{};
-        SharedWindowState = SharedWindowStateRecord{};
+        Window_Reset();
         MainLoop_Reset();
         Frame_Reset();
         Window_ClearViewPorts();
-        LiveInput.mouseX[0] = LiveInput.mouseY[0] = 0;
+        Input_Reset();
         CurrentRoom = nullptr;
     }
 

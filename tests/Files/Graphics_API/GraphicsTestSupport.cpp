@@ -87,12 +87,8 @@ void HeadlessRun::SetUp()
     HostDisplay_UseHeadless(HostDisplayMode{1920, 1080, 32, 60});
     DeviceSettings = DeviceSettingsRecord{};
     DeviceServices = DeviceServices_Defaults();
-    MainWindow = MainWindowRecord{};
-    WindowPendingResize = PendingResizeRecord{};
+    Window_Reset();
     MainLoop_Reset();
-    WindowLimits = WindowLimitsRecord{};
-    SharedWindowState = SharedWindowStateRecord{};
-    WindowGameSettings = WindowGameSettingsRecord{};
     WindowEvents = WindowEventSinkRecord{};
     // The drawing state as a run starts.
     Render_Reset();

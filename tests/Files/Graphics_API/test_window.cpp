@@ -189,6 +189,15 @@ TEST_F(MainWindowTest, ClosingTheWindowEndsTheRun)
     EXPECT_NE(consoles.debug.text.find("GetClientRect failed\n"), std::string::npos);
 }
 
+TEST_F(MainWindowTest, ResetLetsAnOpenWindowGoWithoutEndingTheRun)
+{
+    Window_Reset();
+    EXPECT_FALSE(MainWindow.window);
+    EXPECT_TRUE(Display_ProcessMessages()) << "no quit is posted";
+    Display_CreateWindow(320, 240);
+    EXPECT_TRUE(MainWindow.window);
+}
+
 //----------------------------------------------------------------------------
 // Display modes
 

@@ -13,10 +13,7 @@ void InputTest::SetUp()
     // The step reads the desktop pointer: a fake display answers.
     HostDisplay_UseHeadless(HostDisplayMode{1920, 1080, 32, 60});
     InputServices = InputServicesRecord{};
-    LiveInput = InputState{};
-    PendingInput = InputState{};
-    KeyboardStringLength = 0;
-    IO_ClearTouchSlots();
+    Input_Reset();
     IO_Init();
 }
 

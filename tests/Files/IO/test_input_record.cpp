@@ -129,10 +129,7 @@ protected:
     {
         IO_Shutdown();
         IO_InstallInputServices();
-        LiveInput = InputState{};
-        PendingInput = InputState{};
-        KeyboardStringLength = 0;
-        IO_ClearTouchSlots();
+        Input_Reset();
         RunSettings.RecordInput = record;
         RunSettings.PlaybackInput = playback;
         RunSettings.InputFileName = path;

@@ -270,6 +270,22 @@ TEST_F(InputStateTest, SettingTheTypedText)
     EXPECT_EQ(KeyboardStringLength, 0);
 }
 
+TEST_F(InputStateTest, ResetStartsTheTypedTextAfresh)
+{
+    // The length goes with the text: what is typed after a reset starts at
+    // the first unit.
+    Type(u"abc");
+    IO_StartStep();
+    ASSERT_STREQ(IO_GetKeyboardString(), "abc");
+    Input_Reset();
+    EXPECT_STREQ(IO_GetKeyboardString(), "");
+    EXPECT_EQ(KeyboardStringLength, 0);
+    FirstStep();
+    Type(u"x");
+    IO_StartStep();
+    EXPECT_STREQ(IO_GetKeyboardString(), "x");
+}
+
 TEST_F(InputStateTest, MouseButtonFlagsPerStep)
 {
     // A click between two steps reaches the step as released only.

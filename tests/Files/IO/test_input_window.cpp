@@ -51,8 +51,7 @@ protected:
     {
         InputTest::SetUp();
         RunSettings.Headless = true;
-        MainWindow = MainWindowRecord{};
-        WindowGameSettings = WindowGameSettingsRecord{};
+        Window_Reset();
         WindowGameSettings.width = 320;
         WindowGameSettings.height = 240;
         Display_CreateWindow(320, 240);

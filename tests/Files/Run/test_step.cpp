@@ -61,8 +61,7 @@ protected:
     {
         Sprite_SetTable(nullptr);
         StepServices = StepServicesRecord{};
-        LiveInput = InputState{};
-        PendingInput = InputState{};
+        Input_Reset();
         RoomMouse_Reset();
         MainLoop.DrawEventsEnabled = true;
     }
