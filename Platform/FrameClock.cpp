@@ -56,11 +56,6 @@ bool NullMessagePump_Continue()
     return true;
 }
 
-void Run_SetMessagePump(MessagePump pump)
-{
-    MessagePumpServices.pump = pump != nullptr ? pump : NullMessagePump_Continue;
-}
-
 void ProcessMessages()
 {
     if (!MessagePumpServices.pump())

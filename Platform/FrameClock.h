@@ -42,7 +42,5 @@ struct MessagePumpServicesRecord
 
 extern MessagePumpServicesRecord MessagePumpServices;
 
-/// Installs `pump`; null puts the null back end back.
-void Run_SetMessagePump(MessagePump pump);
 /// Runs the installed pump; a quit clears the run flag.
 void ProcessMessages();

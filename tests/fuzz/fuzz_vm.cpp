@@ -17,6 +17,7 @@
 #include "Files/Run/Run_Frame.h"
 #include "Files/Variable/Store/Variable_List.h"
 #include "Files/Variable/Variable_Global.h"
+#include "Platform/FrameClock.h"
 #include "Platform/RunState.h"
 
 #include <cstddef>
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
     fuzz::Silence();
     fuzzvm::Register();
     VmInit();
-    Run_SetMessagePump(CountPump);
+    MessagePumpServices.pump = CountPump;
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "Files/Variable/Store/Variable_Names.h"
 #include "Files/Variable/Variable_Builtin.h"
 #include "Files/Variable/Variable_Global.h"
+#include "Platform/FrameClock.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RunState.h"
 
@@ -286,10 +287,10 @@ int g_polls = 0;
 
 TEST_F(VmFixture, EveryFourThousandNinetySixthBranchPumpsMessages)
 {
-    Run_SetMessagePump([] {
+    MessagePumpServices.pump = [] {
         g_pumps++;
         return true;
-    });
+    };
     // An endless loop, stopped from the debugger's poll after a push and
     // 10,000 branches.
     VmDebugHooks.poll = [](VmContext* ctx) {
@@ -302,7 +303,7 @@ TEST_F(VmFixture, EveryFourThousandNinetySixthBranchPumpsMessages)
     Run("push.s \"kept\"\ntop:\nb top\n");
     uint32_t after = VmBranchCount();
     VmDebugHooks.poll = NullVmDebug_Poll;
-    Run_SetMessagePump(nullptr);
+    MessagePumpServices = MessagePumpServicesRecord{};
     EXPECT_EQ(after - before, 10000u);
     EXPECT_EQ(g_pumps, static_cast<int>(after / 4096 - before / 4096)) << "one counter for the whole process";
     EXPECT_FALSE(errors.Saw("ERROR")) << "a stop is no error";
@@ -313,11 +314,11 @@ TEST_F(VmFixture, AStopAskedForWhileMessagesArePumpedEndsTheRun)
     // The pump stops the run (as a debugger could): an endless loop ends
     // at its next counted branch and what it kept on the stack is freed,
     // whether the code runs decoded or through the handlers.
-    Run_SetMessagePump([] {
+    MessagePumpServices.pump = [] {
         g_pumps++;
         VmStop(CurrentVmContext);
         return true;
-    });
+    };
     // The second loop is a script's: its argument compared and branched on.
     test::VmTestGame game;
     game.AddScript("spin", game.AddCode("script_spin", "push.s \"kept\"\ntop:\npush.v self.argument0\n"
@@ -343,7 +344,7 @@ TEST_F(VmFixture, AStopAskedForWhileMessagesArePumpedEndsTheRun)
             EXPECT_EQ(VmLocalListsInUse(), 0);
         }
     }
-    Run_SetMessagePump(nullptr);
+    MessagePumpServices = MessagePumpServicesRecord{};
     EXPECT_FALSE(errors.Saw("ERROR")) << "a stop is no error";
 }
 

@@ -10,6 +10,7 @@
 #include "Files/Graphics_API/Window_Glue.h"
 #include "Files/Run/Run_Step.h"
 #include "Host/Window/Window_Host.h"
+#include "Platform/FrameClock.h"
 #include "Platform/RuntimeHooks.h"
 
 #include <X11/Xlib.h>
@@ -141,14 +142,14 @@ protected:
             ++g_windowResets;
             return GR_ResetDevice();
         };
-        Run_SetMessagePump(Display_ProcessMessages);
+        MessagePumpServices.pump = Display_ProcessMessages;
         g_windowResets = 0;
         MainLoop.RunFlag = true;
     }
     void TearDown() override
     {
         MainLoop.RunFlag = false;
-        Run_SetMessagePump(nullptr);
+        MessagePumpServices = MessagePumpServicesRecord{};
         FrameServices = FrameServicesRecord{};
         StepServices = StepServicesRecord{};
         RuntimeHooks = RuntimeHooksRecord{};

@@ -59,7 +59,7 @@ protected:
         FirstStep();
         // The program's pump, as the wiring installs it.
         m_pumps = MessagePumpServices;
-        Run_SetMessagePump(IO_ProcessMessages);
+        MessagePumpServices.pump = IO_ProcessMessages;
     }
     void TearDown() override
     {
@@ -272,10 +272,10 @@ TEST_F(InputWindowTest, AnEndOfTheRunThatTheProgramsPumpSeesEndsTheWaits)
 {
     static int pumped;
     pumped = 0;
-    Run_SetMessagePump([] {
+    MessagePumpServices.pump = [] {
         pumped++;
         return false;
-    });
+    };
     for (void (*wait)() : {IO_WaitForKey, IO_WaitForButton}) {
         pumped = 0;
         wait();

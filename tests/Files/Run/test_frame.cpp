@@ -5,6 +5,7 @@
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Step.h"
+#include "Platform/FrameClock.h"
 #include "Platform/RunState.h"
 
 #include "RoomTestGame.h"
@@ -167,15 +168,15 @@ int g_waitPumps = 0;
 TEST(FrameLoopWait, PumpsMessagesWhileItWaits)
 {
     g_waitPumps = 0;
-    Run_SetMessagePump([] {
+    MessagePumpServices.pump = [] {
         g_waitPumps++;
         return false;
-    });
+    };
     MainLoop.RunFlag = true;
     WaitMicroseconds(3000);
     EXPECT_GE(g_waitPumps, 1);
     EXPECT_FALSE(MainLoop.RunFlag) << "the quit seen while waiting";
-    Run_SetMessagePump(nullptr);
+    MessagePumpServices = MessagePumpServicesRecord{};
 }
 
 } // namespace
