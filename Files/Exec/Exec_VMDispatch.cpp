@@ -845,12 +845,7 @@ inline bool PlainCalls()
 // two records besides the handlers.
 inline bool CountBranch(const VmContext* ctx, bool* plain)
 {
-    VmBranchCounter++;
-    if ((VmBranchCounter & 0xFFF) != 0) [[likely]]
-        return false;
-    VmPumpMessages();
-    *plain = PlainCalls();
-    return ctx->stopped;
+    return VmCountBranch(ctx, [plain] { *plain = PlainCalls(); });
 }
 
 // A combined compare and branch on a Real and the integer of the record
@@ -1199,7 +1194,7 @@ localArithmeticStore:
             if (CountBranch(ctx, &plain))
                 goto stopped;
             op = ops + op->target;
-            if ((VmBranchCounter & 0xFFF) != 0 && CompareAndBranch(stored->value.real, &op, ops, &sp, ctx, &plain))
+            if (!VmMessagesJustPumped() && CompareAndBranch(stored->value.real, &op, ops, &sp, ctx, &plain))
                 goto stopped;
         }
     }

@@ -370,13 +370,24 @@ template <bool Debugging>
 /// run was stopped while the messages were pumped.
 extern uint32_t VmBranchCounter;
 void VmPumpMessages();
-inline bool VmCountBranch(const VmContext* ctx)
+/// `afterPump` runs after the messages were pumped, before the answer.
+template <typename AfterPump> inline bool VmCountBranch(const VmContext* ctx, AfterPump afterPump)
 {
     VmBranchCounter++;
-    if ((VmBranchCounter & 0xFFF) != 0)
+    if ((VmBranchCounter & 0xFFF) != 0) [[likely]]
         return false;
     VmPumpMessages();
+    afterPump();
     return ctx->stopped;
+}
+inline bool VmCountBranch(const VmContext* ctx)
+{
+    return VmCountBranch(ctx, [] {});
+}
+/// True when the branch VmCountBranch just counted pumped the messages.
+inline bool VmMessagesJustPumped()
+{
+    return (VmBranchCounter & 0xFFF) == 0;
 }
 
 /// Ids of the built-in variables argument0 .. argument15 (-1 when not
