@@ -299,10 +299,10 @@ struct RoomInstanceList
     std::unique_ptr<CInstanceGrid> solidGrid; // the solid ones, from the first SolidGrid() on
 
     /// The chain's grid, made (with every linked instance) when first asked;
-    /// null while Broadphase_Enabled is false.
+    /// null while Broadphase.Enabled is false.
     CInstanceGrid* Grid();
     /// The grid of the chain's solid instances, made when first asked (null
-    /// while Broadphase_Enabled is false): the queries that look for solid
+    /// while Broadphase.Enabled is false): the queries that look for solid
     /// instances only ask it, so that instances that are not solid are
     /// filed in no grid when nothing else asks for them.
     CInstanceGrid* SolidGrid();

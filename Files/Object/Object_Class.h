@@ -53,7 +53,7 @@ struct SLinkedList
     std::unique_ptr<CInstanceGrid> grid; // from the first Grid() on
 
     /// The list's grid, made (with every listed instance) when first asked;
-    /// null while Broadphase_Enabled is false. Inline: every collision
+    /// null while Broadphase.Enabled is false. Inline: every collision
     /// query by object asks it.
     CInstanceGrid* Grid()
     {
