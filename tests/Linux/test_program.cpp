@@ -406,7 +406,10 @@ TEST(Programs, ASecondInterruptEndsTheProcessAtOnce)
     Process program(RUNNER_PROGRAM, {"-headless", "-game", dir.File("game.win")}, user.Environment(), dir.Path());
     ASSERT_TRUE(program.WaitUntil([&] { return Contains(user.Saved("state.ini"), "started="); }));
     program.Signal(SIGINT);
+    const auto first = Clock::now();
     ASSERT_TRUE(program.WaitUntil([&] { return Contains(user.Saved("state.ini"), "ending="); }, END_SECONDS));
+    // A repeat within a quarter of a second is taken for the same request.
+    std::this_thread::sleep_until(first + std::chrono::milliseconds(500));
     const auto second = Clock::now();
     program.Signal(SIGINT);
     Ended ended = program.Wait();
@@ -414,6 +417,29 @@ TEST(Programs, ASecondInterruptEndsTheProcessAtOnce)
     EXPECT_EQ(ended.signal, SIGINT) << "ended by the signal itself";
     EXPECT_LT(std::chrono::duration<double>(Clock::now() - second).count(), 30);
     EXPECT_FALSE(Contains(user.Saved("state.ini"), "ended=")) << "the game's end did not run on";
+}
+
+// One request sent twice at once is one request: timeout(1) signals the
+// program and then its whole process group, so the program gets SIGTERM
+// twice within microseconds. The second must not cut the game's end short.
+TEST(Programs, TheSameSignalTwiceAtOnceEndsTheGameOnce)
+{
+    test::TempDir dir;
+    User user(dir.Path());
+    test::WriteBytes(
+        dir.File("game.win"),
+        TextGame(Mark("started"), "", "",
+                 Mark("ending") + " var t; t = get_timer(); while (get_timer() - t < 1000000) {} " + Mark("ended")));
+    Process program(RUNNER_PROGRAM, {"-headless", "-game", dir.File("game.win")}, user.Environment(), dir.Path());
+    ASSERT_TRUE(program.WaitUntil([&] { return Contains(user.Saved("state.ini"), "started="); }));
+    program.Signal(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    program.Signal(SIGTERM);
+    Ended ended = program.Wait();
+    EXPECT_FALSE(ended.timedOut);
+    EXPECT_TRUE(ended.exited) << "ended by signal " << ended.signal;
+    EXPECT_EQ(ended.code, 0);
+    EXPECT_TRUE(Contains(user.Saved("state.ini"), "ended=")) << "the game's end ran to its end";
 }
 
 // A game waiting for a key or a button in a window ends on SIGTERM as it
