@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -272,6 +273,24 @@ uint8_t* LoadFromSaveArea(const char* name, int32_t* size)
     return LoadWholeFile(MapSavePath(name), size);
 }
 
+namespace {
+
+// A file the system could not save (a full disk, a save folder that cannot
+// be made or written) is said in the log and, once per file, on standard
+// error: the player would otherwise lose settings or scores unaware.
+bool SaveFailed(const std::string& path, int error)
+{
+    static std::set<std::string> reported;
+    DebugConsole->Output("Could not save %s: %s\n", path.c_str(), std::strerror(error));
+    if (reported.insert(path).second) {
+        std::fprintf(stderr, "Could not save %s: %s\n", path.c_str(), std::strerror(error));
+        std::fflush(stderr);
+    }
+    return false;
+}
+
+} // namespace
+
 bool SaveWholeFile(const char* name, const void* data, int32_t length)
 {
     std::string path = MapSavePath(name);
@@ -288,10 +307,10 @@ bool SaveWholeFile(const char* name, const void* data, int32_t length)
         temporary = path + ".~" + std::to_string(getpid()) + "." + std::to_string(serial++);
         descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0 && errno != EEXIST)
-            return false;
+            return SaveFailed(path, errno);
     }
     if (descriptor < 0)
-        return false;
+        return SaveFailed(path, EEXIST);
     const auto* bytes = static_cast<const uint8_t*>(data);
     size_t left = static_cast<size_t>(length);
     bool written = true;
@@ -306,10 +325,18 @@ bool SaveWholeFile(const char* name, const void* data, int32_t length)
         }
     }
     written = written && fsync(descriptor) == 0;
-    written = close(descriptor) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    int error = written ? 0 : errno;
+    if (close(descriptor) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
         unlink(temporary.c_str());
-        return false;
+        return SaveFailed(path, error != 0 ? error : EIO);
     }
     return true;
 }

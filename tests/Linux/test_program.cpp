@@ -419,6 +419,35 @@ TEST(Programs, ASecondInterruptEndsTheProcessAtOnce)
     EXPECT_FALSE(Contains(user.Saved("state.ini"), "ended=")) << "the game's end did not run on";
 }
 
+// A settings file the game cannot save is said on standard error, once,
+// and the game plays on and ends as it should. Here the save folder cannot
+// be made (a file stands where it would be) or the settings file cannot
+// replace what stands in its place (a folder).
+TEST(Programs, SayWhenTheSettingsCannotBeSaved)
+{
+    test::TempDir dir;
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round == 0 ? "no save folder" : "a folder in the settings' place");
+        User user(dir.Path() / ("user" + std::to_string(round)));
+        if (round == 0) {
+            fs::create_directories(user.home / "data");
+            test::WriteFile(user.SaveFolder().string(), "not a folder");
+        } else {
+            fs::create_directories(user.SaveFolder() / "settings.ini");
+        }
+        Process program(GAME_PROGRAM, {"-headless"}, user.Environment(), user.home / "run");
+        ASSERT_TRUE(program.WaitUntil([&] { return Contains(program.Errors(), "settings.ini"); })) << program.Errors();
+        program.Signal(SIGTERM);
+        Ended ended = program.Wait();
+        EXPECT_TRUE(ended.exited);
+        EXPECT_EQ(ended.code, 0);
+        const std::vector<std::string> lines = Lines(ended.err);
+        ASSERT_EQ(lines.size(), 1u) << "said once: " << ended.err;
+        EXPECT_EQ(lines[0].rfind("Could not save " + (user.SaveFolder() / "settings.ini").string() + ": ", 0), 0u)
+            << lines[0];
+    }
+}
+
 // One request sent twice at once is one request: timeout(1) signals the
 // program and then its whole process group, so the program gets SIGTERM
 // twice within microseconds. The second must not cut the game's end short.
