@@ -13,9 +13,13 @@
 namespace {
 
 std::string g_problem;
-// Frames read from the playback file, and whether its early end was said.
+// Frames read from the playback file, and whether its early end was said;
+// frames written to the record file, and whether a failed write was said
+// (the run then records no more).
 size_t g_framesRead = 0;
 bool g_endSaid = false;
+size_t g_framesWritten = 0;
+bool g_writeFailed = false;
 // randomize calls answered from the fixed sequence in this run.
 int32_t g_seedsGiven = 0;
 
@@ -95,6 +99,8 @@ void IO_OpenRecordFile()
     g_problem.clear();
     g_framesRead = 0;
     g_endSaid = false;
+    g_framesWritten = 0;
+    g_writeFailed = false;
     g_seedsGiven = 0;
     const bool playback = RunSettings.PlaybackInput;
     if (!playback && !RunSettings.RecordInput)
@@ -158,10 +164,21 @@ bool IO_ReplaySeed(int32_t* seed)
 
 void IO_WriteRecordFrame()
 {
-    if (!LiveInput.recording || LiveInput.recordFile == nullptr)
+    if (!LiveInput.recording || LiveInput.recordFile == nullptr || g_writeFailed)
         return;
     uint8_t frame[RECORD_FRAME_SIZE];
     IO_EncodeRecordFrame(LiveInput, frame);
-    (void)std::fwrite(frame, 1, sizeof(frame), LiveInput.recordFile);
-    std::fflush(LiveInput.recordFile);
+    if (std::fwrite(frame, 1, sizeof(frame), LiveInput.recordFile) == sizeof(frame) &&
+        std::fflush(LiveInput.recordFile) == 0) {
+        g_framesWritten++;
+        return;
+    }
+    // Said once, on standard error and in the debug output; the run goes on.
+    g_writeFailed = true;
+    const char* why = std::strerror(errno);
+    std::fprintf(stderr, "The record file %s cannot be written after frame %zu: %s; the run goes on unrecorded\n",
+                 RunSettings.InputFileName.c_str(), g_framesWritten, why);
+    std::fflush(stderr);
+    DebugConsole->Output("The record file %s cannot be written after frame %zu: %s\n",
+                         RunSettings.InputFileName.c_str(), g_framesWritten, why);
 }

@@ -37,8 +37,9 @@ void IO_CloseRecordFile();
 /// the file. A file that ends inside a frame (or cannot be read on) plays
 /// what it holds and says once on standard error that it ended early.
 void IO_ReadRecordFrame();
-/// Recording: writes the live copy as one frame and flushes it. Write
-/// errors are not reported.
+/// Recording: writes the live copy as one frame and flushes it. The first
+/// failed write is said on standard error and in the debug output, and
+/// nothing more is written in that run.
 void IO_WriteRecordFrame();
 
 /// The seed randomize takes in a run that records or plays back: the

@@ -662,6 +662,19 @@ TEST(Programs, RecordAndPlaybackFilesThatFailAreNamed)
     ASSERT_EQ(Lines(ended.err).size(), 1u) << ended.err;
     EXPECT_TRUE(Contains(ended.err, "The playback file " + dir.File("short.rec") + " ended early")) << ended.err;
     EXPECT_TRUE(Contains(ended.err, "frame 3 is cut short (1517 of 3034 bytes)")) << ended.err;
+
+    // A record file that takes no bytes (a full disk): said once, and the
+    // game plays on to its end.
+    fs::remove_all(user.SaveFolder());
+    Process full(RUNNER_PROGRAM, {"-headless", "-game", dir.File("game.win"), "-record", "/dev/full"},
+                 user.Environment(), user.home / "full");
+    ended = full.Wait();
+    EXPECT_EQ(ended.code, 0) << ended.err;
+    EXPECT_TRUE(Contains(user.Saved("state.ini"), "steps=\"10\""));
+    ASSERT_EQ(Lines(ended.err).size(), 1u) << ended.err;
+    EXPECT_TRUE(
+        Contains(ended.err, "The record file /dev/full cannot be written after frame 0: No space left on device"))
+        << ended.err;
 }
 
 // ---------------------------------------------------------------------------
