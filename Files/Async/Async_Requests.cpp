@@ -8,8 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-HTTP_REQ_CONTEXT* AsyncRequestList = nullptr;
-int32_t AsyncRequestNextId = 0;
+AsyncRequestsState AsyncRequests;
 
 namespace {
 
@@ -102,6 +101,14 @@ void RemoveAsyncRequest(HTTP_REQ_CONTEXT* record)
     if (record->cleanup != nullptr)
         record->cleanup(record);
     delete record;
+}
+
+void AsyncRequests_Reset()
+{
+    while (AsyncRequests.AsyncRequestList != nullptr)
+        RemoveAsyncRequest(AsyncRequests.AsyncRequestList);
+    AsyncRequests = AsyncRequestsState{};
+    g_nextSerial = 1;
 }
 
 void PostAsyncEvent(int32_t map, int32_t subtype)

@@ -98,10 +98,23 @@ struct PostedAsyncEvent
     int32_t buffer = -1; // freed after the event; -1 when none
 };
 
-/// The newest record (null when the list is empty).
-extern HTTP_REQ_CONTEXT* AsyncRequestList;
-/// The next request id: 0 at start; one counter for every kind of request.
-extern int32_t AsyncRequestNextId;
+/// The requests' state, under the engine's names.
+struct AsyncRequestsState
+{
+    /// The newest record (null when the list is empty).
+    HTTP_REQ_CONTEXT* AsyncRequestList = nullptr;
+    /// The next request id: 0 at start; one counter for every kind of
+    /// request.
+    int32_t AsyncRequestNextId = 0;
+};
+extern AsyncRequestsState AsyncRequests;
+
+/// Puts the requests back as the program starts: every record removed as
+/// RemoveAsyncRequest removes it (its cleanup runs), the ids and the order
+/// numbers counting from the start again. Stop the HTTP threads first
+/// (AsyncRequests_Shutdown does both). A restart keeps the id counter
+/// going, so only tests call it.
+void AsyncRequests_Reset();
 
 /// Answers the next request id and moves the counter on: for ids that no
 /// record takes (results that arrive through other routes).

@@ -29,7 +29,7 @@
 #include <cstdio>
 #include <vector>
 
-VmContext* CurrentVmContext = nullptr;
+ExecState Exec;
 VmDebugHooksRecord VmDebugHooks;
 
 void NullVmDebug_Poll(VmContext*) {}
@@ -48,8 +48,6 @@ const char* NullVmDebug_String(int32_t)
 {
     return nullptr;
 }
-bool VmListCodeSwitch = false;
-
 namespace {
 
 constexpr char STACK_OVERFLOW_CAPTION[] = "Stack overflow...";
@@ -614,7 +612,13 @@ int32_t VmLocalListsInUse()
     return g_localsInUse;
 }
 
-uint32_t VmBranchCounter = 0;
+void Exec_Reset()
+{
+    Exec.VmBranchCounter = 0;
+    Exec.CurrentVmContext = nullptr;
+    Exec.VmListCodeSwitch = false;
+    Exec.TreeCallCountSwitch = false;
+}
 
 uint32_t VmBranchCount()
 {

@@ -1388,8 +1388,6 @@ stopped:
 
 } // namespace
 
-uint32_t VmArgumentIdsStamp = 0;
-
 uint8_t* VmDispatch(VmContext* ctx, uint8_t* sp)
 {
     if (!VmDebuggerAttached() && RunOps(ctx, &sp))

@@ -365,11 +365,10 @@ template <bool Debugging>
     return slot;
 }
 
-/// The process-wide branch counter; every 4,096th branch empties the
-/// message queue (VmPumpMessages). Counts a branch of `ctx`; true when the
-/// run was stopped while the messages were pumped.
-extern uint32_t VmBranchCounter;
 void VmPumpMessages();
+/// Counts a branch of `ctx` in the process-wide branch counter; every
+/// 4,096th branch empties the message queue (VmPumpMessages). True when the
+/// run was stopped while the messages were pumped.
 /// `afterPump` runs after the messages were pumped, before the answer.
 template <typename AfterPump> inline bool VmCountBranch(const VmContext* ctx, AfterPump afterPump)
 {
@@ -390,12 +389,8 @@ inline bool VmMessagesJustPumped()
     return (VmBranchCounter & 0xFFF) == 0;
 }
 
-/// Ids of the built-in variables argument0 .. argument15 (-1 when not
-/// registered), looked up again when the built-in variable table changed
-/// size (VmRefreshArgumentIds, at the start of every run).
-extern int32_t VmArgumentIds[VM_MAX_CALL_ARGUMENTS];
-/// Counts the changes of VmArgumentIds (decoded blocks remember it).
-extern uint32_t VmArgumentIdsStamp;
+/// Looks the ids of argument0 .. argument15 up again when the built-in
+/// variable table changed size (at the start of every run).
 void VmRefreshArgumentIds();
 /// The argument register a built-in variable id reads, or -1.
 inline int32_t VmArgumentRegister(int32_t id)

@@ -218,8 +218,6 @@ struct ConvSource
 
 } // namespace
 
-int32_t VmArgumentIds[VM_MAX_CALL_ARGUMENTS] = {-1};
-
 void VmRefreshArgumentIds()
 {
     static int32_t lookedUpAt = -1;

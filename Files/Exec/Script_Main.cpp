@@ -12,8 +12,6 @@
 #include <cstdio>
 #include <cstring>
 
-uint32_t ScriptTableStamp = 0;
-
 namespace {
 
 CScript** g_scripts = nullptr;

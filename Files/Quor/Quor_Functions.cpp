@@ -14,11 +14,7 @@
 #include <memory>
 #include <vector>
 
-int32_t ScriptCallbackQueue = -1;
-NamedMutex* AchievementCacheLock = nullptr;
-NamedMutex* ScriptCallbackLock = nullptr;
-bool PausePending = false;
-bool PausedThisStep = false;
+QuorState Quor;
 
 namespace {
 
@@ -117,6 +113,15 @@ void QuorFunctions_Shutdown()
     g_callbackLock.reset();
     PausePending = false;
     PausedThisStep = false;
+}
+
+void Quor_Reset()
+{
+    if (Quor.ScriptCallbackQueue != -1)
+        DsQueueTable().Destroy(Quor.ScriptCallbackQueue, false);
+    Quor = QuorState{};
+    g_achievementLock.reset();
+    g_callbackLock.reset();
 }
 
 void RegisterPauseEvent()

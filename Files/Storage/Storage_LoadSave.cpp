@@ -14,8 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-PathList ReadPathList;
-PathList WritePathList;
+PathWhitelistState PathWhitelist;
 
 namespace {
 
@@ -98,6 +97,11 @@ std::string Fit(std::string path, size_t room)
 // ---------------------------------------------------------------------------
 // Whitelists
 // ---------------------------------------------------------------------------
+
+void PathWhitelist_Reset()
+{
+    PathWhitelist = PathWhitelistState{};
+}
 
 void PathList_Add(PathList& list, const char* path, bool prefix)
 {
