@@ -57,8 +57,8 @@ HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* address, int32_t dataCapacity, As
     }
     id = AsyncRequest_TakeId();
     serial = g_nextSerial++;
-    next = AsyncRequestList;
-    AsyncRequestList = this;
+    next = AsyncRequests.AsyncRequestList;
+    AsyncRequests.AsyncRequestList = this;
 }
 
 HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT()
@@ -88,8 +88,8 @@ bool HTTP_REQ_CONTEXT::ResizeData(int32_t newCapacity, int32_t keep)
 
 int32_t AsyncRequest_TakeId()
 {
-    int32_t id = AsyncRequestNextId;
-    AsyncRequestNextId = static_cast<int32_t>(static_cast<uint32_t>(id) + 1u);
+    int32_t id = AsyncRequests.AsyncRequestNextId;
+    AsyncRequests.AsyncRequestNextId = static_cast<int32_t>(static_cast<uint32_t>(id) + 1u);
     return id;
 }
 
@@ -128,7 +128,7 @@ uint64_t AsyncRequest_NextSerial()
 
 void AsyncRequest_Unlink(HTTP_REQ_CONTEXT* record)
 {
-    for (HTTP_REQ_CONTEXT** link = &AsyncRequestList; *link != nullptr; link = &(*link)->next) {
+    for (HTTP_REQ_CONTEXT** link = &AsyncRequests.AsyncRequestList; *link != nullptr; link = &(*link)->next) {
         if (*link == record) {
             *link = record->next;
             record->next = nullptr;

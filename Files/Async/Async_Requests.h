@@ -1,6 +1,6 @@
 // Asynchronous requests: every result that reaches the scripts later than
 // the call that asked for it travels as one HTTP_REQ_CONTEXT record through
-// the AsyncRequestList. A producer makes a record (it joins the list at
+// the AsyncRequests.AsyncRequestList. A producer makes a record (it joins the list at
 // once), fills it in while its work goes on and finally sets its state to
 // ASYNC_FINISHED; a producer with only a result to hand over posts it as
 // an event (PostAsyncEvent), which is a finished record too. Once per step

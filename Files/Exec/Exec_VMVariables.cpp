@@ -228,9 +228,9 @@ void VmRefreshArgumentIds()
     for (int i = 0; i < VM_MAX_CALL_ARGUMENTS; i++) {
         std::snprintf(name, sizeof name, "argument%d", i);
         int32_t id = BuiltinVariable_Find(name);
-        if (id != VmArgumentIds[i])
-            VmArgumentIdsStamp++;
-        VmArgumentIds[i] = id;
+        if (id != Exec.VmArgumentIds[i])
+            Exec.VmArgumentIdsStamp++;
+        Exec.VmArgumentIds[i] = id;
     }
 }
 

@@ -4,7 +4,7 @@
 // services queue for the main thread.
 //
 // Main thread only, except that a service thread may enqueue a whole script
-// call under ScriptCallbackLock (none does on this platform).
+// call under Quor.ScriptCallbackLock (none does on this platform).
 #pragma once
 
 #include "Files/Exec/Exec_Function.h"
@@ -65,7 +65,7 @@ void RegisterPauseEvent();
 /// been unregistered"). Several pauses between two steps count as one.
 void PauseEvent_Update();
 
-/// Runs the queued script calls in order under ScriptCallbackLock, with no
+/// Runs the queued script calls in order under Quor.ScriptCallbackLock, with no
 /// self or other; a call that leaves a run-time error pending has it
 /// reported (not fatal). A value that cannot start a call is dropped.
 /// Called by the step's asynchronous handling before the HTTP poll.

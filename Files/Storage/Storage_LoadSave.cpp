@@ -150,7 +150,7 @@ std::string MapBundlePath(const char* name, size_t room)
     }
     if (inGiven > 0)
         return Fit(roots.bundle + Below(full, inGiven), room);
-    if (PathList_Matches(ReadPathList, full.c_str()))
+    if (PathList_Matches(PathWhitelist.ReadPathList, full.c_str()))
         return Fit(full, room);
     return std::string();
 }
@@ -160,7 +160,7 @@ std::string MapSavePath(const char* name, size_t room)
     if (name == nullptr || name[0] == '\0')
         return std::string();
     std::string full = FullPath(name);
-    bool listed = PathList_Matches(WritePathList, full.c_str());
+    bool listed = PathList_Matches(PathWhitelist.WritePathList, full.c_str());
     Roots roots = CurrentRoots();
     size_t inWorking = Covers(full, roots.working);
     size_t inGiven = Covers(full, roots.given);

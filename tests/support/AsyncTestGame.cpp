@@ -47,8 +47,8 @@ void SnapshotMap(int32_t id, std::map<std::string, double>* reals, std::map<std:
 
 AsyncTestGame::AsyncTestGame()
 {
-    while (AsyncRequestList != nullptr)
-        RemoveAsyncRequest(AsyncRequestList);
+    while (AsyncRequests.AsyncRequestList != nullptr)
+        RemoveAsyncRequest(AsyncRequests.AsyncRequestList);
     m_game.objects.resize(1);
     m_game.objects[0].name = "listener";
     for (size_t i = 0; i < std::size(SUBTYPES); i++)
@@ -109,8 +109,8 @@ bool AsyncTestGame::StepUntilSeen(size_t count, int32_t subtype)
 
 AsyncTestGame::~AsyncTestGame()
 {
-    while (AsyncRequestList != nullptr)
-        RemoveAsyncRequest(AsyncRequestList);
+    while (AsyncRequests.AsyncRequestList != nullptr)
+        RemoveAsyncRequest(AsyncRequests.AsyncRequestList);
 }
 
 } // namespace test

@@ -142,8 +142,8 @@ FileRoots::~FileRoots()
     RunSettings.GameFilePath = m_oldGamePath;
     SetSaveDirectory("");
     StorageFolders_Reset();
-    ReadPathList = PathList{};
-    WritePathList = PathList{};
+    PathWhitelist.ReadPathList = PathList{};
+    PathWhitelist.WritePathList = PathList{};
 }
 
 namespace {
