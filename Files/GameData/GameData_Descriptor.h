@@ -48,3 +48,8 @@ struct GameDescriptor
 
 /// The descriptor of the running game (empty for a runner without a game).
 extern GameDescriptor Descriptor;
+
+/// Empties the descriptor and clears CompiledCodeMode, as the program
+/// starts. The program's descriptor is its game's for the whole process (the
+/// load sets CompiledCodeMode from it), so only tests call it.
+void Descriptor_Reset();

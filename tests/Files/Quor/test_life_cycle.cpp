@@ -153,13 +153,10 @@ protected:
     }
     void TearDown() override
     {
-        if (Quor.ScriptCallbackQueue != -1)
-            DsQueueTable().Destroy(Quor.ScriptCallbackQueue, false);
-        Quor.ScriptCallbackQueue = -1;
         QuorFunctions_Shutdown();
+        Quor_Reset();
         Script_Free();
-        CompiledCodeMode = false;
-        Descriptor = GameDescriptor{};
+        Descriptor_Reset();
     }
 
     CDS_Queue* MakeQueue()

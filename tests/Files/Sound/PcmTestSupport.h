@@ -63,8 +63,7 @@ inline std::vector<PostedEvent> PostedEvents()
 /// events.
 inline void DropPostedEvents()
 {
-    while (AsyncRequests.AsyncRequestList != nullptr)
-        RemoveAsyncRequest(AsyncRequests.AsyncRequestList);
+    AsyncRequests_Reset();
 }
 
 } // namespace test
