@@ -112,8 +112,8 @@ extern AsyncRequestsState AsyncRequests;
 /// Puts the requests back as the program starts: every record removed as
 /// RemoveAsyncRequest removes it (its cleanup runs), the ids and the order
 /// numbers counting from the start again. Stop the HTTP threads first
-/// (AsyncRequests_Shutdown does both). A restart keeps the id counter
-/// going, so only tests call it.
+/// (AsyncRequests_Shutdown stops them and removes the records, but keeps
+/// the counters). A restart keeps the ids counting, so only tests call it.
 void AsyncRequests_Reset();
 
 /// Answers the next request id and moves the counter on: for ids that no

@@ -50,6 +50,7 @@ struct GameDescriptor
 extern GameDescriptor Descriptor;
 
 /// Empties the descriptor and clears CompiledCodeMode, as the program
-/// starts. The program's descriptor is its game's for the whole process (the
-/// load sets CompiledCodeMode from it), so only tests call it.
+/// starts. Each load renews both (the unload empties the descriptor, the
+/// game's filler fills it and CompiledCodeMode follows it), so only tests
+/// call it.
 void Descriptor_Reset();
