@@ -8,8 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-HTTP_REQ_CONTEXT* AsyncRequestList = nullptr;
-int32_t AsyncRequestNextId = 0;
+AsyncRequestsState AsyncRequests;
 
 namespace {
 
@@ -58,8 +57,8 @@ HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* address, int32_t dataCapacity, As
     }
     id = AsyncRequest_TakeId();
     serial = g_nextSerial++;
-    next = AsyncRequestList;
-    AsyncRequestList = this;
+    next = AsyncRequests.AsyncRequestList;
+    AsyncRequests.AsyncRequestList = this;
 }
 
 HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT()
@@ -89,8 +88,8 @@ bool HTTP_REQ_CONTEXT::ResizeData(int32_t newCapacity, int32_t keep)
 
 int32_t AsyncRequest_TakeId()
 {
-    int32_t id = AsyncRequestNextId;
-    AsyncRequestNextId = static_cast<int32_t>(static_cast<uint32_t>(id) + 1u);
+    int32_t id = AsyncRequests.AsyncRequestNextId;
+    AsyncRequests.AsyncRequestNextId = static_cast<int32_t>(static_cast<uint32_t>(id) + 1u);
     return id;
 }
 
@@ -102,6 +101,14 @@ void RemoveAsyncRequest(HTTP_REQ_CONTEXT* record)
     if (record->cleanup != nullptr)
         record->cleanup(record);
     delete record;
+}
+
+void AsyncRequests_Reset()
+{
+    while (AsyncRequests.AsyncRequestList != nullptr)
+        RemoveAsyncRequest(AsyncRequests.AsyncRequestList);
+    AsyncRequests = AsyncRequestsState{};
+    g_nextSerial = 1;
 }
 
 void PostAsyncEvent(int32_t map, int32_t subtype)
@@ -121,7 +128,7 @@ uint64_t AsyncRequest_NextSerial()
 
 void AsyncRequest_Unlink(HTTP_REQ_CONTEXT* record)
 {
-    for (HTTP_REQ_CONTEXT** link = &AsyncRequestList; *link != nullptr; link = &(*link)->next) {
+    for (HTTP_REQ_CONTEXT** link = &AsyncRequests.AsyncRequestList; *link != nullptr; link = &(*link)->next) {
         if (*link == record) {
             *link = record->next;
             record->next = nullptr;

@@ -1,6 +1,6 @@
 // Asynchronous requests: every result that reaches the scripts later than
 // the call that asked for it travels as one HTTP_REQ_CONTEXT record through
-// the AsyncRequestList. A producer makes a record (it joins the list at
+// the AsyncRequests.AsyncRequestList. A producer makes a record (it joins the list at
 // once), fills it in while its work goes on and finally sets its state to
 // ASYNC_FINISHED; a producer with only a result to hand over posts it as
 // an event (PostAsyncEvent), which is a finished record too. Once per step
@@ -98,10 +98,23 @@ struct PostedAsyncEvent
     int32_t buffer = -1; // freed after the event; -1 when none
 };
 
-/// The newest record (null when the list is empty).
-extern HTTP_REQ_CONTEXT* AsyncRequestList;
-/// The next request id: 0 at start; one counter for every kind of request.
-extern int32_t AsyncRequestNextId;
+/// The requests' state, under the engine's names.
+struct AsyncRequestsState
+{
+    /// The newest record (null when the list is empty).
+    HTTP_REQ_CONTEXT* AsyncRequestList = nullptr;
+    /// The next request id: 0 at start; one counter for every kind of
+    /// request.
+    int32_t AsyncRequestNextId = 0;
+};
+extern AsyncRequestsState AsyncRequests;
+
+/// Puts the requests back as the program starts: every record removed as
+/// RemoveAsyncRequest removes it (its cleanup runs), the ids and the order
+/// numbers counting from the start again. Stop the HTTP threads first
+/// (AsyncRequests_Shutdown stops them and removes the records, but keeps
+/// the counters). A restart keeps the ids counting, so only tests call it.
+void AsyncRequests_Reset();
 
 /// Answers the next request id and moves the counter on: for ids that no
 /// record takes (results that arrive through other routes).

@@ -97,7 +97,7 @@ void StackText(const VmContext* ctx, const CodePlace& current, TErrStreamConsole
 
 void VmError_RunningCode(TErrStreamConsole* place, TErrStreamConsole* stack, int32_t* actionNumber)
 {
-    const VmContext* ctx = CurrentVmContext;
+    const VmContext* ctx = Exec.CurrentVmContext;
     if (ctx == nullptr)
         return;
     VmCodeNames names = VmCodeNamesOf(ctx, ctx->script);
@@ -113,7 +113,7 @@ void VmError_RunningCode(TErrStreamConsole* place, TErrStreamConsole* stack, int
 
 void VmError_PrintVariables(tagIConsole* console)
 {
-    const VmContext* ctx = CurrentVmContext;
+    const VmContext* ctx = Exec.CurrentVmContext;
     if (ctx == nullptr)
         return;
     if (ctx->locals != nullptr && ctx->locals->Count() > 0) {

@@ -9,7 +9,7 @@ class TErrStreamConsole;
 class tagIConsole;
 
 /// ErrorLookups.runningCode for the byte-code machine: the place of
-/// CurrentVmContext's code (with its line and line text when the code has
+/// Exec.CurrentVmContext's code (with its line and line text when the code has
 /// debug information) and its callers, innermost first. A chain longer
 /// than VM_ERROR_STACK_CALLERS_MAX callers shows its innermost and
 /// outermost callers around one line that counts the others. The action
@@ -18,7 +18,7 @@ class tagIConsole;
 void VmError_RunningCode(TErrStreamConsole* place, TErrStreamConsole* stack, int32_t* actionNumber);
 
 /// ErrorLookups.printRunningVariables for the byte-code machine: the local
-/// variables of CurrentVmContext's code and its self instance's variables.
+/// variables of Exec.CurrentVmContext's code and its self instance's variables.
 void VmError_PrintVariables(tagIConsole* console);
 
 /// Callers a report's stack lists at most.

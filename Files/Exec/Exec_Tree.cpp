@@ -302,8 +302,6 @@ int32_t Code_ExecBlock(TreeContext* ctx, const ParseNode& node, ScriptValue* res
 
 } // namespace
 
-bool TreeCallCountSwitch = false;
-
 int32_t Code_ExecWithInstance(TreeContext* ctx, CInstance* instance, const ParseNode& body, ScriptValue* result)
 {
     CInstance* savedSelf = ctx->self;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Files/Code/Code_Value.h"
+#include "Files/Exec/Exec_State.h"
 
 #include <cstdint>
 
@@ -53,10 +54,6 @@ int32_t CallCodeFunction(TreeContext* ctx, const ParseNode& node, ScriptValue* r
 int32_t Code_ResolveVariable(TreeContext* ctx, const ParseNode& node, int32_t* target, int32_t* id, int32_t* index);
 /// Reads a Variable or BoundVariable node's value into `result`.
 int32_t Code_ReadVariable(TreeContext* ctx, const ParseNode& node, ScriptValue* result);
-
-/// When set, every built-in call of the interpreter is followed by
-/// DumpCallCounts. Off; no option sets it.
-extern bool TreeCallCountSwitch;
 
 /// Writes "name    count" lines for the built-ins the interpreter called,
 /// highest count first (ties in table order), to the debug output, and

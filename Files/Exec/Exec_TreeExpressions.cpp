@@ -70,7 +70,7 @@ bool CallBuiltinFunction(TreeContext* ctx, int32_t id, int argc, ScriptValue* ar
         ScriptError.CurrentBuiltinName = entry->name;
         entry->routine(result, ctx->self, ctx->other, argc, args);
     }
-    if (TreeCallCountSwitch)
+    if (Exec.TreeCallCountSwitch)
         DumpCallCounts();
     return true;
 }

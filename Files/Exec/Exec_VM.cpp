@@ -29,7 +29,7 @@
 #include <cstdio>
 #include <vector>
 
-VmContext* CurrentVmContext = nullptr;
+ExecState Exec;
 VmDebugHooksRecord VmDebugHooks;
 
 void NullVmDebug_Poll(VmContext*) {}
@@ -48,8 +48,6 @@ const char* NullVmDebug_String(int32_t)
 {
     return nullptr;
 }
-bool VmListCodeSwitch = false;
-
 namespace {
 
 constexpr char STACK_OVERFLOW_CAPTION[] = "Stack overflow...";
@@ -388,7 +386,7 @@ void VmRememberCallee(VmCallee* callee, CCode* code)
     callee->maxDepth = code->byteCode->info->maxDepth;
     callee->writesRegisters = code->byteCode->info->writesRegisters;
     callee->touchesLocals = code->byteCode->info->touchesLocals;
-    callee->stamp = ScriptTableStamp;
+    callee->stamp = Exec.ScriptTableStamp;
 }
 
 uint8_t* VmEnterScript(VmContext* ctx, uint8_t* sp, const VmCallee& callee, int argc)
@@ -614,11 +612,17 @@ int32_t VmLocalListsInUse()
     return g_localsInUse;
 }
 
-uint32_t VmBranchCounter = 0;
+void Exec_Reset()
+{
+    Exec.VmBranchCounter = 0;
+    Exec.CurrentVmContext = nullptr;
+    Exec.VmListCodeSwitch = false;
+    Exec.TreeCallCountSwitch = false;
+}
 
 uint32_t VmBranchCount()
 {
-    return VmBranchCounter;
+    return Exec.VmBranchCounter;
 }
 
 void VmPumpMessages()
@@ -706,7 +710,7 @@ ScriptValue* VmRun(VmContext* ctx, ScriptValue* result)
     int32_t savedArgumentCount = ScriptArguments.ArgumentCount;
     uint8_t* sp = ctx->framePointer;
     VmRefreshArgumentIds();
-    CurrentVmContext = ctx;
+    Exec.CurrentVmContext = ctx;
     for (;;) {
         sp = VmDispatch(ctx, sp);
         if (ctx->stopped || ctx->callDepth == 0)
@@ -744,12 +748,12 @@ void VmExecute(const char* name, CInstance* self, CInstance* other, VMBuffer* co
         DebugConsole->Output("script = %s\n", name != nullptr ? name : "");
     if (code == nullptr)
         return;
-    if (VmListCodeSwitch)
+    if (Exec.VmListCodeSwitch)
         VM_ListCode(code, DebugConsole);
     // A run started from inside another one (a built-in that runs code)
     // takes one of the levels the outer run has left; with none left, or
     // when the machine stack runs short, the outer run is stopped.
-    VmContext* outer = CurrentVmContext;
+    VmContext* outer = Exec.CurrentVmContext;
     int32_t levelsLeft = outer != nullptr ? outer->callDepthLimit - outer->callDepth : CODE_MAX_CALL_DEPTH;
     if (outer != nullptr && levelsLeft < 1) {
         VmError(outer, CODE_CALL_DEPTH_TEXT, CODE_MAX_CALL_DEPTH);
@@ -775,7 +779,7 @@ void VmExecute(const char* name, CInstance* self, CInstance* other, VMBuffer* co
     ctx.runSource = source;
     ctx.callDepthLimit = levelsLeft - 1;
 
-    CurrentVmContext = &ctx;
+    Exec.CurrentVmContext = &ctx;
     ctx.locals = AcquireLocalVariableList();
     if (EnsureVerified(&ctx, code, name)) {
         uint8_t* sp = ctx.framePointer;
@@ -787,5 +791,5 @@ void VmExecute(const char* name, CInstance* self, CInstance* other, VMBuffer* co
     ctx.locals->Clear();
     g_localsInUse--;
     GiveStackBlock(ctx.stackMemory, static_cast<int32_t>(StackEnd(&ctx) - ctx.stackMemory));
-    CurrentVmContext = outer;
+    Exec.CurrentVmContext = outer;
 }

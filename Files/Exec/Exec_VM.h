@@ -15,6 +15,7 @@
 #pragma once
 
 #include "Files/Code/Code_Value.h"
+#include "Files/Exec/Exec_State.h"
 #include "Files/Exec/Exec_VMFormat.h"
 
 #include <cstdint>
@@ -95,14 +96,6 @@ constexpr int32_t VM_STACK_INITIAL = 16384;
 constexpr int32_t VM_STACK_TOP_SLACK = 16;
 constexpr int32_t VM_STACK_HEADROOM = 1024;
 constexpr int32_t VM_STACK_MAX = 8 * 1024 * 1024;
-
-/// The context being executed (null outside the machine); the error report
-/// reads the running code and its frames through it.
-extern VmContext* CurrentVmContext;
-
-/// When set, every block is listed on the DebugConsole before it runs. Off;
-/// no option sets it.
-extern bool VmListCodeSwitch;
 
 /// Start-up of the machine: makes the shared with-instance list.
 void VmInit();

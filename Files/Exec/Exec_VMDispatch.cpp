@@ -144,7 +144,7 @@ struct VmOps
     std::vector<Op> ops;
     std::vector<int32_t> indexAt;
     mutable std::vector<VmCallee> callees;
-    uint32_t argumentIdsStamp = 0; // VmArgumentIdsStamp when decoded
+    uint32_t argumentIdsStamp = 0; // Exec.VmArgumentIdsStamp when decoded
     int32_t recordCount = 0;       // ops.size(), kept at hand for the returns
 };
 
@@ -393,7 +393,7 @@ void Combine(std::vector<Op>* ops)
 std::shared_ptr<VmOps> DecodeBlock(const uint8_t* code, int32_t length)
 {
     auto decoded = std::make_shared<VmOps>();
-    decoded->argumentIdsStamp = VmArgumentIdsStamp;
+    decoded->argumentIdsStamp = Exec.VmArgumentIdsStamp;
     decoded->indexAt.assign(static_cast<size_t>(length) / 4 + 1, -1);
     for (int32_t offset = 0; offset < length; offset += VM_InstructionSize(VmLoad<uint32_t>(code + offset))) {
         decoded->indexAt[static_cast<size_t>(offset) / 4] = static_cast<int32_t>(decoded->ops.size());
@@ -428,7 +428,7 @@ VmOps* OpsOf(const VmContext* ctx)
     if (block == nullptr || block->verdict <= 0 || block->info == nullptr)
         return nullptr;
     std::shared_ptr<VmOps>& ops = block->info->ops;
-    if (ops == nullptr || ops->argumentIdsStamp != VmArgumentIdsStamp)
+    if (ops == nullptr || ops->argumentIdsStamp != Exec.VmArgumentIdsStamp)
         ops = DecodeBlock(block->words, block->length);
     return ops.get();
 }
@@ -1280,7 +1280,7 @@ callScript:
     argc = static_cast<int>(VM_ImmediateUnsigned(op->word));
     // The common call, entered here: a callee the call site knows, levels
     // and stack room left, nothing traced, profiled or debugged.
-    if (remembered->stamp == ScriptTableStamp && remembered->code != nullptr && plain &&
+    if (remembered->stamp == Exec.ScriptTableStamp && remembered->code != nullptr && plain &&
         ctx->callDepth < ctx->callDepthLimit &&
         sp - ctx->stackBase >= VM_FRAME_SIZE - argc * static_cast<int64_t>(sizeof(ScriptValue)) + remembered->maxDepth +
                                    VM_STACK_HEADROOM) [[likely]] {
@@ -1291,7 +1291,7 @@ callScript:
         op = ops;
         goto* KIND_CODE[static_cast<size_t>(op->kind)];
     }
-    callee = remembered->stamp == ScriptTableStamp ? remembered->code : nullptr;
+    callee = remembered->stamp == Exec.ScriptTableStamp ? remembered->code : nullptr;
     if (callee == nullptr)
         callee = LookUpCallee(remembered, op->value.i);
     depth = ctx->callDepth;
@@ -1362,7 +1362,7 @@ handled:
     }
     // A call or a return switched blocks, or the block was decoded again
     // (by a run the handler started).
-    if ((ctx->codeBlock != block || stamp != VmArgumentIdsStamp) && !Switch(ctx, &block, &decoded, &ops, &stamp))
+    if ((ctx->codeBlock != block || stamp != Exec.VmArgumentIdsStamp) && !Switch(ctx, &block, &decoded, &ops, &stamp))
         goto fromWords;
     op = OpAt(decoded, ctx->pc);
     if (op == nullptr)
@@ -1387,8 +1387,6 @@ stopped:
 }
 
 } // namespace
-
-uint32_t VmArgumentIdsStamp = 0;
 
 uint8_t* VmDispatch(VmContext* ctx, uint8_t* sp)
 {

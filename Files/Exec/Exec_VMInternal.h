@@ -154,7 +154,7 @@ inline uint8_t* VmRunHandler(VmContext* ctx, uint32_t word, uint8_t* sp)
 {
     const uint8_t* operand = ctx->code + ctx->pc;
     uint32_t opcode = VM_Opcode(word);
-    CurrentVmContext = ctx;
+    Exec.CurrentVmContext = ctx;
     if ((opcode & VM_OPCODE_OPERAND) != 0) {
         ctx->operandSize = static_cast<int32_t>(VM_OperandSize(VM_Type1(word)));
         ctx->pc += ctx->operandSize;
@@ -175,7 +175,7 @@ uint8_t* VmCallScript(VmContext* ctx, uint8_t* sp, int32_t index, int argc, int 
 /// What entering a script needs of it, as a call site remembers it: its
 /// code, byte code that was verified and accepted and is not empty, and
 /// what the verifier found of that. Good while the script table's stamp is
-/// the one noted (ScriptTableStamp); a null code is not known yet.
+/// the one noted (Exec.ScriptTableStamp); a null code is not known yet.
 struct VmCallee
 {
     CCode* code = nullptr;
@@ -365,16 +365,15 @@ template <bool Debugging>
     return slot;
 }
 
-/// The process-wide branch counter; every 4,096th branch empties the
-/// message queue (VmPumpMessages). Counts a branch of `ctx`; true when the
-/// run was stopped while the messages were pumped.
-extern uint32_t VmBranchCounter;
 void VmPumpMessages();
+/// Counts a branch of `ctx` in the process-wide branch counter; every
+/// 4,096th branch empties the message queue (VmPumpMessages). True when the
+/// run was stopped while the messages were pumped.
 /// `afterPump` runs after the messages were pumped, before the answer.
 template <typename AfterPump> inline bool VmCountBranch(const VmContext* ctx, AfterPump afterPump)
 {
-    VmBranchCounter++;
-    if ((VmBranchCounter & 0xFFF) != 0) [[likely]]
+    Exec.VmBranchCounter++;
+    if ((Exec.VmBranchCounter & 0xFFF) != 0) [[likely]]
         return false;
     VmPumpMessages();
     afterPump();
@@ -387,22 +386,18 @@ inline bool VmCountBranch(const VmContext* ctx)
 /// True when the branch VmCountBranch just counted pumped the messages.
 inline bool VmMessagesJustPumped()
 {
-    return (VmBranchCounter & 0xFFF) == 0;
+    return (Exec.VmBranchCounter & 0xFFF) == 0;
 }
 
-/// Ids of the built-in variables argument0 .. argument15 (-1 when not
-/// registered), looked up again when the built-in variable table changed
-/// size (VmRefreshArgumentIds, at the start of every run).
-extern int32_t VmArgumentIds[VM_MAX_CALL_ARGUMENTS];
-/// Counts the changes of VmArgumentIds (decoded blocks remember it).
-extern uint32_t VmArgumentIdsStamp;
+/// Looks the ids of argument0 .. argument15 up again when the built-in
+/// variable table changed size (at the start of every run).
 void VmRefreshArgumentIds();
 /// The argument register a built-in variable id reads, or -1.
 inline int32_t VmArgumentRegister(int32_t id)
 {
-    int32_t first = VmArgumentIds[0];
+    int32_t first = Exec.VmArgumentIds[0];
     int32_t register_ = id - first;
-    if (first >= 0 && register_ >= 0 && register_ < VM_MAX_CALL_ARGUMENTS && VmArgumentIds[register_] == id)
+    if (first >= 0 && register_ >= 0 && register_ < VM_MAX_CALL_ARGUMENTS && Exec.VmArgumentIds[register_] == id)
         return register_;
     return -1;
 }

@@ -218,8 +218,6 @@ struct ConvSource
 
 } // namespace
 
-int32_t VmArgumentIds[VM_MAX_CALL_ARGUMENTS] = {-1};
-
 void VmRefreshArgumentIds()
 {
     static int32_t lookedUpAt = -1;
@@ -230,9 +228,9 @@ void VmRefreshArgumentIds()
     for (int i = 0; i < VM_MAX_CALL_ARGUMENTS; i++) {
         std::snprintf(name, sizeof name, "argument%d", i);
         int32_t id = BuiltinVariable_Find(name);
-        if (id != VmArgumentIds[i])
-            VmArgumentIdsStamp++;
-        VmArgumentIds[i] = id;
+        if (id != Exec.VmArgumentIds[i])
+            Exec.VmArgumentIdsStamp++;
+        Exec.VmArgumentIds[i] = id;
     }
 }
 

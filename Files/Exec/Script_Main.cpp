@@ -12,8 +12,6 @@
 #include <cstdio>
 #include <cstring>
 
-uint32_t ScriptTableStamp = 0;
-
 namespace {
 
 CScript** g_scripts = nullptr;
@@ -37,7 +35,7 @@ CScript::CScript(const char* scriptName) : name(scriptName) {}
 
 CScript::~CScript()
 {
-    ScriptTableStamp++;
+    Exec.ScriptTableStamp++;
     delete code;
     FreeMemory(source);
 }
@@ -50,7 +48,7 @@ bool CScript::LoadFromChunk(const GameDataView& data, uint32_t offset)
     name = data.String(nameOffset);
     if (name == nullptr)
         return false;
-    ScriptTableStamp++;
+    Exec.ScriptTableStamp++;
     delete code;
     code = nullptr;
     FreeMemory(source);
@@ -68,7 +66,7 @@ bool CScript::LoadFromChunk(const GameDataView& data, uint32_t offset)
 
 bool CScript::Compile()
 {
-    ScriptTableStamp++;
+    Exec.ScriptTableStamp++;
     if (CompiledCodeMode) {
         compiledEntry = Compiled_GetEntry(codeIndex);
         return true;
@@ -209,7 +207,7 @@ bool Script_Run(int32_t index, CInstance* self, CInstance* other, int argc, Scri
 
 void Script_Free()
 {
-    ScriptTableStamp++;
+    Exec.ScriptTableStamp++;
     for (int32_t i = 0; i < g_count; i++) {
         delete g_scripts[i];
         FreeMemory(g_names[i]);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Files/Code/Code_Value.h"
+#include "Files/Exec/Exec_State.h"
 #include "Files/Variable/Variable_Builtin.h" // the argument registers
 
 #include <cstdint>
@@ -12,10 +13,6 @@ class CCode;
 class CInstance;
 class GameDataView;
 struct CompiledScriptEntry;
-
-/// Counts the changes of the script table and of its scripts' code: what
-/// a caller remembers of a script (its code) holds while this is the same.
-extern uint32_t ScriptTableStamp;
 
 class CScript
 {

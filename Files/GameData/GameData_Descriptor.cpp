@@ -2,3 +2,9 @@
 
 bool CompiledCodeMode = false;
 GameDescriptor Descriptor;
+
+void Descriptor_Reset()
+{
+    CompiledCodeMode = false;
+    Descriptor = GameDescriptor{};
+}

@@ -48,3 +48,9 @@ struct GameDescriptor
 
 /// The descriptor of the running game (empty for a runner without a game).
 extern GameDescriptor Descriptor;
+
+/// Empties the descriptor and clears CompiledCodeMode, as the program
+/// starts. Each load renews both (the unload empties the descriptor, the
+/// game's filler fills it and CompiledCodeMode follows it), so only tests
+/// call it.
+void Descriptor_Reset();

@@ -66,7 +66,7 @@ void AsyncRequests_Walk()
     const uint64_t firstLate = AsyncRequest_NextSerial();
     int32_t lateDeliveries = 0;
 
-    HTTP_REQ_CONTEXT* record = AsyncRequestList;
+    HTTP_REQ_CONTEXT* record = AsyncRequests.AsyncRequestList;
     while (record != nullptr) {
         if (!record->listed) {
             record = record->next;
@@ -85,7 +85,7 @@ void AsyncRequests_Walk()
                 lateDeliveries++;
             AsyncRequest_Unlink(record);
             Deliver(record);
-            record = AsyncRequestList;
+            record = AsyncRequests.AsyncRequestList;
             continue;
         }
         record = record->next;
@@ -95,6 +95,6 @@ void AsyncRequests_Walk()
 void AsyncRequests_Shutdown()
 {
     Http_Shutdown();
-    while (AsyncRequestList != nullptr)
-        RemoveAsyncRequest(AsyncRequestList);
+    while (AsyncRequests.AsyncRequestList != nullptr)
+        RemoveAsyncRequest(AsyncRequests.AsyncRequestList);
 }

@@ -318,7 +318,7 @@ void F_BufferAsyncGroupOption(ScriptValue* result, CInstance*, CInstance*, int, 
         if (folder.empty())
             DebugConsole->Output("temprloc ignored: %s is not inside the temporary or save folder\n", given.c_str());
         else
-            PathList_Add(WritePathList, folder.c_str(), true);
+            PathList_Add(PathWhitelist.WritePathList, folder.c_str(), true);
     } else {
         DebugConsole->Output("unknown option %s passed to F_BUFFER_Async_Group_Option\n", option);
     }

@@ -68,7 +68,7 @@ void Wipe(std::string& text)
 
 DIALOG_REQ_CONTEXT* FindRequest(int32_t id)
 {
-    for (HTTP_REQ_CONTEXT* record = AsyncRequestList; record != nullptr; record = record->next)
+    for (HTTP_REQ_CONTEXT* record = AsyncRequests.AsyncRequestList; record != nullptr; record = record->next)
         if (record->id == id && record->dialogMark == 1)
             return static_cast<DIALOG_REQ_CONTEXT*>(record);
     return nullptr;
@@ -289,7 +289,7 @@ std::optional<std::string> ShowFileDialog(const FileDialogRequest& request)
     if (remembered)
         std::filesystem::current_path(folder, error);
     if (chosen && !chosen->empty())
-        PathList_Add(request.save ? WritePathList : ReadPathList, chosen->c_str(), false);
+        PathList_Add(request.save ? PathWhitelist.WritePathList : PathWhitelist.ReadPathList, chosen->c_str(), false);
     return chosen;
 }
 

@@ -259,7 +259,7 @@ bool StartHttpThread(HTTP_REQ_CONTEXT_WIN32* record, HttpThreadProc proc)
 bool StartQueuedHttpRequest()
 {
     HTTP_REQ_CONTEXT_WIN32* oldest = nullptr;
-    for (HTTP_REQ_CONTEXT* record = AsyncRequestList; record != nullptr; record = record->next) {
+    for (HTTP_REQ_CONTEXT* record = AsyncRequests.AsyncRequestList; record != nullptr; record = record->next) {
         if (!record->listed || !IsQueued(record->state.load()))
             continue;
         if (auto* http = dynamic_cast<HTTP_REQ_CONTEXT_WIN32*>(record))

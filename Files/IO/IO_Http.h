@@ -1,5 +1,5 @@
 // HTTP requests. Each request is an HTTP_REQ_CONTEXT_WIN32 (or, for
-// http_request, an HTTP_REQ_CONTEXT_FULL) in the AsyncRequestList, carried
+// http_request, an HTTP_REQ_CONTEXT_FULL) in the AsyncRequests.AsyncRequestList, carried
 // out by a worker thread of its own through the host's HTTP layer
 // (Host/Http). At most HTTP_WORKER_LIMIT workers run at once; they are
 // listed in the HttpThreadTable, and further requests wait in the list in

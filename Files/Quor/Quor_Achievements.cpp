@@ -245,8 +245,8 @@ void AchievementCache_SendStep()
 {
     if (!g_available || g_queue.head == nullptr)
         return;
-    if (AchievementCacheLock != nullptr)
-        AchievementCacheLock->Lock();
+    if (Quor.AchievementCacheLock != nullptr)
+        Quor.AchievementCacheLock->Lock();
     switch (g_sendState) {
     case SEND_IDLE:
         g_sending = g_queue.head;
@@ -285,8 +285,8 @@ void AchievementCache_SendStep()
             --g_countdown;
         break;
     }
-    if (AchievementCacheLock != nullptr)
-        AchievementCacheLock->Unlock();
+    if (Quor.AchievementCacheLock != nullptr)
+        Quor.AchievementCacheLock->Unlock();
 }
 
 const AchievementRecord* AchievementCache_Head()

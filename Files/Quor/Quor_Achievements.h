@@ -14,7 +14,7 @@
 // records from head to tail, each a 32-bit little-endian kind, the name's
 // bytes and a 0, and a 32-bit little-endian value.
 //
-// Main thread only; the sender holds AchievementCacheLock while it works.
+// Main thread only; the sender holds Quor.AchievementCacheLock while it works.
 #pragma once
 
 #include "Files/Exec/Exec_Function.h"

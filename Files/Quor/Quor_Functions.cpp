@@ -14,11 +14,7 @@
 #include <memory>
 #include <vector>
 
-int32_t ScriptCallbackQueue = -1;
-NamedMutex* AchievementCacheLock = nullptr;
-NamedMutex* ScriptCallbackLock = nullptr;
-bool PausePending = false;
-bool PausedThisStep = false;
+QuorState Quor;
 
 namespace {
 
@@ -83,10 +79,10 @@ void QuorFunctions_Start()
 {
     g_achievementLock = std::make_unique<NamedMutex>("comsachievementcache");
     g_callbackLock = std::make_unique<NamedMutex>("comskvlcallbacks");
-    AchievementCacheLock = g_achievementLock.get();
-    ScriptCallbackLock = g_callbackLock.get();
-    PausePending = false;
-    PausedThisStep = false;
+    Quor.AchievementCacheLock = g_achievementLock.get();
+    Quor.ScriptCallbackLock = g_callbackLock.get();
+    Quor.PausePending = false;
+    Quor.PausedThisStep = false;
 }
 
 void QuorFunctions_Install()
@@ -111,44 +107,53 @@ void QuorFunctions_Tick()
 void QuorFunctions_Shutdown()
 {
     AchievementCache_Shutdown();
-    AchievementCacheLock = nullptr;
-    ScriptCallbackLock = nullptr;
+    Quor.AchievementCacheLock = nullptr;
+    Quor.ScriptCallbackLock = nullptr;
     g_achievementLock.reset();
     g_callbackLock.reset();
-    PausePending = false;
-    PausedThisStep = false;
+    Quor.PausePending = false;
+    Quor.PausedThisStep = false;
+}
+
+void Quor_Reset()
+{
+    if (Quor.ScriptCallbackQueue != -1)
+        DsQueueTable().Destroy(Quor.ScriptCallbackQueue, false);
+    Quor = QuorState{};
+    g_achievementLock.reset();
+    g_callbackLock.reset();
 }
 
 void RegisterPauseEvent()
 {
-    PausePending = true;
+    Quor.PausePending = true;
 }
 
 void PauseEvent_Update()
 {
-    if (PausePending) {
+    if (Quor.PausePending) {
         DebugConsole->Output("Pause event has been registered for this frame\n");
-        PausedThisStep = true;
-        PausePending = false;
-    } else if (PausedThisStep) {
+        Quor.PausedThisStep = true;
+        Quor.PausePending = false;
+    } else if (Quor.PausedThisStep) {
         DebugConsole->Output("Pause event has been unregistered\n");
-        PausedThisStep = false;
+        Quor.PausedThisStep = false;
     }
 }
 
 void RunQueuedScriptCallbacks()
 {
-    if (ScriptCallbackLock == nullptr)
+    if (Quor.ScriptCallbackLock == nullptr)
         return;
-    ScriptCallbackLock->Lock();
+    Quor.ScriptCallbackLock->Lock();
     // A call may queue further calls; each is run in its turn.
-    while (ScriptCallbackQueue != -1) {
-        CDS_Queue* queue = DsQueueTable().Get(ScriptCallbackQueue);
+    while (Quor.ScriptCallbackQueue != -1) {
+        CDS_Queue* queue = DsQueueTable().Get(Quor.ScriptCallbackQueue);
         if (queue == nullptr || queue->Empty())
             break;
         RunNextCall(queue);
     }
-    ScriptCallbackLock->Unlock();
+    Quor.ScriptCallbackLock->Unlock();
 }
 
 void F_OsIsPaused(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptValue*)
@@ -158,5 +163,5 @@ void F_OsIsPaused(ScriptValue* result, CInstance*, CInstance*, int argc, ScriptV
         ReportError("Illegal argument count", false);
         return;
     }
-    *result = MakeReal(PausedThisStep ? 1.0 : 0.0);
+    *result = MakeReal(Quor.PausedThisStep ? 1.0 : 0.0);
 }

@@ -4,7 +4,7 @@
 // services queue for the main thread.
 //
 // Main thread only, except that a service thread may enqueue a whole script
-// call under ScriptCallbackLock (none does on this platform).
+// call under Quor.ScriptCallbackLock (none does on this platform).
 #pragma once
 
 #include "Files/Exec/Exec_Function.h"
@@ -13,20 +13,32 @@
 
 class NamedMutex;
 
-/// The id of the ds_queue of queued script calls, -1 while there is none.
-/// Each call is a run of values: the script index (a Real of at least 0),
-/// the argument count n (a Real, truncated) and n argument values.
-extern int32_t ScriptCallbackQueue;
+/// The layer's state, under the engine's names.
+struct QuorState
+{
+    /// The id of the ds_queue of queued script calls, -1 while there is
+    /// none. Each call is a run of values: the script index (a Real of at
+    /// least 0), the argument count n (a Real, truncated) and n argument
+    /// values.
+    int32_t ScriptCallbackQueue = -1;
+    /// The layer's two locks, "comsachievementcache" (the achievement
+    /// queue) and "comskvlcallbacks" (the script-call queue); null outside a
+    /// run.
+    NamedMutex* AchievementCacheLock = nullptr;
+    NamedMutex* ScriptCallbackLock = nullptr;
+    /// Set by RegisterPauseEvent, turned into the step's pause by the tick.
+    bool PausePending = false;
+    /// Set during exactly the step after a loss of activation.
+    bool PausedThisStep = false;
+};
+extern QuorState Quor;
 
-/// The layer's two locks, "comsachievementcache" (the achievement queue)
-/// and "comskvlcallbacks" (the script-call queue); null outside a run.
-extern NamedMutex* AchievementCacheLock;
-extern NamedMutex* ScriptCallbackLock;
-
-/// Set by RegisterPauseEvent, turned into the step's pause by the tick.
-extern bool PausePending;
-/// Set during exactly the step after a loss of activation.
-extern bool PausedThisStep;
+/// Puts the layer's state back as the program starts: the queue of script
+/// calls destroyed, the locks gone, no pause. The back end's step hook is
+/// wiring and stays. QuorFunctions_Start and QuorFunctions_Shutdown renew
+/// the locks and the pause flags of every run; the queue is nobody's on
+/// this platform, so only tests call it.
+void Quor_Reset();
 
 /// The layer's start, run by the group registration before its rows: the
 /// two locks made anew for this run.
@@ -53,7 +65,7 @@ void RegisterPauseEvent();
 /// been unregistered"). Several pauses between two steps count as one.
 void PauseEvent_Update();
 
-/// Runs the queued script calls in order under ScriptCallbackLock, with no
+/// Runs the queued script calls in order under Quor.ScriptCallbackLock, with no
 /// self or other; a call that leaves a run-time error pending has it
 /// reported (not fatal). A value that cannot start a call is dropped.
 /// Called by the step's asynchronous handling before the HTTP poll.

@@ -27,7 +27,7 @@ int32_t SteamEvent_PostKnownPersonaName(const char* name, uint64_t steamId)
 {
     // The id the posting itself is about to take, plus one: kept as the
     // scripts have always seen it.
-    const int32_t id = AsyncRequestNextId + 1;
+    const int32_t id = AsyncRequests.AsyncRequestNextId + 1;
     SteamEvent_PostPersonaName(id, name, steamId);
     return id;
 }

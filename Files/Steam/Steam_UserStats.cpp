@@ -176,7 +176,7 @@ void RemoveRow(LeaderboardSlot* slot)
 
 LeaderboardDownloadRecord* FindDownloadRecord(int32_t id)
 {
-    for (HTTP_REQ_CONTEXT* record = AsyncRequestList; record != nullptr; record = record->next)
+    for (HTTP_REQ_CONTEXT* record = AsyncRequests.AsyncRequestList; record != nullptr; record = record->next)
         if (record->id == id)
             return dynamic_cast<LeaderboardDownloadRecord*>(record);
     return nullptr;

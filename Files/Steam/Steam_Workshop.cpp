@@ -341,10 +341,10 @@ bool SteamWorkshop_WhitelistFolder(const char* folder, bool legacy)
     std::string entry = std::filesystem::path(path).lexically_normal().string();
     if (entry.back() != '/')
         entry += '/';
-    if (PathList_MatchesPrefix(ReadPathList, entry.c_str()))
+    if (PathList_MatchesPrefix(PathWhitelist.ReadPathList, entry.c_str()))
         return true;
     DebugConsole->Output("Adding Workshop Item to whitelist: %s\n", path.c_str());
-    PathList_Add(ReadPathList, entry.c_str(), true);
+    PathList_Add(PathWhitelist.ReadPathList, entry.c_str(), true);
     return true;
 }
 

@@ -5,7 +5,7 @@
 // Calls that the library answers later take a request id, answer it at
 // once and post a Steam event with the same "id" when the result arrives.
 // The install folder of every subscribed item is added to the file layer's
-// read whitelist (ReadPathList) as one whole absolute folder, so scripts
+// read whitelist (PathWhitelist.ReadPathList) as one whole absolute folder, so scripts
 // can read the item's files by their full paths; a folder the library
 // names relatively or with ".." in it is refused and logged.
 //

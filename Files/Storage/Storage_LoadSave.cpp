@@ -15,8 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-PathList ReadPathList;
-PathList WritePathList;
+PathWhitelistState PathWhitelist;
 
 namespace {
 
@@ -100,6 +99,11 @@ std::string Fit(std::string path, size_t room)
 // Whitelists
 // ---------------------------------------------------------------------------
 
+void PathWhitelist_Reset()
+{
+    PathWhitelist = PathWhitelistState{};
+}
+
 void PathList_Add(PathList& list, const char* path, bool prefix)
 {
     if (path == nullptr)
@@ -147,7 +151,7 @@ std::string MapBundlePath(const char* name, size_t room)
     }
     if (inGiven > 0)
         return Fit(roots.bundle + Below(full, inGiven), room);
-    if (PathList_Matches(ReadPathList, full.c_str()))
+    if (PathList_Matches(PathWhitelist.ReadPathList, full.c_str()))
         return Fit(full, room);
     return std::string();
 }
@@ -157,7 +161,7 @@ std::string MapSavePath(const char* name, size_t room)
     if (name == nullptr || name[0] == '\0')
         return std::string();
     std::string full = FullPath(name);
-    bool listed = PathList_Matches(WritePathList, full.c_str());
+    bool listed = PathList_Matches(PathWhitelist.WritePathList, full.c_str());
     Roots roots = CurrentRoots();
     size_t inWorking = Covers(full, roots.working);
     size_t inGiven = Covers(full, roots.given);

@@ -38,11 +38,21 @@ struct PathList
     std::vector<Entry> entries;
 };
 
-/// Files picked in open-file dialogs: readable outside the bundle.
-extern PathList ReadPathList;
-/// Files picked in save-file dialogs, and whitelisted folders: writable
-/// outside the save folder.
-extern PathList WritePathList;
+/// The paths accepted outside the roots, under the engine's names.
+struct PathWhitelistState
+{
+    /// Files picked in open-file dialogs, and whitelisted folders: readable
+    /// outside the bundle.
+    PathList ReadPathList;
+    /// Files picked in save-file dialogs, and whitelisted folders: writable
+    /// outside the save folder.
+    PathList WritePathList;
+};
+extern PathWhitelistState PathWhitelist;
+
+/// Empties both lists. They carry over from one run to the next (a restart
+/// keeps what the user picked), so only tests call it.
+void PathWhitelist_Reset();
 
 void PathList_Add(PathList& list, const char* path, bool prefix);
 /// True when an exact entry equals the path or a prefix entry begins it.

@@ -41,8 +41,8 @@ void CountStep(VmContext* ctx)
 
 bool CountPump()
 {
-    if (++g_pumps >= PUMP_BUDGET && CurrentVmContext != nullptr)
-        VmStop(CurrentVmContext);
+    if (++g_pumps >= PUMP_BUDGET && Exec.CurrentVmContext != nullptr)
+        VmStop(Exec.CurrentVmContext);
     return true;
 }
 

@@ -47,8 +47,7 @@ void SnapshotMap(int32_t id, std::map<std::string, double>* reals, std::map<std:
 
 AsyncTestGame::AsyncTestGame()
 {
-    while (AsyncRequestList != nullptr)
-        RemoveAsyncRequest(AsyncRequestList);
+    AsyncRequests_Reset();
     m_game.objects.resize(1);
     m_game.objects[0].name = "listener";
     for (size_t i = 0; i < std::size(SUBTYPES); i++)
@@ -109,8 +108,7 @@ bool AsyncTestGame::StepUntilSeen(size_t count, int32_t subtype)
 
 AsyncTestGame::~AsyncTestGame()
 {
-    while (AsyncRequestList != nullptr)
-        RemoveAsyncRequest(AsyncRequestList);
+    AsyncRequests_Reset();
 }
 
 } // namespace test

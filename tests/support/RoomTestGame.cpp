@@ -63,8 +63,7 @@ RoomTestGame::~RoomTestGame()
     Object_Lists_Free();
     Object_Free();
     Code_FreeAll();
-    CompiledCodeMode = false;
-    Descriptor = GameDescriptor{};
+    Descriptor_Reset();
     MainLoop.PendingRoom = PENDING_ROOM_NONE;
     g_game = nullptr;
 }

@@ -142,8 +142,7 @@ FileRoots::~FileRoots()
     RunSettings.GameFilePath = m_oldGamePath;
     SetSaveDirectory("");
     StorageFolders_Reset();
-    ReadPathList = PathList{};
-    WritePathList = PathList{};
+    PathWhitelist_Reset();
 }
 
 namespace {

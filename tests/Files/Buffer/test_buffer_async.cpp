@@ -94,7 +94,7 @@ TEST_F(BufferAsync, ASaveOutsideAGroupIsWrittenIntoDefaultWhenTheListIsServed)
     int32_t buffer = BufferWith("hello world");
     double id = SaveAsync(buffer, "out.bin", 0, 5);
     ASSERT_GE(id, 0);
-    EXPECT_EQ(AsyncRequestList->id, id);
+    EXPECT_EQ(AsyncRequests.AsyncRequestList->id, id);
     std::memcpy(Buffer_Get(buffer)->GetData(), "HELLO", 5); // the bytes were taken at the call
     EXPECT_FALSE(fs::exists(roots.save + "default/out.bin")) << "nothing before the list is served";
 
@@ -105,7 +105,7 @@ TEST_F(BufferAsync, ASaveOutsideAGroupIsWrittenIntoDefaultWhenTheListIsServed)
     EXPECT_EQ(game.seen[0].Real("id"), id);
     EXPECT_EQ(game.seen[0].Real("status"), 1);
     EXPECT_EQ(game.seen[0].Real("error"), 0);
-    EXPECT_EQ(AsyncRequestList, nullptr);
+    EXPECT_EQ(AsyncRequests.AsyncRequestList, nullptr);
 }
 
 TEST_F(BufferAsync, ASaveRangeIsClippedToTheBufferAndANegativeSizeRefused)
@@ -222,12 +222,12 @@ TEST_F(BufferAsync, MisusedGroupsAreFatalAndAddNothing)
     EXPECT_FALSE(errors.Saw("FATAL"));
 
     errors.Clear();
-    const HTTP_REQ_CONTEXT* newest = AsyncRequestList;
+    const HTTP_REQ_CONTEXT* newest = AsyncRequests.AsyncRequestList;
     EXPECT_EQ(SaveAsync(999, "none.bin", 0, 1), -1);
     EXPECT_EQ(LoadAsync(999, "none.bin", 0, 1), -1);
     EXPECT_TRUE(errors.Saw("Illegal Buffer Index"));
     EXPECT_FALSE(errors.Saw("FATAL")) << "an id naming no buffer is reported, not fatal";
-    EXPECT_EQ(AsyncRequestList, newest) << "and makes no request";
+    EXPECT_EQ(AsyncRequests.AsyncRequestList, newest) << "and makes no request";
 }
 
 TEST_F(BufferAsync, ABufferWaitingForItsLoadCannotBeDeleted)
@@ -271,7 +271,7 @@ TEST_F(BufferAsync, TempLocationOpensOnlyFoldersInsideTheTemporaryOrSaveFolder)
     const std::string inside = temp + "/out/file.bin";
     EXPECT_FALSE(SaveWholeFile(inside.c_str(), "a", 1)) << "the temporary folder is not writable before";
 
-    const size_t entries = WritePathList.entries.size();
+    const size_t entries = PathWhitelist.WritePathList.entries.size();
     {
         test::ConsoleCapture consoles;
         for (std::string outside :
@@ -280,7 +280,7 @@ TEST_F(BufferAsync, TempLocationOpensOnlyFoldersInsideTheTemporaryOrSaveFolder)
         }
         EXPECT_NE(consoles.debug.text.find("temprloc ignored"), std::string::npos);
     }
-    EXPECT_EQ(WritePathList.entries.size(), entries) << "no folder outside was opened";
+    EXPECT_EQ(PathWhitelist.WritePathList.entries.size(), entries) << "no folder outside was opened";
 
     EXPECT_EQ(Option("temprloc", MakeString((temp + "/out").c_str())), 0);
     EXPECT_TRUE(SaveWholeFile(inside.c_str(), "a", 1));

@@ -42,7 +42,7 @@ void F_VmNewArray(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*
 
 void F_VmStackSize(ScriptValue* result, CInstance*, CInstance*, int, ScriptValue*)
 {
-    VmContext* ctx = CurrentVmContext;
+    VmContext* ctx = Exec.CurrentVmContext;
     VmFixture::frameNames.clear();
     VmFrame frame;
     for (int32_t level = 0; VmGetFrame(ctx, level, &frame); level++) {

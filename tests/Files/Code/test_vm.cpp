@@ -316,7 +316,7 @@ TEST_F(VmFixture, AStopAskedForWhileMessagesArePumpedEndsTheRun)
     // whether the code runs decoded or through the handlers.
     MessagePumpServices.pump = [] {
         g_pumps++;
-        VmStop(CurrentVmContext);
+        VmStop(Exec.CurrentVmContext);
         return true;
     };
     // The second loop is a script's: its argument compared and branched on.
@@ -352,7 +352,7 @@ TEST_F(VmFixture, NestedRunsHaveTheirOwnContext)
 {
     // vm_stack_size reads the context of the run it is called from.
     EXPECT_EQ(RunReal("call vm_stack_size, 0\n"), 16384);
-    EXPECT_EQ(CurrentVmContext, nullptr) << "none outside the machine";
+    EXPECT_EQ(Exec.CurrentVmContext, nullptr) << "none outside the machine";
 }
 
 } // namespace

@@ -138,9 +138,9 @@ TEST_F(VmFixture, ListingLinesHaveTheirColumns)
 TEST_F(VmFixture, TheListingOfARunIsOffUnlessAsked)
 {
     test::ConsoleCapture consoles;
-    VmListCodeSwitch = true;
+    Exec.VmListCodeSwitch = true;
     Run("push.e 1\npopz.i\n");
-    VmListCodeSwitch = false;
+    Exec_Reset();
     EXPECT_EQ(consoles.debug.text, "00000000 : 01000fc0                 push.e    1\n"
                                    "00000004 : 0000029f                 popz.i    \n");
 }

@@ -256,7 +256,7 @@ TEST_F(External, ARegisterCallbacksRoutineIsHandedTheEngineRoutinesAtDefinition)
     EXPECT_STREQ(entry("from").str, "library");
 
     // The event waits in the asynchronous list with its map.
-    HTTP_REQ_CONTEXT* record = AsyncRequestList;
+    HTTP_REQ_CONTEXT* record = AsyncRequests.AsyncRequestList;
     ASSERT_NE(record, nullptr);
     int32_t asyncLoad = -1;
     EXPECT_EQ(record->completion(record, record->userData, &asyncLoad), ASYNC_EVENT_SYSTEM);

@@ -41,7 +41,7 @@ using Clock = std::chrono::steady_clock;
 
 HTTP_REQ_CONTEXT* FindRecord(int32_t id)
 {
-    for (HTTP_REQ_CONTEXT* record = AsyncRequestList; record != nullptr; record = record->next)
+    for (HTTP_REQ_CONTEXT* record = AsyncRequests.AsyncRequestList; record != nullptr; record = record->next)
         if (record->id == id)
             return record;
     return nullptr;
@@ -115,11 +115,11 @@ protected:
 TEST_F(HttpBuiltins, AGetAnswersTheNextIdAndDeliversItsResultMapWithTheHeadersAsAMap)
 {
     server.Route("/api/message.php", HttpTestServer::Fixed(200, "Hello\nteam", {{"X-Kind", "news"}}));
-    const int32_t next = AsyncRequestNextId;
+    const int32_t next = AsyncRequests.AsyncRequestNextId;
     EXPECT_EQ(Get("/api/message.php"), next);
     HTTP_REQ_CONTEXT* record = FindRecord(next);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(AsyncRequestList, record);
+    EXPECT_EQ(AsyncRequests.AsyncRequestList, record);
 
     StepWhenDone();
     ASSERT_EQ(game.seen.size(), 1u);
@@ -137,7 +137,7 @@ TEST_F(HttpBuiltins, AGetAnswersTheNextIdAndDeliversItsResultMapWithTheHeadersAs
 
     EXPECT_EQ(DS_Map_Get(event.map), nullptr);
     EXPECT_EQ(DS_Map_Get(static_cast<int32_t>(event.Real("response_headers"))), nullptr) << "and dies with the request";
-    EXPECT_EQ(AsyncRequestList, nullptr);
+    EXPECT_EQ(AsyncRequests.AsyncRequestList, nullptr);
     EXPECT_EQ(HttpThreadTable.count, 0);
 
     HttpTestRequest sent = server.Requests().at(0);
@@ -147,7 +147,7 @@ TEST_F(HttpBuiltins, AGetAnswersTheNextIdAndDeliversItsResultMapWithTheHeadersAs
 
 TEST_F(HttpBuiltins, OnlyWebAddressesMakeRequestsAndRefusalsSpendNoId)
 {
-    const int32_t next = AsyncRequestNextId;
+    const int32_t next = AsyncRequests.AsyncRequestNextId;
     EXPECT_EQ(Call(F_HttpGet, {S("ftp://127.0.0.1/file")}), -1.0);
     EXPECT_EQ(Call(F_HttpGet, {S("HTTP://127.0.0.1/")}), -1.0) << "the scheme is compared as written";
     EXPECT_EQ(Call(F_HttpGet, {R(5)}), -1.0);
@@ -155,8 +155,8 @@ TEST_F(HttpBuiltins, OnlyWebAddressesMakeRequestsAndRefusalsSpendNoId)
     EXPECT_EQ(Call(F_HttpPostString, {S("file:///etc/passwd"), S("x")}), -1.0);
     EXPECT_EQ(Call(F_HttpGetFile, {S("gopher://x/"), S("a.txt")}), -1.0);
     EXPECT_EQ(Call(F_HttpRequest, {S("mailto:a@b"), S("GET"), R(-1), S("")}), -1.0);
-    EXPECT_EQ(AsyncRequestList, nullptr);
-    EXPECT_EQ(AsyncRequestNextId, next);
+    EXPECT_EQ(AsyncRequests.AsyncRequestList, nullptr);
+    EXPECT_EQ(AsyncRequests.AsyncRequestNextId, next);
 
     server.Route("/", HttpTestServer::Fixed(200, "x"));
     EXPECT_EQ(Get("/"), next) << "the next request takes the id that follows the last";
@@ -266,7 +266,7 @@ TEST_F(HttpBuiltins, ABodyArrivingSlowlyRaisesProgressEachStepUntilItIsDone)
         ASSERT_EQ(game.seen.size(), 3u);
         EXPECT_EQ(game.seen[2].Real("status"), 0.0);
         EXPECT_EQ(game.seen[2].Text("result"), "first second");
-        EXPECT_EQ(AsyncRequestList, nullptr);
+        EXPECT_EQ(AsyncRequests.AsyncRequestList, nullptr);
     }
 }
 
@@ -276,7 +276,7 @@ TEST_F(HttpBuiltins, EightRequestsRunAtOnceAndTheNinthStartsInTheStepTheFirstIsF
         server.Gate("held").Wait();
         connection.Respond(200, {}, "released");
     });
-    const int32_t first = AsyncRequestNextId;
+    const int32_t first = AsyncRequests.AsyncRequestNextId;
     for (int i = 0; i < 9; i++)
         EXPECT_EQ(Get("/held"), first + i);
     ASSERT_TRUE(server.WaitForRequests("/held", 8));
@@ -444,10 +444,10 @@ TEST_F(HttpRequestBuiltin, ABufferBodyIsReadWithinItsBuffer)
 
 TEST_F(HttpRequestBuiltin, ABodyOfAnotherKindMakesNoRequestButItsIdIsSpent)
 {
-    const int32_t next = AsyncRequestNextId;
+    const int32_t next = AsyncRequests.AsyncRequestNextId;
     EXPECT_EQ(Request("GET", MakeUndefined()), next);
     EXPECT_EQ(Request("GET", R(987654)), next + 1) << "a number that names no buffer";
-    EXPECT_EQ(AsyncRequestList, nullptr);
+    EXPECT_EQ(AsyncRequests.AsyncRequestList, nullptr);
     EXPECT_EQ(Request("GET", S("")), next + 2);
     StepWhenDone();
     EXPECT_EQ(game.seen.size(), 1u);
@@ -524,7 +524,7 @@ TEST_F(HttpBuiltins, ShutdownStopsHeldRequestsWithoutEvents)
     auto start = Clock::now();
     AsyncRequests_Shutdown();
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
-    EXPECT_EQ(AsyncRequestList, nullptr);
+    EXPECT_EQ(AsyncRequests.AsyncRequestList, nullptr);
     EXPECT_EQ(HttpThreadTable.count, 0);
     HandleAsyncRequests();
     EXPECT_TRUE(game.seen.empty());

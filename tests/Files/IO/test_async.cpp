@@ -27,17 +27,17 @@ protected:
 
 TEST_F(AsyncRequests, RecordsTakeConsecutiveIdsFromOneCounterAndJoinAtTheHead)
 {
-    int32_t first = AsyncRequestNextId;
+    int32_t first = ::AsyncRequests.AsyncRequestNextId;
     auto* a = new HTTP_REQ_CONTEXT("http://a", 0, nullptr, nullptr, nullptr);
     PostAsyncEvent(OneEntryMap("k", 1), ASYNC_EVENT_SYSTEM);
     int32_t spent = AsyncRequest_TakeId();
     auto* b = new HTTP_REQ_CONTEXT(nullptr, 16, nullptr, nullptr, nullptr);
 
     EXPECT_EQ(a->id, first);
-    EXPECT_EQ(AsyncRequestList->next->id, first + 1) << "the posted event";
+    EXPECT_EQ(::AsyncRequests.AsyncRequestList->next->id, first + 1) << "the posted event";
     EXPECT_EQ(spent, first + 2);
     EXPECT_EQ(b->id, first + 3) << "an id taken without a record is never given again";
-    EXPECT_EQ(AsyncRequestList, b);
+    EXPECT_EQ(::AsyncRequests.AsyncRequestList, b);
 
     EXPECT_EQ(b->state.load(), ASYNC_CREATED);
     EXPECT_EQ(b->status.load(), 200);
@@ -55,7 +55,7 @@ TEST_F(AsyncRequests, APostedEventIsDeliveredOnceWithItsMapWhichIsThenDestroyed)
 {
     int32_t map = OneEntryMap("gamepad discovered", 1);
     PostAsyncEvent(map, ASYNC_EVENT_SYSTEM);
-    int32_t id = AsyncRequestList->id;
+    int32_t id = ::AsyncRequests.AsyncRequestList->id;
     EXPECT_TRUE(game.seen.empty()) << "nothing before the walk";
 
     HandleAsyncRequests();
@@ -65,8 +65,8 @@ TEST_F(AsyncRequests, APostedEventIsDeliveredOnceWithItsMapWhichIsThenDestroyed)
     EXPECT_EQ(game.seen[0].Real("gamepad discovered"), 1.0);
     EXPECT_EQ(DS_Map_Get(map), nullptr) << "the map dies with its event";
     EXPECT_EQ(BuiltinRunState.asyncLoad, -1);
-    EXPECT_EQ(AsyncRequestList, nullptr);
-    EXPECT_NE(id, AsyncRequestNextId);
+    EXPECT_EQ(::AsyncRequests.AsyncRequestList, nullptr);
+    EXPECT_NE(id, ::AsyncRequests.AsyncRequestNextId);
 
     HandleAsyncRequests();
     EXPECT_EQ(game.seen.size(), 1u);
@@ -95,7 +95,7 @@ TEST_F(AsyncRequests, AnEventPostedDuringAnEventIsDeliveredInTheSameStep)
     ASSERT_EQ(game.seen.size(), 2u);
     EXPECT_EQ(game.seen[0].Real("first"), 1.0);
     EXPECT_EQ(game.seen[1].Real("second"), 2.0);
-    EXPECT_EQ(AsyncRequestList, nullptr);
+    EXPECT_EQ(::AsyncRequests.AsyncRequestList, nullptr);
 }
 
 TEST_F(AsyncRequests, FinishedRecordsAreDeliveredOldestLastAfterTheNewer)
@@ -122,12 +122,12 @@ TEST_F(AsyncRequests, EventCodeThatKeepsPostingCannotHoldTheStep)
     PostAsyncEvent(OneEntryMap("again", 0), ASYNC_EVENT_SAVE_LOAD);
     HandleAsyncRequests();
     EXPECT_EQ(game.seen.size(), 1u + ASYNC_WALK_LATE_DELIVERIES) << "the step ends";
-    ASSERT_NE(AsyncRequestList, nullptr) << "the last one waits for the next step";
+    ASSERT_NE(::AsyncRequests.AsyncRequestList, nullptr) << "the last one waits for the next step";
 
     game.during = nullptr;
     HandleAsyncRequests();
     EXPECT_EQ(game.seen.size(), 2u + ASYNC_WALK_LATE_DELIVERIES);
-    EXPECT_EQ(AsyncRequestList, nullptr);
+    EXPECT_EQ(::AsyncRequests.AsyncRequestList, nullptr);
 }
 
 int32_t g_perStepCalls = 0;
@@ -148,7 +148,7 @@ TEST_F(AsyncRequests, PerStepWorkRunsOncePerStepAlthoughTheWalkStartsAgainAfterD
     EXPECT_EQ(g_perStepCalls, 1);
     HandleAsyncRequests();
     EXPECT_EQ(g_perStepCalls, 2);
-    EXPECT_EQ(AsyncRequestList, waiting);
+    EXPECT_EQ(::AsyncRequests.AsyncRequestList, waiting);
 }
 
 int32_t g_lastCompletionMap = -1;
@@ -182,7 +182,7 @@ TEST_F(AsyncRequests, ARecordReceivingRaisesProgressEachStepOnlyWithACompletion)
     HandleAsyncRequests();
     ASSERT_EQ(game.seen.size(), 2u);
     EXPECT_EQ(game.seen[1].Real("sizeDownloaded"), 600.0);
-    EXPECT_EQ(AsyncRequestList, loud) << "both still wait";
+    EXPECT_EQ(::AsyncRequests.AsyncRequestList, loud) << "both still wait";
 }
 
 TEST_F(AsyncRequests, ASubtypeBelowSixtyRaisesNoEventButItsMapIsStillDestroyed)
@@ -193,7 +193,7 @@ TEST_F(AsyncRequests, ASubtypeBelowSixtyRaisesNoEventButItsMapIsStillDestroyed)
     g_lastCompletionMap = -1;
     HandleAsyncRequests();
     EXPECT_TRUE(game.seen.empty());
-    EXPECT_EQ(AsyncRequestList, nullptr);
+    EXPECT_EQ(::AsyncRequests.AsyncRequestList, nullptr);
     ASSERT_GE(g_lastCompletionMap, 0);
     EXPECT_EQ(DS_Map_Get(g_lastCompletionMap), nullptr);
 }
@@ -211,7 +211,7 @@ TEST_F(AsyncRequests, ShutdownDropsWhatIsListedWithItsCleanupAndWithoutEvents)
     PostAsyncEvent(map, ASYNC_EVENT_SYSTEM);
     new HTTP_REQ_CONTEXT("http://x", 0, CompleteWithSubtype, CountCleanup, nullptr);
     AsyncRequests_Shutdown();
-    EXPECT_EQ(AsyncRequestList, nullptr);
+    EXPECT_EQ(::AsyncRequests.AsyncRequestList, nullptr);
     EXPECT_EQ(g_cleanups, 1);
     EXPECT_EQ(DS_Map_Get(map), nullptr) << "the posted map goes with its record";
     HandleAsyncRequests();

@@ -276,8 +276,8 @@ TEST_F(ScriptDialogs, FileDialogsKeepTheCurrentFolderAndListTheChosenPath)
     host.chosen = elsewhere.File("picked.txt");
     EXPECT_EQ(CallText(F_GetSaveFilename, {MakeString("Text|*.txt"), MakeString("a.txt")}), *host.chosen);
     EXPECT_EQ(std::filesystem::current_path(), before);
-    EXPECT_TRUE(PathList_Matches(WritePathList, host.chosen->c_str()));
-    EXPECT_FALSE(PathList_Matches(ReadPathList, host.chosen->c_str()));
+    EXPECT_TRUE(PathList_Matches(PathWhitelist.WritePathList, host.chosen->c_str()));
+    EXPECT_FALSE(PathList_Matches(PathWhitelist.ReadPathList, host.chosen->c_str()));
 
     const size_t shown = host.shown.size();
     EXPECT_EQ(CallText(F_GetOpenFilenameExt, {MakeString("a"), MakeString("b"), MakeString("c")}), "");

@@ -50,7 +50,7 @@ protected:
         InstanceRegistry_Reset();
         CurrentRoom = nullptr;
         Object_Free();
-        Descriptor = GameDescriptor{};
+        Descriptor_Reset();
     }
 
     CInstance* Make(int32_t object, float depthOverride = -1.0f)

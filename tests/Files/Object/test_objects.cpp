@@ -34,8 +34,7 @@ protected:
     void TearDown() override
     {
         Object_Free();
-        CompiledCodeMode = false;
-        Descriptor = GameDescriptor{};
+        Descriptor_Reset();
     }
 
     bool Load(const std::vector<ObjectRecord>& objects, int32_t version = 14)

@@ -82,9 +82,9 @@ PhysicsTestGame::PhysicsTestGame()
 
 PhysicsTestGame::~PhysicsTestGame()
 {
-    // The rooms go (with their worlds) before the seams are emptied.
+    // The rooms go (with their worlds, and the current room with them)
+    // before the seams are emptied.
     Run_FreeWorkingCopies();
-    CurrentRoom = nullptr;
     StepServices.physicsWorldUpdate = NullStep_PhysicsWorldUpdate;
     Sprite_SetTable(nullptr);
 }

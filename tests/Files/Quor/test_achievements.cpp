@@ -221,14 +221,14 @@ TEST_F(Achievements, CloudRequestsTakeTheirIdsSoAnHttpGetGetsAnother)
 TEST_F(Achievements, CloudFileSaveReadsTheSaveFolderThenTheGameFolder)
 {
     WriteText(roots.game + "level.dat", "level");
-    const int32_t next = AsyncRequestNextId;
+    const int32_t next = AsyncRequests.AsyncRequestNextId;
     EXPECT_EQ(Call(F_CloudFileSave, {S("level.dat"), S("the level")}), static_cast<double>(next));
-    EXPECT_EQ(AsyncRequestNextId, next + 1);
+    EXPECT_EQ(AsyncRequests.AsyncRequestNextId, next + 1);
 
     test::ConsoleCapture consoles;
     EXPECT_EQ(Call(F_CloudFileSave, {S("missing.dat"), S("none")}), 0.0);
     EXPECT_EQ(consoles.debug.text, "ERROR!!! :: Failed to open file: missing.dat\n");
-    EXPECT_EQ(AsyncRequestNextId, next + 1) << "no id for a request not made";
+    EXPECT_EQ(AsyncRequests.AsyncRequestNextId, next + 1) << "no id for a request not made";
 }
 
 TEST_F(Achievements, CloudCompletionBuildsTheEventMap)

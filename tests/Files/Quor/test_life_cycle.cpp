@@ -153,19 +153,16 @@ protected:
     }
     void TearDown() override
     {
-        if (ScriptCallbackQueue != -1)
-            DsQueueTable().Destroy(ScriptCallbackQueue, false);
-        ScriptCallbackQueue = -1;
         QuorFunctions_Shutdown();
+        Quor_Reset();
         Script_Free();
-        CompiledCodeMode = false;
-        Descriptor = GameDescriptor{};
+        Descriptor_Reset();
     }
 
     CDS_Queue* MakeQueue()
     {
-        ScriptCallbackQueue = DsQueueTable().Add(std::make_unique<CDS_Queue>());
-        return DsQueueTable().Get(ScriptCallbackQueue);
+        Quor.ScriptCallbackQueue = DsQueueTable().Add(std::make_unique<CDS_Queue>());
+        return DsQueueTable().Get(Quor.ScriptCallbackQueue);
     }
 
     static void Enqueue(CDS_Queue* queue, std::vector<ScriptValue> values)
@@ -223,10 +220,10 @@ TEST_F(ScriptCallbacks, TheStepsAsynchronousWorkRunsThem)
 
 TEST_F(ScriptCallbacks, ALayerStartMakesTheTwoLocks)
 {
-    ASSERT_NE(AchievementCacheLock, nullptr);
-    ASSERT_NE(ScriptCallbackLock, nullptr);
-    EXPECT_EQ(AchievementCacheLock->Name(), "comsachievementcache");
-    EXPECT_EQ(ScriptCallbackLock->Name(), "comskvlcallbacks");
+    ASSERT_NE(Quor.AchievementCacheLock, nullptr);
+    ASSERT_NE(Quor.ScriptCallbackLock, nullptr);
+    EXPECT_EQ(Quor.AchievementCacheLock->Name(), "comsachievementcache");
+    EXPECT_EQ(Quor.ScriptCallbackLock->Name(), "comskvlcallbacks");
 }
 
 } // namespace

@@ -41,8 +41,7 @@ TEST(CodeObjects, IndexedCodeBindsItsCompiledRoutine)
         EXPECT_EQ(g_self, self);
     }
     EXPECT_EQ(Code_ChainCount(), chain);
-    CompiledCodeMode = false;
-    Descriptor = GameDescriptor{};
+    Descriptor_Reset();
 }
 
 TEST(CodeObjects, CodeWithNothingToRunSucceeds)

@@ -76,8 +76,7 @@ protected:
     void TearDown() override
     {
         Script_Free();
-        CompiledCodeMode = false;
-        Descriptor = GameDescriptor{};
+        Descriptor_Reset();
     }
 
     std::vector<uint8_t> file;

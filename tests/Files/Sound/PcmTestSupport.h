@@ -50,7 +50,7 @@ struct PostedEvent
 inline std::vector<PostedEvent> PostedEvents()
 {
     std::vector<PostedEvent> posted;
-    for (HTTP_REQ_CONTEXT* record = AsyncRequestList; record != nullptr; record = record->next) {
+    for (HTTP_REQ_CONTEXT* record = AsyncRequests.AsyncRequestList; record != nullptr; record = record->next) {
         PostedEvent event;
         if (record->state.load() == ASYNC_FINISHED && record->completion != nullptr)
             event.subtype = record->completion(record, record->userData, &event.map);
@@ -63,8 +63,7 @@ inline std::vector<PostedEvent> PostedEvents()
 /// events.
 inline void DropPostedEvents()
 {
-    while (AsyncRequestList != nullptr)
-        RemoveAsyncRequest(AsyncRequestList);
+    AsyncRequests_Reset();
 }
 
 } // namespace test

@@ -23,7 +23,7 @@ TEST_F(SteamTest, ANoticeAboutAnotherApplicationsItemRaisesNoEvent)
 TEST_F(SteamTest, AKnownPersonaNameAnswersTheNextIdButOneAndTheNextRequestTakesItAgain)
 {
     Start();
-    const int32_t next = AsyncRequestNextId;
+    const int32_t next = AsyncRequests.AsyncRequestNextId;
     const int32_t id = SteamEvent_PostKnownPersonaName("Ann", 42);
     EXPECT_EQ(id, next + 1);
     // The posting took `next`; the next request takes the event's id.

@@ -375,7 +375,7 @@ TEST_F(SteamServicesTest, AnotherUsersNameArrivesLaterAsASteamEventWithTheIdItsC
     PersonaStateChange_t other;
     other.steamId = 0x0220000100000BADull;
     fakesteam::FakeSteam_QueueCallback(STEAM_CALLBACK_PERSONA_STATE_CHANGE, &other, sizeof(other));
-    const int32_t next = AsyncRequestNextId;
+    const int32_t next = AsyncRequests.AsyncRequestNextId;
     const double fetched = Call("steam_get_user_persona_name", {MakeInt64(static_cast<int64_t>(stranger))});
     EXPECT_EQ(fetched, next);
     EXPECT_EQ(SteamFriends_ListenerCount(), 1);

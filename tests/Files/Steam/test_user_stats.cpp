@@ -240,10 +240,10 @@ TEST_F(SteamStatsTest, ADownloadOf150EntriesReports100WithNamesEscapedAndDetails
     library.personaNames[1000] = "Ann \"the\\ best\"\x01";
     StartReady();
 
-    const int32_t before = AsyncRequestNextId;
+    const int32_t before = AsyncRequests.AsyncRequestNextId;
     const double id = Call("steam_download_scores", {Text("hiscores"), MakeReal(1), MakeReal(150)});
     EXPECT_EQ(id, before);
-    EXPECT_EQ(AsyncRequestNextId, before + 1);
+    EXPECT_EQ(AsyncRequests.AsyncRequestNextId, before + 1);
     Step();
     EXPECT_TRUE(Contains(TakeLog(), "Sending queued LB get: hiscores, " + std::to_string(before) + ", 0, 1, 150 \n"));
     Step();
@@ -361,10 +361,10 @@ TEST_F(SteamStatsTest, BoardCallsNeedALoggedOnUser)
     EXPECT_EQ(TakeLog(), "Create leaderboard failed: must be logged on\n");
     EXPECT_EQ(Call("steam_upload_score", {Text("hiscores"), MakeReal(1)}), -1.0);
     EXPECT_EQ(TakeLog(), "Upload score failed: must be logged on\n");
-    const int32_t before = AsyncRequestNextId;
+    const int32_t before = AsyncRequests.AsyncRequestNextId;
     EXPECT_EQ(Call("steam_download_scores_around_user", {Text("hiscores"), MakeReal(-2), MakeReal(2)}), -1.0);
     EXPECT_EQ(TakeLog(), "Download scores failed: must be logged on\n");
-    EXPECT_EQ(AsyncRequestNextId, before);
+    EXPECT_EQ(AsyncRequests.AsyncRequestNextId, before);
     EXPECT_TRUE(library.findsAsked.empty());
 }
 

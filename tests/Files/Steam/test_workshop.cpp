@@ -83,7 +83,7 @@ protected:
     std::vector<std::string> ReadPrefixes() const
     {
         std::vector<std::string> prefixes;
-        for (const PathList::Entry& entry : ReadPathList.entries)
+        for (const PathList::Entry& entry : PathWhitelist.ReadPathList.entries)
             if (entry.prefix)
                 prefixes.push_back(entry.path);
         return prefixes;
@@ -325,7 +325,7 @@ TEST_F(SteamWorkshopTest, InstallFoldersThatAreRelativeOrClimbAreRefusedAndLogge
     StartQuiet();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
-        ReadPathList = PathList{};
+        PathWhitelist_Reset();
         TakeLog();
         EXPECT_EQ(SteamWorkshop_WhitelistFolder(c.folder.c_str(), c.legacy), !c.entry.empty());
         if (c.entry.empty()) {
@@ -336,7 +336,7 @@ TEST_F(SteamWorkshopTest, InstallFoldersThatAreRelativeOrClimbAreRefusedAndLogge
         }
     }
     // A folder already covered is not added again.
-    ReadPathList = PathList{};
+    PathWhitelist_Reset();
     EXPECT_TRUE(SteamWorkshop_WhitelistFolder((base + "/a").c_str(), false));
     TakeLog();
     EXPECT_TRUE(SteamWorkshop_WhitelistFolder((base + "/a/inner").c_str(), false));

@@ -90,22 +90,22 @@ TEST(FileLocations, WhitelistedPathsPassOutsideTheRoots)
     EXPECT_EQ(MapSavePath(picked), "");
     consoles.debug.text.clear();
 
-    PathList_Add(WritePathList, picked, false);
-    PathList_Add(ReadPathList, picked, false);
+    PathList_Add(PathWhitelist.WritePathList, picked, false);
+    PathList_Add(PathWhitelist.ReadPathList, picked, false);
     EXPECT_EQ(MapSavePath(picked), picked);
     EXPECT_EQ(MapBundlePath(picked), picked);
     EXPECT_EQ(consoles.debug.text, "") << "a picked file is written without a message";
     EXPECT_EQ(MapSavePath("/media/usb/picked.sav"), "") << "another spelling is another file here";
 
     std::string inWork = roots.work + "listed.txt";
-    PathList_Add(WritePathList, inWork.c_str(), false);
+    PathList_Add(PathWhitelist.WritePathList, inWork.c_str(), false);
     consoles.debug.text.clear();
     EXPECT_EQ(MapSavePath(inWork.c_str()), roots.save + "listed.txt");
     EXPECT_EQ(consoles.debug.text, std::string(REDIRECT) + " '" + roots.save + "listed.txt'\n");
 
-    PathList_Add(WritePathList, "/var/tmp/group/", true);
-    EXPECT_TRUE(PathList_MatchesPrefix(WritePathList, "/var/tmp/group/a/b"));
-    EXPECT_FALSE(PathList_MatchesPrefix(WritePathList, picked));
+    PathList_Add(PathWhitelist.WritePathList, "/var/tmp/group/", true);
+    EXPECT_TRUE(PathList_MatchesPrefix(PathWhitelist.WritePathList, "/var/tmp/group/a/b"));
+    EXPECT_FALSE(PathList_MatchesPrefix(PathWhitelist.WritePathList, picked));
     EXPECT_EQ(MapSavePath("/var/tmp/group/a.bin"), "/var/tmp/group/a.bin");
 }
 

@@ -29,8 +29,7 @@ protected:
     void TearDown() override
     {
         TimeLine_Free();
-        CompiledCodeMode = false;
-        Descriptor = GameDescriptor{};
+        Descriptor_Reset();
         EventDispatch_Reset();
     }
 
