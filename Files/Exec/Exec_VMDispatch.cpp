@@ -26,7 +26,6 @@
 #include "Files/Exec/Script_Main.h"
 #include "Files/Variable/Store/Variable_List.h"
 #include "Files/Variable/Store/Variable_Names.h"
-#include "Platform/MemoryManager.h"
 #include "Platform/Profiler.h"
 #include "Platform/RunState.h"
 
@@ -722,8 +721,8 @@ template <int32_t Code> inline bool QuickPopVariable(const Op& op, uint8_t** sp,
 
 // The element `index` (0 or more) of the array `target` holds when the
 // array may be written in place and the element lies inside its row's
-// block, the row's count grown to cover it (the slots past the count are
-// zero bytes, Real 0, as the array's own growth leaves them); else null.
+// block, the row's count grown to cover it (the slots taken in Real 0, as
+// the array's own growth makes them); else null.
 // An array without owner takes `target` as its owner, as a store does.
 inline ScriptValue* WritableElement(ScriptValue* target, int32_t index)
 {
@@ -739,10 +738,9 @@ inline ScriptValue* WritableElement(ScriptValue* target, int32_t index)
         return nullptr;
     ArrayRow& slots = array->rows[row];
     if (column >= slots.length) {
-        size_t room = MemoryManager::GetSize(slots.elements) / sizeof(ScriptValue);
-        if (static_cast<size_t>(column) >= room)
+        if (column >= slots.capacity)
             return nullptr;
-        slots.length = column + 1;
+        ArrayRow_Extend(&slots, column);
     }
     if (array->owner == nullptr)
         array->owner = target;
