@@ -191,6 +191,39 @@ void* MemoryManager::ReAlloc(void* block, size_t newSize, const char* file, int 
     return grown;
 }
 
+void* MemoryManager::Grow(void* block, size_t newSize, const char* file, int line)
+{
+    if (block == nullptr)
+        return Alloc(newSize, file, line, false);
+
+    const bool ours = HasMarkers(block);
+    ENGINE_ASSERT(ours);
+    if (!ours)
+        return nullptr;
+
+    MemoryBlockHeader* header = HeaderOf(block);
+    size_t oldSize = header->size & SIZE_MASK;
+    if (oldSize >= newSize)
+        return block;
+    if (newSize > MEMORY_MAX_BLOCK)
+        OutOfMemory();
+
+    // The system's realloc extends the block in place when the memory after
+    // it is free (as for an array filled one element at a time), else it
+    // moves the payload. The markers are cleared first so that the old place,
+    // if freed, is not taken for a block.
+    header->marker1 = 0;
+    header->marker2 = 0;
+    auto* grown = static_cast<MemoryBlockHeader*>(std::realloc(header, newSize + sizeof(MemoryBlockHeader)));
+    if (grown == nullptr)
+        OutOfMemory();
+    grown->size = static_cast<uint32_t>(newSize);
+    grown->marker1 = MEMORY_MARKER_1;
+    grown->marker2 = MEMORY_MARKER_2;
+    g_bytesInUse.fetch_add(static_cast<int64_t>(newSize - oldSize), std::memory_order_relaxed);
+    return grown + 1;
+}
+
 size_t MemoryManager::GetSize(const void* block)
 {
     if (block == nullptr)

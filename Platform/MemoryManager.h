@@ -43,6 +43,14 @@ public:
     /// behaves as a zero-filled Alloc.
     static void* ReAlloc(void* block, size_t newSize, const char* file, int line);
 
+    /// A block of at least `newSize` bytes holding the old payload, for a
+    /// caller that keeps its own count of the bytes in use: the bytes past
+    /// the old payload are left as they are (not zeroed), and the block
+    /// grows where it lies when the system allocator has room after it.
+    /// A block already that big is returned unchanged. Null behaves as
+    /// Alloc without zero fill.
+    static void* Grow(void* block, size_t newSize, const char* file, int line);
+
     /// ReAlloc of the pointer held by `variable`, stored back into it.
     template <typename T> static T* ReAllocRef(T*& variable, size_t newSize, const char* file, int line)
     {
@@ -85,4 +93,5 @@ void Code_FreeMemory(void* block);
 #define MEM_ALLOC(size) MemoryManager::Alloc((size), __FILE__, __LINE__, true)
 #define MEM_ALLOC_NOZERO(size) MemoryManager::Alloc((size), __FILE__, __LINE__, false)
 #define MEM_REALLOC(block, size) MemoryManager::ReAlloc((block), (size), __FILE__, __LINE__)
+#define MEM_GROW(block, size) MemoryManager::Grow((block), (size), __FILE__, __LINE__)
 #define MEM_REALLOC_REF(variable, size) MemoryManager::ReAllocRef((variable), (size), __FILE__, __LINE__)

@@ -39,12 +39,14 @@ void FreeArray(ScriptArray* first)
         for (int32_t r = 0; r < array->rowCount; r++) {
             ArrayRow& row = array->rows[r];
             for (int32_t c = 0; c < row.length; c++) {
+                // The elements' block is freed next: only what they own
+                // needs letting go.
                 ScriptValue& element = row.elements[c];
-                ScriptArray* inner = element.Kind() == VALUE_ARRAY ? element.arr : nullptr;
-                if (inner == nullptr)
-                    ReleaseValue(&element);
-                else if (DropHold(inner, &element))
-                    pending.push_back(inner);
+                ValueKind kind = element.Kind();
+                if (kind == VALUE_STRING)
+                    ReleaseOwningValue(&element);
+                else if (kind == VALUE_ARRAY && element.arr != nullptr && DropHold(element.arr, &element))
+                    pending.push_back(element.arr);
             }
             FreeMemory(row.elements);
         }
@@ -58,38 +60,42 @@ void FreeArray(ScriptArray* first)
     }
 }
 
-// Makes room for `needed` items in a block holding `used`. The block grows
-// by half again at least, so filling an array one element at a time stays
-// linear; the slots past `used` are zero bytes (Real 0 or an empty row)
-// because blocks grow zero-filled and are never written beyond the count.
-void* GrowBlock(void* block, int32_t used, int32_t needed, size_t itemSize)
+// The block size of `needed` items in a block holding `used`: half again as
+// many as used at least, so that filling an array one element at a time
+// stays linear.
+size_t GrownSize(int32_t used, int32_t needed, size_t itemSize)
 {
     size_t bytes = itemSize * static_cast<size_t>(needed);
-    if (MemoryManager::GetSize(block) >= bytes)
-        return block;
-    size_t spare = itemSize * static_cast<size_t>(used / 2);
-    size_t grown = bytes + spare;
-    if (grown > MEMORY_MAX_BLOCK)
-        grown = bytes;
-    return MEM_REALLOC(block, grown);
+    size_t grown = bytes + itemSize * static_cast<size_t>(used / 2);
+    return grown > MEMORY_MAX_BLOCK ? bytes : grown;
 }
 
-// Grows the row table to `row` + 1 rows when needed (new rows empty).
+// Grows the row table to `row` + 1 rows when needed (new rows empty: the
+// table grows zero-filled).
 void GrowRows(ScriptArray* array, int32_t row)
 {
     if (row < array->rowCount)
         return;
-    array->rows = static_cast<ArrayRow*>(GrowBlock(array->rows, array->rowCount, row + 1, sizeof(ArrayRow)));
+    size_t bytes = sizeof(ArrayRow) * static_cast<size_t>(row + 1);
+    if (MemoryManager::GetSize(array->rows) < bytes)
+        array->rows =
+            static_cast<ArrayRow*>(MEM_REALLOC(array->rows, GrownSize(array->rowCount, row + 1, sizeof(ArrayRow))));
     array->rowCount = row + 1;
 }
 
 // Grows a row to `column` + 1 elements when needed (new elements Real 0).
+// The block grows without zero fill: only the slots the row takes in are
+// made Real 0.
 void GrowRow(ArrayRow* row, int32_t column)
 {
     if (column < row->length)
         return;
-    row->elements = static_cast<ScriptValue*>(GrowBlock(row->elements, row->length, column + 1, sizeof(ScriptValue)));
-    row->length = column + 1;
+    if (column >= row->capacity) {
+        size_t bytes = GrownSize(row->length, column + 1, sizeof(ScriptValue));
+        row->elements = static_cast<ScriptValue*>(MEM_GROW(row->elements, bytes));
+        row->capacity = static_cast<int32_t>(MemoryManager::GetSize(row->elements) / sizeof(ScriptValue));
+    }
+    ArrayRow_Extend(row, column);
 }
 
 void RecordIndexError(const ScriptArray* array, int32_t row, int32_t column)
@@ -153,6 +159,7 @@ ScriptArray* ArrayCopy(const ScriptArray* array, ScriptValue* newOwner)
             continue;
         ArrayRow& to = copy->rows[r];
         to.length = from.length;
+        to.capacity = from.length;
         to.elements = static_cast<ScriptValue*>(MEM_ALLOC(sizeof(ScriptValue) * static_cast<size_t>(from.length)));
         // Texts are duplicated; nested arrays are shared, not copied.
         for (int32_t c = 0; c < from.length; c++)

@@ -10,13 +10,20 @@
 #include "Files/Code/Code_Value.h"
 
 #include <cstdint>
+#include <cstring>
 
-/// One row: `length` elements in an engine block (null when empty).
+/// One row: `length` elements in an engine block (null when empty). The
+/// block has room for `capacity` elements when the row grew here (the slots
+/// past the length hold no value yet: a write past the length makes the
+/// slots up to it Real 0 first); a row made at its exact size elsewhere
+/// leaves `capacity` 0.
 struct ArrayRow
 {
     int32_t length = 0;
+    int32_t capacity = 0;
     ScriptValue* elements = nullptr;
 };
+static_assert(sizeof(ArrayRow) == 16);
 
 struct ScriptArray
 {
@@ -58,6 +65,20 @@ void ArraySetElement(ScriptValue* target, const ScriptValue& source, int32_t ind
 
 /// Assignment to a variable with or without index (copy on write).
 void ArraySet(ScriptValue* target, ScriptValue* source, int32_t index);
+
+/// Makes the elements of `row` from its length up to and including `column`
+/// (which lies inside the block: below its capacity) Real 0 and the row that
+/// long. The in-place stores of the byte-code machine use it.
+inline void ArrayRow_Extend(ArrayRow* row, int32_t column)
+{
+    // Most writes append one element: the gap before it is rare.
+    static_assert(VALUE_REAL == 0);
+    std::memset(static_cast<void*>(row->elements + column), 0, sizeof(ScriptValue));
+    if (column > row->length) [[unlikely]]
+        std::memset(static_cast<void*>(row->elements + row->length), 0,
+                    sizeof(ScriptValue) * static_cast<size_t>(column - row->length));
+    row->length = column + 1;
+}
 
 /// Compiled code's element for writing: makes `value` an array it may write,
 /// grows it, and answers the element (null for a negative index).

@@ -26,7 +26,6 @@
 #include "Files/Exec/Script_Main.h"
 #include "Files/Variable/Store/Variable_List.h"
 #include "Files/Variable/Store/Variable_Names.h"
-#include "Platform/MemoryManager.h"
 #include "Platform/Profiler.h"
 #include "Platform/RunState.h"
 
@@ -114,6 +113,9 @@ enum class OpKind : uint8_t
     // push.v local.x, then a store into an element at a local's index (one
     // of the two runs above)
     LocalElementStore,
+    // A loop's step and its jump back: push.v local.x, push of an integer,
+    // add/sub/mul .i.v, pop.v.v local.y, b to a LocalCompareBranch on y
+    LocalStepLoop,
 };
 
 /// One instruction, decoded.
@@ -336,8 +338,9 @@ inline int32_t IndexRunLength(OpKind kind)
 
 // Marks the runs of records that are done as one: a script's argument
 // returned, or against a small integer (`if argument0 < 2`, `argument0 - 1`), a local
-// against one, and an element of a local array at a local's index. The End
-// record closes the list, so a run never passes it.
+// against one, an element of a local array at a local's index, and a loop's
+// step with its jump back. The End record closes the list, so a run never
+// passes it.
 void Combine(std::vector<Op>* ops)
 {
     for (size_t i = 0; i + 1 < ops->size(); i++) {
@@ -386,6 +389,17 @@ void Combine(std::vector<Op>* ops)
         if (first.kind == OpKind::PushLocal &&
             (element == OpKind::LocalIndexPop || element == OpKind::StackLocalIndexPop))
             first.kind = OpKind::LocalElementStore;
+    }
+    // A loop's step followed by the jump back to the head comparing the
+    // local it stored with an integer.
+    for (size_t i = 0; i + 4 < ops->size(); i++) {
+        Op& first = (*ops)[i];
+        const Op& jump = (*ops)[i + 4];
+        if (first.kind != OpKind::LocalArithmeticStore || jump.kind != OpKind::Branch)
+            continue;
+        const Op& head = (*ops)[static_cast<size_t>(jump.target)];
+        if (head.kind == OpKind::LocalCompareBranch && head.value.i == (*ops)[i + 3].value.i)
+            first.kind = OpKind::LocalStepLoop;
     }
 }
 
@@ -722,8 +736,8 @@ template <int32_t Code> inline bool QuickPopVariable(const Op& op, uint8_t** sp,
 
 // The element `index` (0 or more) of the array `target` holds when the
 // array may be written in place and the element lies inside its row's
-// block, the row's count grown to cover it (the slots past the count are
-// zero bytes, Real 0, as the array's own growth leaves them); else null.
+// block, the row's count grown to cover it (the slots taken in Real 0, as
+// the array's own growth makes them); else null.
 // An array without owner takes `target` as its owner, as a store does.
 inline ScriptValue* WritableElement(ScriptValue* target, int32_t index)
 {
@@ -739,10 +753,9 @@ inline ScriptValue* WritableElement(ScriptValue* target, int32_t index)
         return nullptr;
     ArrayRow& slots = array->rows[row];
     if (column >= slots.length) {
-        size_t room = MemoryManager::GetSize(slots.elements) / sizeof(ScriptValue);
-        if (static_cast<size_t>(column) >= room)
+        if (column >= slots.capacity)
             return nullptr;
-        slots.length = column + 1;
+        ArrayRow_Extend(&slots, column);
     }
     if (array->owner == nullptr)
         array->owner = target;
@@ -958,8 +971,9 @@ bool RunOps(VmContext* ctx, uint8_t** stack)
         &&argumentReturn,
         &&localElementArithmetic,
         &&localElementStore,
+        &&localStepLoop,
     };
-    static_assert(sizeof KIND_CODE / sizeof KIND_CODE[0] == static_cast<size_t>(OpKind::LocalElementStore) + 1);
+    static_assert(sizeof KIND_CODE / sizeof KIND_CODE[0] == static_cast<size_t>(OpKind::LocalStepLoop) + 1);
 
     const VMBuffer* block = ctx->codeBlock;
     const VmOps* decoded = OpsOf(ctx);
@@ -1186,17 +1200,32 @@ localArithmeticStore:
         VariableNode* stored = op[3].value.i == op->value.i ? node : LocalNode(op[3].value.i, ctx);
         StoreInNode(stored, CombinedResult(op, node->value));
         op += 4;
-        // A loop's step followed by the jump back to its head comparing
-        // the local just stored (a Real now) with an integer: the jump and
-        // the head are done here, unless the messages were pumped.
-        if (op->kind == OpKind::Branch && ops[op->target].kind == OpKind::LocalCompareBranch &&
-            ops[op->target].value.i == stored->id) {
-            if (CountBranch(ctx, &plain))
-                goto stopped;
-            op = ops + op->target;
-            if (!VmMessagesJustPumped() && CompareAndBranch(stored->value.real, &op, ops, &sp, ctx, &plain))
-                goto stopped;
+    }
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+// A loop's step, the jump back and the head comparing the local just
+// stored (a Real now) with an integer, done here; the head runs as its
+// record when the messages were pumped at the jump.
+localStepLoop:
+    node = ctx->locals->Find(op->value.i);
+    if (node == nullptr || node->value.kind != VALUE_REAL)
+        goto pushLocal;
+    {
+        VariableNode* stored = node;
+        if (op[3].value.i == op->value.i) {
+            // The local holds a Real, which owns nothing to release.
+            ScriptError.ArrayIndexError.failed = false;
+            node->value = CombinedResult(op, node->value);
+        } else {
+            stored = LocalNode(op[3].value.i, ctx);
+            StoreInNode(stored, CombinedResult(op, node->value));
         }
+        op += 4;
+        if (CountBranch(ctx, &plain))
+            goto stopped;
+        op = ops + op->target;
+        if (!VmMessagesJustPumped() && CompareAndBranch(stored->value.real, &op, ops, &sp, ctx, &plain))
+            goto stopped;
     }
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
@@ -1267,7 +1296,11 @@ localElementStore:
         goto pushLocal;
     {
         bool plainIndex = part->kind == OpKind::LocalIndexPop;
-        const ScriptValue* index = RealLocal(plainIndex ? part->value.i : part[1].value.i, ctx);
+        int32_t indexId = plainIndex ? part->value.i : part[1].value.i;
+        // `a[i] = i` reads the one local once.
+        const ScriptValue* index = indexId != op->value.i     ? RealLocal(indexId, ctx)
+                                   : real->kind == VALUE_REAL ? real
+                                                              : nullptr;
         if (index == nullptr ||
             !StoreElementOf(plainIndex ? part[2].value.i : part[3].value.i, TruncateToInt32(index->real), *real, ctx))
             goto pushLocal;

@@ -75,6 +75,36 @@ TEST(MemoryManager, ReAllocNeverShrinksAndZeroFillsGrowth)
     FreeMemory(grown);
 }
 
+TEST(MemoryManager, GrowKeepsThePayloadAndCountsTheNewSize)
+{
+    auto* block = static_cast<unsigned char*>(MEM_ALLOC_NOZERO(100));
+    for (int i = 0; i < 100; i++)
+        block[i] = static_cast<unsigned char>(i + 1);
+    EXPECT_EQ(MEM_GROW(block, 60), block) << "blocks never shrink";
+    EXPECT_EQ(MemoryManager::GetSize(block), 100u);
+
+    int64_t bytes = MemoryManager::BytesInUse();
+    int64_t blocks = MemoryManager::BlocksInUse();
+    // Large enough that the system allocator may move it, or not.
+    auto* grown = static_cast<unsigned char*>(MEM_GROW(block, 1 << 20));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_TRUE(MemoryManager::IsEngineBlock(grown));
+    EXPECT_EQ(MemoryManager::GetSize(grown), size_t{1} << 20);
+    for (int i = 0; i < 100; i++)
+        ASSERT_EQ(grown[i], i + 1);
+    grown[(1 << 20) - 1] = 7; // the whole size may be written
+    EXPECT_EQ(MemoryManager::BytesInUse(), bytes + (1 << 20) - 100);
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
+    FreeMemory(grown);
+    EXPECT_EQ(MemoryManager::BytesInUse(), bytes - 100);
+
+    void* fresh = MEM_GROW(nullptr, 24);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(MemoryManager::GetSize(fresh), 24u);
+    FreeMemory(fresh);
+    EXPECT_EQ(MEM_GROW(nullptr, 0), nullptr);
+}
+
 TEST(MemoryManager, ReAllocOfNullIsAZeroFilledBlock)
 {
     void* block = MEM_REALLOC(nullptr, 8);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 double RealAt(const ScriptValue& value, int32_t row, int32_t column)
@@ -277,6 +279,112 @@ TEST(ScriptArray, CompiledElementReadReportsBounds)
     ScriptValue number = MakeReal(2);
     EXPECT_EQ(number[0], &number);
     EXPECT_TRUE(errors.Saw("trying to index variable that is not an array"));
+    ReleaseValue(&a);
+}
+
+// Writes a[0 .. count - 1] = first, first + 1, ... one element at a time.
+void Fill(ScriptValue* a, int count, double first)
+{
+    for (int i = 0; i < count; i++) {
+        ScriptValue v = MakeReal(first + i);
+        ArraySet(a, &v, i);
+    }
+}
+
+// Fills the slots of row 0 past its length with a marker, as memory that
+// the row's block took over from an earlier use would hold: the growth
+// leaves that room unwritten.
+void SoilSpareRoom(ScriptValue* a)
+{
+    ArrayRow& row = a->arr->rows[0];
+    ASSERT_GE(row.capacity, row.length);
+    std::memset(static_cast<void*>(row.elements + row.length), 0xA5,
+                sizeof(ScriptValue) * static_cast<size_t>(row.capacity - row.length));
+}
+
+TEST(ScriptArray, WritesPastTheLengthMakeTheSlotsTheyTakeInRealZero)
+{
+    // a[0..11] first, the spare room soiled; then one write past the end:
+    // inside the spare room, at its last slot, or past it.
+    enum class From
+    {
+        Length,
+        Capacity,
+    };
+    struct Case
+    {
+        const char* name;
+        From from;
+        int32_t offset;
+    };
+    const Case cases[] = {
+        {"the next slot", From::Length, 0},           {"a gap inside the room", From::Length, 2},
+        {"the room's last slot", From::Capacity, -1}, {"just past the room", From::Capacity, 0},
+        {"far past the room", From::Capacity, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptValue a;
+        Fill(&a, 12, 1);
+        SoilSpareRoom(&a);
+        const int32_t length = a.arr->rows[0].length;
+        const int32_t capacity = a.arr->rows[0].capacity;
+        ASSERT_GE(capacity - length, 3) << "room for a gap inside";
+        int32_t column = (c.from == From::Length ? length : capacity) + c.offset;
+        ScriptValue seven = MakeReal(7);
+        ArraySet(&a, &seven, column);
+
+        const ArrayRow& row = a.arr->rows[0];
+        ASSERT_EQ(row.length, column + 1);
+        ASSERT_GE(row.capacity, row.length);
+        for (int i = 0; i < length; i++)
+            ASSERT_EQ(RealAt(a, 0, i), i + 1) << "element " << i;
+        for (int i = length; i < column; i++) {
+            ASSERT_EQ(row.elements[i].kind, VALUE_REAL) << "element " << i;
+            ASSERT_EQ(RealAt(a, 0, i), 0.0) << "element " << i;
+        }
+        EXPECT_EQ(RealAt(a, 0, column), 7.0);
+        ReleaseValue(&a);
+    }
+}
+
+TEST(ScriptArray, ElementRefPastTheLengthGivesARealZeroSlot)
+{
+    ScriptValue a;
+    Fill(&a, 10, 0);
+    SoilSpareRoom(&a);
+    ScriptValue* element = ArrayElementRef(&a, 11);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->kind, VALUE_REAL);
+    EXPECT_EQ(element->real, 0.0);
+    EXPECT_EQ(a.arr->rows[0].elements[10].kind, VALUE_REAL);
+    EXPECT_EQ(RealAt(a, 0, 10), 0.0);
+    ReleaseValue(&a);
+}
+
+TEST(ScriptArray, ACopyGrowsOnItsOwnPastTheRowsItCopied)
+{
+    // The copy's rows hold exactly the copied elements: appending to the
+    // copy grows its own block and leaves the original's room alone.
+    ScriptValue a;
+    Fill(&a, 10, 0);
+    ASSERT_GT(a.arr->rows[0].capacity, 10) << "the original has spare room";
+    ScriptValue b;
+    ArraySet(&b, &a, ARRAY_NO_INDEX);
+    ScriptValue one = MakeReal(1);
+    ArraySet(&b, &one, 0); // b takes its copy
+    ASSERT_NE(b.arr, a.arr);
+    ScriptValue nine = MakeReal(99);
+    ArraySet(&b, &nine, 10);
+    ArraySet(&b, &nine, ArrayIndex(1, 2));
+
+    EXPECT_EQ(b.arr->rows[0].length, 11);
+    EXPECT_EQ(RealAt(b, 0, 10), 99.0);
+    EXPECT_EQ(RealAt(b, 1, 2), 99.0);
+    EXPECT_EQ(a.arr->rows[0].length, 10) << "the original is unchanged";
+    EXPECT_EQ(a.arr->rowCount, 1);
+    EXPECT_EQ(RealAt(a, 0, 0), 0.0);
+    ReleaseValue(&b);
     ReleaseValue(&a);
 }
 

@@ -147,6 +147,23 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
         Real("push.e 0\npop.v.i local.i\nloop:\npush.v local.i\npush.e 10\nslt.i.v\nbf done\npush.v local.i\npush.e 1\n"
              "add.i.v\npop.v.v local.i\nb loop\ndone:\npush.v local.i",
              10),
+        // Loop steps followed by the jump back: storing into another local
+        // than the one read, the head comparing that local (i = k + 1,
+        // five passes); the head comparing a local the step did not store
+        // (j counted in the body, i stepped by 2: three passes); counting
+        // down with sub and sgt (10, 7, 4, 1).
+        Real("push.e 0\npop.v.i local.i\nloop:\npush.v local.i\npush.e 5\nslt.i.v\nbf done\npush.v local.i\n"
+             "pop.v.v local.k\npush.v local.k\npush.e 1\nadd.i.v\npop.v.v local.i\nb loop\ndone:\npush.v local.k\n"
+             "push.e 10\nmul.i.v\npush.v local.i\nadd.v.v",
+             45),
+        Real("push.e 0\npop.v.i local.i\npush.e 0\npop.v.i local.j\nloop:\npush.v local.j\npush.e 3\nslt.i.v\n"
+             "bf done\npush.v local.j\npush.e 1\nadd.i.v\npop.v.v local.j\npush.v local.i\npush.e 2\nadd.i.v\n"
+             "pop.v.v local.i\nb loop\ndone:\npush.v local.i",
+             6),
+        Real("push.e 10\npop.v.i local.i\npush.e 0\npop.v.i local.s\nloop:\npush.v local.i\npush.e 0\nsgt.i.v\n"
+             "bf done\npush.v local.s\npush.e 1\nadd.i.v\npop.v.v local.s\npush.v local.i\npush.e 3\nsub.i.v\n"
+             "pop.v.v local.i\nb loop\ndone:\npush.v local.s\npush.e 100\nmul.i.v\npush.v local.i\nadd.v.v",
+             398),
         Real("push.e 1\nconv.i.b\nbt yes\npush.e 5\nconv.i.v\nexit\nyes:\npush.e 6\nconv.i.v", 6),
         Real("push.e 0\nconv.i.b\nbt yes\npush.e 5\nconv.i.v\nexit\nyes:\npush.e 6\nconv.i.v", 5),
         // Conversions and discards.
