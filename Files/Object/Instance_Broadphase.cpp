@@ -136,20 +136,6 @@ int64_t RegionPixel(double value)
 
 } // namespace
 
-GridRegion Region_OfBox(int32_t left, int32_t top, int32_t right, int32_t bottom)
-{
-    return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom), false};
-}
-
-GridRegion Region_OfInstance(CInstance* instance)
-{
-    if (instance->skeleton != nullptr)
-        return Region_Everywhere();
-    if (instance->bboxDirty)
-        instance->Compute_BoundingBox();
-    return Region_OfBox(instance->bboxLeft, instance->bboxTop, instance->bboxRight, instance->bboxBottom);
-}
-
 GridRegion Region_OfPoint(float x, float y)
 {
     if (std::isnan(x) || std::isnan(y))

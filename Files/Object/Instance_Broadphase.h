@@ -15,6 +15,7 @@
 
 #include "Files/Object/Broadphase_State.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -63,11 +64,15 @@ struct GridRegion
 };
 
 /// The region an instance's box covers (either edge order).
-GridRegion Region_OfBox(int32_t left, int32_t top, int32_t right, int32_t bottom);
+inline GridRegion Region_OfBox(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom), false};
+}
 /// The region an instance's own box covers for a test against other
 /// instances (the box recomputed first when marked dirty, as that test
-/// does); everywhere for a skeleton, whose box follows its pose.
-GridRegion Region_OfInstance(CInstance* instance);
+/// does); everywhere for a skeleton, whose box follows its pose. Inline,
+/// defined in Instance_Class.h: every instance query asks it.
+inline GridRegion Region_OfInstance(CInstance* instance);
 /// The pixels any instance holding the point must cover.
 GridRegion Region_OfPoint(float x, float y);
 /// The pixels any instance meeting the rectangle spanned by two corners
