@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CInstance;
@@ -244,12 +245,25 @@ class GridScratch
 {
 public:
     GridScratch() : list(Take()) {}
-    ~GridScratch() { Give(); }
+    ~GridScratch() { s_depth--; }
     GridScratch(const GridScratch&) = delete;
     GridScratch& operator=(const GridScratch&) = delete;
     std::vector<GridCandidate>& list;
 
 private:
-    static std::vector<GridCandidate>& Take();
-    static void Give();
+    // Inline: a query takes its list from the pool without a call once
+    // the pool has one for its depth.
+    static std::vector<GridCandidate>& Take()
+    {
+        if (s_depth == s_pool.size())
+            return Grow();
+        std::vector<GridCandidate>& taken = *s_pool[s_depth++];
+        taken.clear();
+        return taken;
+    }
+    /// Adds a list for one depth more and takes it.
+    static std::vector<GridCandidate>& Grow();
+
+    static inline std::vector<std::unique_ptr<std::vector<GridCandidate>>> s_pool;
+    static inline size_t s_depth = 0; // lists taken
 };
