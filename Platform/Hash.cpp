@@ -34,15 +34,6 @@ HashNode* HashTable::InsertNode(int32_t key, void* value)
     return node;
 }
 
-HashNode* HashTable::FindNode(int32_t key) const
-{
-    for (HashNode* node = m_buckets[key & m_mask].head; node != nullptr; node = node->next) {
-        if (node->key == key)
-            return node;
-    }
-    return nullptr;
-}
-
 bool HashTable::RemoveNode(int32_t key, int mode, DeleteFunction deleteObject)
 {
     HashNode* node = FindNode(key);

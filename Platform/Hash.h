@@ -54,8 +54,15 @@ public:
 
     /// Appends a node {key, value} at the tail of the key's bucket.
     HashNode* InsertNode(int32_t key, void* value);
-    /// The first node with the key, or null.
-    HashNode* FindNode(int32_t key) const;
+    /// The first node with the key, or null. Inline: the object and
+    /// instance lookups of every collision query ask it.
+    HashNode* FindNode(int32_t key) const
+    {
+        for (HashNode* node = m_buckets[key & m_mask].head; node != nullptr; node = node->next)
+            if (node->key == key)
+                return node;
+        return nullptr;
+    }
     /// Unlinks and frees the first node with the key, handling its value as
     /// `mode` says; false when no node has the key.
     bool RemoveNode(int32_t key, int mode, DeleteFunction deleteObject);

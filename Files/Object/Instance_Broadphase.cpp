@@ -22,9 +22,6 @@ constexpr int32_t GRID_FILING_SLACK = 8;
 constexpr double REGION_LOW = -2147483649.0;
 constexpr double REGION_HIGH = 2147483648.0;
 
-std::vector<std::unique_ptr<std::vector<GridCandidate>>> g_scratchPool;
-size_t g_scratchDepth = 0;
-
 // Regions and boxes lie within a few pixels of the 32-bit range, so their
 // cells need no bounds.
 int64_t CellOf(int64_t pixel)
@@ -135,20 +132,6 @@ int64_t RegionPixel(double value)
 }
 
 } // namespace
-
-GridRegion Region_OfBox(int32_t left, int32_t top, int32_t right, int32_t bottom)
-{
-    return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom), false};
-}
-
-GridRegion Region_OfInstance(CInstance* instance)
-{
-    if (instance->skeleton != nullptr)
-        return Region_Everywhere();
-    if (instance->bboxDirty)
-        instance->Compute_BoundingBox();
-    return Region_OfBox(instance->bboxLeft, instance->bboxTop, instance->bboxRight, instance->bboxBottom);
-}
 
 GridRegion Region_OfPoint(float x, float y)
 {
@@ -541,16 +524,8 @@ size_t Broadphase_StaleCount()
     return Broadphase.Stale.size();
 }
 
-std::vector<GridCandidate>& GridScratch::Take()
+std::vector<GridCandidate>& GridScratch::Grow()
 {
-    if (g_scratchDepth == g_scratchPool.size())
-        g_scratchPool.push_back(std::make_unique<std::vector<GridCandidate>>());
-    std::vector<GridCandidate>& list = *g_scratchPool[g_scratchDepth++];
-    list.clear();
-    return list;
-}
-
-void GridScratch::Give()
-{
-    g_scratchDepth--;
+    s_pool.push_back(std::make_unique<std::vector<GridCandidate>>());
+    return *s_pool[s_depth++];
 }

@@ -15,8 +15,10 @@
 
 #include "Files/Object/Broadphase_State.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CInstance;
@@ -63,11 +65,15 @@ struct GridRegion
 };
 
 /// The region an instance's box covers (either edge order).
-GridRegion Region_OfBox(int32_t left, int32_t top, int32_t right, int32_t bottom);
+inline GridRegion Region_OfBox(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom), false};
+}
 /// The region an instance's own box covers for a test against other
 /// instances (the box recomputed first when marked dirty, as that test
-/// does); everywhere for a skeleton, whose box follows its pose.
-GridRegion Region_OfInstance(CInstance* instance);
+/// does); everywhere for a skeleton, whose box follows its pose. Inline,
+/// defined in Instance_Class.h: every instance query asks it.
+inline GridRegion Region_OfInstance(CInstance* instance);
 /// The pixels any instance holding the point must cover.
 GridRegion Region_OfPoint(float x, float y);
 /// The pixels any instance meeting the rectangle spanned by two corners
@@ -239,12 +245,25 @@ class GridScratch
 {
 public:
     GridScratch() : list(Take()) {}
-    ~GridScratch() { Give(); }
+    ~GridScratch() { s_depth--; }
     GridScratch(const GridScratch&) = delete;
     GridScratch& operator=(const GridScratch&) = delete;
     std::vector<GridCandidate>& list;
 
 private:
-    static std::vector<GridCandidate>& Take();
-    static void Give();
+    // Inline: a query takes its list from the pool without a call once
+    // the pool has one for its depth.
+    static std::vector<GridCandidate>& Take()
+    {
+        if (s_depth == s_pool.size())
+            return Grow();
+        std::vector<GridCandidate>& taken = *s_pool[s_depth++];
+        taken.clear();
+        return taken;
+    }
+    /// Adds a list for one depth more and takes it.
+    static std::vector<GridCandidate>& Grow();
+
+    static inline std::vector<std::unique_ptr<std::vector<GridCandidate>>> s_pool;
+    static inline size_t s_depth = 0; // lists taken
 };

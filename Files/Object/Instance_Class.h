@@ -282,6 +282,15 @@ private:
     float m_polarHSpeed = 0.0f, m_polarVSpeed = 0.0f;
 };
 
+inline GridRegion Region_OfInstance(CInstance* instance)
+{
+    if (instance->skeleton != nullptr)
+        return Region_Everywhere();
+    if (instance->bboxDirty)
+        instance->Compute_BoundingBox();
+    return Region_OfBox(instance->bboxLeft, instance->bboxTop, instance->bboxRight, instance->bboxBottom);
+}
+
 /// A chain of instances linked through their own next and previous fields:
 /// each room has an active chain (ascending sorted depth) and a
 /// deactivated chain (in order of deactivation).

@@ -11,6 +11,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Box edges saturate one short of the 32-bit range, so that the edge
@@ -19,9 +23,18 @@ namespace {
 constexpr int32_t PIXEL_LOW = -2147483647;
 constexpr int32_t PIXEL_HIGH = 2147483646;
 
-// To the nearest whole pixel, ties to even.
+// To the nearest whole pixel, ties to even. Every box edge comes here: the
+// conversion's rounded value is the answer whenever it lies within the
+// ends (rounding keeps the order), and NaN, the ends' neighbours beyond
+// and the values out of the 32-bit range take the full rule.
 int32_t RoundPixel(double value)
 {
+#if defined(__SSE2__)
+    constexpr uint32_t SPAN = static_cast<uint32_t>(PIXEL_HIGH) - static_cast<uint32_t>(PIXEL_LOW);
+    int32_t rounded = _mm_cvtsd_si32(_mm_set_sd(value));
+    if (static_cast<uint32_t>(rounded) - static_cast<uint32_t>(PIXEL_LOW) <= SPAN)
+        return rounded;
+#endif
     return RoundClamped(value, PIXEL_LOW, PIXEL_HIGH);
 }
 

@@ -206,6 +206,9 @@ SpriteTable g_table;
 
 } // namespace
 
+// The world asks the module's own table until a stand-in is installed.
+ISpriteTable* SpriteTableInUse = &g_table;
+
 SpriteWebLoadsRecord SpriteWebLoads;
 
 void NullSpriteWeb_Start(const char* /*address*/, const SpriteRequest& /*request*/) {}

@@ -5,12 +5,6 @@
 // The base table knows no sprite; stand-ins derive from it. The world asks
 // the sprite table of Sprite_Main unless a stand-in is installed.
 
-namespace {
-
-ISpriteTable* g_table = nullptr;
-
-} // namespace
-
 bool ISpriteTable::GetMaskInfo(int32_t /*sprite*/, SpriteMaskInfo* /*info*/)
 {
     return false;
@@ -93,29 +87,13 @@ bool ISpriteTable::SkeletonCollisionSprite(CSkeletonInstance* /*skeleton*/, cons
 
 void Sprite_SetTable(ISpriteTable* table)
 {
-    g_table = table;
-}
-
-ISpriteTable& Sprite_Table()
-{
-    return g_table != nullptr ? *g_table : Sprite_MainTable();
-}
-
-bool Sprite_GetMaskInfo(int32_t index, SpriteMaskInfo* info)
-{
-    return Sprite_Table().GetMaskInfo(index, info);
+    SpriteTableInUse = table != nullptr ? table : &Sprite_MainTable();
 }
 
 bool Sprite_Exists(int32_t index)
 {
     SpriteMaskInfo info;
     return Sprite_GetMaskInfo(index, &info);
-}
-
-int32_t Sprite_GetFrameCount(int32_t index)
-{
-    SpriteMaskInfo info;
-    return Sprite_GetMaskInfo(index, &info) ? info.frameCount : 0;
 }
 
 bool Sprite_IsSkeleton(int32_t index)

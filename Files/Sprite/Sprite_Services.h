@@ -96,18 +96,32 @@ public:
 /// sprite module's own table again). The caller keeps it alive while it is
 /// installed.
 void Sprite_SetTable(ISpriteTable* table);
+/// The table the world asks: the installed stand-in, or the sprite
+/// module's table (Sprite_Main.cpp), never null. Written by
+/// Sprite_SetTable only; read inline, as every collision test asks it.
+extern ISpriteTable* SpriteTableInUse;
 /// The installed stand-in, or the sprite module's table.
-ISpriteTable& Sprite_Table();
+inline ISpriteTable& Sprite_Table()
+{
+    return *SpriteTableInUse;
+}
 
 /// A new skeleton state copied from `source`, for an instance copy.
 CSkeletonInstance* Sprite_CopySkeletonInstance(const CSkeletonInstance& source);
 /// Deletes an instance's skeleton state (null: nothing).
 void Sprite_DeleteSkeletonInstance(CSkeletonInstance* skeleton);
 
+/// The collision facts of an existing sprite; false for a missing one.
+inline bool Sprite_GetMaskInfo(int32_t index, SpriteMaskInfo* info)
+{
+    return SpriteTableInUse->GetMaskInfo(index, info);
+}
 bool Sprite_Exists(int32_t index);
 /// Frames of a sprite (0 for a missing one).
-int32_t Sprite_GetFrameCount(int32_t index);
+inline int32_t Sprite_GetFrameCount(int32_t index)
+{
+    SpriteMaskInfo info;
+    return Sprite_GetMaskInfo(index, &info) ? info.frameCount : 0;
+}
 /// True for a skeleton-animated sprite.
 bool Sprite_IsSkeleton(int32_t index);
-/// The collision facts of an existing sprite; false for a missing one.
-bool Sprite_GetMaskInfo(int32_t index, SpriteMaskInfo* info);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -151,6 +152,16 @@ TEST_F(Geometry, BoundingBoxesFromTheMask)
         {5, 0, 0, 1, 1, 90, 0, -40, 9, -1},
         // Turned 45 degrees: the box of a square grows to 16 * (cos + sin).
         {SQUARE, 100, 100, 1, 1, 45, 77, 77, 122, 122},
+        // Halves round to even.
+        {SQUARE, 100.5f, 101.5f, 1, 1, 0, 84, 86, 115, 117},
+        // Edges saturate one short of the 32-bit range (the bottom's
+        // edge arithmetic then reaches its end), and a coordinate that is
+        // not a number gives 0.
+        {SQUARE, 3e9f, -3e9f, 1, 1, 0, 2147483646, -2147483647, 2147483645, -2147483648},
+        {SQUARE, NAN, 50, 1, 1, 0, 0, 34, 31, 65},
+        // A turned edge just past the saturated end, between it and the
+        // largest 32-bit value.
+        {5, 2147483520.0f, 0, 1, 12.67f, 90, 2147483520, -40, 2147483645, -1},
     };
     for (const Case& c : cases) {
         CInstance instance;
