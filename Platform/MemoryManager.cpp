@@ -21,9 +21,8 @@ namespace {
 // a large free, so that a script that builds a big array or text again and
 // again takes fresh pages from the system (a page fault each) every time.
 // These are the values its own adaptive rule ends at (blocks up to 32 MB
-// from the heap, up to 64 MB of free heap kept), set once at start-up.
-constexpr int SYSTEM_MMAP_THRESHOLD = 32 * 1024 * 1024;
-constexpr int SYSTEM_TRIM_THRESHOLD = 2 * SYSTEM_MMAP_THRESHOLD;
+// from the heap, up to 64 MB of free heap kept), set once at start-up
+// (SYSTEM_MMAP_THRESHOLD, SYSTEM_TRIM_THRESHOLD).
 
 struct SystemAllocatorSettings
 {

@@ -76,6 +76,12 @@ public:
     static int64_t BlocksInUse();
 };
 
+/// What the C run-time allocator is set to at start-up (MemoryManager.cpp
+/// says why): blocks up to this size come from its heap, and up to twice
+/// as much free heap is kept for the next blocks.
+constexpr int SYSTEM_MMAP_THRESHOLD = 32 * 1024 * 1024;
+constexpr int SYSTEM_TRIM_THRESHOLD = 2 * SYSTEM_MMAP_THRESHOLD;
+
 /// Handler run when the system allocator cannot supply a block; it must
 /// not return (the default shows "Out of Memory!" and exits with -1).
 using OutOfMemoryHandler = void (*)();

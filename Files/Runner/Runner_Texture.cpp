@@ -4,9 +4,11 @@
 #include "Files/GameData/GameData_Container.h"
 #include "Files/GameData/GameData_Reader.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
+#include "Platform/MemoryManager.h"
 
 #include <algorithm>
 #include <cstring>
+#include <malloc.h>
 
 namespace {
 
@@ -85,6 +87,24 @@ PagesProblem ReadPages(const GameDataView& data, uint32_t offset, uint32_t lengt
     return PAGES_SOUND;
 }
 
+// While the pages are made, memory freed goes back to the system instead
+// of being kept for the engine's next blocks (SYSTEM_TRIM_THRESHOLD): each
+// page's decoded pixels, tens of megabytes on the heap of the thread that
+// decoded them, are freed once its texture holds them, and nothing takes
+// that memory again. At the end, free memory amid the heap goes too.
+class GiveBackFreedMemory
+{
+public:
+    GiveBackFreedMemory() { mallopt(M_TRIM_THRESHOLD, 0); }
+    ~GiveBackFreedMemory()
+    {
+        malloc_trim(0);
+        mallopt(M_TRIM_THRESHOLD, SYSTEM_TRIM_THRESHOLD);
+    }
+    GiveBackFreedMemory(const GiveBackFreedMemory&) = delete;
+    GiveBackFreedMemory& operator=(const GiveBackFreedMemory&) = delete;
+};
+
 } // namespace
 
 void Texture_DecodePagesAhead(const GameDataView& data)
@@ -157,6 +177,7 @@ bool LoadTexturePages(const GameDataView& data, uint32_t offset, uint32_t length
             DebugConsole->Output("LoadTexturePages: no texture loader, %u pages not made\n", count);
         return true;
     }
+    GiveBackFreedMemory giveBack;
     for (uint32_t i = 0; i < count; i++) {
         if (!pages[i].present)
             continue;

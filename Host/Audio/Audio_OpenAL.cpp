@@ -83,6 +83,9 @@ void MixSilently(int32_t frequency)
     }
 }
 
+// Every context is made without auxiliary sends: the engine sends no
+// sound to effects, and the library makes room for each send in every one
+// of its voices (about 0.8 MB for two).
 bool OpenLoopback(int32_t frequency, int32_t channels, std::string* problem)
 {
     auto openLoopback =
@@ -103,6 +106,8 @@ bool OpenLoopback(int32_t frequency, int32_t channels, std::string* problem)
                                  ALC_FLOAT_SOFT,
                                  ALC_FREQUENCY,
                                  frequency,
+                                 ALC_MAX_AUXILIARY_SENDS,
+                                 0,
                                  0};
     g_context = alcCreateContext(g_device, attributes);
     if (g_context == nullptr) {
@@ -163,7 +168,8 @@ bool OpenSystemDevice(std::string* problem)
         *problem = "no playback device can be opened";
         return false;
     }
-    g_context = alcCreateContext(g_device, nullptr);
+    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    g_context = alcCreateContext(g_device, attributes);
     if (g_context == nullptr) {
         alcCloseDevice(g_device);
         g_device = nullptr;

@@ -1,6 +1,7 @@
 // Texture pages: every sprite frame, background and font page of the game
-// placed on as few pages as fit, transparent borders trimmed away, with
-// the texture-page entry that finds each image again.
+// placed on as few pages as fit, transparent borders trimmed away and
+// images with the same pixels stored once, with the texture-page entry that
+// finds each image again.
 #pragma once
 
 #include "game/datagen/Datagen_Assets.h"
@@ -35,9 +36,10 @@ public:
     /// keeps one pixel.
     int32_t Add(const Image& image, bool trim);
 
-    /// Places every image: the entries (in the order added) and the pages.
-    /// The same images in the same order give the same pages. False when an
-    /// image is larger than a page.
+    /// Places every image: the entries (in the order added) and the pages,
+    /// each as small as its images let it be. Images whose stored parts
+    /// have the same pixels share one place. The same images in the same
+    /// order give the same pages. False when an image is larger than a page.
     bool Pack(std::vector<writer::TexturePageEntryRecord>& entries, std::vector<Image>& pages) const;
 
 private:

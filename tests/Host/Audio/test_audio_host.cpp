@@ -3,6 +3,7 @@
 // output lets sources end in real time, and without a device every call
 // is neutral.
 #include "Files/Runner/Writer/Writer_Sound.h"
+#include "Files/Sound/Sound_Audio.h"
 #include "Host/Audio/Audio_Host.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,22 @@ TEST_F(HostAudioTest, ALoopbackRendersTheDecodedSamples)
     EXPECT_EQ(info.channels, 1);
     EXPECT_EQ(info.frequency, FREQUENCY);
     EXPECT_EQ(info.size, 16);
+}
+
+// As many sounds as the engine has voices by default are mixed at once:
+// each adds its samples to the output.
+TEST_F(HostAudioTest, EveryDefaultVoiceSoundsAtOnce)
+{
+    ASSERT_TRUE(HostAudio_Open({.output = HostAudioOutput::Loopback, .frequency = FREQUENCY}).open);
+    std::vector<uint32_t> sources;
+    for (int32_t i = 0; i < AUDIO_DEFAULT_CHANNELS; i++)
+        sources.push_back(PlayWave(std::vector<int16_t>(64, 64), 1));
+    std::vector<float> out(32);
+    ASSERT_TRUE(HostAudio_Render(out.data(), 32));
+    for (size_t i = 0; i < out.size(); i++)
+        EXPECT_FLOAT_EQ(out[i], AUDIO_DEFAULT_CHANNELS * 64 / 32768.0f) << i;
+    for (uint32_t source : sources)
+        EXPECT_EQ(HostAudio_SourceGetInt(source, HostSourceInt::State), HOST_SOURCE_PLAYING) << source;
 }
 
 TEST_F(HostAudioTest, TheDecoderSaysWhyItRefusesAnImage)
