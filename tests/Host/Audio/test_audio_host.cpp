@@ -174,7 +174,7 @@ TEST_F(HostAudioTest, AnOpenBegunAheadIsTakenOnlyForItsOwnRequest)
         EXPECT_EQ(result.problem, "");
         // The loopback plays at the frequency asked: 8 samples are 8 frames.
         std::vector<int16_t> samples = {0, 16384, -16384, 32767, -32768, 100, -100, 0};
-        uint32_t source = PlayWave(samples, 1);
+        PlayWave(samples, 1);
         std::vector<float> out(8);
         ASSERT_TRUE(HostAudio_Render(out.data(), 8));
         for (size_t i = 0; i < samples.size(); i++)
