@@ -5,12 +5,14 @@
 #include "Files/Storage/Storage_Folders.h"
 #include "Platform/MemoryManager.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -284,9 +286,16 @@ namespace {
 // error: the player would otherwise lose settings or scores unaware.
 bool SaveFailed(const std::string& path, int error)
 {
+    // Saves may run on a worker (the asynchronous buffer saves).
+    static std::mutex lock;
     static std::set<std::string> reported;
     DebugConsole->Output("Could not save %s: %s\n", path.c_str(), std::strerror(error));
-    if (reported.insert(path).second) {
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        first = reported.insert(path).second;
+    }
+    if (first) {
         std::fprintf(stderr, "Could not save %s: %s\n", path.c_str(), std::strerror(error));
         std::fflush(stderr);
     }
@@ -304,7 +313,7 @@ bool SaveWholeFile(const char* name, const void* data, int32_t length)
 
     // The bytes go to a new file beside the old one, which the new one
     // then replaces: a crash or a full disk never leaves half a file.
-    static uint32_t serial = 0;
+    static std::atomic<uint32_t> serial{0};
     std::string temporary;
     int descriptor = -1;
     for (int attempt = 0; attempt < 16 && descriptor < 0; attempt++) {
