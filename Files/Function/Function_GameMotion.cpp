@@ -6,6 +6,17 @@
 
 using namespace game_args;
 
+namespace {
+
+// A number argument as the loose readers take it, a Real (what a script
+// passes nearly always) tried first.
+double Number(int argc, const ScriptValue* args, int index)
+{
+    return index < argc && args[index].Kind() == VALUE_REAL ? args[index].real : LooseReal(argc, args, index);
+}
+
+} // namespace
+
 void F_PlaceFree(ScriptValue* result, CInstance* self, CInstance*, int argc, ScriptValue* args)
 {
     SetFlag(result, Command_PlaceFree(self, Float(argc, args, 0), Float(argc, args, 1)));
@@ -18,8 +29,10 @@ void F_PlaceEmpty(ScriptValue* result, CInstance* self, CInstance*, int argc, Sc
 
 void F_PlaceMeeting(ScriptValue* result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
 {
-    int32_t target = SelfOrOtherAsId(Int(argc, args, 2), self, other);
-    SetFlag(result, Command_PlaceMeeting(self, target, Float(argc, args, 0), Float(argc, args, 1)));
+    int32_t target = SelfOrOtherAsId(RoundToInt32(Number(argc, args, 2)), self, other);
+    auto x = static_cast<float>(Number(argc, args, 0));
+    auto y = static_cast<float>(Number(argc, args, 1));
+    SetFlag(result, Command_PlaceMeeting(self, target, x, y));
 }
 
 void F_PlaceSnapped(ScriptValue* result, CInstance* self, CInstance*, int argc, ScriptValue* args)

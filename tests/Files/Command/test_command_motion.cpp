@@ -71,6 +71,36 @@ TEST_F(Motion, PlaceTestsLookAtSolidOrAllInstancesAndPutSelfBack)
     EXPECT_EQ(Call(F_PlaceFree, mover, nullptr, {125, 100}), 1.0) << "deactivated instances are skipped";
 }
 
+// place_meeting reads numbers of every kind as Reals, and anything else
+// (or nothing) as 0.
+TEST_F(Motion, PlaceMeetingReadsItsArgumentsOfEveryKind)
+{
+    CInstance* block = world.Make(CommandGame::BLOCK, 140, 100);
+    CInstance* plate = world.Make(CommandGame::PLATE, 100, 140);
+    struct Case
+    {
+        const char* what;
+        std::vector<ScriptValue> args;
+        double met;
+    };
+    const Case cases[] = {
+        {"whole numbers", {MakeInt32(130), MakeInt64(100), MakeInt32(CommandGame::BLOCK)}, 1.0},
+        {"a long id", {MakeReal(130), MakeReal(100), MakeInt64(block->id)}, 1.0},
+        {"other as a whole number", {MakeInt32(100), MakeInt32(125), MakeInt32(-2)}, 1.0},
+        {"self as a whole number", {MakeInt32(100), MakeInt32(100), MakeInt32(-1)}, 0.0},
+        {"x as text reads 0", {MakeString("130"), MakeReal(100), MakeReal(CommandGame::BLOCK)}, 0.0},
+        {"y undefined reads 0", {MakeReal(130), MakeUndefined(), MakeReal(CommandGame::BLOCK)}, 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(test::CallValues(F_PlaceMeeting, mover, plate, c.args), c.met) << c.what;
+    // Moved to where y reads 0, the block is met there.
+    block->SetPosition(140, 0);
+    EXPECT_EQ(test::CallValues(F_PlaceMeeting, mover, plate, {MakeReal(130), MakeUndefined(), MakeReal(block->id)}),
+              1.0);
+    EXPECT_EQ(mover->x, 100.0f);
+    EXPECT_EQ(mover->y, 100.0f);
+}
+
 TEST_F(Motion, MoveContactSolidStopsInFrontOfTheFirstSolid)
 {
     world.Make(CommandGame::BLOCK, 200, 100);
