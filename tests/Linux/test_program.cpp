@@ -632,6 +632,9 @@ TEST(Programs, RecordAndPlaybackFilesThatFailAreNamed)
         {"a folder to record into",
          {"-record", dir.File("folder")},
          "Cannot create the record file " + dir.File("folder")},
+        {"a folder to play back",
+         {"-playback", dir.File("folder")},
+         "Cannot open the playback file " + dir.File("folder") + ": Is a directory"},
         {"-playback without a file", {"-playback"}, "-playback needs the path of an input file"},
         {"-record without a file", {"-record"}, "-record needs the path of an input file"},
     };
