@@ -422,18 +422,24 @@ TEST(Programs, ASecondInterruptEndsTheProcessAtOnce)
 
 // A settings file the game cannot save is said on standard error, once,
 // and the game plays on and ends as it should. Here the save folder cannot
-// be made (a file stands where it would be) or the settings file cannot
-// replace what stands in its place (a folder).
+// be made (a file stands where it would be), the settings file cannot
+// replace what stands in its place (a folder), or its path is longer than
+// the engine's paths may be.
 TEST(Programs, SayWhenTheSettingsCannotBeSaved)
 {
     test::TempDir dir;
-    for (int round = 0; round < 2; round++) {
-        SCOPED_TRACE(round == 0 ? "no save folder" : "a folder in the settings' place");
-        User user(dir.Path() / ("user" + std::to_string(round)));
+    const char* rounds[] = {"no save folder", "a folder in the settings' place", "a path too long"};
+    for (int round = 0; round < 3; round++) {
+        SCOPED_TRACE(rounds[round]);
+        fs::path home = dir.Path() / ("user" + std::to_string(round));
+        if (round == 2)
+            for (int depth = 0; depth < 12; depth++)
+                home /= std::string(200, 'x');
+        User user(home);
         if (round == 0) {
             fs::create_directories(user.home / "data");
             test::WriteFile(user.SaveFolder().string(), "not a folder");
-        } else {
+        } else if (round == 1) {
             fs::create_directories(user.SaveFolder() / "settings.ini");
         }
         Process program(GAME_PROGRAM, {"-headless"}, user.Environment(), user.home / "run");
