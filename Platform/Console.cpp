@@ -3,8 +3,12 @@
 #include "Platform/DebugLog.h"
 #include "Platform/RunState.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace {
@@ -13,12 +17,29 @@ namespace {
 constinit TConsole g_debugConsole(true);
 constinit TConsole g_outputConsole(false);
 
-// A file that cannot be opened loses this line only.
+// A file that cannot be opened or written loses this line only; the first
+// such failure of each file is said on standard error, since the user who
+// named the file would otherwise look for lines that never came. (The set
+// is never freed: static destructors may still write lines.)
 void AppendToFile(const std::string& fileName, const char* line)
 {
+    static auto* reported = new std::set<std::string>;
+    int error = 0;
     if (FILE* file = std::fopen(fileName.c_str(), "a+")) {
-        std::fputs(line, file);
-        std::fclose(file);
+        if (std::fputs(line, file) < 0)
+            error = errno;
+        if (std::fclose(file) != 0 && error == 0)
+            error = errno;
+    } else {
+        error = errno;
+    }
+    if (error == 0)
+        return;
+    static std::mutex guard; // lines come from more than one thread
+    std::lock_guard<std::mutex> lock(guard);
+    if (reported->insert(fileName).second) {
+        std::fprintf(stderr, "Could not write %s: %s\n", fileName.c_str(), std::strerror(error));
+        std::fflush(stderr);
     }
 }
 

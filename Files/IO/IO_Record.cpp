@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <type_traits>
 
 namespace {
@@ -106,6 +108,13 @@ void IO_OpenRecordFile()
     if (!playback && !RunSettings.RecordInput)
         return;
     std::FILE* file = std::fopen(RunSettings.InputFileName.c_str(), playback ? "rb" : "w+b");
+    // A folder opens for reading here, but holds no frames to play.
+    std::error_code notFound;
+    if (file != nullptr && playback && std::filesystem::is_directory(RunSettings.InputFileName, notFound)) {
+        std::fclose(file);
+        file = nullptr;
+        errno = EISDIR;
+    }
     if (file == nullptr) {
         g_problem = std::string(playback ? "Cannot open the playback file " : "Cannot create the record file ") +
                     RunSettings.InputFileName + ": " + std::strerror(errno);

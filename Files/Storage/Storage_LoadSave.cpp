@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -306,9 +307,11 @@ bool SaveFailed(const std::string& path, int error)
 
 bool SaveWholeFile(const char* name, const void* data, int32_t length)
 {
-    std::string path = MapSavePath(name);
+    std::string path = MapSavePath(name, SIZE_MAX);
     if (path.empty() || length < 0 || (length > 0 && data == nullptr))
         return false;
+    if (path.size() + 1 > PATH_ROOM)
+        return SaveFailed(path, ENAMETOOLONG); // a file of the save folder all the same
     CreateDirectoryForFile(path.c_str());
 
     // The bytes go to a new file beside the old one, which the new one

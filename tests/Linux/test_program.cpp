@@ -1,8 +1,9 @@
 // The two programs as a user meets them, started as processes and judged
 // by their exit codes, what they print and the files they leave: the
 // signals that end a game, a start without a display, the help, the record
-// and playback files, a recorded game played again, a hand-edited settings
-// file, game data the runner cannot play, and the programs a game starts.
+// and playback files, the log files, a recorded game played again, a
+// hand-edited settings file, game data the runner cannot play, and the
+// programs a game starts.
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Record.h"
 #include "Files/Runner/Writer/Writer_Game.h"
@@ -421,18 +422,24 @@ TEST(Programs, ASecondInterruptEndsTheProcessAtOnce)
 
 // A settings file the game cannot save is said on standard error, once,
 // and the game plays on and ends as it should. Here the save folder cannot
-// be made (a file stands where it would be) or the settings file cannot
-// replace what stands in its place (a folder).
+// be made (a file stands where it would be), the settings file cannot
+// replace what stands in its place (a folder), or its path is longer than
+// the engine's paths may be.
 TEST(Programs, SayWhenTheSettingsCannotBeSaved)
 {
     test::TempDir dir;
-    for (int round = 0; round < 2; round++) {
-        SCOPED_TRACE(round == 0 ? "no save folder" : "a folder in the settings' place");
-        User user(dir.Path() / ("user" + std::to_string(round)));
+    const char* rounds[] = {"no save folder", "a folder in the settings' place", "a path too long"};
+    for (int round = 0; round < 3; round++) {
+        SCOPED_TRACE(rounds[round]);
+        fs::path home = dir.Path() / ("user" + std::to_string(round));
+        if (round == 2)
+            for (int depth = 0; depth < 12; depth++)
+                home /= std::string(200, 'x');
+        User user(home);
         if (round == 0) {
             fs::create_directories(user.home / "data");
             test::WriteFile(user.SaveFolder().string(), "not a folder");
-        } else {
+        } else if (round == 1) {
             fs::create_directories(user.SaveFolder() / "settings.ini");
         }
         Process program(GAME_PROGRAM, {"-headless"}, user.Environment(), user.home / "run");
@@ -631,6 +638,9 @@ TEST(Programs, RecordAndPlaybackFilesThatFailAreNamed)
         {"a folder to record into",
          {"-record", dir.File("folder")},
          "Cannot create the record file " + dir.File("folder")},
+        {"a folder to play back",
+         {"-playback", dir.File("folder")},
+         "Cannot open the playback file " + dir.File("folder") + ": Is a directory"},
         {"-playback without a file", {"-playback"}, "-playback needs the path of an input file"},
         {"-record without a file", {"-record"}, "-record needs the path of an input file"},
     };
@@ -675,6 +685,43 @@ TEST(Programs, RecordAndPlaybackFilesThatFailAreNamed)
     EXPECT_TRUE(
         Contains(ended.err, "The record file /dev/full cannot be written after frame 0: No space left on device"))
         << ended.err;
+}
+
+// A log file named with -debugoutput or -output that cannot be written (a
+// folder that is not there, a folder, a full disk) is named once on
+// standard error with the reason, and the game plays on to its end.
+TEST(Programs, LogFilesThatCannotBeWrittenAreNamedOnce)
+{
+    test::TempDir dir;
+    User user(dir.Path());
+    // Every step writes a line into both logs; the tenth ends the game.
+    test::WriteBytes(
+        dir.File("game.win"),
+        TextGame("global.steps = 0;", "global.steps += 1; show_debug_message(\"step\"); if (global.steps == 10) { " +
+                                          Mark("steps", "global.steps") + " game_end(); }"));
+    fs::create_directory(dir.File("folder"));
+    struct Case
+    {
+        const char* option;
+        std::string file, reason;
+    };
+    const Case cases[] = {
+        {"-debugoutput", dir.File("no/such/debug.txt"), "No such file or directory"},
+        {"-debugoutput", dir.File("folder"), "Is a directory"},
+        {"-debugoutput", "/dev/full", "No space left on device"},
+        {"-output", "/dev/full", "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.file);
+        fs::remove_all(user.SaveFolder());
+        Process program(RUNNER_PROGRAM, {"-headless", "-game", dir.File("game.win"), c.option, c.file},
+                        user.Environment(), user.home / "run");
+        Ended ended = program.Wait();
+        EXPECT_EQ(ended.code, 0) << ended.err;
+        EXPECT_TRUE(Contains(user.Saved("state.ini"), "steps=\"10\"")) << "the game played to its end";
+        ASSERT_EQ(Lines(ended.err).size(), 1u) << "said once: " << ended.err;
+        EXPECT_EQ(Lines(ended.err)[0], "Could not write " + c.file + ": " + c.reason) << ended.err;
+    }
 }
 
 // ---------------------------------------------------------------------------
