@@ -19,11 +19,9 @@ constinit TConsole g_outputConsole(false);
 
 // A file that cannot be opened or written loses this line only; the first
 // such failure of each file is said on standard error, since the user who
-// named the file would otherwise look for lines that never came. (The set
-// is never freed: static destructors may still write lines.)
+// named the file would otherwise look for lines that never came.
 void AppendToFile(const std::string& fileName, const char* line)
 {
-    static auto* reported = new std::set<std::string>;
     int error = 0;
     if (FILE* file = std::fopen(fileName.c_str(), "a+")) {
         if (std::fputs(line, file) < 0)
@@ -33,14 +31,8 @@ void AppendToFile(const std::string& fileName, const char* line)
     } else {
         error = errno;
     }
-    if (error == 0)
-        return;
-    static std::mutex guard; // lines come from more than one thread
-    std::lock_guard<std::mutex> lock(guard);
-    if (reported->insert(fileName).second) {
-        std::fprintf(stderr, "Could not write %s: %s\n", fileName.c_str(), std::strerror(error));
-        std::fflush(stderr);
-    }
+    if (error != 0)
+        Console_SayOnce("Could not write " + fileName, std::strerror(error));
 }
 
 } // namespace
@@ -50,6 +42,18 @@ tagIConsole* OutputConsole = &g_outputConsole;
 void (*ConsoleForward)(const char* line) = Console_NoForward;
 
 void Console_NoForward(const char*) {}
+
+void Console_SayOnce(const std::string& subject, const char* reason)
+{
+    // Never freed: static destructors may still write lines.
+    static auto* guard = new std::mutex;
+    static auto* said = new std::set<std::string>;
+    std::lock_guard<std::mutex> lock(*guard);
+    if (!said->insert(subject).second)
+        return;
+    std::fprintf(stderr, "%s: %s\n", subject.c_str(), reason);
+    std::fflush(stderr);
+}
 
 void TConsole::Output(const char* format, ...)
 {

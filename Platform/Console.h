@@ -8,6 +8,8 @@
 // files must be passed as an argument ("%s"), never as the format.
 #pragma once
 
+#include <string>
+
 #define CONSOLE_PRINTF_FORMAT __attribute__((format(printf, 2, 3)))
 
 /// The console interface.
@@ -50,3 +52,8 @@ extern tagIConsole* OutputConsole;
 /// Console_NoForward drops them.
 extern void (*ConsoleForward)(const char* line);
 void Console_NoForward(const char* line);
+
+/// Writes "SUBJECT: REASON" and a line break on standard error the first
+/// time this process names SUBJECT (a file that cannot be written or saved,
+/// say), and nothing after that; safe from any thread.
+void Console_SayOnce(const std::string& subject, const char* reason);

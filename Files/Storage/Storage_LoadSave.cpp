@@ -13,8 +13,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <mutex>
-#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -287,19 +285,8 @@ namespace {
 // error: the player would otherwise lose settings or scores unaware.
 bool SaveFailed(const std::string& path, int error)
 {
-    // Saves may run on a worker (the asynchronous buffer saves).
-    static std::mutex lock;
-    static std::set<std::string> reported;
     DebugConsole->Output("Could not save %s: %s\n", path.c_str(), std::strerror(error));
-    bool first = false;
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        first = reported.insert(path).second;
-    }
-    if (first) {
-        std::fprintf(stderr, "Could not save %s: %s\n", path.c_str(), std::strerror(error));
-        std::fflush(stderr);
-    }
+    Console_SayOnce("Could not save " + path, std::strerror(error));
     return false;
 }
 
