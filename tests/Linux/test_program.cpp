@@ -394,16 +394,22 @@ TEST(Programs, StartQuietlyAndEndOnASignalAsTheCloseButtonDoes)
     }
 }
 
+// A game that marks its start, and whose end marks "ending", runs for
+// `microseconds`, then marks "ended".
+std::vector<uint8_t> SlowEndingGame(int64_t microseconds)
+{
+    return TextGame(Mark("started"), "", "",
+                    Mark("ending") + " var t; t = get_timer(); while (get_timer() - t < " +
+                        std::to_string(microseconds) + ") {} " + Mark("ended"));
+}
+
 // A second SIGINT while the game ends ends the process at once: here the
 // game's end takes a minute.
 TEST(Programs, ASecondInterruptEndsTheProcessAtOnce)
 {
     test::TempDir dir;
     User user(dir.Path());
-    test::WriteBytes(
-        dir.File("game.win"),
-        TextGame(Mark("started"), "", "",
-                 Mark("ending") + " var t; t = get_timer(); while (get_timer() - t < 60000000) {} " + Mark("ended")));
+    test::WriteBytes(dir.File("game.win"), SlowEndingGame(60000000));
     Process program(RUNNER_PROGRAM, {"-headless", "-game", dir.File("game.win")}, user.Environment(), dir.Path());
     ASSERT_TRUE(program.WaitUntil([&] { return Contains(user.Saved("state.ini"), "started="); }));
     program.Signal(SIGINT);
@@ -462,10 +468,7 @@ TEST(Programs, TheSameSignalTwiceAtOnceEndsTheGameOnce)
 {
     test::TempDir dir;
     User user(dir.Path());
-    test::WriteBytes(
-        dir.File("game.win"),
-        TextGame(Mark("started"), "", "",
-                 Mark("ending") + " var t; t = get_timer(); while (get_timer() - t < 1000000) {} " + Mark("ended")));
+    test::WriteBytes(dir.File("game.win"), SlowEndingGame(1000000));
     Process program(RUNNER_PROGRAM, {"-headless", "-game", dir.File("game.win")}, user.Environment(), dir.Path());
     ASSERT_TRUE(program.WaitUntil([&] { return Contains(user.Saved("state.ini"), "started="); }));
     program.Signal(SIGTERM);

@@ -98,8 +98,10 @@ TEST(TexturePacker, EveryEntryFindsItsPixelsWithAClearRingAround)
         // around it on the page.
         for (int32_t y = 0; y < image.height; y++)
             for (int32_t x = 0; x < image.width; x++)
-                if (x < e.targetX || y < e.targetY || x >= e.targetX + e.sourceWidth || y >= e.targetY + e.sourceHeight)
+                if (x < e.targetX || y < e.targetY || x >= e.targetX + e.sourceWidth ||
+                    y >= e.targetY + e.sourceHeight) {
                     ASSERT_EQ(PixelAt(image, x, y)[3], 0) << "entry " << i << " leaves out ink at " << x << "," << y;
+                }
         for (int32_t x = e.sourceX - 1; x <= e.sourceX + e.sourceWidth; x++) {
             EXPECT_EQ(PixelAt(page, x, e.sourceY - 1)[3], 0) << i;
             EXPECT_EQ(PixelAt(page, x, e.sourceY + e.sourceHeight)[3], 0) << i;
