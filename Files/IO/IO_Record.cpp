@@ -107,6 +107,14 @@ void IO_OpenRecordFile()
     const bool playback = RunSettings.PlaybackInput;
     if (!playback && !RunSettings.RecordInput)
         return;
+    // Opening for writing empties the file: never the game file being
+    // played, under whatever name or link it is given.
+    std::error_code unknown;
+    if (!playback && !RunSettings.GameFilePath.empty() &&
+        std::filesystem::equivalent(RunSettings.InputFileName, RunSettings.GameFilePath, unknown)) {
+        g_problem = "Cannot create the record file " + RunSettings.InputFileName + ": it is the game file being played";
+        return;
+    }
     std::FILE* file = std::fopen(RunSettings.InputFileName.c_str(), playback ? "rb" : "w+b");
     // A folder opens for reading here, but holds no frames to play.
     std::error_code notFound;

@@ -646,7 +646,15 @@ TEST(Programs, RecordAndPlaybackFilesThatFailAreNamed)
          "Cannot open the playback file " + dir.File("folder") + ": Is a directory"},
         {"-playback without a file", {"-playback"}, "-playback needs the path of an input file"},
         {"-record without a file", {"-record"}, "-record needs the path of an input file"},
+        {"the game file to record into",
+         {"-record", dir.File("game.win")},
+         "Cannot create the record file " + dir.File("game.win") + ": it is the game file being played"},
+        {"a link to the game file to record into",
+         {"-record", dir.File("link.win")},
+         "Cannot create the record file " + dir.File("link.win") + ": it is the game file being played"},
     };
+    fs::create_symlink(dir.File("game.win"), dir.File("link.win"));
+    const uintmax_t gameSize = fs::file_size(dir.File("game.win"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(user.SaveFolder());
@@ -658,6 +666,7 @@ TEST(Programs, RecordAndPlaybackFilesThatFailAreNamed)
         ASSERT_EQ(Lines(ended.err).size(), 1u) << ended.err;
         EXPECT_TRUE(Contains(ended.err, c.says)) << ended.err;
         EXPECT_FALSE(Contains(user.Saved("state.ini"), "started=")) << "the game did not start";
+        ASSERT_EQ(fs::file_size(dir.File("game.win")), gameSize) << "the game file is whole";
     }
 
     // Two and a half frames: both whole ones play, the half one as far as
