@@ -85,8 +85,10 @@
 #include "Platform/DebugLog.h"
 #include "Platform/RunState.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -347,6 +349,10 @@ int Runner_Main(const std::vector<std::string>& arguments)
         if (Runner_EmbeddedGameHeader(&name, &optionWord))
             folder = SaveFolderOf(name, optionWord);
         std::fputs(CommandLineUsage(arguments.empty() ? "runner" : arguments.front(), folder).c_str(), stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+            std::fprintf(stderr, "Could not write the help: %s\n", std::strerror(errno));
+            return 1;
+        }
         return 0;
     }
     StartupLog_Open();

@@ -598,6 +598,13 @@ TEST(Programs, HelpShowsTheOptionsAndTheSaveFolder)
     EXPECT_TRUE(Contains(ended.err, "Unable to find game!!")) << ended.err;
     EXPECT_FALSE(Contains(ended.out, "Usage")) << ended.out;
 
+    // Help that cannot be written (a full disk) is a failure, and said.
+    Process full("/bin/sh", {"-c", "exec \"$0\" -h > /dev/full", RUNNER_PROGRAM}, user.Environment(),
+                 user.home / "full");
+    ended = full.Wait(30);
+    EXPECT_EQ(ended.code, 1);
+    EXPECT_EQ(ended.err, "Could not write the help: No space left on device\n");
+
     test::WriteBytes(dir.File("args.win"),
                      TextGame("var s, i; s = \"\"; for (i = 0; i <= parameter_count(); i += 1) s += "
                               "parameter_string(i) + \"|\"; " +
