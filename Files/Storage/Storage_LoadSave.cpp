@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -300,6 +301,17 @@ bool SaveWholeFile(const char* name, const void* data, int32_t length)
     if (path.size() + 1 > PATH_ROOM)
         return SaveFailed(path, ENAMETOOLONG); // a file of the save folder all the same
     CreateDirectoryForFile(path.c_str());
+
+    // A link the user made in the save folder stays a link: the file it
+    // names is the one replaced.
+    struct stat link;
+    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        struct stat target;
+        char* resolved = realpath(path.c_str(), nullptr);
+        if (resolved != nullptr && stat(resolved, &target) == 0 && S_ISREG(target.st_mode))
+            path = resolved;
+        std::free(resolved);
+    }
 
     // The bytes go to a new file beside the old one, which the new one
     // then replaces: a crash or a full disk never leaves half a file.

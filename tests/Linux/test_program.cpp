@@ -461,6 +461,28 @@ TEST(Programs, SayWhenTheSettingsCannotBeSaved)
     }
 }
 
+// A file of the save folder that the user made a link to a file elsewhere
+// (a folder of settings kept together) stays a link: the save replaces the
+// file it names, with what that file held before kept.
+TEST(Programs, ASaveThroughALinkKeepsTheLink)
+{
+    test::TempDir dir;
+    User user(dir.Path());
+    test::WriteBytes(dir.File("game.win"), TextGame(Mark("started") + " game_end();"));
+    const fs::path kept = dir.Path() / "kept" / "state.ini";
+    fs::create_directories(kept.parent_path());
+    test::WriteFile(kept.string(), "[old]\nvalue=\"1\"\n");
+    fs::create_directories(user.SaveFolder());
+    fs::create_symlink(kept, user.SaveFolder() / "state.ini");
+    Process program(RUNNER_PROGRAM, {"-headless", "-game", dir.File("game.win")}, user.Environment(), dir.Path());
+    Ended ended = program.Wait();
+    EXPECT_EQ(ended.code, 0) << ended.err;
+    EXPECT_TRUE(fs::is_symlink(user.SaveFolder() / "state.ini"));
+    const std::string saved = test::ReadFile(kept.string());
+    EXPECT_TRUE(Contains(saved, "started=")) << saved;
+    EXPECT_TRUE(Contains(saved, "value=")) << saved;
+}
+
 // One request sent twice at once is one request: timeout(1) signals the
 // program and then its whole process group, so the program gets SIGTERM
 // twice within microseconds. The second must not cut the game's end short.
