@@ -196,6 +196,7 @@ void CFontKV::GlyphCache_Init(int32_t width, int32_t height, FT_FaceRec_* face)
     cache.pageHeight = height;
     cache.textureId = GR_Texture_Create(width, height, false);
     cache.record = GR_Texture_GetRecord(cache.textureId);
+    (void)GR_D3D_KeepCpuCopy(cache.record); // glyphs are drawn into it, a cell at a time
     ClearToWhite(cache.record, 0, 0, width, height);
     if (cache.record != nullptr)
         (void)GR_D3D_UpdateTextureRect(cache.record, 0, 0, width, height);

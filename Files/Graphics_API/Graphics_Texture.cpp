@@ -258,6 +258,45 @@ CTexture* TextureFromEncoded(const uint8_t* data, uint32_t size, TextureImageInf
     return Adopt(std::move(record));
 }
 
+// Sends the pixels straight to the device texture. At the first upload
+// the texture beyond the image gets zeros; later ones leave it as it is,
+// as a CPU copy made zero at the start would hold it.
+bool UploadWithoutCopy(CTexture* record, int32_t level, int32_t width, int32_t height, const uint8_t* pixels,
+                       int32_t texel)
+{
+    CGfxDevice* device = GR_Device();
+    if (level != 0 || device == nullptr || !record->texture)
+        return false;
+    const int32_t textureWidth = record->Width(), textureHeight = record->Height();
+    const int32_t right = std::min(width, textureWidth), bottom = std::min(height, textureHeight);
+    bool sent = !Gfx_Failed(device->UpdateTexture(record->texture.get(), {0, 0, right, bottom}, pixels, width * texel));
+    // The zeros go in bands of at most 64 KiB.
+    static const std::vector<uint8_t> zeros(64 * 1024, 0);
+    auto clear = [&](int32_t left, int32_t top, int32_t rectRight, int32_t rectBottom) {
+        const int32_t pitch = (rectRight - left) * texel;
+        if (pitch <= 0 || top >= rectBottom)
+            return;
+        const int32_t rows = std::max<int32_t>(1, static_cast<int32_t>(zeros.size()) / pitch);
+        for (int32_t row = top; row < rectBottom && sent; row += rows) {
+            if (static_cast<size_t>(pitch) > zeros.size()) {
+                // A row wider than the band goes a row at a time from a buffer of its own.
+                const std::vector<uint8_t> line(static_cast<size_t>(pitch), 0);
+                sent = !Gfx_Failed(
+                    device->UpdateTexture(record->texture.get(), {left, row, rectRight, row + 1}, line.data(), pitch));
+                continue;
+            }
+            const GfxRect band{left, row, rectRight, std::min(row + rows, rectBottom)};
+            sent = !Gfx_Failed(device->UpdateTexture(record->texture.get(), band, zeros.data(), pitch));
+        }
+    };
+    if (!record->uploaded) {
+        clear(right, 0, textureWidth, bottom);
+        clear(0, bottom, textureWidth, textureHeight);
+        record->uploaded = sent;
+    }
+    return sent;
+}
+
 } // namespace
 
 //----------------------------------------------------------------------------
@@ -297,14 +336,6 @@ CTexture* GR_D3D_CreateTexture(int32_t width, int32_t height, int32_t levels, ui
     auto record = std::make_unique<CTexture>();
     record->format = format;
     record->packedSize = PackSize(textureWidth, textureHeight, levels);
-    // A render target's pixels are drawn on the device and never written
-    // from here: it gets no CPU copy.
-    if (!renderTarget) {
-        const size_t bytes = static_cast<size_t>(textureWidth) * static_cast<size_t>(textureHeight) * 4;
-        record->cpuBlock = std::make_unique<uint8_t[]>(bytes + CPU_ALIGNMENT);
-        const auto address = reinterpret_cast<uintptr_t>(record->cpuBlock.get());
-        record->pixels = record->cpuBlock.get() + ((CPU_ALIGNMENT - address % CPU_ALIGNMENT) % CPU_ALIGNMENT);
-    }
 
     GfxResult result = device->CreateTexture(textureWidth, textureHeight, deviceFormat, renderTarget, record->texture);
     if (renderTarget && !Gfx_Failed(result)) {
@@ -395,12 +426,30 @@ CTexture* GR_D3D_CreateBuiltinTexture(int32_t index)
 //----------------------------------------------------------------------------
 // Pixels
 
+uint8_t* GR_D3D_KeepCpuCopy(CTexture* record)
+{
+    // A render target's pixels are drawn on the device and never written
+    // from here: it gets no CPU copy.
+    if (record == nullptr || (record->flags & TEXTURE_MANAGED_POOL) == 0)
+        return nullptr;
+    if (record->pixels == nullptr) {
+        const size_t bytes = static_cast<size_t>(record->Width()) * static_cast<size_t>(record->Height()) * 4;
+        record->cpuBlock = std::make_unique<uint8_t[]>(bytes + CPU_ALIGNMENT);
+        const auto address = reinterpret_cast<uintptr_t>(record->cpuBlock.get());
+        record->pixels = record->cpuBlock.get() + ((CPU_ALIGNMENT - address % CPU_ALIGNMENT) % CPU_ALIGNMENT);
+    }
+    return record->pixels;
+}
+
 bool GR_D3D_UploadTexture(CTexture* record, int32_t level, int32_t width, int32_t height, const void* pixels)
 {
-    if (record == nullptr || record->pixels == nullptr || pixels == nullptr || width < 1 || height < 1)
+    if (record == nullptr || (record->flags & TEXTURE_MANAGED_POOL) == 0 || pixels == nullptr || width < 1 ||
+        height < 1)
         return false;
     const int32_t texel = BytesPerTexel(record->format);
     const int32_t textureWidth = record->Width(), textureHeight = record->Height();
+    if (record->pixels == nullptr)
+        return UploadWithoutCopy(record, level, width, height, static_cast<const uint8_t*>(pixels), texel);
     // NOTE: row by row at the texture's pitch, for 16-bit pixels too: a
     // page narrower than its texture would otherwise come out sheared.
     const size_t rowBytes = static_cast<size_t>(std::min(width, textureWidth)) * static_cast<size_t>(texel);

@@ -53,8 +53,9 @@ struct CTexture
     GfxTextureRef texture;               // the device texture (none when an image failed to decode)
     GfxSurfaceRef target;                // a render target's own surface, else level 0 of the texture
     GfxSurfaceRef depth;                 // a render target's depth-stencil surface
-    std::unique_ptr<uint8_t[]> cpuBlock; // the CPU copy (records made from pixels only)
+    std::unique_ptr<uint8_t[]> cpuBlock; // the CPU copy (GR_D3D_KeepCpuCopy)
     uint8_t* pixels = nullptr;           // its start, 16-byte aligned
+    bool uploaded = false;               // pixels were sent without a CPU copy
     CTexture* next = nullptr;            // the global texture list
 
     int32_t Width() const { return static_cast<int32_t>(packedSize & 0x1FFF) + 1; }
@@ -113,8 +114,13 @@ void GR_D3D_EndDecodeAhead();
 void GR_D3D_SetBuiltinImages(const uint8_t* table, uint32_t size);
 /// A texture from entry i of the built-in images; none outside the table.
 CTexture* GR_D3D_CreateBuiltinTexture(int32_t index);
+/// The texture's CPU copy, made (all zero) at the first call: for records
+/// whose pixels are written here and sent a rectangle at a time (the glyph
+/// cache). Null for a render target.
+uint8_t* GR_D3D_KeepCpuCopy(CTexture* record);
 /// Copies width x height pixels (rows width texels apart, in the texture's
-/// own format) into the CPU copy and the device texture. Only level 0
+/// own format) into the device texture, through the CPU copy when the
+/// record keeps one; the texture beyond the image is zero. Only level 0
 /// exists.
 bool GR_D3D_UploadTexture(CTexture* record, int32_t level, int32_t width, int32_t height, const void* pixels);
 /// Sends a rectangle of the CPU copy (32-bit textures) to the device,

@@ -74,6 +74,8 @@ TEST_F(Textures, PlainTexturesAreRoundedUpToPowersOfTwoTargetsAreNot)
     EXPECT_EQ(CGfxDevice::Describe(plain->texture.get()).format, GFX_FMT_A8R8G8B8);
     EXPECT_EQ(plain->flags, static_cast<uint32_t>(TEXTURE_MANAGED_POOL));
     EXPECT_EQ(plain->target, GR_Device()->GetTextureSurface(plain->texture));
+    EXPECT_EQ(plain->pixels, nullptr) << "no CPU copy until one is asked for";
+    ASSERT_NE(GR_D3D_KeepCpuCopy(plain), nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(plain->pixels) % 16, 0u);
     EXPECT_EQ(plain->pixels[128 * 512 * 4 - 1], 0) << "a zeroed CPU copy";
 
@@ -84,6 +86,7 @@ TEST_F(Textures, PlainTexturesAreRoundedUpToPowersOfTwoTargetsAreNot)
     EXPECT_EQ(target->flags, static_cast<uint32_t>(TEXTURE_DEFAULT_POOL));
     ASSERT_TRUE(target->depth);
     EXPECT_NE(target->target, GR_Device()->GetTextureSurface(target->texture)) << "a surface of its own";
+    EXPECT_EQ(GR_D3D_KeepCpuCopy(target), nullptr) << "a target's pixels are the device's";
 
     CTexture* wide = Keep(GR_D3D_CreateTexture(5000, 2, 1, 0, TEXTURE_FORMAT_A8R8G8B8));
     ASSERT_NE(wide, nullptr);
@@ -179,13 +182,38 @@ TEST_F(Textures, UploadsCopyWhatFitsTheTexture)
     EXPECT_EQ(texels[199 * 256 + 255], image[199 * 300 + 255]);
     EXPECT_EQ(texels[200 * 256], 0u) << "row 200 is beyond the image";
     EXPECT_FALSE(GR_D3D_UploadTexture(record, 1, 4, 4, image.data())) << "one level only";
+    EXPECT_EQ(record->pixels, nullptr) << "the pixels are the device's alone";
+
+    // Beyond a smaller image the texture is zero after the first upload,
+    // and a later smaller upload leaves what an earlier larger one put there.
+    for (const bool cpuCopy : {false, true}) {
+        SCOPED_TRACE(cpuCopy ? "through a CPU copy" : "straight to the device");
+        CTexture* texture = Keep(GR_D3D_CreateTexture(100, 50, 1, 0, TEXTURE_FORMAT_A8R8G8B8));
+        ASSERT_NE(texture, nullptr);
+        ASSERT_EQ(texture->Width(), 128);
+        if (cpuCopy)
+            ASSERT_NE(GR_D3D_KeepCpuCopy(texture), nullptr);
+        const std::vector<uint32_t> white(100 * 50, 0xFFFFFFFFu);
+        ASSERT_TRUE(GR_D3D_UploadTexture(texture, 0, 100, 50, white.data()));
+        std::vector<uint32_t> texels = Texels(texture);
+        EXPECT_EQ(texels[49 * 128 + 99], 0xFFFFFFFFu);
+        EXPECT_EQ(texels[10 * 128 + 100], 0u) << "right of the image";
+        EXPECT_EQ(texels[63 * 128 + 127], 0u) << "below the image";
+        const std::vector<uint32_t> grey(10 * 10, 0xFF808080u);
+        ASSERT_TRUE(GR_D3D_UploadTexture(texture, 0, 10, 10, grey.data()));
+        texels = Texels(texture);
+        EXPECT_EQ(texels[9 * 128 + 9], 0xFF808080u);
+        EXPECT_EQ(texels[10 * 128 + 10], 0xFFFFFFFFu) << "kept from the first upload";
+        EXPECT_EQ(texels[63 * 128 + 127], 0u);
+    }
 }
 
 TEST_F(Textures, RectangleUpdatesAreClippedToTheTexture)
 {
     CTexture* record = Keep(GR_D3D_CreateTexture(16, 16, 1, 0, TEXTURE_FORMAT_A8R8G8B8));
     ASSERT_NE(record, nullptr);
-    auto* cpu = reinterpret_cast<uint32_t*>(record->pixels);
+    auto* cpu = reinterpret_cast<uint32_t*>(GR_D3D_KeepCpuCopy(record));
+    ASSERT_NE(cpu, nullptr);
     std::fill(cpu, cpu + 16 * 16, 0xFF336699u);
     ASSERT_TRUE(GR_D3D_UpdateTextureRect(record, -10, -10, 20, 20));
     std::vector<uint32_t> texels = Texels(record);

@@ -37,11 +37,13 @@ protected:
         return sprite.vector->items.at(item)->groups.at(0).meshes.at(0);
     }
 
-    // The texel (x, y) of a texture's CPU copy.
+    // The texel (x, y) of a texture, read back from the device.
     static uint32_t Texel(const CTexture* record, int32_t x, int32_t y)
     {
         uint32_t texel = 0;
-        std::memcpy(&texel, record->pixels + (static_cast<size_t>(y) * record->Width() + x) * 4, 4);
+        EXPECT_EQ(GR_Device()->ReadSurface(GR_Device()->GetTextureSurface(record->texture).get(), {x, y, x + 1, y + 1},
+                                           &texel, 4),
+                  GFX_OK);
         return texel;
     }
 };
