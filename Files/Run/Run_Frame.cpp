@@ -108,6 +108,9 @@ void Run_ResetFrameClock()
 void EnterMainLoop()
 {
     Run_ResetFrameClock();
+    // The first frame follows no other frame: it is due at once, and the
+    // room's speed paces the frames after it.
+    MainLoop.FrameReference -= 1000000 / CurrentSpeed();
     ProcessMessages();
     DebugConsole->Output("**********************************.\n");
     DebugConsole->Output("Entering main loop.\n");

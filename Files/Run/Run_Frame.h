@@ -16,9 +16,10 @@ void Run_Start();
 /// Starts the frame clock afresh: the frame interval and the fps second
 /// count from now, and so does the last step time.
 void Run_ResetFrameClock();
-/// The main loop: starts the frame clock, pumps messages, logs "Entering
-/// main loop.", then plays frames (the touch state copied for the frame,
-/// RunFrame, ProcessMessages) while the run flag is set.
+/// The main loop: starts the frame clock with its first frame due at once,
+/// pumps messages, logs "Entering main loop.", then plays frames (the touch
+/// state copied for the frame, RunFrame, ProcessMessages) while the run flag
+/// is set.
 void EnterMainLoop();
 /// One frame: the wait, the sound tick, the step, the present, the pending
 /// room change. Answers the current room's speed (60 without a room).

@@ -10,6 +10,7 @@
 #include "Host/Graphics/Gfx_VertexDeclaration.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,11 +101,17 @@ struct GfxVertexBuffer
     ~GfxVertexBuffer();
     std::shared_ptr<GfxOwner> owner;
     GLuint name = 0;
-    uint64_t serial = 0;         // unique for the process: GL reuses names
-    std::vector<uint8_t> shadow; // what the caller wrote, sent on unlock
+    uint64_t serial = 0; // unique for the process: GL reuses names
+    // What the caller wrote, sent on unlock. Left as allocated: only the
+    // bytes written are sent, and pages never written are never touched.
+    std::unique_ptr<uint8_t[]> shadow;
+    uint32_t size = 0;
     bool dynamic = false;
     bool locked = false;
     bool discard = false;
+    // A draw read the storage: a discard gives it new storage rather than
+    // wait for the draw. Storage no draw has read is written in place.
+    bool drawnFrom = false;
     uint32_t lockOffset = 0;
     uint32_t lockSize = 0;
 };

@@ -566,8 +566,9 @@ GfxResult CGfxDevice::DrawPrimitive(GfxPrimitive type, uint32_t startVertex, uin
         return GFX_ERR_INVALID_CALL;
     const uint64_t count = Gfx_VertexCount(type, primitiveCount);
     const uint64_t end = s.streamOffset + (static_cast<uint64_t>(startVertex) + count) * s.streamStride;
-    if (end > s.stream->shadow.size())
+    if (end > s.stream->size)
         return GFX_ERR_INVALID_CALL;
+    s.stream->drawnFrom = true;
     return s.Draw(type, s.stream->name, s.stream->serial, s.streamOffset, s.streamStride, startVertex,
                   static_cast<uint32_t>(count));
 }

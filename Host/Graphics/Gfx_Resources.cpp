@@ -461,7 +461,8 @@ GfxResult CGfxDevice::CreateVertexBuffer(uint32_t bytes, bool dynamic, GfxVertex
     buffer->owner = s.owner;
     buffer->serial = ++serials;
     buffer->dynamic = dynamic;
-    buffer->shadow.assign(bytes, 0);
+    buffer->shadow.reset(new uint8_t[bytes]);
+    buffer->size = bytes;
     while (glGetError() != GL_NO_ERROR) {
     }
     glGenBuffers(1, &buffer->name);
@@ -478,7 +479,7 @@ void* CGfxDevice::LockVertexBuffer(GfxVertexBuffer* buffer, uint32_t offset, uin
 {
     if (buffer == nullptr || buffer->locked)
         return nullptr;
-    const uint32_t total = static_cast<uint32_t>(buffer->shadow.size());
+    const uint32_t total = buffer->size;
     if (offset > total)
         return nullptr;
     if (size == 0)
@@ -489,7 +490,7 @@ void* CGfxDevice::LockVertexBuffer(GfxVertexBuffer* buffer, uint32_t offset, uin
     buffer->lockOffset = offset;
     buffer->lockSize = size;
     buffer->discard = (flags & GFX_LOCK_DISCARD) != 0;
-    return buffer->shadow.data() + offset;
+    return buffer->shadow.get() + offset;
 }
 
 GfxResult CGfxDevice::UnlockVertexBuffer(GfxVertexBuffer* buffer, uint32_t written)
@@ -498,18 +499,19 @@ GfxResult CGfxDevice::UnlockVertexBuffer(GfxVertexBuffer* buffer, uint32_t writt
         return GFX_ERR_INVALID_CALL;
     buffer->locked = false;
     glBindBuffer(GL_ARRAY_BUFFER, buffer->name);
-    if (buffer->discard) {
+    if (buffer->discard && buffer->drawnFrom) {
         // New storage: the GPU may still be reading the old one.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffer->shadow.size()), nullptr,
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffer->size), nullptr,
                      buffer->dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+        buffer->drawnFrom = false;
     }
     const uint32_t size = std::min(buffer->lockSize, written);
     if (size > 0)
-        glBufferSubData(GL_ARRAY_BUFFER, buffer->lockOffset, size, buffer->shadow.data() + buffer->lockOffset);
+        glBufferSubData(GL_ARRAY_BUFFER, buffer->lockOffset, size, buffer->shadow.get() + buffer->lockOffset);
     return GFX_OK;
 }
 
 uint32_t CGfxDevice::GetVertexBufferSize(const GfxVertexBuffer* buffer)
 {
-    return buffer ? static_cast<uint32_t>(buffer->shadow.size()) : 0;
+    return buffer ? buffer->size : 0;
 }

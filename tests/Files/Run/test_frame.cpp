@@ -74,6 +74,26 @@ TEST_F(Frames, TheWaitHoldsTheRoomSpeedAndLateFramesAreNotMadeUp)
     EXPECT_GT(MainLoop.NextWait, 33000 - (TimerMicroseconds() - lateStart)) << "back to the normal interval";
 }
 
+TEST_F(Frames, TheMainLoopsFirstFrameWaitsForNothingAndTheNextForTheInterval)
+{
+    StartGame();
+    int steps = 0;
+    std::vector<int64_t> waits;
+    game.onCall = [&](int routine, CInstance*) {
+        if (routine != 4)
+            return;
+        waits.push_back(MainLoop.NextWait);
+        if (++steps == 2)
+            MainLoop.PendingRoom = PENDING_ROOM_END_GAME;
+    };
+    MainLoop.RunFlag = true;
+    EnterMainLoop();
+    ASSERT_EQ(waits.size(), 2u);
+    EXPECT_EQ(waits[0], 0) << "nothing came before the first frame to keep pace with";
+    EXPECT_GT(waits[1], 33000) << "the room's speed paces the frames after it";
+    EXPECT_LE(waits[1], 33333);
+}
+
 TEST_F(Frames, AlarmsCountStepsAndZeroNeverFires)
 {
     StartGame();
