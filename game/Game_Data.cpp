@@ -1,6 +1,7 @@
 // The game data embedded in the program: the file named at configure time,
 // included whole by the assembler. The loader never writes it: every load
-// works on a copy of its own.
+// works on a private view of its own, whose pages are copied only where
+// the load writes them.
 #ifndef BRIMBOLT_GAME_DATA_FILE
 #error "BRIMBOLT_GAME_DATA_FILE names the game-data file to embed"
 #endif

@@ -16,6 +16,7 @@
 #include "Files/Timeline/Timeline_Main.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Host/Dialogs/Dialogs_File.h"
+#include "Host/System/System.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RunState.h"
 #include "Platform/TextEscape.h"
@@ -35,6 +36,7 @@ constexpr size_t MESSAGE_MAX = 1023;
 
 DescriptorFiller g_filler = nullptr;
 uint8_t* g_dataBlock = nullptr; // the private copy GameData views
+bool g_dataMapped = false;      // a view of the program file, not a block
 std::string g_startError;
 
 // A run without game data ends the process with exit code 1, after the
@@ -73,16 +75,29 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path)
     return bytes;
 }
 
-// Makes `bytes` the game data being played, as a new private block.
-void UseData(const uint8_t* bytes, size_t size)
+// Makes `bytes` the game data being played, as a new private block. Data
+// the program carries is viewed through a private mapping of the program
+// file instead of copied: the load writes only a few of its pages (ids
+// patched in), and the rest, the texture pages and sounds among them, is
+// then held once rather than in the program's image and in a copy.
+void UseData(const uint8_t* bytes, size_t size, bool embedded)
 {
-    FreeMemory(g_dataBlock);
+    if (g_dataMapped)
+        System_UnmapProgramBytes(g_dataBlock, GameData.Size());
+    else
+        FreeMemory(g_dataBlock);
     g_dataBlock = nullptr;
+    g_dataMapped = false;
     GameData = GameDataView();
     if (size == 0)
         return;
-    g_dataBlock = static_cast<uint8_t*>(MEM_ALLOC_NOZERO(size));
-    std::memcpy(g_dataBlock, bytes, size);
+    if (embedded)
+        g_dataBlock = System_MapProgramBytes(bytes, size);
+    g_dataMapped = g_dataBlock != nullptr;
+    if (!g_dataMapped) {
+        g_dataBlock = static_cast<uint8_t*>(MEM_ALLOC_NOZERO(size));
+        std::memcpy(g_dataBlock, bytes, size);
+    }
     GameData = GameDataView(g_dataBlock, size);
 }
 
@@ -223,10 +238,10 @@ bool RunnerLoadGame()
     if (embedded) {
         // Every load patches its own copy, so a restart starts again from
         // the data as the program carries it.
-        UseData(Descriptor.gameData, Descriptor.gameDataSize);
+        UseData(Descriptor.gameData, Descriptor.gameDataSize, true);
     } else if (std::optional<std::vector<uint8_t>> bytes = FileExists(source) ? ReadWholeFile(source) : std::nullopt) {
         DebugConsole->Output("Loaded File %s(%d)\n", shownSource.c_str(), static_cast<int32_t>(bytes->size()));
-        UseData(bytes->data(), bytes->size());
+        UseData(bytes->data(), bytes->size(), false);
     } else {
         DebugConsole->Output("FAILED to load File %s\n", shownSource.c_str());
     }
@@ -318,7 +333,7 @@ void UnloadGameData()
     Path_FreeAll();
     TimeLine_Free();
     Shader_Clear(); // the shaders' names and sources are texts of the data
-    UseData(nullptr, 0);
+    UseData(nullptr, 0, false);
     Descriptor = GameDescriptor{};
     DebugInfo = DebugInfoRecord{};
     OptionsIni = OptionsIniRecord{};

@@ -24,7 +24,9 @@ using DescriptorFiller = void (*)(GameDescriptor* descriptor);
 void Runner_SetDescriptorFiller(DescriptorFiller filler);
 
 /// Finds and reads the game data into GameData, a private writable copy
-/// (the loader patches it, and a restart must start from the original).
+/// (the loader patches it, and a restart must start from the original);
+/// data the program carries is a private view of the program file instead,
+/// whose pages are copied only where they are written.
 /// Without any game data it shows "Unable to find game!!: %s" and ends the
 /// process with exit code 1, unless this run was started by another game:
 /// then the game ends (PendingRoom) and the answer is false. A run without

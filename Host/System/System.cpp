@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <link.h>
 #include <pthread.h>
 #include <pwd.h>
 #include <sys/mman.h>
@@ -33,6 +35,39 @@ std::string XdgFolder(const char* variable, const char* fallback)
         return value;
     std::string home = HomeFolder();
     return home.empty() ? "" : home + "/" + fallback;
+}
+
+// Where bytes of the program's image lie in its file.
+struct FileSpan
+{
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+    bool found = false;
+    off_t offset = 0;
+};
+
+// The first object dl_iterate_phdr reports is the program itself; its
+// loaded segments name the file offset of every byte they take from it.
+int FindInProgram(dl_phdr_info* info, size_t, void* data)
+{
+    auto* span = static_cast<FileSpan*>(data);
+    const auto address = reinterpret_cast<uintptr_t>(span->bytes);
+    for (ElfW(Half) i = 0; i < info->dlpi_phnum; i++) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+        if (segment.p_type != PT_LOAD || address < start || address - start > segment.p_filesz ||
+            span->size > segment.p_filesz - (address - start))
+            continue;
+        span->offset = static_cast<off_t>(segment.p_offset + (address - start));
+        span->found = true;
+    }
+    return 1; // the program only
+}
+
+uintptr_t PageSize()
+{
+    const long size = sysconf(_SC_PAGESIZE);
+    return size > 0 ? static_cast<uintptr_t>(size) : 4096;
 }
 
 } // namespace
@@ -116,4 +151,33 @@ void System_PreferLargePages(void* data, size_t bytes)
     const uintptr_t end = (start + bytes) & ~(LARGE_PAGE - 1);
     if (data != nullptr && end > first)
         madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+uint8_t* System_MapProgramBytes(const void* bytes, size_t size)
+{
+    FileSpan span{static_cast<const uint8_t*>(bytes), size};
+    if (bytes == nullptr || size == 0)
+        return nullptr;
+    dl_iterate_phdr(FindInProgram, &span);
+    if (!span.found)
+        return nullptr;
+    const int file = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return nullptr;
+    // The mapping starts on the page that holds the first byte.
+    const auto lead = static_cast<size_t>(static_cast<uintptr_t>(span.offset) % PageSize());
+    void* mapping = mmap(nullptr, size + lead, PROT_READ | PROT_WRITE, MAP_PRIVATE, file, span.offset - lead);
+    close(file);
+    if (mapping == MAP_FAILED)
+        return nullptr;
+    return static_cast<uint8_t*>(mapping) + lead;
+}
+
+void System_UnmapProgramBytes(uint8_t* view, size_t size)
+{
+    if (view == nullptr)
+        return;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(view);
+    const uintptr_t lead = address % PageSize();
+    munmap(reinterpret_cast<void*>(address - lead), size + lead);
 }

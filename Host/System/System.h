@@ -1,7 +1,8 @@
 // The operating-system basics the runner needs: a monotonic microsecond
 // clock (which tests replace so that steps take no wall time), sleeping,
-// the program's own path, the user's data and configuration folders, and
-// the extent of the calling thread's stack.
+// the program's own path, the user's data and configuration folders, the
+// extent of the calling thread's stack, and private views of bytes the
+// program file carries.
 #pragma once
 
 #include <cstddef>
@@ -43,3 +44,14 @@ uintptr_t System_StackFloor();
 /// which take a fiftieth of the page faults. Nothing happens where it
 /// cannot; the buffer stays the caller's as it was.
 void System_PreferLargePages(void* data, size_t bytes);
+
+/// A private, writable view of the `size` bytes at `bytes`, which the
+/// program file carries in its image (data embedded in the program): the
+/// view reads the file's pages where the image does, and a page of it is
+/// copied only when it is first written, so data that is mostly read is
+/// held once. What the view's owner writes stays in the view. Null when
+/// the bytes are not the program file's or cannot be mapped; release the
+/// view with System_UnmapProgramBytes.
+[[nodiscard]] uint8_t* System_MapProgramBytes(const void* bytes, size_t size);
+/// Releases a view System_MapProgramBytes made of `size` bytes.
+void System_UnmapProgramBytes(uint8_t* view, size_t size);
