@@ -3,7 +3,7 @@
 // bench_frame's N sprites drawn by N instances (the same room, size and
 // frame).
 //
-//   bench_particle_frame N [WARM] [FRAMES] [window] [matched]
+//   bench_particle_frame N [WARM] [FRAMES] [window] [matched] [shape=S]
 //
 // Each particle is a disk 32 px across (size 0.5 of the 64 px shape),
 // pulsing between 24 and 40 px with its size wiggle, turning, drifting
@@ -14,7 +14,8 @@
 // 8 to 40 px); with "matched" the disks pulse over the sprites' range (size
 // 0.375 with a wiggle of 0.25: 8 to 40 px), so that both frames fill about
 // as many pixels and what remains between them is the particles' own cost.
-// Each frame is the runner's: the device frame begun, the game step (the
+// With shape=S the particles take shape S (0 pixel .. 13 snow) in place of
+// the disk, at the same sizes. Each frame is the runner's: the device frame begun, the game step (the
 // update, then the room drawn into the application surface and that surface
 // into the back buffer), the frame ended and presented.
 //
@@ -97,11 +98,11 @@ bool LoadGame()
 }
 
 // N particles of one type at seeded places.
-void MakeParticles(int32_t n, bool matched)
+void MakeParticles(int32_t n, bool matched, int32_t shape)
 {
     const int32_t system = ParticleSystem_Create();
     const int32_t type = ParticleType_Create();
-    ParticleType_Shape(type, PT_SHAPE_DISK);
+    ParticleType_Shape(type, shape);
     if (matched)
         ParticleType_Size(type, 0.375f, 0.375f, 0.0f, 0.25f);
     else
@@ -127,14 +128,18 @@ int main(int argc, char** argv)
     const int32_t warm = argc > 2 ? std::atoi(argv[2]) : 30;
     const int32_t frames = argc > 3 ? std::atoi(argv[3]) : 300;
     bool window = false, matched = false, unknown = false;
+    int32_t shape = PT_SHAPE_DISK;
     for (int i = 4; i < argc; ++i) {
         const std::string word = argv[i];
         window = window || word == "window";
         matched = matched || word == "matched";
-        unknown = unknown || (word != "window" && word != "matched");
+        if (word.starts_with("shape="))
+            shape = std::atoi(word.c_str() + 6);
+        else
+            unknown = unknown || (word != "window" && word != "matched");
     }
-    if (n < 0 || warm < 0 || frames < 2 || unknown) {
-        std::fprintf(stderr, "usage: bench_particle_frame N [WARM] [FRAMES] [window] [matched]\n");
+    if (n < 0 || warm < 0 || frames < 2 || unknown || shape < 0 || shape >= PARTICLE_SHAPE_COUNT) {
+        std::fprintf(stderr, "usage: bench_particle_frame N [WARM] [FRAMES] [window] [matched] [shape=S]\n");
         return 2;
     }
 
@@ -149,7 +154,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_particle_frame: the bench game did not load\n");
         return 1;
     }
-    MakeParticles(n, matched);
+    MakeParticles(n, matched, shape);
 
     std::vector<double> starts, steps, presents;
     uint64_t drawsBefore = 0;
@@ -185,9 +190,9 @@ int main(int argc, char** argv)
                               pr = bench::SummariseFrames(presents), up = bench::SummariseFrames(g_updates);
     std::printf("RESULT bench=particle_frame n=%d frames=%zu ms_med=%.3f ms_min=%.3f ms_max=%.3f ms_p10=%.3f "
                 "ms_p90=%.3f step_med=%.3f present_med=%.3f update_med=%.3f update_p90=%.3f update_allocs=%ld "
-                "particles=%d draws=%.1f sizes=%s\n",
+                "particles=%d draws=%.1f sizes=%s shape=%d\n",
                 n, intervals.size(), f.med, f.min, f.max, f.p10, f.p90, st.med, pr.med, up.med, up.p90,
-                g_updateAllocations, ParticleSystem_ParticleCount(0), draws, matched ? "matched" : "own");
+                g_updateAllocations, ParticleSystem_ParticleCount(0), draws, matched ? "matched" : "own", shape);
     std::fflush(stdout);
     return 0;
 }

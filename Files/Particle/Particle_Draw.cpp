@@ -6,6 +6,7 @@
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_Texture.h"
 #include "Files/Graphics_API/Render_State.h"
+#include "Files/Graphics_API/Shader_State.h"
 #include "Files/Image/Image_Colour.h"
 #include "Files/Particle/Particle_Effects.h"
 #include "Files/Particle/Particle_Internal.h"
@@ -29,6 +30,72 @@ constexpr double DEGREES = 0.017453292;
 constexpr double SAME_DEPTH = 0.01;
 
 std::array<CTexture*, SHAPE_TEXTURES> g_shapeTextures = {};
+
+#ifndef PARTICLE_SHAPE_BOX_FILE
+#error "PARTICLE_SHAPE_BOX_FILE names the shapes' boxes of coloured texels"
+#endif
+
+// Each shape picture's texels with alpha above 0 lie in columns left to
+// right - 1 and rows top to bottom - 1 (made with the pictures at build
+// time).
+struct ShapeBox
+{
+    int32_t left, top, right, bottom;
+};
+constexpr ShapeBox SHAPE_BOXES[PARTICLE_SHAPE_COUNT] = {
+#include PARTICLE_SHAPE_BOX_FILE
+};
+
+// The texture coordinates, lowest and highest, whose samples can take
+// colour from texels lo to hi - 1: linear filtering reaches half a texel
+// beyond a texel, and a whole one leaves room for the interpolation's
+// rounding. A span that reaches one edge keeps the whole side: with
+// repeat on, samples at the other edge wrap to its texels.
+struct Span
+{
+    float low, high;
+};
+constexpr Span ColoursSpan(int32_t lo, int32_t hi)
+{
+    if (lo <= 0 || hi >= SHAPE_SIZE || lo >= hi)
+        return {0.0f, 1.0f};
+    return {static_cast<float>(lo - 1) / SHAPE_SIZE, static_cast<float>(hi + 1) / SHAPE_SIZE};
+}
+
+// The part of each shape's square its picture can colour.
+struct ShapeCover
+{
+    Span u, v;
+};
+constexpr std::array<ShapeCover, PARTICLE_SHAPE_COUNT> MakeCovers()
+{
+    std::array<ShapeCover, PARTICLE_SHAPE_COUNT> covers = {};
+    for (size_t i = 0; i < covers.size(); ++i) {
+        const ShapeBox& b = SHAPE_BOXES[i];
+        covers[i] = {ColoursSpan(b.left, b.right), ColoursSpan(b.top, b.bottom)};
+    }
+    return covers;
+}
+constexpr std::array<ShapeCover, PARTICLE_SHAPE_COUNT> SHAPE_COVERS = MakeCovers();
+constexpr ShapeCover WHOLE_SQUARE = {{0.0f, 1.0f}, {0.0f, 1.0f}};
+
+bool g_trimShapes = true;
+
+// Whether a pixel whose texels are all transparent leaves the target as it
+// was: the source weighed by its alpha and the destination kept whole,
+// solid fill, no depth or stencil written and no user shader. Only then
+// may a shape skip the transparent part of its square.
+bool TransparentLeavesTarget()
+{
+    const CRenderStateCache& c = Render.RenderStateCache;
+    const uint32_t dest = c.GetRenderState(RENDER_DESTBLEND);
+    const uint32_t fill = c.GetRenderState(RENDER_FILLMODE);
+    return Shader.CurrentShader == nullptr && Shader.PendingShader == nullptr &&
+           c.GetRenderState(RENDER_ALPHABLENDENABLE) != 0 && c.GetRenderState(RENDER_SRCBLEND) == GFX_BLEND_SRCALPHA &&
+           (dest == GFX_BLEND_INVSRCALPHA || dest == GFX_BLEND_ONE) && fill != 1 && fill != 2 &&
+           (c.GetRenderState(RENDER_ZENABLE) == 0 || c.GetRenderState(RENDER_ZWRITEENABLE) == 0) &&
+           c.GetRenderState(RENDER_STENCILENABLE) == 0;
+}
 
 // The frame of a sprite particle; false when the sprite has no frames.
 bool SpriteFrame(const CSprite& sprite, const ParticleType& type, const Particle& p, int32_t* frame)
@@ -57,9 +124,15 @@ void DrawShape(CTexture* texture, const ParticleType& type, const Particle& p, f
     const float cx = std::trunc(x), cy = std::trunc(y);
     const auto hx = static_cast<float>(HALF_SHAPE * type.scaleX * size);
     const auto hy = static_cast<float>(HALF_SHAPE * type.scaleY * size);
+    // The square, or the part of it the picture can colour: pixels outside
+    // that part would sample transparent texels only.
+    const ShapeCover& cover =
+        g_trimShapes && TransparentLeavesTarget() ? SHAPE_COVERS[static_cast<size_t>(type.shape)] : WHOLE_SQUARE;
+    const float left = hx * (2.0f * cover.u.low - 1.0f), right = hx * (2.0f * cover.u.high - 1.0f);
+    const float top = hy * (2.0f * cover.v.low - 1.0f), bottom = hy * (2.0f * cover.v.high - 1.0f);
     // Corner offsets top-left, top-right, bottom-right, bottom-left.
-    float cornerX[4] = {-hx, hx, hx, -hx};
-    float cornerY[4] = {-hy, -hy, hy, hy};
+    float cornerX[4] = {left, right, right, left};
+    float cornerY[4] = {top, top, bottom, bottom};
     float px[4], py[4];
     if (std::fabs(angle) < 0.01) {
         for (int i = 0; i < 4; ++i) {
@@ -74,8 +147,8 @@ void DrawShape(CTexture* texture, const ParticleType& type, const Particle& p, f
             py[i] = static_cast<float>(cy - cornerX[i] * s + cornerY[i] * c);
         }
     }
-    const float u[4] = {0.0f, 1.0f, 1.0f, 0.0f};
-    const float w[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    const float u[4] = {cover.u.low, cover.u.high, cover.u.high, cover.u.low};
+    const float w[4] = {cover.v.low, cover.v.low, cover.v.high, cover.v.high};
     const uint32_t colour = GR_ToARGB(p.colour, p.alpha);
     const float z = Render.Render3DSettings.depth;
     static constexpr int ORDER[6] = {0, 1, 2, 2, 3, 0};
@@ -241,6 +314,11 @@ void Particle_CreateTextures()
         g_shapeTextures[PARTICLE_SHAPE_COUNT] = GR_D3D_CreateTextureFromImage(
             block.data(), static_cast<uint32_t>(block.size()), nullptr, TEXTURE_FORMAT_DEFAULT);
     }
+}
+
+void Particle_TrimShapes(bool on)
+{
+    g_trimShapes = on;
 }
 
 bool Particle_HasShapeTexture(int32_t shape)

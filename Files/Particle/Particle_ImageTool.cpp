@@ -1,12 +1,16 @@
 // Build-time tool: writes the built-in image table. Its first 15 entries are
 // a white square and the 14 particle shapes, each encoded as a 64 x 64 PNG;
-// the files named after the output path follow as they are.
+// the files named after the two output paths follow as they are. BOXES
+// receives, for each shape, the box of its texels whose alpha is above 0
+// ({left, top, right, bottom}, right and bottom past the last), a list of
+// initialisers for the drawing to include.
 //
-//   builtin_image_table OUTPUT [IMAGE...]
+//   builtin_image_table OUTPUT BOXES [IMAGE...]
 #include "Files/Particle/Particle_ShapeImages.h"
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -46,6 +50,27 @@ bool EncodePng(const std::vector<uint8_t>& rgba, int32_t size, std::vector<uint8
     return true;
 }
 
+// The box of the texels with alpha above 0; {0, 0, 0, 0} when there are none.
+std::string CoveredBox(const std::vector<uint8_t>& rgba, int32_t size)
+{
+    int32_t left = size, top = size, right = 0, bottom = 0;
+    for (int32_t row = 0; row < size; ++row) {
+        for (int32_t column = 0; column < size; ++column) {
+            if (rgba[(static_cast<size_t>(row) * size + column) * 4 + 3] == 0)
+                continue;
+            left = std::min(left, column);
+            top = std::min(top, row);
+            right = std::max(right, column + 1);
+            bottom = std::max(bottom, row + 1);
+        }
+    }
+    if (right == 0)
+        left = top = 0;
+    char line[64];
+    std::snprintf(line, sizeof line, "{%d, %d, %d, %d},\n", left, top, right, bottom);
+    return line;
+}
+
 void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
@@ -56,21 +81,25 @@ void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t value)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: builtin_image_table OUTPUT [IMAGE...]\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: builtin_image_table OUTPUT BOXES [IMAGE...]\n");
         return 2;
     }
     std::vector<std::vector<uint8_t>> images;
+    std::string boxes = "// Made by builtin_image_table: each particle shape's box of texels with alpha above 0.\n";
     // Entry 0: a white square; entries 1..14: the shapes.
     for (int32_t entry = 0; entry < 15; ++entry) {
         std::vector<uint8_t> png;
-        if (!EncodePng(ShapeImage_Draw(entry == 0 ? -1 : entry - 1), SHAPE_IMAGE_SIZE, &png)) {
+        const std::vector<uint8_t> pixels = ShapeImage_Draw(entry == 0 ? -1 : entry - 1);
+        if (entry > 0)
+            boxes += CoveredBox(pixels, SHAPE_IMAGE_SIZE);
+        if (!EncodePng(pixels, SHAPE_IMAGE_SIZE, &png)) {
             std::fprintf(stderr, "builtin_image_table: cannot encode image %d\n", entry);
             return 1;
         }
         images.push_back(std::move(png));
     }
-    for (int i = 2; i < argc; ++i) {
+    for (int i = 3; i < argc; ++i) {
         std::ifstream in(argv[i], std::ios::binary);
         if (!in) {
             std::fprintf(stderr, "builtin_image_table: cannot read %s\n", argv[i]);
@@ -91,6 +120,12 @@ int main(int argc, char** argv)
     out.write(reinterpret_cast<const char*>(table.data()), static_cast<std::streamsize>(table.size()));
     if (!out) {
         std::fprintf(stderr, "builtin_image_table: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    std::ofstream boxFile(argv[2], std::ios::trunc);
+    boxFile << boxes;
+    if (!boxFile) {
+        std::fprintf(stderr, "builtin_image_table: cannot write %s\n", argv[2]);
         return 1;
     }
     return 0;

@@ -277,6 +277,11 @@ void Particle_CreateTextures();
 /// True when shape `shape` (0..13, or 14 for the white square) has its
 /// texture.
 bool Particle_HasShapeTexture(int32_t shape);
+/// On (the default), a shape particle covers only the part of its square
+/// that its picture can colour, whenever the transparent rest would leave
+/// the target unchanged; off, always the whole square. The pixels are the
+/// same either way; the tests compare the two.
+void Particle_TrimShapes(bool on);
 /// Frees every type and destroys every system (start-up).
 void Particle_Init();
 /// Frees everything, the shape textures included (engine shutdown).

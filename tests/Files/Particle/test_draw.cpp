@@ -89,11 +89,14 @@ protected:
         Image_InstallDecoder();
         Particle_CreateTextures();
         MakeBasics();
+        // These tests look at the corners of a shape's whole square.
+        Particle_TrimShapes(false);
         GR_Batch_Capture(&captured);
     }
     void TearDown() override
     {
         GR_Batch_Capture(nullptr);
+        Particle_TrimShapes(true);
         Particle_Shutdown();
         GR_D3D_SetBuiltinImages(nullptr, 0);
         Sprite_Clear();
@@ -302,6 +305,124 @@ TEST_F(ParticleFrames, AnExplosionLightsTheMiddleOfTheFrame)
     EXPECT_GT(red, blue) << std::hex << centre;
     EXPECT_EQ(gfxtest::BackBufferPixel(0, 0) & 0xFFFFFF, 0u) << "the corners stay black";
     EXPECT_EQ(gfxtest::BackBufferPixel(63, 47) & 0xFFFFFF, 0u);
+}
+
+// Shapes drawn over only the part of their square that their pictures can
+// colour give the frame that their whole squares give, whatever their
+// size, scale, angle, colour and blending, with either filtering and
+// either edge mode; and where transparent pixels would change the target
+// (a blending that darkens by the source's colour, or one that writes the
+// source as it is), shapes keep their whole squares.
+class ParticleTrimFrames : public gfxtest::HeadlessRun
+{
+protected:
+    static constexpr int32_t WIDTH = 320, HEIGHT = 200;
+
+    void SetUp() override
+    {
+        HeadlessRun::SetUp();
+        StartGraphics(WIDTH, HEIGHT);
+        Particle_Init();
+        GR_Draw_Init();
+        Render.Render3DSettings.depth = 0.0f;
+        GR_D3D_SetBuiltinImages(BuiltinImageTable_Data(), BuiltinImageTable_Size());
+        Image_InstallDecoder();
+        Particle_CreateTextures();
+        ASSERT_TRUE(Start_Frame());
+    }
+    void TearDown() override
+    {
+        Particle_TrimShapes(true);
+        GR_SetTextureInterpolation(false);
+        GR_SetTextureRepeat(false);
+        GR_SetBlendMode(0);
+        Particle_Shutdown();
+        GR_D3D_SetBuiltinImages(nullptr, 0);
+        HeadlessRun::TearDown();
+    }
+
+    // Every shape twice, at sizes from 5 to 80 pixels across, stretched,
+    // turned and coloured each its own way, the second of each additive;
+    // read back from the back buffer cleared to brown.
+    std::vector<uint32_t> DrawShapes(bool trimmed)
+    {
+        Particle_Init();
+        Particle_TrimShapes(trimmed);
+        GR_Draw_Clear(0xFF607080);
+        const int32_t system = ParticleSystem_Create();
+        // Beneath them a star 192 pixels across: its points reach the foot
+        // of its picture, whose texels a sample at the top takes too when
+        // textures repeat.
+        const int32_t star = ParticleType_Create();
+        ParticleType_Shape(star, PT_SHAPE_STAR);
+        ParticleType_Size(star, 3.0f, 3.0f, 0, 0);
+        ParticleType_Colour1(star, 0x20C0F0);
+        ParticleSystem_CreateParticles(system, 160.0f, 110.0f, star, 1);
+        for (int32_t pass = 0; pass < 2; ++pass) {
+            for (int32_t shape = 0; shape < PARTICLE_SHAPE_COUNT; ++shape) {
+                const int32_t i = pass * PARTICLE_SHAPE_COUNT + shape;
+                const int32_t type = ParticleType_Create();
+                ParticleType_Shape(type, shape);
+                const float size = 0.08f + 0.03f * static_cast<float>((i * 7) % 27);
+                ParticleType_Size(type, size, size, 0, 0);
+                ParticleType_Scale(type, 1.0f + 0.25f * static_cast<float>(i % 3), i % 4 == 1 ? -0.75f : 1.0f);
+                const float angle = static_cast<float>((i * 53) % 360) + (i % 5 == 0 ? 0.0f : 0.37f);
+                ParticleType_Orientation(type, angle, angle, 0, 0, false);
+                ParticleType_Colour1(type, 0x10305F + 0x2F1D07 * static_cast<uint32_t>(i));
+                ParticleType_Alpha1(type, 0.35f + 0.025f * static_cast<float>(i));
+                ParticleType_Blend(type, pass == 1);
+                ParticleSystem_CreateParticles(system, 23.3f + 45.0f * static_cast<float>(i % 7),
+                                               21.6f + 50.5f * static_cast<float>(i / 7), type, 1);
+            }
+        }
+        ParticleSystem_Draw(system);
+        GraphicsFlush();
+        std::vector<uint32_t> pixels(static_cast<size_t>(WIDTH) * HEIGHT);
+        CGfxDevice* device = GR_Device();
+        EXPECT_EQ(device->ReadSurface(device->GetBackBuffer().get(), {0, 0, WIDTH, HEIGHT}, pixels.data(), WIDTH * 4),
+                  GFX_OK);
+        return pixels;
+    }
+};
+
+TEST_F(ParticleTrimFrames, TrimmedShapesGiveTheFrameOfWholeSquares)
+{
+    struct Case
+    {
+        bool interpolate, repeat;
+        int32_t source, dest; // the blending the normal types are drawn with
+    };
+    const Case cases[] = {
+        {false, false, GFX_BLEND_SRCALPHA, GFX_BLEND_INVSRCALPHA},
+        {true, false, GFX_BLEND_SRCALPHA, GFX_BLEND_INVSRCALPHA},
+        {true, true, GFX_BLEND_SRCALPHA, GFX_BLEND_INVSRCALPHA},
+        {false, true, GFX_BLEND_SRCALPHA, GFX_BLEND_ONE},
+        {true, false, GFX_BLEND_SRCALPHA, GFX_BLEND_INVSRCCOLOR},
+        {true, false, GFX_BLEND_ONE, GFX_BLEND_ZERO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "interpolate " << c.interpolate << ", repeat " << c.repeat << ", blend "
+                                        << c.source << "/" << c.dest);
+        GR_SetTextureInterpolation(c.interpolate);
+        GR_SetTextureRepeat(c.repeat);
+        GR_SetBlendModeExt(c.source, c.dest);
+        const std::vector<uint32_t> whole = DrawShapes(false);
+        GR_SetBlendModeExt(c.source, c.dest);
+        const std::vector<uint32_t> trimmed = DrawShapes(true);
+        int32_t differing = 0, first = -1;
+        for (size_t i = 0; i < whole.size(); ++i) {
+            if (whole[i] != trimmed[i]) {
+                first = first < 0 ? static_cast<int32_t>(i) : first;
+                ++differing;
+            }
+        }
+        EXPECT_EQ(differing, 0) << "first at (" << first % WIDTH << ", " << first / WIDTH << ")";
+        int32_t brown = 0;
+        for (uint32_t pixel : whole)
+            brown += (pixel & 0xFFFFFF) == 0x807060 ? 1 : 0;
+        EXPECT_GT(brown, WIDTH * HEIGHT / 10) << "the brown shows between the shapes";
+        EXPECT_LT(brown, WIDTH * HEIGHT * 9 / 10) << "the shapes cover much of the frame";
+    }
 }
 
 // A whole game step: the automatic update runs before the room is drawn,
