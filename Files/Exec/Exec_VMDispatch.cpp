@@ -893,14 +893,14 @@ inline ScriptValue CombinedResult(const Op* op, const ScriptValue& left)
 // code, verified and accepted, not empty), looked up when the call site
 // does not remember it; else null: the general call reports, verifies or
 // gives Real 0.
-[[gnu::noinline]] CCode* LookUpCallee(VmCallee* callee, int32_t index)
+[[gnu::noinline]] CCode* LookUpCallee(VmCallee* callee, int32_t index, int argc)
 {
     CScript* script = Script_Get(index);
     CCode* code = script != nullptr ? script->GetCode() : nullptr;
     const VMBuffer* block = code != nullptr ? code->byteCode : nullptr;
     if (block == nullptr || block->length == 0 || block->verdict <= 0 || block->info == nullptr)
         return nullptr;
-    VmRememberCallee(callee, code);
+    VmRememberCallee(callee, code, argc);
     return code;
 }
 
@@ -1314,11 +1314,8 @@ callScript:
     // The common call, entered here: a callee the call site knows, levels
     // and stack room left, nothing traced, profiled or debugged.
     if (remembered->stamp == Exec.ScriptTableStamp && remembered->code != nullptr && plain &&
-        ctx->callDepth < ctx->callDepthLimit &&
-        sp - ctx->stackBase >= VM_FRAME_SIZE - argc * static_cast<int64_t>(sizeof(ScriptValue)) + remembered->maxDepth +
-                                   VM_STACK_HEADROOM) [[likely]] {
-        ctx->pc = op->offset + 8;
-        sp = VmPushFrame<false>(ctx, sp, *remembered, argc, 0, static_cast<int32_t>(op + 1 - ops));
+        ctx->callDepth < ctx->callDepthLimit && sp - ctx->stackBase >= remembered->room) [[likely]] {
+        sp = VmPushFrame<false>(ctx, sp, *remembered, argc, 0, op->offset + 8, static_cast<int32_t>(op + 1 - ops));
         if (ctx->codeBlock != block && !Switch(ctx, &block, &decoded, &ops, &stamp))
             goto fromWords;
         op = ops;
@@ -1326,7 +1323,7 @@ callScript:
     }
     callee = remembered->stamp == Exec.ScriptTableStamp ? remembered->code : nullptr;
     if (callee == nullptr)
-        callee = LookUpCallee(remembered, op->value.i);
+        callee = LookUpCallee(remembered, op->value.i, argc);
     depth = ctx->callDepth;
     ctx->instructionOffset = op->offset;
     ctx->operandSize = 4;
