@@ -147,7 +147,6 @@ struct VmOps
     std::vector<int32_t> indexAt;
     mutable std::vector<VmCallee> callees;
     uint32_t argumentIdsStamp = 0; // Exec.VmArgumentIdsStamp when decoded
-    int32_t recordCount = 0;       // ops.size(), kept at hand for the returns
 };
 
 namespace {
@@ -430,7 +429,6 @@ std::shared_ptr<VmOps> DecodeBlock(const uint8_t* code, int32_t length)
         }
     }
     Combine(&decoded->ops);
-    decoded->recordCount = static_cast<int32_t>(decoded->ops.size());
     return decoded;
 }
 
@@ -456,15 +454,6 @@ inline const Op* OpAt(const VmOps* ops, int32_t pc)
         return nullptr;
     int32_t index = ops->indexAt[word];
     return index >= 0 ? ops->ops.data() + index : nullptr;
-}
-
-// The record at the context's pc, given as the index `record` when that is
-// the record there (a return's noted record), or null.
-inline const Op* OpAt(const VmOps* ops, int32_t record, int32_t pc)
-{
-    if (record >= 0 && record < ops->recordCount && ops->ops[static_cast<size_t>(record)].offset == pc)
-        return ops->ops.data() + record;
-    return OpAt(ops, pc);
 }
 
 // A number operand of an operator: a double, a 32-bit integer or a Real
@@ -1371,10 +1360,12 @@ returnValue:
 returned:
     // Returning runs no code of the game either (releasing a value does
     // not); the caller goes on after its call: at the record its call
-    // noted when that is of the decoded form running.
+    // noted, when the call was made from the decoded form. A block decodes
+    // to one record per instruction whatever the argument ids, so the
+    // index stays good when the caller's block was decoded again.
     if (ctx->codeBlock != block && !Switch(ctx, &block, &decoded, &ops, &stamp))
         goto fromWords;
-    op = OpAt(decoded, resume, ctx->pc);
+    op = resume >= 0 ? ops + resume : OpAt(decoded, ctx->pc);
     if (op == nullptr)
         goto fromWords;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
