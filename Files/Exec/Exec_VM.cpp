@@ -310,8 +310,8 @@ template <typename Call> uint8_t* CallWithArguments(uint8_t* sp, int argc, Call 
     if (RunSettings.TraceMode)
         DebugConsole->Output("script call = %s\n", code->name != nullptr ? code->name : "");
 
-    uint8_t* frame = VmDebuggerAttached() ? VmPushFrame<true>(ctx, sp, callee, argc, skip, -1)
-                                          : VmPushFrame<false>(ctx, sp, callee, argc, skip, -1);
+    uint8_t* frame = VmDebuggerAttached() ? VmPushFrame<true>(ctx, sp, callee, argc, skip, ctx->pc, -1)
+                                          : VmPushFrame<false>(ctx, sp, callee, argc, skip, ctx->pc, -1);
 #if BRIMBOLT_PROFILER_HOOKS
     if (ProfilerActive)
         Profiler.Begin(PROFILE_CODE, code->index);
@@ -375,11 +375,11 @@ uint8_t* VmCallScript(VmContext* ctx, uint8_t* sp, int32_t index, int argc, int 
     if (!EnsureVerified(ctx, code->byteCode, code->name))
         return sp;
     VmCallee callee;
-    VmRememberCallee(&callee, code);
+    VmRememberCallee(&callee, code, argc);
     return EnterScript(sp, ctx, callee, argc, skip);
 }
 
-void VmRememberCallee(VmCallee* callee, CCode* code)
+void VmRememberCallee(VmCallee* callee, CCode* code, int argc)
 {
     callee->code = code;
     callee->block = code->byteCode;
@@ -387,6 +387,8 @@ void VmRememberCallee(VmCallee* callee, CCode* code)
     callee->writesRegisters = code->byteCode->info->writesRegisters;
     callee->touchesLocals = code->byteCode->info->touchesLocals;
     callee->stamp = Exec.ScriptTableStamp;
+    callee->room =
+        VM_FRAME_SIZE - argc * static_cast<int64_t>(sizeof(ScriptValue)) + callee->maxDepth + VM_STACK_HEADROOM;
 }
 
 uint8_t* VmEnterScript(VmContext* ctx, uint8_t* sp, const VmCallee& callee, int argc)

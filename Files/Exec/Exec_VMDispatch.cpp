@@ -147,7 +147,6 @@ struct VmOps
     std::vector<int32_t> indexAt;
     mutable std::vector<VmCallee> callees;
     uint32_t argumentIdsStamp = 0; // Exec.VmArgumentIdsStamp when decoded
-    int32_t recordCount = 0;       // ops.size(), kept at hand for the returns
 };
 
 namespace {
@@ -430,7 +429,6 @@ std::shared_ptr<VmOps> DecodeBlock(const uint8_t* code, int32_t length)
         }
     }
     Combine(&decoded->ops);
-    decoded->recordCount = static_cast<int32_t>(decoded->ops.size());
     return decoded;
 }
 
@@ -456,15 +454,6 @@ inline const Op* OpAt(const VmOps* ops, int32_t pc)
         return nullptr;
     int32_t index = ops->indexAt[word];
     return index >= 0 ? ops->ops.data() + index : nullptr;
-}
-
-// The record at the context's pc, given as the index `record` when that is
-// the record there (a return's noted record), or null.
-inline const Op* OpAt(const VmOps* ops, int32_t record, int32_t pc)
-{
-    if (record >= 0 && record < ops->recordCount && ops->ops[static_cast<size_t>(record)].offset == pc)
-        return ops->ops.data() + record;
-    return OpAt(ops, pc);
 }
 
 // A number operand of an operator: a double, a 32-bit integer or a Real
@@ -893,14 +882,14 @@ inline ScriptValue CombinedResult(const Op* op, const ScriptValue& left)
 // code, verified and accepted, not empty), looked up when the call site
 // does not remember it; else null: the general call reports, verifies or
 // gives Real 0.
-[[gnu::noinline]] CCode* LookUpCallee(VmCallee* callee, int32_t index)
+[[gnu::noinline]] CCode* LookUpCallee(VmCallee* callee, int32_t index, int argc)
 {
     CScript* script = Script_Get(index);
     CCode* code = script != nullptr ? script->GetCode() : nullptr;
     const VMBuffer* block = code != nullptr ? code->byteCode : nullptr;
     if (block == nullptr || block->length == 0 || block->verdict <= 0 || block->info == nullptr)
         return nullptr;
-    VmRememberCallee(callee, code);
+    VmRememberCallee(callee, code, argc);
     return code;
 }
 
@@ -1314,11 +1303,8 @@ callScript:
     // The common call, entered here: a callee the call site knows, levels
     // and stack room left, nothing traced, profiled or debugged.
     if (remembered->stamp == Exec.ScriptTableStamp && remembered->code != nullptr && plain &&
-        ctx->callDepth < ctx->callDepthLimit &&
-        sp - ctx->stackBase >= VM_FRAME_SIZE - argc * static_cast<int64_t>(sizeof(ScriptValue)) + remembered->maxDepth +
-                                   VM_STACK_HEADROOM) [[likely]] {
-        ctx->pc = op->offset + 8;
-        sp = VmPushFrame<false>(ctx, sp, *remembered, argc, 0, static_cast<int32_t>(op + 1 - ops));
+        ctx->callDepth < ctx->callDepthLimit && sp - ctx->stackBase >= remembered->room) [[likely]] {
+        sp = VmPushFrame<false>(ctx, sp, *remembered, argc, 0, op->offset + 8, static_cast<int32_t>(op + 1 - ops));
         if (ctx->codeBlock != block && !Switch(ctx, &block, &decoded, &ops, &stamp))
             goto fromWords;
         op = ops;
@@ -1326,7 +1312,7 @@ callScript:
     }
     callee = remembered->stamp == Exec.ScriptTableStamp ? remembered->code : nullptr;
     if (callee == nullptr)
-        callee = LookUpCallee(remembered, op->value.i);
+        callee = LookUpCallee(remembered, op->value.i, argc);
     depth = ctx->callDepth;
     ctx->instructionOffset = op->offset;
     ctx->operandSize = 4;
@@ -1374,10 +1360,12 @@ returnValue:
 returned:
     // Returning runs no code of the game either (releasing a value does
     // not); the caller goes on after its call: at the record its call
-    // noted when that is of the decoded form running.
+    // noted, when the call was made from the decoded form. A block decodes
+    // to one record per instruction whatever the argument ids, so the
+    // index stays good when the caller's block was decoded again.
     if (ctx->codeBlock != block && !Switch(ctx, &block, &decoded, &ops, &stamp))
         goto fromWords;
-    op = OpAt(decoded, resume, ctx->pc);
+    op = resume >= 0 ? ops + resume : OpAt(decoded, ctx->pc);
     if (op == nullptr)
         goto fromWords;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];

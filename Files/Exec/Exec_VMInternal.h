@@ -184,11 +184,15 @@ struct VmCallee
     bool writesRegisters = false; // the block may change the argument registers
     bool touchesLocals = false;   // the block may read or write a local (else it runs on an empty list)
     uint32_t stamp = 0;
+    /// The stack room a call with the call site's arguments needs below
+    /// them: the frame less the arguments, the callee's deepest stack and
+    /// the headroom.
+    int64_t room = 0;
 };
 
 /// Fills `callee` for script code `code` (byte code, verified and accepted,
-/// not empty) at the current stamp.
-void VmRememberCallee(VmCallee* callee, CCode* code);
+/// not empty) called with `argc` arguments, at the current stamp.
+void VmRememberCallee(VmCallee* callee, CCode* code, int argc);
 
 /// VmCallScript for a script known as `callee`, without script_execute's
 /// first argument.
@@ -221,13 +225,23 @@ inline uint8_t* VmStackEnd(const VmContext* ctx)
     return ctx->stackBase + ctx->stackSize;
 }
 
-// Copies `count` registers as raw bytes between the registers and a
-// frame. The places never overlap; a script call copies one or two
-// registers most of the time, so the loop is kept plain.
+/// The registers a frame always holds: a call saves and a return restores
+/// at least these, whose copy is one block of fixed size.
+constexpr int32_t VM_FRAME_FIXED_REGISTERS = 2;
+
+// Copies the first `count` registers as raw bytes between the registers
+// and a frame, or the first VM_FRAME_FIXED_REGISTERS when `count` is
+// fewer: the registers past the used ones are Real 0 while a script runs,
+// so the frame holds them as Real 0 and a return puts back Real 0. The
+// places never overlap.
 inline void VmCopyRegisters(void* to, const void* from, int32_t count)
 {
     auto* __restrict target = static_cast<uint8_t*>(to);
     const auto* __restrict source = static_cast<const uint8_t*>(from);
+    if (count <= VM_FRAME_FIXED_REGISTERS) [[likely]] {
+        std::memcpy(target, source, VM_FRAME_FIXED_REGISTERS * sizeof(ScriptValue));
+        return;
+    }
     for (int32_t i = 0; i < count; i++) {
         std::memcpy(target, source, sizeof(ScriptValue));
         target += sizeof(ScriptValue);
@@ -247,14 +261,15 @@ inline void VmZeroRegisters(int32_t first, int32_t end)
 /// Enters a script called with `argc` arguments on the stack (the first
 /// `skip` of them consumed already) known as `callee`, the stack having
 /// room for its frame and the callee's entries: writes the frame where the
-/// arguments end (the caller's context, its used argument registers and
-/// `resume`, the decoded record the return goes on at, or -1), moves the
+/// arguments end (the caller's context, its used argument registers,
+/// `returnPc`, the caller's pc after the call, and `resume`, the decoded
+/// record the return goes on at, or -1), moves the
 /// arguments into the registers and switches the context to the callee at
 /// its first instruction. `Debugging`: the debugger's hooks are installed,
 /// and it may have stored into any register. Answers the stack pointer.
 template <bool Debugging>
 [[gnu::always_inline]] inline uint8_t* VmPushFrame(VmContext* ctx, uint8_t* sp, const VmCallee& callee, int argc,
-                                                   int skip, int32_t resume)
+                                                   int skip, int32_t returnPc, int32_t resume)
 {
     // The caller's registers go into the frame as raw bytes and come back
     // to the same place, so arrays they own keep naming their owner; the
@@ -279,7 +294,7 @@ template <bool Debugging>
 
     // The frame's fields are written one by one where they lie.
     uint8_t* frame = sp + static_cast<size_t>(argc) * sizeof(ScriptValue) - VM_FRAME_SIZE;
-    VmStore(frame + offsetof(VmFrameHead, returnPc), ctx->pc);
+    VmStore(frame + offsetof(VmFrameHead, returnPc), returnPc);
     VmStore<int32_t>(frame + offsetof(VmFrameHead, resumeRecord), resume);
     VmStore(frame + offsetof(VmFrameHead, argumentCount), ScriptArguments.ArgumentCount);
     VmStore(frame + offsetof(VmFrameHead, frameDistance), static_cast<int32_t>(VmStackEnd(ctx) - ctx->framePointer));

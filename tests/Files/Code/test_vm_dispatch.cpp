@@ -112,6 +112,12 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
     game.AddScript("stacklocal", game.AddCode("script_stacklocal", "push.e 7\nconv.i.v\npush.e -7\npush.e 0\n"
                                                                    "pop.v.v stack.a[]\npush.e -7\npush.e 0\n"
                                                                    "push.v stack.a[]\nret.v\n"));
+    // 100008: called with one argument, calls the one storing a text into
+    // its argument1, then answers its own argument0 and argument1 (never
+    // passed to it, so Real 0 again after the call) added.
+    game.AddScript("keepone", game.AddCode("script_keepone", "push.e 9\nconv.i.v\ncall 100002, 1\npopz.v\n"
+                                                             "push.v self.argument0\npush.v self.argument1\n"
+                                                             "add.v.v\nret.v\n"));
     ASSERT_TRUE(game.Load());
 
     const VmCase cases[] = {
@@ -261,6 +267,8 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
         Text("push.s \"hi\"\nconv.s.v\ncall 100001, 1", "hi"),
         Real("push.e 2\nconv.i.v\npush.e 1\nconv.i.v\ncall 100003, 2", 2),
         Real("call 100004, 0", 0),
+        Real("push.e 5\nconv.i.v\ncall 100008, 1", 5),
+        Real("call 100008, 0", 0),
         Real("push.e 4\nconv.i.v\nret.v", 4),
         // Each script has locals of its own, whether it names them or not.
         Real("push.e 5\nconv.i.v\npush.e 0\npop.v.v local.a[]\ncall 100007, 0\npush.e 0\npush.v local.a[]\nadd.v.v",
