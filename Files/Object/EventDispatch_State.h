@@ -15,6 +15,8 @@ struct EventDispatchState
     /// The relative flag of the action built-ins: cleared while an event's
     /// code runs and restored afterwards.
     bool ActionRelative = false;
+    /// Nesting of the events being run (PerformEvent and EventRunner).
+    int32_t Depth = 0;
     /// The collision pairs (CollisionPairCount of them); built with the
     /// lists by Object_Lists_Build.
     CollisionPair* CollisionPairs = nullptr;

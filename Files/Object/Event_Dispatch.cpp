@@ -3,6 +3,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Object/EventDispatch_State.h"
 #include "Files/Object/Event_Class.h"
+#include "Files/Object/Event_Pass.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Hash.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int32_t LIST_GROWTH = 5;
 
-int32_t g_depth = 0;
 int32_t g_pairCapacity = 0;
 
 void Append(EventObjectList* list, int32_t object)
@@ -112,6 +112,19 @@ CEvent* FindHandler(CObject* object, int32_t type, int32_t number, CObject** fou
     return handler;
 }
 
+// One level deeper; false (the error reported) beyond the limit.
+bool Deepen()
+{
+    EventDispatch.Depth++;
+    if (EventDispatch.Depth > EVENT_NESTING_LIMIT) {
+        ReportError("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting",
+                    true);
+        EventDispatch.Depth--;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void PerformEvent(CInstance* self, CInstance* other, CObject* object, int32_t type, int32_t number)
@@ -120,28 +133,51 @@ void PerformEvent(CInstance* self, CInstance* other, CObject* object, int32_t ty
         return;
     CObject* foundIn = nullptr;
     CEvent* handler = FindHandler(object, type, number, &foundIn);
-    if (handler == nullptr)
+    if (handler == nullptr || !Deepen())
         return;
-
-    g_depth++;
-    if (g_depth > EVENT_NESTING_LIMIT) {
-        ReportError("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting",
-                    true);
-        g_depth--;
-        return;
-    }
     CurrentEventState saved = EventDispatch.CurrentEvent;
     ErrorEventContext savedContext = ScriptError.ErrorContext;
-    EventDispatch.CurrentEvent = {foundIn->index, type, number};
-    ScriptError.ErrorContext.eventType = type;
-    ScriptError.ErrorContext.eventNumber = number;
-    ScriptError.ErrorContext.objectIndex = foundIn->index;
-    ScriptError.ErrorContext.actionIndex = 0;
+    events::EnterEvent(foundIn->index, type, number);
     handler->Execute(self, other);
-    g_depth--;
+    EventDispatch.Depth--;
     EventDispatch.CurrentEvent = saved;
     ScriptError.ErrorContext = savedContext;
 }
+
+namespace events {
+
+bool EventRunner::Find(CObject* object, int32_t type, int32_t number)
+{
+    CObject* foundIn = nullptr;
+    CEvent* handler = FindHandler(object, type, number, &foundIn);
+    if (handler == nullptr)
+        return false;
+    m_object = object;
+    m_type = type;
+    m_number = number;
+    m_generation = Objects.ObjectEventGeneration;
+    m_handler = handler;
+    m_foundIn = foundIn;
+    if (!m_saved) {
+        m_outerEvent = EventDispatch.CurrentEvent;
+        m_outerContext = ScriptError.ErrorContext;
+        m_saved = true;
+    }
+    return true;
+}
+
+void EventRunner::TooDeep()
+{
+    Deepen();
+}
+
+void EventRunner::Restore()
+{
+    EventDispatch.CurrentEvent = m_outerEvent;
+    ScriptError.ErrorContext = m_outerContext;
+}
+
+} // namespace events
 
 void Object_Lists_Build()
 {
@@ -177,10 +213,10 @@ void EventDispatch_Reset()
     Object_Lists_Free();
     EventDispatch.CurrentEvent = CurrentEventState{};
     EventDispatch.ActionRelative = false;
-    g_depth = 0;
+    EventDispatch.Depth = 0;
 }
 
 int32_t Event_NestingDepth()
 {
-    return g_depth;
+    return EventDispatch.Depth;
 }

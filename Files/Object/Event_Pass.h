@@ -4,13 +4,16 @@
 // deletion nor deactivated and that existed when it began.
 #pragma once
 
+#include "Files/Code/Code_Error.h"
 #include "Files/Object/EventDispatch_State.h"
+#include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/InstanceRegistry_State.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Hash.h"
+#include "Files/Object/Objects_State.h"
 
 #include <cstdint>
 
@@ -57,5 +60,73 @@ template <typename Visit> void ForEachListed(int32_t type, int32_t number, uint6
         }
     }
 }
+
+/// Makes the event (type, number) of the object `objectIndex` the current
+/// one, and the error context's event (its first action).
+inline void EnterEvent(int32_t objectIndex, int32_t type, int32_t number)
+{
+    EventDispatch.CurrentEvent = {objectIndex, type, number};
+    ScriptError.ErrorContext.eventType = type;
+    ScriptError.ErrorContext.eventNumber = number;
+    ScriptError.ErrorContext.objectIndex = objectIndex;
+    ScriptError.ErrorContext.actionIndex = 0;
+}
+
+/// Runs one event for instance after instance, as PerformEvent would for
+/// each: the handler found for an object is kept while no object's events
+/// change, and the current event and the error context in force before the
+/// first event are kept once and put back when the runner ends, not around
+/// every event (a nested event puts back what the runner set).
+class EventRunner
+{
+public:
+    EventRunner() = default;
+    ~EventRunner()
+    {
+        if (m_saved)
+            Restore();
+    }
+    EventRunner(const EventRunner&) = delete;
+    EventRunner& operator=(const EventRunner&) = delete;
+
+    /// PerformEvent(self, other, object, type, number).
+    void Perform(CInstance* self, CInstance* other, CObject* object, int32_t type, int32_t number)
+    {
+        if (object == nullptr)
+            return;
+        if ((object != m_object || type != m_type || number != m_number ||
+             m_generation != Objects.ObjectEventGeneration) &&
+            !Find(object, type, number))
+            return;
+        if (EventDispatch.Depth >= EVENT_NESTING_LIMIT) {
+            TooDeep();
+            return;
+        }
+        EventDispatch.Depth++;
+        // As PerformEvent sets them: the outer context with the event's facts.
+        ScriptError.ErrorContext = m_outerContext;
+        EnterEvent(m_foundIn->index, type, number);
+        m_handler->Execute(self, other);
+        EventDispatch.Depth--;
+    }
+
+private:
+    /// Looks for the object's handler and keeps it (and, the first time,
+    /// the outer event and context); false when it has none.
+    bool Find(CObject* object, int32_t type, int32_t number);
+    /// Reports the nesting past the limit as PerformEvent does.
+    void TooDeep();
+    /// Puts the outer event and context back.
+    void Restore();
+
+    const CObject* m_object = nullptr; // the object the handler was found for
+    int32_t m_type = 0, m_number = 0;
+    uint64_t m_generation = 0;
+    CEvent* m_handler = nullptr;
+    CObject* m_foundIn = nullptr;
+    bool m_saved = false; // the outer event and context below are kept
+    CurrentEventState m_outerEvent;
+    ErrorEventContext m_outerContext;
+};
 
 } // namespace events

@@ -208,14 +208,25 @@ template <typename Test> int CInstanceGrid::AnyNear(const GridRegion& region, Te
     int64_t left, top, right, bottom;
     if (!CellRange(region, &left, &top, &right, &bottom))
         return -1;
-    if (m_usedCells > m_emptyCells)
-        for (int64_t cy = top; cy <= bottom; cy++)
-            for (int64_t cx = left; cx <= right; cx++)
-                if (Cell* cell = Find(CellKey(cx, cy)))
-                    for (const Entry& entry : cell->items)
-                        if (entry.left <= region.right && region.left <= entry.right && entry.top <= region.bottom &&
-                            region.top <= entry.bottom && test(entry.instance))
-                            return 1;
+    auto passes = [&](const Cell* cell) {
+        for (const Entry& entry : cell->items)
+            if (entry.left <= region.right && region.left <= entry.right && entry.top <= region.bottom &&
+                region.top <= entry.bottom && test(entry.instance))
+                return true;
+        return false;
+    };
+    if (m_usedCells > m_emptyCells) {
+        if (left == right && top == bottom) {
+            // A small box, in one cell: no walk.
+            if (const Cell* cell = Find(CellKey(left, top)); cell != nullptr && passes(cell))
+                return 1;
+        } else {
+            for (int64_t cy = top; cy <= bottom; cy++)
+                for (int64_t cx = left; cx <= right; cx++)
+                    if (const Cell* cell = Find(CellKey(cx, cy)); cell != nullptr && passes(cell))
+                        return 1;
+        }
+    }
     for (CInstance* instance : m_wide)
         if (test(instance))
             return 1;

@@ -49,8 +49,11 @@ namespace events {
 void RaiseListed(int32_t type, int32_t number)
 {
     uint64_t pass = NewPass();
-    ForEachListed(type, number, pass,
-                  [&](CInstance* instance) { PerformEventInstance(instance, instance, type, number); });
+    EventRunner runner;
+    ForEachListed(type, number, pass, [&](CInstance* instance) {
+        if (RunsWhilePending(instance, type))
+            runner.Perform(instance, instance, instance->object, type, number);
+    });
 }
 
 } // namespace events

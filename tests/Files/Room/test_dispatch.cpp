@@ -1,10 +1,12 @@
 #include "Files/Code/Code_Error.h"
+#include "Files/Command/Command_Instance.h"
 #include "Files/Object/EventDispatch_State.h"
 #include "Files/Object/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Hash.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Events.h"
 #include "Files/Run/Run_Room.h"
@@ -111,6 +113,69 @@ TEST_F(Dispatch, PerformEventAllSkipsUnusableInstances)
     Instance_Find(100002)->deactivated = true;
     PerformEventAll(3, 0);
     EXPECT_TRUE(test::RoomTestGame::log.empty());
+}
+
+// A pass keeps the context in force before it once for all its instances:
+// each event still sees its own, whatever the one before did to it, and
+// the outer one comes back when the pass ends.
+TEST_F(Dispatch, AStepPassSetsEachEventsContextAndPutsTheOuterOneBack)
+{
+    CInstance* second = Command_Create(CHILD, 0.0f, 0.0f);
+    EventDispatch.CurrentEvent = {7, 8, 9};
+    ScriptError.ErrorContext = {11, 12, 13, 14, "outer", true};
+    std::vector<ErrorEventContext> seen;
+    game.onCall = [&](int routine, CInstance* self) {
+        seen.push_back(ScriptError.ErrorContext);
+        if (routine == 0 && self->id == 100001) {
+            // A nested event, then writes that nothing puts back.
+            PerformEvent(self, self, Object_Get(OWN_STEP), 0, 0);
+            ScriptError.ErrorContext.actionIndex = 5;
+            ScriptError.ErrorContext.shaderName = "inner";
+            EventDispatch.CurrentEvent.number = 42;
+        }
+    };
+    events::RaiseListed(3, 0);
+
+    ASSERT_EQ(test::RoomTestGame::log.size(), 4u);
+    EXPECT_EQ(test::RoomTestGame::log[0], (LoggedCall{0, 100001, PARENT, 3, 0}));
+    EXPECT_EQ(test::RoomTestGame::log[1], (LoggedCall{3, 100001, OWN_STEP, 0, 0}));
+    EXPECT_EQ(test::RoomTestGame::log[2], (LoggedCall{0, second->id, PARENT, 3, 0}));
+    EXPECT_EQ(test::RoomTestGame::log[3], (LoggedCall{2, 100002, OWN_STEP, 3, 0}));
+    for (size_t call : {0u, 2u, 3u}) {
+        EXPECT_EQ(seen[call].eventType, 3) << call;
+        EXPECT_EQ(seen[call].eventNumber, 0) << call;
+        EXPECT_EQ(seen[call].actionIndex, 0) << call;
+        EXPECT_STREQ(seen[call].shaderName, "outer") << call;
+    }
+    EXPECT_EQ(seen[2].objectIndex, PARENT);
+    EXPECT_EQ(seen[3].objectIndex, OWN_STEP);
+    EXPECT_EQ(EventDispatch.CurrentEvent.object, 7);
+    EXPECT_EQ(EventDispatch.CurrentEvent.type, 8);
+    EXPECT_EQ(EventDispatch.CurrentEvent.number, 9);
+    EXPECT_EQ(ScriptError.ErrorContext.eventType, 11);
+    EXPECT_EQ(ScriptError.ErrorContext.actionIndex, 14);
+    EXPECT_STREQ(ScriptError.ErrorContext.shaderName, "outer");
+    EXPECT_EQ(Event_NestingDepth(), 0);
+    EventDispatch.CurrentEvent = CurrentEventState{};
+    ScriptError.ErrorContext = ErrorEventContext{};
+}
+
+// The handler a pass found for an object lapses when the objects' events
+// change under it: here the parent whose step the children run is deleted
+// by the first child's step.
+TEST_F(Dispatch, AStepPassLooksForTheHandlerAgainAfterTheEventsChange)
+{
+    CInstance* second = Command_Create(CHILD, 0.0f, 0.0f);
+    game.onCall = [&](int routine, CInstance* self) {
+        if (routine == 0 && self->id == 100001)
+            Object_Delete(PARENT);
+    };
+    events::RaiseListed(3, 0);
+    std::vector<int32_t> ran;
+    for (const LoggedCall& call : test::RoomTestGame::log)
+        ran.push_back(call.selfId);
+    EXPECT_EQ(ran, (std::vector<int32_t>{100001, 100002}))
+        << "the second child (" << second->id << ") has no step left; own_step keeps its own";
 }
 
 TEST_F(Dispatch, PerEventListsHoldEveryObjectThatAnswers)
