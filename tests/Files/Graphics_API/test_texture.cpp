@@ -191,8 +191,9 @@ TEST_F(Textures, UploadsCopyWhatFitsTheTexture)
         CTexture* texture = Keep(GR_D3D_CreateTexture(100, 50, 1, 0, TEXTURE_FORMAT_A8R8G8B8));
         ASSERT_NE(texture, nullptr);
         ASSERT_EQ(texture->Width(), 128);
-        if (cpuCopy)
+        if (cpuCopy) {
             ASSERT_NE(GR_D3D_KeepCpuCopy(texture), nullptr);
+        }
         const std::vector<uint32_t> white(100 * 50, 0xFFFFFFFFu);
         ASSERT_TRUE(GR_D3D_UploadTexture(texture, 0, 100, 50, white.data()));
         std::vector<uint32_t> texels = Texels(texture);
