@@ -938,6 +938,20 @@ inline bool CountBranch(const VmContext* ctx, bool* plain)
     return VmCountBranch(ctx, [plain] { *plain = PlainCalls(); });
 }
 
+// Whether one of the next two branches counted pumps the messages.
+inline bool TwoBranchesPump()
+{
+    return ((Exec.VmBranchCounter + 2) & 0xFFF) < 2;
+}
+
+// The record after a combined compare and branch starting at `first`
+// whose comparison answered `answer`.
+inline const Op* Branched(const Op* first, bool answer, const Op* ops)
+{
+    const Op* branch = first + 3;
+    return answer == (branch->kind == OpKind::BranchTrue) ? ops + branch->target : branch + 1;
+}
+
 // A combined compare and branch on a Real and the integer of the record
 // after `*op`: steps `*op` to the record that runs next. True when the run
 // was stopped at the branch (which then is `*op`, its operand pushed).
@@ -945,14 +959,13 @@ inline bool CompareAndBranch(double left, const Op** op, const Op* ops, uint8_t*
 {
     const Op* first = *op;
     bool answer = VmJudge(first[2].opcode, left - first[1].value.i);
-    const Op* branch = first + 3;
     if (CountBranch(ctx, plain)) {
         *sp -= 4;
         VmStore<int32_t>(*sp, answer ? 1 : 0);
-        *op = branch;
+        *op = first + 3;
         return true;
     }
-    *op = answer == (branch->kind == OpKind::BranchTrue) ? ops + branch->target : branch + 1;
+    *op = Branched(first, answer, ops);
     return false;
 }
 
@@ -1300,6 +1313,14 @@ localStepLoop:
             StoreInNode(stored, CombinedResult(op, node->value));
         }
         op += 4;
+        // The jump and the head's branch are counted as one step of two
+        // where neither count pumps the messages.
+        if (!TwoBranchesPump()) [[likely]] {
+            Exec.VmBranchCounter += 2;
+            op = ops + op->target;
+            op = Branched(op, VmJudge(op[2].opcode, stored->value.real - op[1].value.i), ops);
+            goto* KIND_CODE[static_cast<size_t>(op->kind)];
+        }
         if (CountBranch(ctx, &plain))
             goto stopped;
         op = ops + op->target;
