@@ -38,11 +38,15 @@ void FreeArray(ScriptArray* first)
     for (ScriptArray* array = first; array != nullptr;) {
         for (int32_t r = 0; r < array->rowCount; r++) {
             ArrayRow& row = array->rows[r];
-            for (int32_t c = 0; c < row.length; c++) {
+            ScriptValue* end = row.elements + (row.length > 0 ? row.length : 0);
+            for (ScriptValue* at = row.elements; at != end; at++) {
                 // The elements' block is freed next: only what they own
-                // needs letting go.
-                ScriptValue& element = row.elements[c];
+                // needs letting go (texts and arrays, kinds 1 and 2).
+                ScriptValue& element = *at;
                 ValueKind kind = element.Kind();
+                static_assert(VALUE_ARRAY == VALUE_STRING + 1);
+                if (static_cast<uint32_t>(kind) - VALUE_STRING > VALUE_ARRAY - VALUE_STRING) [[likely]]
+                    continue;
                 if (kind == VALUE_STRING)
                     ReleaseOwningValue(&element);
                 else if (kind == VALUE_ARRAY && element.arr != nullptr && DropHold(element.arr, &element))

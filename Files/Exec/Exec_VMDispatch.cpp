@@ -135,17 +135,41 @@ struct Op
     } value = {0};
 };
 
+/// The locals a run on an element at a local's index works on (`y = x op
+/// a[i]`, `a[i] = x`), their ids read from its records at decode, and the
+/// nodes they were last found at. The nodes hold while the locals' stamp
+/// is the one they were found under; another list, or the list cleared
+/// since, finds them again.
+struct LocalRun
+{
+    enum
+    {
+        X,     // the local read
+        INDEX, // the local holding the index
+        ARRAY, // the local holding the array
+        STORE, // the local stored (y of `y = x op a[i]`)
+        COUNT,
+    };
+    int32_t ids[COUNT] = {};
+    int32_t length = 0; // the records the run covers
+    uint8_t opcode = 0; // the operation of `y = x op a[i]`
+    uint64_t stamp = 0; // the locals' stamp the nodes were found under; 0 none
+    VariableNode* nodes[COUNT] = {};
+};
+
 } // namespace
 
 /// The decoded form of a block: one record per instruction in code order,
 /// then the end; per code word the index of the record of the instruction
-/// starting there (-1 inside an instruction); and per script call (its
-/// record's target) what it remembers of the callee.
+/// starting there (-1 inside an instruction); per script call (its
+/// record's target) what it remembers of the callee, and per run on an
+/// element at a local's index (its record's target) its locals.
 struct VmOps
 {
     std::vector<Op> ops;
     std::vector<int32_t> indexAt;
     mutable std::vector<VmCallee> callees;
+    mutable std::vector<LocalRun> localRuns;
     uint32_t argumentIdsStamp = 0; // Exec.VmArgumentIdsStamp when decoded
 };
 
@@ -402,6 +426,28 @@ void Combine(std::vector<Op>* ops)
     }
 }
 
+// The locals of a run `y = x op a[i]` or `a[i] = x` starting at `first`.
+LocalRun DescribeLocalRun(const Op* first)
+{
+    LocalRun run;
+    const Op* part = first + 1;
+    bool plainIndex = part->kind == OpKind::LocalIndexPush || part->kind == OpKind::LocalIndexPop;
+    int32_t indexLength = IndexRunLength(part->kind);
+    run.ids[LocalRun::X] = first->value.i;
+    run.ids[LocalRun::INDEX] = plainIndex ? part[0].value.i : part[1].value.i;
+    run.ids[LocalRun::ARRAY] = plainIndex ? part[2].value.i : part[3].value.i;
+    if (first->kind == OpKind::LocalElementArithmetic) {
+        const Op* operation = part + indexLength;
+        run.opcode = operation->opcode;
+        run.ids[LocalRun::STORE] = operation[1].value.i;
+        run.length = 1 + indexLength + 2;
+    } else {
+        run.ids[LocalRun::STORE] = run.ids[LocalRun::ARRAY];
+        run.length = 1 + indexLength;
+    }
+    return run;
+}
+
 // Decodes a verified block.
 std::shared_ptr<VmOps> DecodeBlock(const uint8_t* code, int32_t length)
 {
@@ -429,6 +475,13 @@ std::shared_ptr<VmOps> DecodeBlock(const uint8_t* code, int32_t length)
         }
     }
     Combine(&decoded->ops);
+    for (size_t i = 0; i < decoded->ops.size(); i++) {
+        Op& first = decoded->ops[i];
+        if (first.kind == OpKind::LocalElementArithmetic || first.kind == OpKind::LocalElementStore) {
+            first.target = static_cast<int32_t>(decoded->localRuns.size());
+            decoded->localRuns.push_back(DescribeLocalRun(&first));
+        }
+    }
     return decoded;
 }
 
@@ -598,9 +651,10 @@ inline bool QuickPushValue(const ScriptValue* value, uint8_t** sp)
 // ReadElementOf reads it as the array read does (the array without owner
 // takes the local as its owner) and answers the element, or null where the
 // in-place read does not apply.
-[[gnu::always_inline]] inline const ScriptValue* ReadElementOf(int32_t id, int32_t index, const VmContext* ctx)
+//
+// ElementIn does it for the local's node (null when missing).
+[[gnu::always_inline]] inline const ScriptValue* ElementIn(VariableNode* node, int32_t index)
 {
-    VariableNode* node = ctx->locals->Find(id);
     if (index < 0 || node == nullptr || node->value.Kind() != VALUE_ARRAY || node->value.arr == nullptr)
         return nullptr;
     ScriptArray* array = node->value.arr;
@@ -617,6 +671,11 @@ inline bool QuickPushValue(const ScriptValue* value, uint8_t** sp)
     ScriptError.ArrayIndexError.failed = false;
     VariableNoInstance = false;
     return element;
+}
+
+[[gnu::always_inline]] inline const ScriptValue* ReadElementOf(int32_t id, int32_t index, const VmContext* ctx)
+{
+    return ElementIn(ctx->locals->Find(id), index);
 }
 
 [[gnu::always_inline]] inline bool PushElementOf(int32_t id, int32_t index, int32_t consumed, uint8_t** sp,
@@ -758,19 +817,24 @@ inline ScriptValue* WritableElement(ScriptValue* target, int32_t index)
 // else through the store itself.
 //
 // StoreElementOf does it for an index already read and the value itself,
-// PopElementOf for the value at `at`.
-inline bool StoreElementOf(int32_t id, int32_t index, ScriptValue value, const VmContext* ctx)
+// PopElementOf for the value at `at`, StoreInLocal for the local's value,
+// the index 0 or more and the value copying as bytes.
+inline void StoreInLocal(ScriptValue* target, int32_t index, ScriptValue value)
 {
-    // A negative index is reported by the handler.
-    if (index < 0 || !CopiesAsBytes(value))
-        return false;
     ScriptError.ArrayIndexError.failed = false;
-    ScriptValue* target = &LocalNode(id, ctx)->value;
     ScriptValue* element = WritableElement(target, index);
     if (element != nullptr && CopiesAsBytes(*element))
         *element = value;
     else
         ArraySet(target, &value, index);
+}
+
+inline bool StoreElementOf(int32_t id, int32_t index, ScriptValue value, const VmContext* ctx)
+{
+    // A negative index is reported by the handler.
+    if (index < 0 || !CopiesAsBytes(value))
+        return false;
+    StoreInLocal(&LocalNode(id, ctx)->value, index, value);
     return true;
 }
 
@@ -831,6 +895,30 @@ inline const ScriptValue* RealArgument(int32_t index, const VmContext* ctx)
     return ctx->self != nullptr && argument.kind == VALUE_REAL ? &argument : nullptr;
 }
 
+// Finds the nodes of a run's locals and keeps them under the locals'
+// stamp; false (nothing kept) when one of them is missing.
+[[gnu::noinline]] bool FindRunNodes(LocalRun* run, const CVariableList* locals)
+{
+    for (int k = 0; k < LocalRun::COUNT; k++) {
+        run->nodes[k] = locals->Find(run->ids[k]);
+        if (run->nodes[k] == nullptr) {
+            run->stamp = 0;
+            return false;
+        }
+    }
+    run->stamp = locals->Stamp();
+    return true;
+}
+
+// The run's nodes, when they were found under the locals' stamp or are
+// found now; else null (a local is missing).
+inline VariableNode* const* RunNodes(LocalRun* run, const VmContext* ctx)
+{
+    if (run->stamp != ctx->locals->Stamp() && !FindRunNodes(run, ctx->locals))
+        return nullptr;
+    return run->nodes;
+}
+
 // Script calls and returns may be done in the loop itself: no trace of
 // calls, no profile and no debugger.
 inline bool PlainCalls()
@@ -850,6 +938,20 @@ inline bool CountBranch(const VmContext* ctx, bool* plain)
     return VmCountBranch(ctx, [plain] { *plain = PlainCalls(); });
 }
 
+// Whether one of the next two branches counted pumps the messages.
+inline bool TwoBranchesPump()
+{
+    return ((Exec.VmBranchCounter + 2) & 0xFFF) < 2;
+}
+
+// The record after a combined compare and branch starting at `first`
+// whose comparison answered `answer`.
+inline const Op* Branched(const Op* first, bool answer, const Op* ops)
+{
+    const Op* branch = first + 3;
+    return answer == (branch->kind == OpKind::BranchTrue) ? ops + branch->target : branch + 1;
+}
+
 // A combined compare and branch on a Real and the integer of the record
 // after `*op`: steps `*op` to the record that runs next. True when the run
 // was stopped at the branch (which then is `*op`, its operand pushed).
@@ -857,14 +959,13 @@ inline bool CompareAndBranch(double left, const Op** op, const Op* ops, uint8_t*
 {
     const Op* first = *op;
     bool answer = VmJudge(first[2].opcode, left - first[1].value.i);
-    const Op* branch = first + 3;
     if (CountBranch(ctx, plain)) {
         *sp -= 4;
         VmStore<int32_t>(*sp, answer ? 1 : 0);
-        *op = branch;
+        *op = first + 3;
         return true;
     }
-    *op = answer == (branch->kind == OpKind::BranchTrue) ? ops + branch->target : branch + 1;
+    *op = Branched(first, answer, ops);
     return false;
 }
 
@@ -974,14 +1075,16 @@ bool RunOps(VmContext* ctx, uint8_t** stack)
     if (op == nullptr)
         return false;
     uint8_t* sp = *stack;
-    const ScriptValue* real = nullptr; // the Real of a combined run
-    int32_t depth = 0;                 // the call depth before a script call
-    VariableNode* node = nullptr;      // the local of a combined run
-    const Op* part = nullptr;          // a record inside a combined run
-    VmCallee* remembered = nullptr;    // what a script call remembers
-    CCode* callee = nullptr;           // the code a script call enters
-    int32_t resume = -1;               // the record a return goes on at
-    int argc = 0;                      // the arguments of a script call
+    const ScriptValue* real = nullptr;    // the Real of a combined run
+    int32_t depth = 0;                    // the call depth before a script call
+    VariableNode* node = nullptr;         // the local of a combined run
+    LocalRun* run = nullptr;              // the locals of a run on an element
+    VariableNode* const* nodes = nullptr; // and their nodes
+    const Op* part = nullptr;             // a record inside a combined run
+    VmCallee* remembered = nullptr;       // what a script call remembers
+    CCode* callee = nullptr;              // the code a script call enters
+    int32_t resume = -1;                  // the record a return goes on at
+    int argc = 0;                         // the arguments of a script call
     // PlainCalls, judged again whenever code other than the records ran.
     bool plain = PlainCalls();
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
@@ -1210,6 +1313,14 @@ localStepLoop:
             StoreInNode(stored, CombinedResult(op, node->value));
         }
         op += 4;
+        // The jump and the head's branch are counted as one step of two
+        // where neither count pumps the messages.
+        if (!TwoBranchesPump()) [[likely]] {
+            Exec.VmBranchCounter += 2;
+            op = ops + op->target;
+            op = Branched(op, VmJudge(op[2].opcode, stored->value.real - op[1].value.i), ops);
+            goto* KIND_CODE[static_cast<size_t>(op->kind)];
+        }
         if (CountBranch(ctx, &plain))
             goto stopped;
         op = ops + op->target;
@@ -1254,6 +1365,27 @@ stackLocalIndexPop:
 // and the store are done here, nothing pushed; else the records run one by
 // one (reading the element again is harmless).
 localElementArithmetic:
+    run = &decoded->localRuns[static_cast<size_t>(op->target)];
+    nodes = RunNodes(run, ctx);
+    if (nodes == nullptr)
+        goto localElementArithmeticByName;
+    {
+        const ScriptValue& x = nodes[LocalRun::X]->value;
+        const ScriptValue& index = nodes[LocalRun::INDEX]->value;
+        if (x.kind != VALUE_REAL || index.kind != VALUE_REAL)
+            goto pushLocal;
+        const ScriptValue* element = ElementIn(nodes[LocalRun::ARRAY], TruncateToInt32(index.real));
+        if (element == nullptr || element->kind != VALUE_REAL)
+            goto pushLocal;
+        ScriptValue result = x;
+        result.real = Operate(run->opcode, x.real, element->real);
+        StoreInNode(nodes[LocalRun::STORE], result);
+    }
+    op += run->length;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+// The same with a local missing: looked up by name.
+localElementArithmeticByName:
     node = ctx->locals->Find(op->value.i);
     part = op + 1;
     if (node == nullptr || node->value.kind != VALUE_REAL)
@@ -1279,6 +1411,26 @@ localElementArithmetic:
 // `a[i] = x`: with x copying as bytes and the index a Real the element is
 // stored here, nothing pushed; else the records run one by one.
 localElementStore:
+    run = &decoded->localRuns[static_cast<size_t>(op->target)];
+    nodes = RunNodes(run, ctx);
+    if (nodes == nullptr)
+        goto localElementStoreByName;
+    {
+        const ScriptValue& x = nodes[LocalRun::X]->value;
+        const ScriptValue& index = nodes[LocalRun::INDEX]->value;
+        if (!CopiesAsBytes(x) || index.kind != VALUE_REAL)
+            goto pushLocal;
+        int32_t at = TruncateToInt32(index.real);
+        // A negative index is reported by the handler.
+        if (at < 0)
+            goto pushLocal;
+        StoreInLocal(&nodes[LocalRun::ARRAY]->value, at, x);
+    }
+    op += run->length;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+// The same with a local missing: looked up by name.
+localElementStoreByName:
     real = LocalValue(op->value.i, ctx);
     part = op + 1;
     if (real == nullptr || !CopiesAsBytes(*real))

@@ -13,6 +13,8 @@ namespace {
 // reachable from here until the process ends.
 VariableNode* g_freeNodes = nullptr;
 
+uint64_t g_lastStamp = 0;
+
 VariableNode* TakeNode()
 {
     if (g_freeNodes == nullptr)
@@ -25,6 +27,11 @@ VariableNode* TakeNode()
 }
 
 } // namespace
+
+uint64_t VariableList_NewStamp()
+{
+    return ++g_lastStamp;
+}
 
 CVariableList::~CVariableList()
 {
@@ -45,6 +52,7 @@ void CVariableList::Clear()
         bucket = nullptr;
     m_chain = nullptr;
     m_count = 0;
+    m_stamp = VariableList_NewStamp();
 }
 
 bool CVariableList::Exists(int32_t id) const

@@ -30,6 +30,9 @@ struct VariableNode
     int32_t id = 0;
 };
 
+/// A stamp no list had before.
+uint64_t VariableList_NewStamp();
+
 class CVariableList
 {
 public:
@@ -63,6 +66,10 @@ public:
     void Print(tagIConsole* console) const;
 
     int32_t Count() const { return m_count; }
+    /// Changes whenever a node may have left the list (a clear), and no two
+    /// lists share one: a node found in the list under a stamp is still its
+    /// node of that id while the stamp is the same.
+    uint64_t Stamp() const { return m_stamp; }
     /// The first node of a bucket (walk on with bucketNext).
     VariableNode* Bucket(int index) const { return m_buckets[index]; }
 
@@ -70,6 +77,7 @@ private:
     VariableNode* m_buckets[VARIABLE_LIST_BUCKETS] = {};
     VariableNode* m_chain = nullptr;
     int32_t m_count = 0;
+    uint64_t m_stamp = VariableList_NewStamp();
 };
 
 /// Set when a read on a target found no instance to read from.

@@ -320,6 +320,11 @@ TEST_F(VmFixture, AStopAskedForWhileMessagesArePumpedEndsTheRun)
         return true;
     };
     // The second loop is a script's: its argument compared and branched on.
+    // The last two step a local and jump back to the head comparing it; the
+    // stop falls on the jump in one and on the head's branch in the other
+    // (each run starts with the count at a multiple of 4,096, where the
+    // one before stopped; the last counts one branch more before its
+    // loop).
     test::VmTestGame game;
     game.AddScript("spin", game.AddCode("script_spin", "push.s \"kept\"\ntop:\npush.v self.argument0\n"
                                                        "push.e 2\nslt.i.v\nbt top\n"));
@@ -327,9 +332,14 @@ TEST_F(VmFixture, AStopAskedForWhileMessagesArePumpedEndsTheRun)
     const char* loops[] = {
         "push.s \"kept\"\npush.e 1\nconv.i.b\ntop:\ndup.b 0\nbt top\n",
         "push.s \"kept\"\npush.e 1\nconv.i.v\ncall 100000, 1\n",
+        "push.s \"kept\"\npush.e 0\npop.v.i local.i\ntop:\npush.v local.i\npush.i 100000\nslt.i.v\nbf done\n"
+        "push.v local.i\npush.e 1\nadd.i.v\npop.v.v local.i\nb top\ndone:\n",
+        "push.s \"kept\"\nb go\ngo:\npush.e 0\npop.v.i local.i\ntop:\npush.v local.i\npush.i 100000\nslt.i.v\n"
+        "bf done\npush.v local.i\npush.e 1\nadd.i.v\npop.v.v local.i\nb top\ndone:\n",
     };
     void (*noPoll)(VmContext*) = [](VmContext*) {};
-    Run("exit\n"); // the first run's stack block is kept for the next
+    Run("exit\n");                      // the first run's stack block is kept for the next
+    Run("push.e 0\npop.v.i local.i\n"); // and the first list of locals and its node
     int64_t blocks = MemoryManager::BlocksInUse();
     for (const char* loop : loops) {
         for (bool handlers : {false, true}) {

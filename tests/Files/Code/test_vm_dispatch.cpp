@@ -51,6 +51,16 @@ protected:
         return reported;
     }
 
+    // Checks every case both ways; every list of locals went back.
+    template <size_t N> void CheckEveryWay(const VmCase (&cases)[N])
+    {
+        for (const VmCase& c : cases)
+            test::Assemble(c.source);
+        for (const VmCase& c : cases)
+            EXPECT_EQ(CheckWay(c, false), CheckWay(c, true)) << c.source;
+        EXPECT_EQ(VmLocalListsInUse(), 0);
+    }
+
     // Checks every case both ways; every text and array the cases made
     // and left to no variable was freed once.
     template <size_t N> void CheckEveryWayFreeingAll(const VmCase (&cases)[N])
@@ -404,11 +414,89 @@ TEST_F(DispatchFixture, TheCompilersFormsGiveWhatTheHandlersGive)
              "b sum\ndone:\npush.v local.s",
              28),
     };
-    for (const VmCase& c : cases)
-        test::Assemble(c.source);
-    for (const VmCase& c : cases)
-        EXPECT_EQ(CheckWay(c, false), CheckWay(c, true)) << c.source;
-    EXPECT_EQ(VmLocalListsInUse(), 0);
+    CheckEveryWay(cases);
+}
+
+// A run on an element at a local's index keeps the nodes it found its
+// locals at, for as long as the locals are the list it found them in, not
+// cleared since. The same records run here under lists of other shapes: a
+// recursive call's, a later call's list taken from the pool again with its
+// locals made in another order (the nodes of the first call's locals then
+// hold others of the same kinds), a list with a local made after the
+// first pass, inside a with block, and after a run stopped by an error.
+TEST_F(DispatchFixture, AnElementRunFindsItsLocalsAgainWhenTheLocalsChange)
+{
+    using namespace test::cases;
+
+    test::VmTestGame game;
+    // 100000, shape(k): makes t first when k > 0, then i = k, x = 10 k,
+    // a[i] = x and s = 1 + a[i]; answers s.
+    game.AddScript("shape", game.AddCode("script_shape",
+                                         "push.v -6.argument0\npush.e 0\nsgt.i.v\nbf plain\npush.e 7\n"
+                                         "pop.v.i local.t\nplain:\npush.v -6.argument0\npop.v.v local.i\n"
+                                         "push.v -6.argument0\npush.e 10\nmul.i.v\npop.v.v local.x\n"
+                                         "push.v local.x\npush.e -7\npush.v local.i\nconv.v.i\npop.v.v stack.a[]\n"
+                                         "push.e 1\npop.v.i local.s\npush.v local.s\npush.e -7\npush.v local.i\n"
+                                         "conv.v.i\npush.v stack.a[]\nadd.v.v\npop.v.v local.s\npush.v local.s\n"
+                                         "ret.v\n"));
+    // 100001, deep(d): a[d] = 10 d, then s = deep(d - 1) (0 at d = 0)
+    // and s + a[d] after the call; answers 10 d + ... + 10.
+    game.AddScript("deep",
+                   game.AddCode("script_deep", "push.v -6.argument0\npop.v.v local.i\npush.v -6.argument0\npush.e 10\n"
+                                               "mul.i.v\npop.v.v local.x\npush.v local.x\npush.e -7\npush.v local.i\n"
+                                               "conv.v.i\npop.v.v stack.a[]\npush.e 0\npop.v.i local.s\n"
+                                               "push.v -6.argument0\npush.e 0\nsgt.i.v\nbf leaf\npush.v -6.argument0\n"
+                                               "push.e 1\nsub.i.v\ncall 100001, 1\npop.v.v local.s\nleaf:\n"
+                                               "push.v local.s\npush.e -7\npush.v local.i\nconv.v.i\npush.v stack.a[]\n"
+                                               "add.v.v\npop.v.v local.s\npush.v local.s\nret.v\n"));
+    // 100002, store(k): a[0] = 9, a[k] = 4; answers a[0] (an error when
+    // k < 0).
+    game.AddScript("store", game.AddCode("script_store",
+                                         "push.e 9\nconv.i.v\npush.e 0\npop.v.v local.a[]\npush.v -6.argument0\n"
+                                         "pop.v.v local.i\npush.e 4\npop.v.i local.x\npush.v local.x\npush.e -7\n"
+                                         "push.v local.i\nconv.v.i\npop.v.v stack.a[]\npush.e -7\npush.e 0\n"
+                                         "push.v stack.a[]\nret.v\n"));
+    // 100003, twin(k): b[0] = 100 and a[0] = 1, made in this order when
+    // k > 0, else the other; then i = 0, s = 5, a[i] = s, s = s + a[i];
+    // answers s - b[0], -90. A call after a call of the other order gets
+    // the same list and nodes, each holding the other array.
+    game.AddScript("twin", game.AddCode("script_twin",
+                                        "push.v -6.argument0\npush.e 0\nsgt.i.v\nbf afirst\npush.e 100\nconv.i.v\n"
+                                        "push.e 0\npop.v.v local.b[]\npush.e 1\nconv.i.v\npush.e 0\n"
+                                        "pop.v.v local.a[]\nb sum\nafirst:\npush.e 1\nconv.i.v\npush.e 0\n"
+                                        "pop.v.v local.a[]\npush.e 100\nconv.i.v\npush.e 0\npop.v.v local.b[]\n"
+                                        "sum:\npush.e 0\npop.v.i local.i\npush.e 5\npop.v.i local.s\n"
+                                        "push.v local.s\npush.e -7\npush.v local.i\nconv.v.i\npop.v.v stack.a[]\n"
+                                        "push.v local.s\npush.e -7\npush.v local.i\nconv.v.i\npush.v stack.a[]\n"
+                                        "add.v.v\npop.v.v local.s\npush.v local.s\npush.e -7\npush.e 0\n"
+                                        "push.v stack.b[]\nsub.v.v\nret.v\n"));
+    ASSERT_TRUE(game.Load());
+
+    const VmCase cases[] = {
+        // The second call takes the first one's list again, its nodes made
+        // in another order.
+        Real("push.e 0\nconv.i.v\ncall 100000, 1\npush.e 2\nconv.i.v\ncall 100000, 1\nadd.v.v", 22),
+        Real("push.e 2\nconv.i.v\ncall 100000, 1\npush.e 0\nconv.i.v\ncall 100000, 1\nadd.v.v", 22),
+        Real("push.e 3\nconv.i.v\ncall 100001, 1", 60),
+        Real("push.e 1\nconv.i.v\ncall 100000, 1\npush.e 2\nconv.i.v\ncall 100001, 1\nadd.v.v", 41),
+        Real("push.e 0\nconv.i.v\ncall 100003, 1\npush.e 1\nconv.i.v\ncall 100003, 1\nadd.v.v", -180),
+        Real("push.e 1\nconv.i.v\ncall 100003, 1\npush.e 0\nconv.i.v\ncall 100003, 1\nadd.v.v", -180),
+        Real("push.e 2\nconv.i.v\ncall 100002, 1", 9),
+        Error("push.e -1\nconv.i.v\ncall 100002, 1", "Pop :: Execution Error - Variable Index"),
+        // After the run the error stopped.
+        Real("push.e 0\nconv.i.v\ncall 100002, 1\npush.e 2\nconv.i.v\ncall 100000, 1\nadd.v.v", 25),
+        Real("push.e 3\nconv.i.v\ncall 100001, 1\npush.e 0\nconv.i.v\ncall 100002, 1\nadd.v.v", 64),
+        // s missing on the first pass, u made on it, the sum done again in
+        // a with block: 0 + 0 + 1 + 1 + 2 + 2.
+        Real("push.e 0\npop.v.i local.i\nloop:\npush.v local.i\npush.e 3\nslt.i.v\nbf done\npush.v local.i\n"
+             "push.e -7\npush.v local.i\nconv.v.i\npop.v.v stack.a[]\npush.v local.s\npush.e -7\n"
+             "push.v local.i\nconv.v.i\npush.v stack.a[]\nadd.v.v\npop.v.v local.s\npush.e -1\npushenv next\n"
+             "start:\npush.v local.s\npush.e -7\npush.v local.i\nconv.v.i\npush.v stack.a[]\nadd.v.v\n"
+             "pop.v.v local.s\npush.v local.i\npush.e 1\nadd.i.v\npop.v.v local.u\nnext:\npopenv start\n"
+             "push.v local.i\npush.e 1\nadd.i.v\npop.v.v local.i\nb loop\ndone:\npush.v local.s",
+             6),
+    };
+    CheckEveryWay(cases);
 }
 
 // Whole user variables of self and the globals, named through self, global
