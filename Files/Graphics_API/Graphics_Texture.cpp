@@ -270,21 +270,16 @@ bool UploadWithoutCopy(CTexture* record, int32_t level, int32_t width, int32_t h
     const int32_t textureWidth = record->Width(), textureHeight = record->Height();
     const int32_t right = std::min(width, textureWidth), bottom = std::min(height, textureHeight);
     bool sent = !Gfx_Failed(device->UpdateTexture(record->texture.get(), {0, 0, right, bottom}, pixels, width * texel));
-    // The zeros go in bands of at most 64 KiB.
+    // The zeros go in bands of at most 64 KiB: a row of the widest texture
+    // (RECORD_MAX_SIZE texels of 4 bytes) fits in one.
     static const std::vector<uint8_t> zeros(64 * 1024, 0);
+    static_assert(RECORD_MAX_SIZE * 4 <= 64 * 1024);
     auto clear = [&](int32_t left, int32_t top, int32_t rectRight, int32_t rectBottom) {
         const int32_t pitch = (rectRight - left) * texel;
         if (pitch <= 0 || top >= rectBottom)
             return;
-        const int32_t rows = std::max<int32_t>(1, static_cast<int32_t>(zeros.size()) / pitch);
+        const int32_t rows = static_cast<int32_t>(zeros.size()) / pitch;
         for (int32_t row = top; row < rectBottom && sent; row += rows) {
-            if (static_cast<size_t>(pitch) > zeros.size()) {
-                // A row wider than the band goes a row at a time from a buffer of its own.
-                const std::vector<uint8_t> line(static_cast<size_t>(pitch), 0);
-                sent = !Gfx_Failed(
-                    device->UpdateTexture(record->texture.get(), {left, row, rectRight, row + 1}, line.data(), pitch));
-                continue;
-            }
             const GfxRect band{left, row, rectRight, std::min(row + rows, rectBottom)};
             sent = !Gfx_Failed(device->UpdateTexture(record->texture.get(), band, zeros.data(), pitch));
         }
