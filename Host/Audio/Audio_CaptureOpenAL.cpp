@@ -1,5 +1,6 @@
 // OpenAL Soft's capture devices behind IAudioCapture.
 #include "Host/Audio/Audio_Capture.h"
+#include "Host/Audio/Audio_Host.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -47,7 +48,10 @@ public:
     std::vector<std::string> DeviceNames() override
     {
         // Names separated by NUL bytes, the list ended by an empty name.
+        // A library that did not answer an open is not asked again.
         std::vector<std::string> names;
+        if (HostAudio_Stalled())
+            return names;
         const ALCchar* list = alcGetString(nullptr, ALC_CAPTURE_DEVICE_SPECIFIER);
         while (list != nullptr && *list != '\0') {
             names.emplace_back(list);
@@ -58,6 +62,8 @@ public:
 
     std::unique_ptr<IAudioCaptureDevice> Open(const std::string& name, int32_t frequency, int32_t ringSamples) override
     {
+        if (HostAudio_Stalled())
+            return nullptr;
         ALCdevice* device =
             alcCaptureOpenDevice(name.c_str(), static_cast<ALCuint>(frequency), AL_FORMAT_MONO16, ringSamples);
         if (device == nullptr)

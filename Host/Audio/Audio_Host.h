@@ -120,7 +120,10 @@ enum HostDistanceModel : int32_t
 // Device ---------------------------------------------------------------------
 
 /// Opens the device and makes its context current, and readies the WAV
-/// decoder. Opening an open device keeps it and answers it as it is.
+/// decoder. Opening an open device keeps it and answers it as it is. The
+/// open runs on a worker and is waited for at most 10 s from its start: a
+/// library that does not answer by then leaves sound off for the run
+/// (HostAudio_Stalled).
 /// An open begun ahead (HostAudio_OpenAhead) is waited for and answered as
 /// it went when it was for the same request; one for another is closed.
 HostAudioOpenResult HostAudio_Open(const HostAudioRequest& request);
@@ -129,6 +132,10 @@ HostAudioOpenResult HostAudio_Open(const HostAudioRequest& request);
 /// HostAudio_Open or HostAudio_Close has waited for it. Nothing when the
 /// device is open or an open is under way.
 void HostAudio_OpenAhead(const HostAudioRequest& request);
+/// True once an open was given up because the sound library did not answer
+/// within its time (10 s): no call reaches the library again in this run,
+/// and every open answers that sound is off.
+bool HostAudio_Stalled();
 /// Makes every later open a loopback open of that frequency and channel
 /// count whatever it asks (tests); channels 0 lifts it.
 void HostAudio_ForceLoopback(int32_t frequency, int32_t channels);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -83,20 +84,35 @@ void MixSilently(int32_t frequency)
     }
 }
 
+// A device and context as an open made them, before they are the ones in
+// use: an open runs on a worker, and only the main thread makes its result
+// the device in use (InstallOpened).
+struct OpenedAudio
+{
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    HostAudioOutput output = HostAudioOutput::Silent;
+    int32_t frequency = 0; // of the silent and stepped outputs' mixing
+    int32_t channels = 1;
+    bool decoderReady = false;
+    LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+    HostAudioOpenResult result;
+};
+
 // Every context is made without auxiliary sends: the engine sends no
 // sound to effects, and the library makes room for each send in every one
 // of its voices (about 0.8 MB for two).
-bool OpenLoopback(int32_t frequency, int32_t channels, std::string* problem)
+bool OpenLoopback(OpenedAudio& opened, int32_t frequency, int32_t channels, std::string* problem)
 {
     auto openLoopback =
         reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    g_renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-    if (openLoopback == nullptr || g_renderSamples == nullptr) {
+    opened.renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (openLoopback == nullptr || opened.renderSamples == nullptr) {
         *problem = "the OpenAL library has no loopback device";
         return false;
     }
-    g_device = openLoopback(nullptr);
-    if (g_device == nullptr) {
+    opened.device = openLoopback(nullptr);
+    if (opened.device == nullptr) {
         *problem = "the loopback device cannot be opened";
         return false;
     }
@@ -109,14 +125,14 @@ bool OpenLoopback(int32_t frequency, int32_t channels, std::string* problem)
                                  ALC_MAX_AUXILIARY_SENDS,
                                  0,
                                  0};
-    g_context = alcCreateContext(g_device, attributes);
-    if (g_context == nullptr) {
-        alcCloseDevice(g_device);
-        g_device = nullptr;
+    opened.context = alcCreateContext(opened.device, attributes);
+    if (opened.context == nullptr) {
+        alcCloseDevice(opened.device);
+        opened.device = nullptr;
         *problem = "the loopback device takes no context of that format";
         return false;
     }
-    g_channels = channels == 2 ? 2 : 1;
+    opened.channels = channels == 2 ? 2 : 1;
     return true;
 }
 
@@ -158,21 +174,21 @@ private:
     AlsaSetErrorHandler m_setHandler = nullptr;
 };
 
-bool OpenSystemDevice(std::string* problem)
+bool OpenSystemDevice(OpenedAudio& opened, std::string* problem)
 {
     {
         QuietProbing quiet;
-        g_device = alcOpenDevice(nullptr);
+        opened.device = alcOpenDevice(nullptr);
     }
-    if (g_device == nullptr) {
+    if (opened.device == nullptr) {
         *problem = "no playback device can be opened";
         return false;
     }
     const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
-    g_context = alcCreateContext(g_device, attributes);
-    if (g_context == nullptr) {
-        alcCloseDevice(g_device);
-        g_device = nullptr;
+    opened.context = alcCreateContext(opened.device, attributes);
+    if (opened.context == nullptr) {
+        alcCloseDevice(opened.device);
+        opened.device = nullptr;
         *problem = "the playback device takes no context";
         return false;
     }
@@ -285,104 +301,198 @@ const ALenum DISTANCE_MODELS[] = {
 
 namespace {
 
-HostAudioOpenResult OpenNow(const HostAudioRequest& request)
+// How long an open may take. Probing the back ends and opening a device
+// take milliseconds; a back end that never answers (a JACK client library
+// waiting on a lock a crashed process left behind) would otherwise hold
+// the game's start for good, and with it the end a signal asks for.
+constexpr std::chrono::seconds OPEN_PATIENCE{10};
+
+// Set once an open was given up: the library is then busy for good on the
+// worker that called it, and nothing here calls it again.
+std::atomic<bool> g_stalled{false};
+
+// Opens what the request asks for; called on the open's worker. Touches
+// none of the device-in-use globals.
+OpenedAudio OpenDevice(const HostAudioRequest& request)
 {
-    HostAudioOpenResult result;
-    if (g_context != nullptr) {
-        result.open = true;
-        result.output = g_output;
-        return result;
-    }
+    OpenedAudio opened;
     HostAudioRequest wanted = request;
     if (g_forcedChannels != 0)
         wanted = {.output = HostAudioOutput::Loopback, .frequency = g_forcedFrequency, .channels = g_forcedChannels};
+    HostAudioOpenResult& result = opened.result;
 
     bool open = false;
     if (wanted.output == HostAudioOutput::Device) {
-        open = OpenSystemDevice(&result.problem);
-        g_output = HostAudioOutput::Device;
+        open = OpenSystemDevice(opened, &result.problem);
+        opened.output = HostAudioOutput::Device;
     }
     if (!open) {
         HostAudioOutput output = wanted.output == HostAudioOutput::Loopback || wanted.output == HostAudioOutput::Stepped
                                      ? wanted.output
                                      : HostAudioOutput::Silent;
         std::string problem;
-        open = OpenLoopback(wanted.frequency, wanted.channels, &problem);
+        open = OpenLoopback(opened, wanted.frequency, wanted.channels, &problem);
         if (!open && result.problem.empty())
             result.problem = problem;
-        g_output = output;
+        opened.output = output;
     }
     if (!open)
-        return result;
+        return opened;
 
-    alcMakeContextCurrent(g_context);
+    opened.frequency = wanted.frequency;
+    alcMakeContextCurrent(opened.context);
     if (alutInitWithoutContext(nullptr, nullptr) == AL_TRUE) {
-        g_decoderReady = true;
+        opened.decoderReady = true;
     } else {
         std::string problem = std::string("the WAV decoder does not start: ") + alutGetErrorString(alutGetError());
         result.problem = result.problem.empty() ? problem : result.problem + "; " + problem;
     }
+    result.open = true;
+    result.output = opened.output;
+    return opened;
+}
+
+// Closes what an open made that is not the device in use.
+void CloseOpened(OpenedAudio& opened)
+{
+    if (opened.decoderReady) {
+        std::lock_guard<std::mutex> lock(g_decoderMutex);
+        alutExit();
+    }
+    if (opened.context != nullptr) {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(opened.context);
+    }
+    if (opened.device != nullptr)
+        alcCloseDevice(opened.device);
+    opened = OpenedAudio{};
+}
+
+// Makes what an open made the device in use (main thread).
+HostAudioOpenResult InstallOpened(OpenedAudio& opened)
+{
+    HostAudioOpenResult result = opened.result;
+    if (!result.open)
+        return result;
+    g_device = opened.device;
+    g_context = opened.context;
+    g_output = opened.output;
+    g_channels = opened.channels;
+    g_renderSamples = opened.renderSamples;
+    {
+        std::lock_guard<std::mutex> lock(g_decoderMutex);
+        g_decoderReady = opened.decoderReady;
+    }
     if (g_output == HostAudioOutput::Stepped) {
-        g_steppedFrequency = wanted.frequency;
+        g_steppedFrequency = opened.frequency;
         g_steppedCarry = 0;
     }
     if (g_output == HostAudioOutput::Silent) {
         g_mixerStop.store(false);
         try {
-            g_mixer.thread = std::thread(MixSilently, wanted.frequency);
+            g_mixer.thread = std::thread(MixSilently, opened.frequency);
         } catch (const std::system_error&) {
             // Sounds then never advance: every voice keeps playing.
             result.problem += result.problem.empty() ? "" : "; ";
             result.problem += "the silent output has no mixing thread";
         }
     }
-    result.open = true;
-    result.output = g_output;
+    opened = OpenedAudio{};
     return result;
 }
 
-// An open begun on a worker (HostAudio_OpenAhead): the request and what
-// the open made of it, read once the worker is joined. A program that ends
-// with one under way waits for it on the way out.
+// An open under way on a worker. The worker fills `opened` and says it is
+// done; whoever takes the open waits for that at most until `deadline`.
+// An open given up on is left to its worker, which closes what it made and
+// frees the record if it ever ends.
 struct OpenAheadRecord
 {
     std::thread worker;
     HostAudioRequest request;
-    HostAudioOpenResult result;
-    ~OpenAheadRecord()
-    {
-        if (worker.joinable())
-            worker.join();
-    }
+    std::chrono::steady_clock::time_point deadline;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool abandoned = false;
+    OpenedAudio opened;
 };
 std::unique_ptr<OpenAheadRecord> g_ahead;
 
-// The open begun ahead, finished; null when none was begun.
+void RunOpen(OpenAheadRecord* record)
+{
+    OpenedAudio opened = OpenDevice(record->request);
+    std::unique_lock<std::mutex> lock(record->mutex);
+    if (record->abandoned) {
+        lock.unlock();
+        CloseOpened(opened);
+        delete record;
+        return;
+    }
+    record->opened = opened;
+    record->done = true;
+    record->finished.notify_all();
+}
+
+// Begins an open on a worker; false when no thread can be made.
+bool BeginOpen(const HostAudioRequest& request)
+{
+    // The environment is changed here, not beside a thread that reads it.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    auto ahead = std::make_unique<OpenAheadRecord>();
+    ahead->request = request;
+    ahead->deadline = std::chrono::steady_clock::now() + OPEN_PATIENCE;
+    try {
+        ahead->worker = std::thread(RunOpen, ahead.get());
+    } catch (const std::system_error&) {
+        return false;
+    }
+    g_ahead = std::move(ahead);
+    return true;
+}
+
+// The open under way, finished; null when none was under way, or when it
+// did not finish in time (then the library counts as stalled).
 std::unique_ptr<OpenAheadRecord> TakeOpenAhead()
 {
     std::unique_ptr<OpenAheadRecord> ahead = std::move(g_ahead);
-    if (ahead && ahead->worker.joinable())
-        ahead->worker.join();
+    if (!ahead)
+        return nullptr;
+    std::unique_lock<std::mutex> lock(ahead->mutex);
+    if (!ahead->finished.wait_until(lock, ahead->deadline, [&] { return ahead->done; })) {
+        ahead->abandoned = true;
+        lock.unlock();
+        ahead->worker.detach();
+        ahead.release(); // NOLINT(bugprone-unused-return-value): its worker frees it
+        g_stalled.store(true);
+        return nullptr;
+    }
+    lock.unlock();
+    ahead->worker.join();
     return ahead;
+}
+
+// A program that ends with an open under way waits for it on the way out,
+// as long as an open may take.
+struct OpenAtExit
+{
+    ~OpenAtExit() { TakeOpenAhead(); }
+};
+OpenAtExit g_openAtExit;
+
+HostAudioOpenResult StalledResult()
+{
+    HostAudioOpenResult result;
+    result.problem = "the sound library did not answer within " + std::to_string(OPEN_PATIENCE.count()) + " s";
+    return result;
 }
 
 } // namespace
 
 void HostAudio_OpenAhead(const HostAudioRequest& request)
 {
-    if (g_ahead || g_context != nullptr)
+    if (g_ahead || g_context != nullptr || g_stalled.load())
         return;
-    // The environment is changed here, not beside a thread that reads it.
-    setenv("ALSOFT_LOGLEVEL", "0", 0);
-    auto ahead = std::make_unique<OpenAheadRecord>();
-    ahead->request = request;
-    OpenAheadRecord* record = ahead.get();
-    try {
-        ahead->worker = std::thread([record] { record->result = OpenNow(record->request); });
-    } catch (const std::system_error&) {
-        return; // the open is made where it is asked for
-    }
-    g_ahead = std::move(ahead);
+    BeginOpen(request); // else the open is made where it is asked for
 }
 
 HostAudioOpenResult HostAudio_Open(const HostAudioRequest& request)
@@ -390,12 +500,34 @@ HostAudioOpenResult HostAudio_Open(const HostAudioRequest& request)
     if (std::unique_ptr<OpenAheadRecord> ahead = TakeOpenAhead()) {
         const HostAudioRequest& begun = ahead->request;
         if (begun.output == request.output && begun.frequency == request.frequency &&
-            begun.channels == request.channels) {
-            return ahead->result;
+            begun.channels == request.channels && g_context == nullptr) {
+            return InstallOpened(ahead->opened);
         }
-        HostAudio_Close();
+        CloseOpened(ahead->opened);
     }
-    return OpenNow(request);
+    if (g_stalled.load())
+        return StalledResult();
+    if (g_context != nullptr) {
+        HostAudioOpenResult result;
+        result.open = true;
+        result.output = g_output;
+        return result;
+    }
+    // Every open runs on a worker, so that a library that never answers
+    // costs a bounded wait rather than the game.
+    if (!BeginOpen(request)) {
+        OpenedAudio opened = OpenDevice(request);
+        return InstallOpened(opened);
+    }
+    std::unique_ptr<OpenAheadRecord> ahead = TakeOpenAhead();
+    if (!ahead)
+        return StalledResult();
+    return InstallOpened(ahead->opened);
+}
+
+bool HostAudio_Stalled()
+{
+    return g_stalled.load();
 }
 
 void HostAudio_ForceLoopback(int32_t frequency, int32_t channels)
@@ -406,7 +538,8 @@ void HostAudio_ForceLoopback(int32_t frequency, int32_t channels)
 
 void HostAudio_Close()
 {
-    TakeOpenAhead();
+    if (std::unique_ptr<OpenAheadRecord> ahead = TakeOpenAhead())
+        CloseOpened(ahead->opened);
     g_mixer.Stop();
     if (g_decoderReady) {
         std::lock_guard<std::mutex> lock(g_decoderMutex);

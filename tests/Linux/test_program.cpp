@@ -2,8 +2,8 @@
 // by their exit codes, what they print and the files they leave: the
 // signals that end a game, a start without a display, the help, the record
 // and playback files, the log files, a recorded game played again, a
-// hand-edited settings file, game data the runner cannot play, and the
-// programs a game starts.
+// hand-edited settings file, a sound library that never answers, game data
+// the runner cannot play, and the programs a game starts.
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Record.h"
 #include "Files/Runner/Writer/Writer_Game.h"
@@ -763,6 +763,52 @@ TEST(Programs, LogFilesThatCannotBeWrittenAreNamedOnce)
         ASSERT_EQ(Lines(ended.err).size(), 1u) << "said once: " << ended.err;
         EXPECT_EQ(Lines(ended.err)[0], "Could not write " + c.file + ": " + c.reason) << ended.err;
     }
+}
+
+// ---------------------------------------------------------------------------
+// A sound library that never answers
+// ---------------------------------------------------------------------------
+
+// A sound back end that never answers (a JACK client library waiting on a
+// lock that a crashed process left behind) costs a game its sound, not its
+// start: the open is given up after its time, the log says why, the game
+// plays and ends as it should, and an end signal sent while the open is
+// waited for ends it too. The back end is a stand-in client library found
+// first on the library path, whose open never returns; the sound library
+// probes it for a headless run's silent output as for a window's device.
+TEST(Programs, ASoundBackEndThatNeverAnswersCostsTheSoundNotTheGame)
+{
+    test::TempDir dir;
+    test::WriteBytes(dir.File("game.win"), TextGame(Mark("started"), "", "", Mark("game_end")));
+    const std::vector<std::string> arguments = {"-headless", "-game", dir.File("game.win")};
+    User waiting(dir.Path() / "waiting"), playing(dir.Path() / "playing");
+    auto environment = [](const User& user) {
+        std::vector<std::string> entries = {"LD_LIBRARY_PATH=" STALLED_JACK_DIR};
+        for (const std::string& entry : user.Environment())
+            entries.push_back(entry);
+        return entries;
+    };
+    Process ended(RUNNER_PROGRAM, arguments, environment(waiting), waiting.home / "run");
+    Process played(RUNNER_PROGRAM, arguments, environment(playing), playing.home / "run");
+
+    // Asked to end while its sound is waited for.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ended.Signal(SIGTERM);
+
+    ASSERT_TRUE(played.WaitUntil([&] { return Contains(playing.Saved("state.ini"), "started="); }))
+        << "the game never started: " << played.Errors();
+    EXPECT_TRUE(Contains(test::ReadFile((playing.SaveFolder() / "debug.log").string()),
+                         "AUDIO: no sound device (the sound library did not answer within 10 s); the game plays "
+                         "silent\n"));
+    played.Signal(SIGTERM);
+    for (Process* process : {&played, &ended}) {
+        Ended end = process->Wait();
+        EXPECT_FALSE(end.timedOut) << "the end signal ended nothing";
+        EXPECT_TRUE(end.exited);
+        EXPECT_EQ(end.code, 0) << end.err;
+        EXPECT_EQ(end.err, "") << "a run that asked for no device says nothing of it";
+    }
+    EXPECT_TRUE(Contains(playing.Saved("state.ini"), "game_end=\"1\""));
 }
 
 // ---------------------------------------------------------------------------
