@@ -89,17 +89,16 @@ int32_t CBackground::GetTexture() const
 //----------------------------------------------------------------------------
 // Images
 
-void CBackground::CreateFromBitmap(IBitmap& image, bool isTransparent, bool isSmooth, bool isPreloaded, bool keepAlpha)
+void CBackground::CreateFromBitmap(std::unique_ptr<TBitmap> image, bool isTransparent, bool isSmooth, bool isPreloaded,
+                                   bool keepAlpha)
 {
     Reset();
     transparent = isTransparent;
     smooth = isSmooth;
     preload = isPreloaded;
-    width = image.GetWidth();
-    height = image.GetHeight();
+    width = image->GetWidth();
+    height = image->GetHeight();
 
-    IBitmap* source = &image;
-    std::unique_ptr<TBitmap> oversize;
     const int32_t largest = ImageServices.maxTextureSide();
     if (width > largest || height > largest) {
         DebugConsole->Output("Error creating background: image width or height exceeds maximum texture size of %d\n",
@@ -107,25 +106,25 @@ void CBackground::CreateFromBitmap(IBitmap& image, bool isTransparent, bool isSm
         width = std::min(width, largest);
         height = std::min(height, largest);
         // Opaque blue in its place; the image's content is not used.
+        image.reset();
         std::vector<uint32_t> blue(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF0000FFu);
         BitmapLoader loader(blue.data(), width, height);
-        oversize = loader.GetBitmap(0);
-        if (oversize == nullptr)
+        image = loader.GetBitmap(0);
+        if (image == nullptr)
             return;
-        source = oversize.get();
     }
-    bitmap = std::make_unique<CBitmap32>(*source, isTransparent, isSmooth, keepAlpha);
+    bitmap = std::make_unique<CBitmap32>(*image, isTransparent, isSmooth, keepAlpha);
+    image.reset();
     CreateTexture();
 }
 
 bool CBackground::CreateFromPixels(const uint32_t* pixels, int32_t w, int32_t h, bool isTransparent, bool isSmooth,
                                    bool isPreloaded, bool keepAlpha)
 {
-    BitmapLoader loader(pixels, w, h);
-    std::unique_ptr<TBitmap> image = loader.GetBitmap(0);
+    std::unique_ptr<TBitmap> image = BitmapLoader(pixels, w, h).GetBitmap(0);
     if (image == nullptr)
         return false;
-    CreateFromBitmap(*image, isTransparent, isSmooth, isPreloaded, keepAlpha);
+    CreateFromBitmap(std::move(image), isTransparent, isSmooth, isPreloaded, keepAlpha);
     return true;
 }
 

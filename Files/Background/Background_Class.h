@@ -73,8 +73,10 @@ public:
     /// bottom-left colour made transparent (transparent) and the edges
     /// smoothed (smooth). An image wider or taller than the device's
     /// largest texture is logged and stands as a blue image of the clamped
-    /// size. Then the texture.
-    void CreateFromBitmap(IBitmap& image, bool transparent, bool smooth, bool preload, bool keepAlpha);
+    /// size. Then the texture. The image (not null) is freed once the
+    /// bitmap is made, before the texture: each of the three is the whole
+    /// picture's size, and they need not be held at once.
+    void CreateFromBitmap(std::unique_ptr<TBitmap> image, bool transparent, bool smooth, bool preload, bool keepAlpha);
     /// The same from width x height 0xAARRGGBB pixels; true.
     bool CreateFromPixels(const uint32_t* pixels, int32_t width, int32_t height, bool transparent, bool smooth,
                           bool preload, bool keepAlpha);

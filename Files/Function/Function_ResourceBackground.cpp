@@ -42,7 +42,7 @@ void CreateBackground(ScriptValue* result, std::unique_ptr<TBitmap> bitmap, bool
     const int32_t index = Background_AddEmpty();
     SetReal(result, index);
     if (bitmap != nullptr)
-        Background_Get(index)->CreateFromBitmap(*bitmap, transparent, smooth, preload, keepAlpha);
+        Background_Get(index)->CreateFromBitmap(std::move(bitmap), transparent, smooth, preload, keepAlpha);
 }
 
 // A text argument for the routines that take no null text.

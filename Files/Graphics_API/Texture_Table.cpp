@@ -7,6 +7,7 @@
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -100,11 +101,16 @@ int32_t GR_Texture_CreateFromBits(int32_t width, int32_t height, const uint8_t* 
     TextureImageInfo info;
     CTexture* record = nullptr;
     if (width > 0 && height > 0 && static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 == byteCount) {
-        // NOTE: the pixels are copied out: the data need not be aligned.
-        std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-        if (data != nullptr)
+        // NOTE: data that are not aligned words are copied out first; a
+        // bitmap's are sent as they are (a copy of a whole picture is dear).
+        const auto* words = reinterpret_cast<const uint32_t*>(data);
+        std::vector<uint32_t> pixels;
+        if (data != nullptr && reinterpret_cast<uintptr_t>(data) % alignof(uint32_t) != 0) {
+            pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
             std::copy(data, data + byteCount, reinterpret_cast<uint8_t*>(pixels.data()));
-        record = GR_D3D_CreateTextureFromPixels(data != nullptr ? pixels.data() : nullptr, width, height, &info);
+            words = pixels.data();
+        }
+        record = GR_D3D_CreateTextureFromPixels(words, width, height, &info);
     } else {
         record = GR_D3D_CreateTextureFromImage(data, byteCount, &info, TEXTURE_FORMAT_A8R8G8B8);
     }

@@ -132,6 +132,28 @@ TEST_F(TextureTable, AnAlphaMapBecomesWhitePixelsWithThatAlpha)
     EXPECT_EQ(texels[6], 0x02FFFFFFu);
 }
 
+TEST_F(TextureTable, PixelsReachTheTextureFromAnyAddress)
+{
+    // Words in place and bytes one past an aligned start (copied out
+    // before they are sent) give the same texels.
+    const uint32_t pixels[3 * 2] = {0xFF102030, 0x80405060, 0x00708090, 0xFFA0B0C0, 0x01D0E0F0, 0x7F010203};
+    for (const size_t offset : {size_t{0}, size_t{1}}) {
+        std::vector<uint8_t> bytes(sizeof(pixels) + sizeof(uint32_t));
+        std::memcpy(bytes.data() + offset, pixels, sizeof(pixels));
+        const int32_t id = GR_Texture_CreateFromBits(3, 2, bytes.data() + offset, sizeof(pixels));
+        ASSERT_GE(id, 0);
+        const CTexture* record = GR_Texture_GetRecord(id);
+        ASSERT_NE(record, nullptr);
+        uint32_t texels[4 * 2] = {};
+        ASSERT_EQ(
+            GR_Device()->ReadSurface(GR_Device()->GetTextureSurface(record->texture).get(), {0, 0, 4, 2}, texels, 16),
+            GFX_OK);
+        const uint32_t expected[4 * 2] = {pixels[0], pixels[1], pixels[2], 0, pixels[3], pixels[4], pixels[5], 0};
+        for (size_t i = 0; i < 8; ++i)
+            EXPECT_EQ(texels[i], expected[i]) << "offset " << offset << ", texel " << i;
+    }
+}
+
 TEST_F(TextureTable, TextureArgumentsAreIdsNoneOrEntryHandles)
 {
     const int32_t id = Solid(2, 2, 0xFFFFFFFF);
