@@ -31,11 +31,20 @@ bool InsideSurface(const GfxRect& rect, int width, int height)
 }
 
 // Gives the texture, bound to the active unit's 2D target, its one level
-// (contents undefined).
+// (contents undefined). A texture that is only sampled takes its 8-bit
+// pixels in B, G, R, A byte order: asked for as plain RGBA with that
+// order, the driver keeps the texels as they come and an upload is a copy,
+// where a sized RGBA8 may be stored R, G, B, A and have every texel
+// reordered. Render targets keep the sized format: copies between targets
+// stay copies of one format.
 void AllocateBoundTexture(const GfxTexture& texture)
 {
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(texture.info.internalFormat), texture.width, texture.height, 0,
-                 texture.info.format, texture.info.type, nullptr);
+    const GfxFormatInfo& info = texture.info;
+    const bool bytesAsGiven = !texture.renderTarget && info.internalFormat == GL_RGBA8 && info.format == GL_BGRA &&
+                              info.type == GL_UNSIGNED_BYTE;
+    const GLenum internalFormat = bytesAsGiven ? GL_RGBA : info.internalFormat;
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), texture.width, texture.height, 0, info.format,
+                 info.type, nullptr);
 }
 
 } // namespace

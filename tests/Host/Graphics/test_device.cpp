@@ -456,6 +456,27 @@ TEST_F(DeviceTest, RenderTargetIsDrawnReadAndUsedAsATexture)
     EXPECT_EQ(Pixel(20, 1), BLACK);
 }
 
+// A texture that is only sampled may be stored in another byte order than
+// the targets: its texels still read back, and copy into a target, exactly
+// as they were given, every byte of each telling apart.
+TEST_F(DeviceTest, SampledTexelsReadBackAndCopyIntoATargetAsGiven)
+{
+    const std::vector<uint32_t> texels = {0x80402010u, 0x01020304u, 0xFEDCBA98u, 0x7F00FF01u};
+    for (GfxFormat format : {GFX_FMT_A8R8G8B8, GFX_FMT_X8R8G8B8}) {
+        SCOPED_TRACE(format);
+        GfxTextureRef texture;
+        ASSERT_EQ(device->CreateTexture(2, 2, format, false, texture), GFX_OK);
+        ASSERT_EQ(device->UpdateTexture(texture.get(), {0, 0, 2, 2}, texels.data(), 8), GFX_OK);
+        GfxSurfaceRef surface = device->GetTextureSurface(texture);
+        EXPECT_EQ(ReadAll(surface.get()), texels);
+
+        GfxSurfaceRef target;
+        ASSERT_EQ(device->CreateRenderTarget(2, 2, GFX_FMT_A8R8G8B8, 0, target), GFX_OK);
+        ASSERT_EQ(device->StretchRect(surface.get(), nullptr, target.get(), nullptr, GFX_FILTER_POINT), GFX_OK);
+        EXPECT_EQ(ReadAll(target.get()), texels);
+    }
+}
+
 TEST_F(DeviceTest, StretchRectCopiesAndScalesBetweenSurfaces)
 {
     GfxTextureRef target;
