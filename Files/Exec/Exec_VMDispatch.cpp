@@ -464,14 +464,15 @@ std::shared_ptr<VmOps> DecodeBlock(const uint8_t* code, int32_t length)
     decoded->indexAt[static_cast<size_t>(length) / 4] = static_cast<int32_t>(decoded->ops.size());
     decoded->ops.push_back(end);
     // Branch targets become record indexes (the verifier put them on
-    // instruction starts or the end),
-    // a script call's target its callee's.
-    for (Op& op : decoded->ops) {
+    // instruction starts or the end), a script call's target its callee's,
+    // which knows where the call's return goes on: the record after it.
+    for (size_t i = 0; i < decoded->ops.size(); i++) {
+        Op& op = decoded->ops[i];
         if (op.kind == OpKind::Branch || op.kind == OpKind::BranchTrue || op.kind == OpKind::BranchFalse) {
             op.target = decoded->indexAt[static_cast<size_t>(op.target) / 4];
         } else if (op.kind == OpKind::CallScript) {
             op.target = static_cast<int32_t>(decoded->callees.size());
-            decoded->callees.emplace_back();
+            decoded->callees.emplace_back().returnTo = {op.offset + 8, static_cast<int32_t>(i + 1)};
         }
     }
     Combine(&decoded->ops);
@@ -1454,9 +1455,9 @@ callScript:
     argc = static_cast<int>(VM_ImmediateUnsigned(op->word));
     // The common call, entered here: a callee the call site knows, levels
     // and stack room left, nothing traced, profiled or debugged.
-    if (remembered->stamp == Exec.ScriptTableStamp && remembered->code != nullptr && plain &&
-        ctx->callDepth < ctx->callDepthLimit && sp - ctx->stackBase >= remembered->room) [[likely]] {
-        sp = VmPushFrame<false>(ctx, sp, *remembered, argc, 0, op->offset + 8, static_cast<int32_t>(op + 1 - ops));
+    if (remembered->stamp == Exec.ScriptTableStamp && plain && ctx->callDepth < ctx->callDepthLimit &&
+        sp - ctx->stackBase >= remembered->room) [[likely]] {
+        sp = VmPushFrame<false>(ctx, sp, *remembered, argc, 0, remembered->returnTo);
         if (ctx->codeBlock != block && !Switch(ctx, &block, &decoded, &ops, &stamp))
             goto fromWords;
         op = ops;
@@ -1477,7 +1478,7 @@ callScript:
     if (ctx->callDepth == depth)
         goto handled;
     // The return goes on at the record after the call.
-    VmStore<int32_t>(ctx->framePointer + offsetof(VmFrameHead, resumeRecord), static_cast<int32_t>(op + 1 - ops));
+    VmStore<int32_t>(ctx->framePointer + offsetof(VmFrameHead, resumeRecord), remembered->returnTo.record);
     if (ctx->codeBlock != block && !Switch(ctx, &block, &decoded, &ops, &stamp))
         goto fromWords;
     op = ops;
@@ -1517,7 +1518,11 @@ returned:
     // index stays good when the caller's block was decoded again.
     if (ctx->codeBlock != block && !Switch(ctx, &block, &decoded, &ops, &stamp))
         goto fromWords;
-    op = resume >= 0 ? ops + resume : OpAt(decoded, ctx->pc);
+    if (resume >= 0) [[likely]] {
+        op = ops + resume;
+        goto* KIND_CODE[static_cast<size_t>(op->kind)];
+    }
+    op = OpAt(decoded, ctx->pc);
     if (op == nullptr)
         goto fromWords;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
