@@ -801,6 +801,7 @@ inline ScriptValue* WritableElement(ScriptValue* target, int32_t index)
     if (row >= array->rowCount)
         return nullptr;
     ArrayRow& slots = array->rows[row];
+    ScriptValue* element = &slots.elements[column];
     if (column >= slots.length) {
         if (column >= slots.capacity)
             return nullptr;
@@ -808,7 +809,7 @@ inline ScriptValue* WritableElement(ScriptValue* target, int32_t index)
     }
     if (array->owner == nullptr)
         array->owner = target;
-    return &slots.elements[column];
+    return element;
 }
 
 // pop.v.v of a value that copies as bytes into an element of a local (the
