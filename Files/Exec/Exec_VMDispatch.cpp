@@ -116,6 +116,10 @@ enum class OpKind : uint8_t
     // A loop's step and its jump back: push.v local.x, push of an integer,
     // add/sub/mul .i.v, pop.v.v local.y, b to a LocalCompareBranch on y
     LocalStepLoop,
+    // ArgumentArithmetic of add or sub, the integer added (negated for sub)
+    // in the record's target: sub of 0 stays ArgumentArithmetic (x - 0 and
+    // x + 0 differ for x = -0), and so does sub of the least integer.
+    ArgumentAddSub,
 };
 
 /// One instruction, decoded.
@@ -359,6 +363,20 @@ inline int32_t IndexRunLength(OpKind kind)
     return kind == OpKind::LocalIndexPush || kind == OpKind::LocalIndexPop ? 3 : 4;
 }
 
+// The first record of push.v self.argumentN, push of `n`, add/sub/mul .i.v.
+Op CombineArgumentArithmetic(Op first, uint8_t opcode, int32_t n)
+{
+    first.kind = OpKind::ArgumentArithmetic;
+    if (opcode == VM_OP_ADD) {
+        first.kind = OpKind::ArgumentAddSub;
+        first.target = n;
+    } else if (opcode == VM_OP_SUB && n != 0 && n != INT32_MIN) {
+        first.kind = OpKind::ArgumentAddSub;
+        first.target = -n;
+    }
+    return first;
+}
+
 // Marks the runs of records that are done as one: a script's argument
 // returned, or against a small integer (`if argument0 < 2`, `argument0 - 1`), a local
 // against one, an element of a local array at a local's index, and a loop's
@@ -388,7 +406,7 @@ void Combine(std::vector<Op>* ops)
         if (operation.kind == OpKind::CompareIV && branch)
             first.kind = argument ? OpKind::ArgumentCompareBranch : OpKind::LocalCompareBranch;
         else if (operation.kind == OpKind::ArithmeticIV && argument)
-            first.kind = OpKind::ArgumentArithmetic;
+            first = CombineArgumentArithmetic(first, operation.opcode, number.value.i);
         else if (operation.kind == OpKind::ArithmeticIV && after.kind == OpKind::PopLocal &&
                  after.t2 == VM_TYPE_VARIABLE)
             first.kind = OpKind::LocalArithmeticStore;
@@ -1064,8 +1082,9 @@ bool RunOps(VmContext* ctx, uint8_t** stack)
         &&localElementArithmetic,
         &&localElementStore,
         &&localStepLoop,
+        &&argumentAddSub,
     };
-    static_assert(sizeof KIND_CODE / sizeof KIND_CODE[0] == static_cast<size_t>(OpKind::LocalStepLoop) + 1);
+    static_assert(sizeof KIND_CODE / sizeof KIND_CODE[0] == static_cast<size_t>(OpKind::ArgumentAddSub) + 1);
 
     const VMBuffer* block = ctx->codeBlock;
     const VmOps* decoded = OpsOf(ctx);
@@ -1266,6 +1285,20 @@ argumentArithmetic:
         goto pushArgument;
     sp -= sizeof(ScriptValue);
     VmStoreValue(sp, CombinedResult(op, *real));
+    op += 3;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
+argumentAddSub:
+    real = RealArgument(op->value.i, ctx);
+    if (real == nullptr)
+        goto pushArgument;
+    {
+        // The variable's copy with the result, as CombinedResult makes it.
+        ScriptValue result = *real;
+        result.real = real->real + op->target;
+        sp -= sizeof(ScriptValue);
+        VmStoreValue(sp, result);
+    }
     op += 3;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
