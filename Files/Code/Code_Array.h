@@ -72,12 +72,15 @@ void ArraySet(ScriptValue* target, ScriptValue* source, int32_t index);
 inline void ArrayRow_Extend(ArrayRow* row, int32_t column)
 {
     // Most writes append one element: the gap before it is rare.
+    // The count is set first, so that nothing but the gap's bounds is kept
+    // across the rare fill.
     static_assert(VALUE_REAL == 0);
-    std::memset(static_cast<void*>(row->elements + column), 0, sizeof(ScriptValue));
-    if (column > row->length) [[unlikely]]
-        std::memset(static_cast<void*>(row->elements + row->length), 0,
-                    sizeof(ScriptValue) * static_cast<size_t>(column - row->length));
+    int32_t length = row->length;
     row->length = column + 1;
+    std::memset(static_cast<void*>(row->elements + column), 0, sizeof(ScriptValue));
+    if (column > length) [[unlikely]]
+        std::memset(static_cast<void*>(row->elements + length), 0,
+                    sizeof(ScriptValue) * static_cast<size_t>(column - length));
 }
 
 /// Compiled code's element for writing: makes `value` an array it may write,

@@ -29,8 +29,9 @@ struct ExecState
     VmContext* CurrentVmContext = nullptr;
     /// Counts the changes of the script table and of its scripts' code: what
     /// a caller remembers of a script (its code) holds while this is the
-    /// same. It only advances.
-    uint32_t ScriptTableStamp = 0;
+    /// same. It only advances (Exec_ScriptTableChanged) and is never 0, the
+    /// stamp of a caller that remembers nothing.
+    uint32_t ScriptTableStamp = 1;
     /// When set, every block is listed on the DebugConsole before it runs.
     /// Off; no option sets it.
     bool VmListCodeSwitch = false;
@@ -47,3 +48,10 @@ extern ExecState Exec;
 /// its defaults and a restart keeps the branch count going, so only tests
 /// call it.
 void Exec_Reset();
+
+/// Advances the script table's stamp, passing over 0.
+inline void Exec_ScriptTableChanged()
+{
+    if (++Exec.ScriptTableStamp == 0)
+        Exec.ScriptTableStamp = 1;
+}

@@ -310,8 +310,9 @@ template <typename Call> uint8_t* CallWithArguments(uint8_t* sp, int argc, Call 
     if (RunSettings.TraceMode)
         DebugConsole->Output("script call = %s\n", code->name != nullptr ? code->name : "");
 
-    uint8_t* frame = VmDebuggerAttached() ? VmPushFrame<true>(ctx, sp, callee, argc, skip, ctx->pc, -1)
-                                          : VmPushFrame<false>(ctx, sp, callee, argc, skip, ctx->pc, -1);
+    VmReturnPoint returnTo = {ctx->pc, -1};
+    uint8_t* frame = VmDebuggerAttached() ? VmPushFrame<true>(ctx, sp, callee, argc, skip, returnTo)
+                                          : VmPushFrame<false>(ctx, sp, callee, argc, skip, returnTo);
 #if BRIMBOLT_PROFILER_HOOKS
     if (ProfilerActive)
         Profiler.Begin(PROFILE_CODE, code->index);
@@ -670,7 +671,7 @@ bool VmGetFrame(const VmContext* ctx, int32_t level, VmFrame* frame)
                 frame->registers[r] = MakeReal(0.0);
             return true;
         }
-        at = StackEnd(ctx) - frame->head.frameDistance;
+        at += frame->head.frameDistance;
     }
 }
 

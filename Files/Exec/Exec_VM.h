@@ -5,8 +5,8 @@
 // stack lie back to back, pushed towards lower addresses, each taking its
 // type's stack size (VmStackSize). A script call writes a call frame onto
 // the stack where its arguments ended and switches the context to the
-// callee; the frame remembers the caller by its distance from the stack
-// block's end, so that frames survive the block moving when it grows.
+// callee; the frame remembers the caller's frame by its distance from
+// itself, so that frames survive the block moving when it grows.
 //
 // Every code block is verified once before it first runs (Exec_VMVerify.h):
 // refused code never runs, and the handlers rely on what the verifier
@@ -18,6 +18,7 @@
 #include "Files/Exec/Exec_State.h"
 #include "Files/Exec/Exec_VMFormat.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CCode;
@@ -55,8 +56,10 @@ struct VmContext
     uint8_t* stackMemory = nullptr;  // the memory block the stack lies at the top of
     /// The argument registers may own a text or an array (the running
     /// script was passed one or may store into them); else they hold
-    /// values that own nothing and need no release when it returns.
-    bool registersMayOwn = true;
+    /// values that own nothing and need no release when it returns (0).
+    /// Kept as a frame keeps it, so that a call saves this and the next
+    /// field together.
+    int32_t registersMayOwn = 1;
     /// The argument registers from this one on are Real 0 (all zero bytes)
     /// while the running script runs: a call saves and a return restores
     /// the registers below it only.
@@ -72,7 +75,7 @@ struct VmFrameHead
     int32_t returnPc;
     int32_t resumeRecord; // the decoded record of the caller's returnPc, or -1 (unknown)
     int32_t argumentCount;
-    int32_t frameDistance; // (stack base + stack size) less the caller's frame pointer
+    int32_t frameDistance; // the caller's frame pointer less this frame's (both lie in the one stack block)
     CInstance* self;
     CInstance* other;
     VMBuffer* codeBlock;
@@ -81,6 +84,16 @@ struct VmFrameHead
     int32_t registersMayOwn; // the caller's
     int32_t registersUsed;   // the caller's: the registers saved below; the rest were Real 0
 };
+
+/// Where a return goes on in the caller, as a frame holds it (its first
+/// two fields): the pc after the call and the decoded record of that pc,
+/// or -1.
+struct VmReturnPoint
+{
+    int32_t pc;
+    int32_t record;
+};
+static_assert(offsetof(VmFrameHead, returnPc) == 0 && offsetof(VmFrameHead, resumeRecord) == sizeof(int32_t));
 
 struct VmFrame
 {

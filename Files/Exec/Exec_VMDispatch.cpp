@@ -116,6 +116,10 @@ enum class OpKind : uint8_t
     // A loop's step and its jump back: push.v local.x, push of an integer,
     // add/sub/mul .i.v, pop.v.v local.y, b to a LocalCompareBranch on y
     LocalStepLoop,
+    // ArgumentArithmetic of add or sub, the integer added (negated for sub)
+    // in the record's target: sub of 0 stays ArgumentArithmetic (x - 0 and
+    // x + 0 differ for x = -0), and so does sub of the least integer.
+    ArgumentAddSub,
 };
 
 /// One instruction, decoded.
@@ -359,6 +363,20 @@ inline int32_t IndexRunLength(OpKind kind)
     return kind == OpKind::LocalIndexPush || kind == OpKind::LocalIndexPop ? 3 : 4;
 }
 
+// The first record of push.v self.argumentN, push of `n`, add/sub/mul .i.v.
+Op CombineArgumentArithmetic(Op first, uint8_t opcode, int32_t n)
+{
+    first.kind = OpKind::ArgumentArithmetic;
+    if (opcode == VM_OP_ADD) {
+        first.kind = OpKind::ArgumentAddSub;
+        first.target = n;
+    } else if (opcode == VM_OP_SUB && n != 0 && n != INT32_MIN) {
+        first.kind = OpKind::ArgumentAddSub;
+        first.target = -n;
+    }
+    return first;
+}
+
 // Marks the runs of records that are done as one: a script's argument
 // returned, or against a small integer (`if argument0 < 2`, `argument0 - 1`), a local
 // against one, an element of a local array at a local's index, and a loop's
@@ -388,7 +406,7 @@ void Combine(std::vector<Op>* ops)
         if (operation.kind == OpKind::CompareIV && branch)
             first.kind = argument ? OpKind::ArgumentCompareBranch : OpKind::LocalCompareBranch;
         else if (operation.kind == OpKind::ArithmeticIV && argument)
-            first.kind = OpKind::ArgumentArithmetic;
+            first = CombineArgumentArithmetic(first, operation.opcode, number.value.i);
         else if (operation.kind == OpKind::ArithmeticIV && after.kind == OpKind::PopLocal &&
                  after.t2 == VM_TYPE_VARIABLE)
             first.kind = OpKind::LocalArithmeticStore;
@@ -464,14 +482,15 @@ std::shared_ptr<VmOps> DecodeBlock(const uint8_t* code, int32_t length)
     decoded->indexAt[static_cast<size_t>(length) / 4] = static_cast<int32_t>(decoded->ops.size());
     decoded->ops.push_back(end);
     // Branch targets become record indexes (the verifier put them on
-    // instruction starts or the end),
-    // a script call's target its callee's.
-    for (Op& op : decoded->ops) {
+    // instruction starts or the end), a script call's target its callee's,
+    // which knows where the call's return goes on: the record after it.
+    for (size_t i = 0; i < decoded->ops.size(); i++) {
+        Op& op = decoded->ops[i];
         if (op.kind == OpKind::Branch || op.kind == OpKind::BranchTrue || op.kind == OpKind::BranchFalse) {
             op.target = decoded->indexAt[static_cast<size_t>(op.target) / 4];
         } else if (op.kind == OpKind::CallScript) {
             op.target = static_cast<int32_t>(decoded->callees.size());
-            decoded->callees.emplace_back();
+            decoded->callees.emplace_back().returnTo = {op.offset + 8, static_cast<int32_t>(i + 1)};
         }
     }
     Combine(&decoded->ops);
@@ -800,6 +819,7 @@ inline ScriptValue* WritableElement(ScriptValue* target, int32_t index)
     if (row >= array->rowCount)
         return nullptr;
     ArrayRow& slots = array->rows[row];
+    ScriptValue* element = &slots.elements[column];
     if (column >= slots.length) {
         if (column >= slots.capacity)
             return nullptr;
@@ -807,7 +827,7 @@ inline ScriptValue* WritableElement(ScriptValue* target, int32_t index)
     }
     if (array->owner == nullptr)
         array->owner = target;
-    return &slots.elements[column];
+    return element;
 }
 
 // pop.v.v of a value that copies as bytes into an element of a local (the
@@ -1062,8 +1082,9 @@ bool RunOps(VmContext* ctx, uint8_t** stack)
         &&localElementArithmetic,
         &&localElementStore,
         &&localStepLoop,
+        &&argumentAddSub,
     };
-    static_assert(sizeof KIND_CODE / sizeof KIND_CODE[0] == static_cast<size_t>(OpKind::LocalStepLoop) + 1);
+    static_assert(sizeof KIND_CODE / sizeof KIND_CODE[0] == static_cast<size_t>(OpKind::ArgumentAddSub) + 1);
 
     const VMBuffer* block = ctx->codeBlock;
     const VmOps* decoded = OpsOf(ctx);
@@ -1267,6 +1288,20 @@ argumentArithmetic:
     op += 3;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];
 
+argumentAddSub:
+    real = RealArgument(op->value.i, ctx);
+    if (real == nullptr)
+        goto pushArgument;
+    {
+        // The variable's copy with the result, as CombinedResult makes it.
+        ScriptValue result = *real;
+        result.real = real->real + op->target;
+        sp -= sizeof(ScriptValue);
+        VmStoreValue(sp, result);
+    }
+    op += 3;
+    goto* KIND_CODE[static_cast<size_t>(op->kind)];
+
 argumentCompareBranch:
     real = RealArgument(op->value.i, ctx);
     if (real == nullptr)
@@ -1454,9 +1489,9 @@ callScript:
     argc = static_cast<int>(VM_ImmediateUnsigned(op->word));
     // The common call, entered here: a callee the call site knows, levels
     // and stack room left, nothing traced, profiled or debugged.
-    if (remembered->stamp == Exec.ScriptTableStamp && remembered->code != nullptr && plain &&
-        ctx->callDepth < ctx->callDepthLimit && sp - ctx->stackBase >= remembered->room) [[likely]] {
-        sp = VmPushFrame<false>(ctx, sp, *remembered, argc, 0, op->offset + 8, static_cast<int32_t>(op + 1 - ops));
+    if (remembered->stamp == Exec.ScriptTableStamp && plain && ctx->callDepth < ctx->callDepthLimit &&
+        sp - ctx->stackBase >= remembered->room) [[likely]] {
+        sp = VmPushFrame<false>(ctx, sp, *remembered, argc, 0, remembered->returnTo);
         if (ctx->codeBlock != block && !Switch(ctx, &block, &decoded, &ops, &stamp))
             goto fromWords;
         op = ops;
@@ -1477,7 +1512,7 @@ callScript:
     if (ctx->callDepth == depth)
         goto handled;
     // The return goes on at the record after the call.
-    VmStore<int32_t>(ctx->framePointer + offsetof(VmFrameHead, resumeRecord), static_cast<int32_t>(op + 1 - ops));
+    VmStore<int32_t>(ctx->framePointer + offsetof(VmFrameHead, resumeRecord), remembered->returnTo.record);
     if (ctx->codeBlock != block && !Switch(ctx, &block, &decoded, &ops, &stamp))
         goto fromWords;
     op = ops;
@@ -1517,7 +1552,11 @@ returned:
     // index stays good when the caller's block was decoded again.
     if (ctx->codeBlock != block && !Switch(ctx, &block, &decoded, &ops, &stamp))
         goto fromWords;
-    op = resume >= 0 ? ops + resume : OpAt(decoded, ctx->pc);
+    if (resume >= 0) [[likely]] {
+        op = ops + resume;
+        goto* KIND_CODE[static_cast<size_t>(op->kind)];
+    }
+    op = OpAt(decoded, ctx->pc);
     if (op == nullptr)
         goto fromWords;
     goto* KIND_CODE[static_cast<size_t>(op->kind)];

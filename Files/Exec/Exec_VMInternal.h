@@ -175,7 +175,8 @@ uint8_t* VmCallScript(VmContext* ctx, uint8_t* sp, int32_t index, int argc, int 
 /// What entering a script needs of it, as a call site remembers it: its
 /// code, byte code that was verified and accepted and is not empty, and
 /// what the verifier found of that. Good while the script table's stamp is
-/// the one noted (Exec.ScriptTableStamp); a null code is not known yet.
+/// the one noted (Exec.ScriptTableStamp); stamp 0, which the table never
+/// has, is not known yet (and the code null).
 struct VmCallee
 {
     CCode* code = nullptr;
@@ -188,6 +189,9 @@ struct VmCallee
     /// them: the frame less the arguments, the callee's deepest stack and
     /// the headroom.
     int64_t room = 0;
+    /// Where the call site's return goes on, set when the call site is
+    /// decoded (whatever the callee).
+    VmReturnPoint returnTo = {0, -1};
 };
 
 /// Fills `callee` for script code `code` (byte code, verified and accepted,
@@ -218,8 +222,7 @@ void VmRenameOwner(const ScriptValue& value, const uint8_t* from, ScriptValue* t
 /// values lying back to back at `from`.
 void VmRenameArgumentOwners(const uint8_t* from, int count);
 
-/// The end of the value-stack block (frames are kept by their distance
-/// from it).
+/// The end of the value-stack block (the stack grows away from it).
 inline uint8_t* VmStackEnd(const VmContext* ctx)
 {
     return ctx->stackBase + ctx->stackSize;
@@ -262,14 +265,13 @@ inline void VmZeroRegisters(int32_t first, int32_t end)
 /// `skip` of them consumed already) known as `callee`, the stack having
 /// room for its frame and the callee's entries: writes the frame where the
 /// arguments end (the caller's context, its used argument registers,
-/// `returnPc`, the caller's pc after the call, and `resume`, the decoded
-/// record the return goes on at, or -1), moves the
+/// `returnTo`, where the return goes on in the caller), moves the
 /// arguments into the registers and switches the context to the callee at
 /// its first instruction. `Debugging`: the debugger's hooks are installed,
 /// and it may have stored into any register. Answers the stack pointer.
 template <bool Debugging>
 [[gnu::always_inline]] inline uint8_t* VmPushFrame(VmContext* ctx, uint8_t* sp, const VmCallee& callee, int argc,
-                                                   int skip, int32_t returnPc, int32_t resume)
+                                                   int skip, VmReturnPoint returnTo)
 {
     // The caller's registers go into the frame as raw bytes and come back
     // to the same place, so arrays they own keep naming their owner; the
@@ -294,29 +296,35 @@ template <bool Debugging>
 
     // The frame's fields are written one by one where they lie.
     uint8_t* frame = sp + static_cast<size_t>(argc) * sizeof(ScriptValue) - VM_FRAME_SIZE;
-    VmStore(frame + offsetof(VmFrameHead, returnPc), returnPc);
-    VmStore<int32_t>(frame + offsetof(VmFrameHead, resumeRecord), resume);
+    VmStore(frame + offsetof(VmFrameHead, returnPc), returnTo);
     VmStore(frame + offsetof(VmFrameHead, argumentCount), ScriptArguments.ArgumentCount);
-    VmStore(frame + offsetof(VmFrameHead, frameDistance), static_cast<int32_t>(VmStackEnd(ctx) - ctx->framePointer));
+    VmStore(frame + offsetof(VmFrameHead, frameDistance), static_cast<int32_t>(ctx->framePointer - frame));
     VmStore(frame + offsetof(VmFrameHead, self), ctx->self);
     VmStore(frame + offsetof(VmFrameHead, other), ctx->other);
     VmStore(frame + offsetof(VmFrameHead, codeBlock), ctx->codeBlock);
     VmStore(frame + offsetof(VmFrameHead, script), ctx->script);
     VmStore(frame + offsetof(VmFrameHead, locals), ctx->locals);
-    VmStore<int32_t>(frame + offsetof(VmFrameHead, registersMayOwn), ctx->registersMayOwn ? 1 : 0);
+    VmStore<int32_t>(frame + offsetof(VmFrameHead, registersMayOwn), ctx->registersMayOwn);
     VmStore<int32_t>(frame + offsetof(VmFrameHead, registersUsed), saved);
     VmCopyRegisters(frame + sizeof(VmFrameHead), ScriptArguments.ArgumentRegisters, saved);
     VmZeroRegisters(passed, saved);
 
     // Each argument's kind is judged on the value read, not read again from
     // the register just written; arrays among them are renamed afterwards,
-    // so that the copy calls nothing.
-    bool owning = false;
-    for (int i = 0; i < passed; i++) {
+    // so that the copy calls nothing. A single argument, the most common
+    // call, is moved without the loop.
+    auto moveArgument = [incoming](int i) {
         ScriptValue value = VmLoadValue(incoming + static_cast<size_t>(i) * sizeof(ScriptValue));
         VmStoreValue(reinterpret_cast<uint8_t*>(&ScriptArguments.ArgumentRegisters[i]), value);
         ValueKind kind = value.Kind();
-        owning |= kind == VALUE_STRING || kind == VALUE_ARRAY;
+        return kind == VALUE_STRING || kind == VALUE_ARRAY;
+    };
+    bool owning = false;
+    if (passed == 1) {
+        owning = moveArgument(0);
+    } else {
+        for (int i = 0; i < passed; i++)
+            owning |= moveArgument(i);
     }
     if (owning) [[unlikely]]
         VmRenameArgumentOwners(arguments, passed);
@@ -353,7 +361,7 @@ template <bool Debugging>
     VMBuffer* block = VmLoad<VMBuffer*>(frame + offsetof(VmFrameHead, codeBlock));
     ctx->codeBlock = block;
     ctx->script = VmLoad<const CCode*>(frame + offsetof(VmFrameHead, script));
-    ctx->framePointer = VmStackEnd(ctx) - VmLoad<int32_t>(frame + offsetof(VmFrameHead, frameDistance));
+    ctx->framePointer = frame + VmLoad<int32_t>(frame + offsetof(VmFrameHead, frameDistance));
     if (ctx->locals != VmNoLocals) [[unlikely]]
         VmGiveLocals(ctx->locals);
     ctx->locals = VmLoad<CVariableList*>(frame + offsetof(VmFrameHead, locals));
@@ -371,7 +379,7 @@ template <bool Debugging>
     VmCopyRegisters(ScriptArguments.ArgumentRegisters, frame + sizeof(VmFrameHead), saved);
     VmZeroRegisters(saved, used);
     ctx->registersUsed = saved;
-    ctx->registersMayOwn = VmLoad<int32_t>(frame + offsetof(VmFrameHead, registersMayOwn)) != 0;
+    ctx->registersMayOwn = VmLoad<int32_t>(frame + offsetof(VmFrameHead, registersMayOwn));
 
     uint8_t* slot = frame + VM_FRAME_SIZE - sizeof(ScriptValue);
     VmStoreValue(slot, value);

@@ -35,7 +35,7 @@ CScript::CScript(const char* scriptName) : name(scriptName) {}
 
 CScript::~CScript()
 {
-    Exec.ScriptTableStamp++;
+    Exec_ScriptTableChanged();
     delete code;
     FreeMemory(source);
 }
@@ -48,7 +48,7 @@ bool CScript::LoadFromChunk(const GameDataView& data, uint32_t offset)
     name = data.String(nameOffset);
     if (name == nullptr)
         return false;
-    Exec.ScriptTableStamp++;
+    Exec_ScriptTableChanged();
     delete code;
     code = nullptr;
     FreeMemory(source);
@@ -66,7 +66,7 @@ bool CScript::LoadFromChunk(const GameDataView& data, uint32_t offset)
 
 bool CScript::Compile()
 {
-    Exec.ScriptTableStamp++;
+    Exec_ScriptTableChanged();
     if (CompiledCodeMode) {
         compiledEntry = Compiled_GetEntry(codeIndex);
         return true;
@@ -207,7 +207,7 @@ bool Script_Run(int32_t index, CInstance* self, CInstance* other, int argc, Scri
 
 void Script_Free()
 {
-    Exec.ScriptTableStamp++;
+    Exec_ScriptTableChanged();
     for (int32_t i = 0; i < g_count; i++) {
         delete g_scripts[i];
         FreeMemory(g_names[i]);

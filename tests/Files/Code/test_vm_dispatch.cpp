@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -309,6 +310,47 @@ TEST_F(DispatchFixture, TheDecodedLoopGivesWhatTheHandlersGive)
              2),
     };
     CheckEveryWayFreeingAll(cases);
+}
+
+// A script's argument with an integer added or taken away gives what the
+// handlers give, down to the sign of a zero: x - 0 keeps x = -0 as it is,
+// x + 0 makes it +0; and the least integer taken away is added exactly.
+TEST_F(DispatchFixture, AnArgumentPlusOrMinusAnIntegerGivesWhatTheHandlersGive)
+{
+    test::VmTestGame game;
+    auto addScript = [&game](const char* name, const char* number, const char* operation) {
+        std::string source = std::string("push.v self.argument0\n") + number + "\n" + operation + "\nret.v\n";
+        game.AddScript(name, game.AddCode(std::string("script_") + name, source));
+    };
+    addScript("plus3", "push.e 3", "add.i.v");                // 100000
+    addScript("minus0", "push.e 0", "sub.i.v");               // 100001
+    addScript("plus0", "push.e 0", "add.i.v");                // 100002
+    addScript("minusleast", "push.i -2147483648", "sub.i.v"); // 100003
+    addScript("minusnegative", "push.i -7", "sub.i.v");       // 100004
+    addScript("times0", "push.e 0", "mul.i.v");               // 100005
+    ASSERT_TRUE(game.Load());
+
+    struct Row
+    {
+        const char* source;
+        double expected;
+    };
+    const Row rows[] = {
+        {"push.d 1.5\nconv.d.v\ncall 100000, 1", 4.5},        {"push.d -0.0\nconv.d.v\ncall 100001, 1", -0.0},
+        {"push.d 0\nconv.d.v\ncall 100001, 1", 0.0},          {"push.d -0.0\nconv.d.v\ncall 100002, 1", 0.0},
+        {"push.e 1\nconv.i.v\ncall 100003, 1", 2147483649.0}, {"push.e 1\nconv.i.v\ncall 100004, 1", 8.0},
+        {"push.e -5\nconv.i.v\ncall 100005, 1", -0.0},
+    };
+    for (bool handlers : {false, true}) {
+        VmDebugHooks.poll = handlers ? NoPoll : NullVmDebug_Poll;
+        for (const Row& row : rows) {
+            double value = RunReal(row.source, self);
+            EXPECT_EQ(value, row.expected) << row.source << (handlers ? " (handlers)" : " (decoded)");
+            EXPECT_EQ(std::signbit(value), std::signbit(row.expected))
+                << row.source << (handlers ? " (handlers)" : " (decoded)");
+        }
+        VmDebugHooks.poll = NullVmDebug_Poll;
+    }
 }
 
 // The forms the compiler writes: a script's arguments read with the
