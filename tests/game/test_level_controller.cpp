@@ -193,8 +193,9 @@ TEST_F(LevelController, ThreeThousandStepsAskOnlySpawnersOutOfSight)
     // of sight of his spawn.
     EXPECT_FALSE(outOfSight.empty());
     for (int32_t id : outOfSight) {
-        if (chances[id] >= FAIR_CHANCES)
+        if (chances[id] >= FAIR_CHANCES) {
             EXPECT_GT(asked[id], 0) << "spawner " << id << " never asked in " << chances[id] << " requests";
+        }
     }
 }
 

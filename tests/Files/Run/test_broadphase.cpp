@@ -780,8 +780,9 @@ TEST(Broadphase, NudgedBoxesAreFoundAtTheirEdgesOnly)
         }
         ASSERT_TRUE(CurrentRoom->active.grid->Holds(wall)) << nudge.what;
         for (SLinkedNode* node = wall->listNodes; node != nullptr; node = node->nextOfInstance) {
-            if (node->list->grid != nullptr)
+            if (node->list->grid != nullptr) {
                 ASSERT_TRUE(node->list->grid->Holds(wall)) << nudge.what;
+            }
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -56,7 +57,7 @@ TEST(ProgramBytes, AViewReadsTheImageAndKeepsItsWritesToItself)
     const size_t size = sizeof EMBEDDED.text - OFFSET;
     uint8_t* view = System_MapProgramBytes(EMBEDDED.text + OFFSET, size);
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(std::memcmp(view, EMBEDDED.text + OFFSET, size), 0);
+    EXPECT_TRUE(std::equal(view, view + size, reinterpret_cast<const uint8_t*>(EMBEDDED.text) + OFFSET));
     EXPECT_EQ(CopiedKilobytes(view), 0) << "read pages are the file's";
 
     view[0] = 'X';
@@ -65,7 +66,7 @@ TEST(ProgramBytes, AViewReadsTheImageAndKeepsItsWritesToItself)
     EXPECT_GT(CopiedKilobytes(view), 0) << "a written page is the view's own";
     uint8_t* second = System_MapProgramBytes(EMBEDDED.text + OFFSET, size);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(std::memcmp(second, EMBEDDED.text + OFFSET, size), 0) << "a new view starts from the file";
+    EXPECT_TRUE(std::equal(second, second + size, reinterpret_cast<const uint8_t*>(EMBEDDED.text) + OFFSET)) << "a new view starts from the file";
     System_UnmapProgramBytes(second, size);
     EXPECT_EQ(view[0], 'X');
     EXPECT_EQ(view[size - 1], 'Y');
