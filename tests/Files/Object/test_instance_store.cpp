@@ -31,8 +31,9 @@ TEST(UnitPool, RecordsAcrossBlocksAreAlignedApartAndKeepTheirBytes)
     ASSERT_EQ(sorted.size(), units.size());
     unsigned char* previous = nullptr;
     for (unsigned char* unit : sorted) {
-        if (previous != nullptr)
+        if (previous != nullptr) {
             EXPECT_GE(unit - previous, 528);
+        }
         previous = unit;
     }
     for (int i = 0; i < COUNT; i++)

@@ -66,7 +66,8 @@ TEST(ProgramBytes, AViewReadsTheImageAndKeepsItsWritesToItself)
     EXPECT_GT(CopiedKilobytes(view), 0) << "a written page is the view's own";
     uint8_t* second = System_MapProgramBytes(EMBEDDED.text + OFFSET, size);
     ASSERT_NE(second, nullptr);
-    EXPECT_TRUE(std::equal(second, second + size, reinterpret_cast<const uint8_t*>(EMBEDDED.text) + OFFSET)) << "a new view starts from the file";
+    EXPECT_TRUE(std::equal(second, second + size, reinterpret_cast<const uint8_t*>(EMBEDDED.text) + OFFSET))
+        << "a new view starts from the file";
     System_UnmapProgramBytes(second, size);
     EXPECT_EQ(view[0], 'X');
     EXPECT_EQ(view[size - 1], 'Y');
