@@ -27,15 +27,15 @@ CSprite* SpriteArg(int argc, const ScriptValue* args, int index)
     return Sprite_Get(LooseInt(argc, args, index));
 }
 
-// Every instance of the room that shows the sprite, active or deactivated,
-// recomputes its bounding box when next asked.
+// Every instance of the room that shows the sprite or has it as its mask,
+// active or deactivated, recomputes its bounding box when next asked.
 void Sprite_MarkUsersDirty(int32_t sprite)
 {
     if (CurrentRoom == nullptr)
         return;
     for (RoomInstanceList* chain : {&CurrentRoom->active, &CurrentRoom->deactivated})
         for (CInstance* instance = chain->first; instance != nullptr; instance = instance->next)
-            if (instance->spriteIndex == sprite)
+            if (instance->spriteIndex == sprite || instance->maskIndex == sprite)
                 instance->bboxDirty = true;
 }
 

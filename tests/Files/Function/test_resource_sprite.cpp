@@ -341,6 +341,8 @@ TEST_F(SpriteResources, CopiesAreRefusedForMissingSpritesAndOtherKinds)
     EXPECT_EQ(errors.Reported(), "");
 }
 
+// An instance whose collision mask is the sprite (its own sprite another)
+// takes its box from the sprite too.
 TEST_F(SpriteResources, OffsetAndBoxChangesMarkEveryInstanceOfTheSpriteDirty)
 {
     WritePng("one.png", 4, 4, std::vector<uint32_t>(16, RED));
@@ -349,11 +351,15 @@ TEST_F(SpriteResources, OffsetAndBoxChangesMarkEveryInstanceOfTheSpriteDirty)
     auto active = std::make_unique<CInstance>();
     auto deactivated = std::make_unique<CInstance>();
     auto unrelated = std::make_unique<CInstance>();
+    auto masked = std::make_unique<CInstance>();
     active->spriteIndex = sprite;
+    masked->spriteIndex = other;
+    masked->maskIndex = sprite;
     deactivated->spriteIndex = sprite;
     unrelated->spriteIndex = other;
     room->active.InsertByDepth(active.get());
     room->active.InsertByDepth(unrelated.get());
+    room->active.InsertByDepth(masked.get());
     room->deactivated.Append(deactivated.get());
     CRoom* savedRoom = CurrentRoom;
     CurrentRoom = room.get();
@@ -365,7 +371,7 @@ TEST_F(SpriteResources, OffsetAndBoxChangesMarkEveryInstanceOfTheSpriteDirty)
         {"sprite_set_precise", {1}},
     };
     for (const auto& [name, values] : changes) {
-        for (CInstance* instance : {active.get(), deactivated.get(), unrelated.get()})
+        for (CInstance* instance : {active.get(), deactivated.get(), unrelated.get(), masked.get()})
             instance->bboxDirty = false;
         std::vector<ScriptValue> args = {R(sprite)};
         for (double value : values)
@@ -373,6 +379,7 @@ TEST_F(SpriteResources, OffsetAndBoxChangesMarkEveryInstanceOfTheSpriteDirty)
         (void)Call(name, std::move(args));
         EXPECT_TRUE(active->bboxDirty) << name;
         EXPECT_TRUE(deactivated->bboxDirty) << name;
+        EXPECT_TRUE(masked->bboxDirty) << name << ": the sprite is its mask";
         EXPECT_FALSE(unrelated->bboxDirty) << name;
     }
     EXPECT_EQ(Real("sprite_get_yoffset", {R(sprite)}), 3);
@@ -391,6 +398,7 @@ TEST_F(SpriteResources, OffsetAndBoxChangesMarkEveryInstanceOfTheSpriteDirty)
     active.reset();
     deactivated.reset();
     unrelated.reset();
+    masked.reset();
 }
 
 TEST_F(SpriteResources, SkeletonCountsAndThePlatformsIgnoredMembers)
