@@ -444,6 +444,9 @@ TEST_F(DsBuiltinTest, BadIdsReportAndLeaveThePresetResult)
     // Every ds_* built-in that takes an id, called with one that names no
     // container and its registered number of arguments (values 7, texts for
     // the reads): one report, and the result set before the check or none.
+    // The id lies past every table's ids handed out so far: a list's or a
+    // map's free slot below that mark is passed over silently, and tests run
+    // before this one in the same process may have made many.
     const std::vector<std::string> zeroFirst = {
         "ds_map_add",          "ds_map_add_list",    "ds_map_add_map", "ds_map_replace",
         "ds_map_replace_list", "ds_map_replace_map", "ds_grid_width",  "ds_grid_height",
@@ -461,7 +464,7 @@ TEST_F(DsBuiltinTest, BadIdsReportAndLeaveThePresetResult)
         bool read = name.size() > 5 && name.compare(name.size() - 5, 5, "_read") == 0;
         int count = builtin->argCount < 2 ? 2 : builtin->argCount;
         std::vector<ScriptValue> args;
-        args.push_back(R(99));
+        args.push_back(R(1000000));
         for (int i = 1; i < count; i++)
             args.push_back(read && i == 1 ? S("00") : R(7));
         errors.Clear();
