@@ -120,6 +120,9 @@ void HeadlessRun::TearDown()
     GR_Shutdown();
     Display_DestroyWindow();
     Display_ProcessMessages();
+    // The window's record as a run starts, so that a test after this one
+    // maps no pointer through this one's client size.
+    Window_Reset();
     DeviceServices = DeviceServices_Defaults();
     DeviceSettings = DeviceSettingsRecord{};
     RunSettings = savedSettings;
