@@ -16,6 +16,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -352,7 +353,8 @@ OpenedAudio OpenDevice(const HostAudioRequest& request)
     return opened;
 }
 
-// Closes what an open made that is not the device in use.
+// Closes what an open made: an unused result, or the device in use once
+// the globals no longer name it.
 void CloseOpened(OpenedAudio& opened)
 {
     if (opened.decoderReady) {
@@ -541,20 +543,15 @@ void HostAudio_Close()
     if (std::unique_ptr<OpenAheadRecord> ahead = TakeOpenAhead())
         CloseOpened(ahead->opened);
     g_mixer.Stop();
-    if (g_decoderReady) {
+    // The device in use goes the way an open's unused result goes.
+    OpenedAudio inUse;
+    inUse.device = std::exchange(g_device, nullptr);
+    inUse.context = std::exchange(g_context, nullptr);
+    {
         std::lock_guard<std::mutex> lock(g_decoderMutex);
-        alutExit();
-        g_decoderReady = false;
+        inUse.decoderReady = std::exchange(g_decoderReady, false);
     }
-    if (g_context != nullptr) {
-        alcMakeContextCurrent(nullptr);
-        alcDestroyContext(g_context);
-        g_context = nullptr;
-    }
-    if (g_device != nullptr) {
-        alcCloseDevice(g_device);
-        g_device = nullptr;
-    }
+    CloseOpened(inUse);
 }
 
 bool HostAudio_IsOpen()
