@@ -328,6 +328,12 @@ bool ScanDebugFile(std::vector<uint8_t> data)
     return true;
 }
 
+void Runner_ReleaseReadData()
+{
+    if (g_dataMapped)
+        System_ReleaseUnwrittenProgramBytes(g_dataBlock, GameData.Size());
+}
+
 void UnloadGameData()
 {
     Path_FreeAll();

@@ -77,6 +77,13 @@ extern DebugInfoRecord DebugInfo;
 /// False (nothing kept) when the container does not hold together.
 bool ScanDebugFile(std::vector<uint8_t> data);
 
+/// Once the load has made its textures and sounds, gives back the memory of
+/// the game data the program carries that the load did not write (its
+/// images and sound files above all): it is read from the program file
+/// again if anything reads it later. Data read from a file of its own is
+/// kept as it is.
+void Runner_ReleaseReadData();
+
 /// Forgets the loaded game data and everything read from it in place: the
 /// private copy is freed, the descriptor emptied, the debug information
 /// dropped.

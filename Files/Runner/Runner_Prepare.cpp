@@ -109,6 +109,9 @@ bool PrepareResources()
             return false;
         }
     }
+    // The texture pages and the sounds are made: the data's images and
+    // sound files are not read again unless the game asks for them.
+    Runner_ReleaseReadData();
     DebugConsole->Output("InitGraphics() \n");
     DebugConsole->Output("Finished PrepareGame() \n");
     return true;

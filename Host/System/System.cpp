@@ -1,10 +1,12 @@
 #include "Host/System/System.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <iterator>
 #include <link.h>
 #include <pthread.h>
 #include <pwd.h>
@@ -171,6 +173,46 @@ uint8_t* System_MapProgramBytes(const void* bytes, size_t size)
     if (mapping == MAP_FAILED)
         return nullptr;
     return static_cast<uint8_t*>(mapping) + lead;
+}
+
+void System_ReleaseUnwrittenProgramBytes(uint8_t* view, size_t size)
+{
+    if (view == nullptr || size == 0)
+        return;
+    // The page map says of each page whether it is present and whether it
+    // is still the file's (bit 61) rather than a private copy made when it
+    // was written: only those may go, since the file gives them back.
+    const int map = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (map < 0)
+        return;
+    const uintptr_t page = PageSize();
+    const uintptr_t first = reinterpret_cast<uintptr_t>(view) / page;
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(view) + size + page - 1) / page;
+    constexpr uint64_t PRESENT = uint64_t{1} << 63, FILE_PAGE = uint64_t{1} << 61;
+    uint64_t entries[512];
+    uintptr_t runStart = 0, runEnd = 0; // pages to give back, [runStart, runEnd)
+    auto giveBack = [&]() {
+        if (runEnd > runStart)
+            madvise(reinterpret_cast<void*>(runStart * page), (runEnd - runStart) * page, MADV_DONTNEED);
+        runStart = runEnd = 0;
+    };
+    for (uintptr_t at = first; at < end;) {
+        const size_t want = std::min<uintptr_t>(end - at, std::size(entries));
+        const ssize_t got = pread(map, entries, want * sizeof(uint64_t), static_cast<off_t>(at * sizeof(uint64_t)));
+        if (got <= 0 || got % sizeof(uint64_t) != 0)
+            break;
+        for (size_t i = 0; i < static_cast<size_t>(got) / sizeof(uint64_t); i++, at++) {
+            if ((entries[i] & (PRESENT | FILE_PAGE)) != (PRESENT | FILE_PAGE)) {
+                giveBack();
+                continue;
+            }
+            if (runEnd != at)
+                runStart = at;
+            runEnd = at + 1;
+        }
+    }
+    giveBack();
+    close(map);
 }
 
 void System_UnmapProgramBytes(uint8_t* view, size_t size)

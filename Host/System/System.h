@@ -55,3 +55,9 @@ void System_PreferLargePages(void* data, size_t bytes);
 [[nodiscard]] uint8_t* System_MapProgramBytes(const void* bytes, size_t size);
 /// Releases a view System_MapProgramBytes made of `size` bytes.
 void System_UnmapProgramBytes(uint8_t* view, size_t size);
+/// Gives back the pages of such a view that still hold the file's bytes:
+/// they leave the process's resident memory and are read from the file
+/// again when next touched, with the same bytes. Pages the view's owner
+/// wrote are kept as they are. Nothing happens where the system cannot
+/// tell the two apart.
+void System_ReleaseUnwrittenProgramBytes(uint8_t* view, size_t size);

@@ -29,9 +29,10 @@ constexpr Embedded MakeEmbedded()
 }
 alignas(16) const Embedded EMBEDDED = MakeEmbedded();
 
-// The kilobytes of the mapping holding `address` that are the process's
-// own copies ("Anonymous") rather than pages of the file.
-long CopiedKilobytes(const void* address)
+// A figure of the kernel's account of the mapping holding `address`, in
+// kilobytes: "Rss:" (resident) or "Anonymous:" (the process's own copies
+// rather than pages of the file).
+long MappingKilobytes(const void* address, const char* field)
 {
     const auto wanted = reinterpret_cast<uintptr_t>(address);
     std::ifstream smaps("/proc/self/smaps");
@@ -45,10 +46,15 @@ long CopiedKilobytes(const void* address)
             inside = from <= wanted && wanted < to;
             continue;
         }
-        if (inside && line.rfind("Anonymous:", 0) == 0)
-            return std::stol(line.substr(std::strlen("Anonymous:")));
+        if (inside && line.rfind(field, 0) == 0)
+            return std::stol(line.substr(std::strlen(field)));
     }
     return -1;
+}
+
+long CopiedKilobytes(const void* address)
+{
+    return MappingKilobytes(address, "Anonymous:");
 }
 
 TEST(ProgramBytes, AViewReadsTheImageAndKeepsItsWritesToItself)
@@ -71,6 +77,26 @@ TEST(ProgramBytes, AViewReadsTheImageAndKeepsItsWritesToItself)
     System_UnmapProgramBytes(second, size);
     EXPECT_EQ(view[0], 'X');
     EXPECT_EQ(view[size - 1], 'Y');
+    System_UnmapProgramBytes(view, size);
+}
+
+TEST(ProgramBytes, ReleasingAViewDropsOnlyThePagesItDidNotWrite)
+{
+    constexpr size_t OFFSET = 100;
+    const size_t size = sizeof EMBEDDED.text - OFFSET; // three pages at least
+    const auto* image = reinterpret_cast<const uint8_t*>(EMBEDDED.text) + OFFSET;
+    uint8_t* view = System_MapProgramBytes(image, size);
+    ASSERT_NE(view, nullptr);
+    view[1] = 'X';
+    ASSERT_TRUE(std::equal(view + 2, view + size, image + 2)); // every page read, so resident
+    const long copied = CopiedKilobytes(view);
+    ASSERT_GT(MappingKilobytes(view, "Rss:"), copied);
+
+    System_ReleaseUnwrittenProgramBytes(view, size);
+    EXPECT_EQ(MappingKilobytes(view, "Rss:"), copied) << "only the written page stays resident";
+    EXPECT_EQ(view[1], 'X') << "what the view wrote is kept";
+    EXPECT_EQ(view[0], image[0]);
+    EXPECT_TRUE(std::equal(view + 2, view + size, image + 2)) << "the rest reads the file's bytes again";
     System_UnmapProgramBytes(view, size);
 }
 
