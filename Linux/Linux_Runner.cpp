@@ -346,9 +346,11 @@ int Runner_Main(const std::vector<std::string>& arguments)
         std::string folder = System_DataHome() + "/<game name>/";
         std::string name;
         uint32_t optionWord = 0;
-        if (Runner_EmbeddedGameHeader(&name, &optionWord))
+        const bool carriesGame = Runner_EmbeddedGameHeader(&name, &optionWord);
+        if (carriesGame)
             folder = SaveFolderOf(name, optionWord);
-        std::fputs(CommandLineUsage(arguments.empty() ? "runner" : arguments.front(), folder).c_str(), stdout);
+        std::fputs(CommandLineUsage(arguments.empty() ? "runner" : arguments.front(), folder, carriesGame).c_str(),
+                   stdout);
         if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
             std::fprintf(stderr, "Could not write the help: %s\n", std::strerror(errno));
             return 1;

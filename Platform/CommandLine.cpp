@@ -49,6 +49,7 @@ bool ParseCommandLine(const std::vector<std::string>& tokens, std::string* probl
     s.UseNewExec = true;
     s.NoAudio = false;
     s.InAWindow = false;
+    s.GameFileNamed = false;
     s.DebugFlags = 0;
     ParameterStrings = tokens;
 
@@ -81,6 +82,7 @@ bool ParseCommandLine(const std::vector<std::string>& tokens, std::string* probl
             gameGiven = at < tokens.size();
             s.GameFilePath = next();
             gameEmpty = s.GameFilePath.empty();
+            s.GameFileNamed = !gameEmpty;
         } else if (token == "-exit") {
             s.ExitGamePath = next();
         } else if (token == "-dir") {
@@ -155,13 +157,12 @@ bool HelpAsked(const std::vector<std::string>& tokens)
     return false;
 }
 
-std::string CommandLineUsage(const std::string& program, const std::string& saveFolder)
+std::string CommandLineUsage(const std::string& program, const std::string& saveFolder, bool carriesGame)
 {
     std::string name = program.substr(program.find_last_of('/') + 1);
-    return "Usage: " + name +
-           " [options]\n"
-           "\n"
-           "  -game FILE          play the game data in FILE (else data.win beside the program)\n"
+    return "Usage: " + name + " [options]\n\n" +
+           (carriesGame ? "  -game FILE          not read: this program carries its own game data\n"
+                        : "  -game FILE          play the game data in FILE (else data.win beside the program)\n") +
            "  -headless           play without a window, sound or dialogs\n"
            "  -noaudio            play without the audio engine\n"
            "  -inawindow          never start full screen\n"

@@ -22,8 +22,8 @@ bool ParseCommandLine(const std::vector<std::string>& tokens, std::string* probl
 bool HelpAsked(const std::vector<std::string>& tokens);
 
 /// The usage text of `program` (its path): the options the runner reads,
-/// and the save folder.
-std::string CommandLineUsage(const std::string& program, const std::string& saveFolder);
+/// and the save folder. A program that `carriesGame` reads no -game file.
+std::string CommandLineUsage(const std::string& program, const std::string& saveFolder, bool carriesGame);
 
 /// The tokens of the command line, as parsed last.
 extern std::vector<std::string> ParameterStrings;

@@ -22,6 +22,7 @@ struct RunSettingsRecord
     bool PlaybackInput = false;      // "-playback"
     std::string InputFileName;       // argument of "-record" or "-playback"
     std::string GameFilePath;        // "-game"
+    bool GameFileNamed = false;      // "-game" named a file
     std::string ExitGamePath;        // "-exit"
     std::string DirPath;             // "-dir"
     bool NoExternalDlls = false;     // "-steam", header bit 0x1000, started by another game

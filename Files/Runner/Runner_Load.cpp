@@ -17,6 +17,7 @@
 #include "Host/Dialogs/Dialogs.h"
 #include "Host/Dialogs/Dialogs_File.h"
 #include "Host/System/System.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RunState.h"
 #include "Platform/TextEscape.h"
@@ -204,6 +205,11 @@ bool RunnerLoadGame()
     std::string source;
     bool embedded = Descriptor.gameData != nullptr && Descriptor.gameDataSize > 0;
     if (embedded) {
+        // The compiled routines belong to the data they were built with, so
+        // a file named with -game is not read; the user is told so.
+        if (RunSettings.GameFileNamed)
+            Console_SayOnce("This program carries its own game data; the file named with -game is not read",
+                            Text_Escape(RunSettings.GameFilePath).c_str());
         source = GetProgramPath();
     } else {
         if (!RunSettings.GameFilePath.empty())

@@ -592,12 +592,15 @@ TEST(Programs, HelpShowsTheOptionsAndTheSaveFolder)
         const char* program;
         std::vector<std::string> arguments;
         std::string folder;
+        const char* gameOption; // what -game does
     };
+    const char* NOT_READ = "-game FILE          not read: this program carries its own game data\n";
+    const char* PLAYED = "-game FILE          play the game data in FILE";
     const Case cases[] = {
-        {GAME_PROGRAM, {"--help"}, (user.home / "data" / "Brimbolt").string() + "/"},
-        {GAME_PROGRAM, {"-noaudio", "-h"}, (user.home / "data" / "Brimbolt").string() + "/"},
-        {RUNNER_PROGRAM, {"-h"}, (user.home / "data").string() + "/<game name>/"},
-        {RUNNER_PROGRAM, {"-game", "x.win", "--help"}, (user.home / "data").string() + "/<game name>/"},
+        {GAME_PROGRAM, {"--help"}, (user.home / "data" / "Brimbolt").string() + "/", NOT_READ},
+        {GAME_PROGRAM, {"-noaudio", "-h"}, (user.home / "data" / "Brimbolt").string() + "/", NOT_READ},
+        {RUNNER_PROGRAM, {"-h"}, (user.home / "data").string() + "/<game name>/", PLAYED},
+        {RUNNER_PROGRAM, {"-game", "x.win", "--help"}, (user.home / "data").string() + "/<game name>/", PLAYED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -609,6 +612,7 @@ TEST(Programs, HelpShowsTheOptionsAndTheSaveFolder)
         for (const char* option : {"-game FILE", "-headless", "-record FILE", "-playback FILE", "-debugoutput FILE"})
             EXPECT_TRUE(Contains(ended.out, option)) << option;
         EXPECT_TRUE(Contains(ended.out, "Save folder: " + c.folder + "\n")) << ended.out;
+        EXPECT_TRUE(Contains(ended.out, c.gameOption)) << ended.out;
         EXPECT_FALSE(Exists(user.SaveFolder())) << "nothing was started";
     }
 
@@ -636,6 +640,23 @@ TEST(Programs, HelpShowsTheOptionsAndTheSaveFolder)
     ended = game.Wait();
     EXPECT_EQ(ended.code, 0) << ended.err;
     EXPECT_TRUE(Contains(user.Saved("state.ini"), "|--level|3|-x|")) << user.Saved("state.ini");
+}
+
+// Brimbolt plays the game data it carries, whatever file -game names, and
+// says that it did not read the file rather than leave the user to wonder.
+TEST(Programs, AGameFileNamedToTheGameThatCarriesItsOwnIsSaidNotRead)
+{
+    test::TempDir dir;
+    User user(dir.Path());
+    const std::string named = dir.File("other.win");
+    Process program(GAME_PROGRAM, {"-headless", "-game", named}, user.Environment(), user.home / "run");
+    ASSERT_TRUE(program.WaitUntil([&] { return Contains(user.Saved("settings.ini"), "[highscores]"); }))
+        << program.Errors();
+    program.Signal(SIGTERM);
+    Ended ended = program.Wait();
+    EXPECT_EQ(ended.code, 0) << ended.err;
+    EXPECT_EQ(ended.err,
+              "This program carries its own game data; the file named with -game is not read: " + named + "\n");
 }
 
 // ---------------------------------------------------------------------------
