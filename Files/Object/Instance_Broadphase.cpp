@@ -333,6 +333,14 @@ CInstanceGrid::Cell& CInstanceGrid::FindOrAdd(uint64_t key)
     m_slots[at] = index + 1;
     m_usedCells++;
     m_emptyCells++;
+    if (m_windowed) {
+        auto column = static_cast<uint64_t>(CellX(key) - m_windowLeft);
+        auto row = static_cast<uint64_t>(CellY(key) - m_windowTop);
+        if (column < m_windowWidth && row < m_windowHeight)
+            m_window[row * m_windowWidth + column] = index + 1;
+        else
+            BuildWindow();
+    }
     return cell;
 }
 
@@ -350,6 +358,53 @@ void CInstanceGrid::Rehash(size_t capacity)
             at = (at + 1) & mask;
         m_slots[at] = index;
     }
+    BuildWindow();
+}
+
+void CInstanceGrid::BuildWindow()
+{
+    // Up to this many places. The window reaches half its cells' span
+    // beyond them on every side (when that fits), so that a grid whose
+    // cells spread a step at a time is laid out again only now and then.
+    constexpr uint64_t MAX_PLACES = 16384;
+    int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+    for (int32_t index : m_slots) {
+        if (index == 0)
+            continue;
+        uint64_t key = m_cells[static_cast<size_t>(index - 1)].key;
+        left = std::min(left, CellX(key));
+        right = std::max(right, CellX(key));
+        top = std::min(top, CellY(key));
+        bottom = std::max(bottom, CellY(key));
+    }
+    m_windowed = true;
+    m_windowWidth = m_windowHeight = 0;
+    m_window.clear();
+    if (left > right)
+        return;
+    int64_t spanX = right - left + 1, spanY = bottom - top + 1;
+    for (bool roomy : {true, false}) {
+        int64_t marginX = roomy ? spanX / 2 + 1 : 0, marginY = roomy ? spanY / 2 + 1 : 0;
+        auto width = static_cast<uint64_t>(spanX + 2 * marginX);
+        auto height = static_cast<uint64_t>(spanY + 2 * marginY);
+        if (width > MAX_PLACES || height > MAX_PLACES || width * height > MAX_PLACES)
+            continue;
+        m_windowLeft = left - marginX;
+        m_windowTop = top - marginY;
+        m_windowWidth = width;
+        m_windowHeight = height;
+        m_window.assign(width * height, 0);
+        for (int32_t index : m_slots) {
+            if (index == 0)
+                continue;
+            uint64_t key = m_cells[static_cast<size_t>(index - 1)].key;
+            auto column = static_cast<uint64_t>(CellX(key) - m_windowLeft);
+            auto row = static_cast<uint64_t>(CellY(key) - m_windowTop);
+            m_window[row * m_windowWidth + column] = index;
+        }
+        return;
+    }
+    m_windowed = false;
 }
 
 void CInstanceGrid::DropEmptyCells()
@@ -383,7 +438,7 @@ bool CInstanceGrid::Holds(CInstance* instance)
     for (int64_t cy = filing.cellTop; cy <= filing.cellBottom; cy++)
         for (int64_t cx = filing.cellLeft; cx <= filing.cellRight; cx++) {
             Cell* cell = Find(CellKey(cx, cy));
-            if (cell == nullptr)
+            if (cell == nullptr || FindAt(cx, cy) != cell)
                 return false;
             int32_t found = 0;
             for (size_t i = 0; i < cell->items.size(); i++) {
@@ -428,7 +483,7 @@ bool CInstanceGrid::Candidates(const GridRegion& region, uint64_t minimumOrder, 
     if (m_usedCells > m_emptyCells)
         for (int64_t cy = top; cy <= bottom; cy++)
             for (int64_t cx = left; cx <= right; cx++) {
-                Cell* cell = Find(CellKey(cx, cy));
+                const Cell* cell = FindAt(cx, cy);
                 if (cell == nullptr)
                     continue;
                 for (const Entry& entry : cell->items) {

@@ -164,6 +164,8 @@ private:
     {
         return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
     }
+    static int64_t CellX(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key >> 32)); }
+    static int64_t CellY(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key)); }
     static size_t HashSlot(uint64_t key, size_t mask)
     {
         return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
@@ -182,6 +184,17 @@ private:
                 return &cell;
         }
     }
+    /// The cell at (cx, cy), or null: through the window when there is one.
+    const Cell* FindAt(int64_t cx, int64_t cy)
+    {
+        if (!m_windowed)
+            return Find(CellKey(cx, cy));
+        auto column = static_cast<uint64_t>(cx - m_windowLeft), row = static_cast<uint64_t>(cy - m_windowTop);
+        if (column >= m_windowWidth || row >= m_windowHeight)
+            return nullptr;
+        int32_t index = m_window[row * m_windowWidth + column];
+        return index != 0 ? &m_cells[static_cast<size_t>(index - 1)] : nullptr;
+    }
     /// Where the grid keeps the places of the instance's entries in its
     /// first GRID_KEPT_PLACES cells (null when nowhere).
     int32_t* SlotsOf(CInstance* instance) const;
@@ -191,6 +204,9 @@ private:
     Cell& FindOrAdd(uint64_t key);
     void Rehash(size_t capacity);
     void DropEmptyCells();
+    /// Lays the window over the cells in the table, or gives it up when
+    /// they lie too far apart.
+    void BuildWindow();
 
     const SLinkedList* m_list;
     bool m_solids;
@@ -201,6 +217,13 @@ private:
     int32_t m_usedCells = 0;  // cells in the table
     int32_t m_emptyCells = 0; // of them, cells without instances
     std::vector<CInstance*> m_wide;
+    // The window: every cell of the table by its place, row by row (cell
+    // index + 1, 0 for none), so that a query finds a cell without the
+    // hash. Kept while the cells in use lie within a few thousand places.
+    bool m_windowed = false;
+    int64_t m_windowLeft = 0, m_windowTop = 0;
+    uint64_t m_windowWidth = 0, m_windowHeight = 0;
+    std::vector<int32_t> m_window;
 };
 
 template <typename Test> int CInstanceGrid::AnyNear(const GridRegion& region, Test&& test)
@@ -218,12 +241,12 @@ template <typename Test> int CInstanceGrid::AnyNear(const GridRegion& region, Te
     if (m_usedCells > m_emptyCells) {
         if (left == right && top == bottom) {
             // A small box, in one cell: no walk.
-            if (const Cell* cell = Find(CellKey(left, top)); cell != nullptr && passes(cell))
+            if (const Cell* cell = FindAt(left, top); cell != nullptr && passes(cell))
                 return 1;
         } else {
             for (int64_t cy = top; cy <= bottom; cy++)
                 for (int64_t cx = left; cx <= right; cx++)
-                    if (const Cell* cell = Find(CellKey(cx, cy)); cell != nullptr && passes(cell))
+                    if (const Cell* cell = FindAt(cx, cy); cell != nullptr && passes(cell))
                         return 1;
         }
     }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -26,16 +27,23 @@ constexpr int32_t PIXEL_HIGH = 2147483646;
 // To the nearest whole pixel, ties to even. Every box edge comes here: the
 // conversion's rounded value is the answer whenever it lies within the
 // ends (rounding keeps the order), and NaN, the ends' neighbours beyond
-// and the values out of the 32-bit range take the full rule.
-int32_t RoundPixel(double value)
+// and the values out of the 32-bit range take the full rule. Most edges
+// are worked out in single precision: such a value is rounded as it
+// stands, one conversion sooner (widening it is exact, so the answer is
+// the same).
+template <typename Real> int32_t RoundPixel(Real value)
 {
 #if defined(__SSE2__)
     constexpr uint32_t SPAN = static_cast<uint32_t>(PIXEL_HIGH) - static_cast<uint32_t>(PIXEL_LOW);
-    int32_t rounded = _mm_cvtsd_si32(_mm_set_sd(value));
+    int32_t rounded;
+    if constexpr (std::is_same_v<Real, float>)
+        rounded = _mm_cvtss_si32(_mm_set_ss(value));
+    else
+        rounded = _mm_cvtsd_si32(_mm_set_sd(value));
     if (static_cast<uint32_t>(rounded) - static_cast<uint32_t>(PIXEL_LOW) <= SPAN)
         return rounded;
 #endif
-    return RoundClamped(value, PIXEL_LOW, PIXEL_HIGH);
+    return RoundClamped(static_cast<double>(value), PIXEL_LOW, PIXEL_HIGH);
 }
 
 // Towards zero to a whole pixel.

@@ -154,11 +154,21 @@ TEST_F(Geometry, BoundingBoxesFromTheMask)
         {SQUARE, 100, 100, 1, 1, 45, 77, 77, 122, 122},
         // Halves round to even.
         {SQUARE, 100.5f, 101.5f, 1, 1, 0, 84, 86, 115, 117},
+        {SQUARE, -100.5f, -99.5f, 1, 1, 0, -116, -116, -85, -85},
+        // Halves where single precision has nothing finer (either way), the
+        // next value up, which has no halves, and a hair below a half.
+        {SQUARE, 8388600.5f, 4194303.5f, 1, 1, 0, 8388584, 4194288, 8388615, 4194319},
+        {SQUARE, 8388609.0f, 0.49999997f, 1, 1, 0, 8388593, -16, 8388624, 15},
+        {SQUARE, 8388600.5f, 4194303.5f, 0.5f, 1.5f, 0, 8388592, 4194280, 8388607, 4194327},
         // Edges saturate one short of the 32-bit range (the bottom's
         // edge arithmetic then reaches its end), and a coordinate that is
         // not a number gives 0.
         {SQUARE, 3e9f, -3e9f, 1, 1, 0, 2147483646, -2147483647, 2147483645, -2147483648},
         {SQUARE, NAN, 50, 1, 1, 0, 0, 34, 31, 65},
+        {SQUARE, INFINITY, -INFINITY, 1, 1, 0, 2147483646, -2147483647, 2147483645, -2147483648},
+        // The 32-bit ends as single-precision values, and just inside.
+        {SQUARE, 2147483648.0f, -2147483648.0f, 1, 1, 0, 2147483646, -2147483647, 2147483645, -2147483648},
+        {SQUARE, 2147483520.0f, -2147483520.0f, 1, 1, 0, 2147483520, -2147483520, 2147483519, -2147483521},
         // A turned edge just past the saturated end, between it and the
         // largest 32-bit value.
         {5, 2147483520.0f, 0, 1, 12.67f, 90, 2147483520, -40, 2147483645, -1},

@@ -837,6 +837,73 @@ TEST(Broadphase, MovedInstancesAreFoundWhereTheyStandNow)
     EXPECT_EQ(Broadphase_StaleCount(), 0u);
 }
 
+// The grids find their cells by place while the cells in use lie near one
+// another, and by hash once one lies far off: cells added a step at a
+// time in every direction, one instance sent far away and back, and most
+// of them destroyed (the emptied cells then dropped) are all found where
+// the instances stand.
+TEST(Broadphase, CellsAreFoundAsTheGridSpreadsAndShrinks)
+{
+    BroadphaseGame world(true, false);
+    std::vector<CInstance*> walls;
+    auto expectAllFound = [&](const std::string& what) {
+        for (CInstance* wall : walls) {
+            ASSERT_EQ(Command_InstancePosition(wall->x + 8.0f, wall->y + 8.0f, TARGET_ALL), wall)
+                << what << " id " << wall->id;
+            ASSERT_EQ(Command_InstancePosition(wall->x + 8.0f, wall->y, WALL), wall) << what << " id " << wall->id;
+            CInstance* other = walls.front() == wall ? walls.back() : walls.front();
+            ASSERT_EQ(Command_PlaceMeeting(other, WALL, wall->x + 8.0f, wall->y + 8.0f), other != wall)
+                << what << " id " << wall->id;
+        }
+        Broadphase_Refresh();
+        for (CInstance* wall : walls) {
+            ASSERT_TRUE(CurrentRoom->active.grid->Holds(wall)) << what << " id " << wall->id;
+            for (SLinkedNode* node = wall->listNodes; node != nullptr; node = node->nextOfInstance) {
+                if (node->list->grid != nullptr) {
+                    ASSERT_TRUE(node->list->grid->Holds(wall)) << what << " id " << wall->id;
+                }
+            }
+        }
+    };
+    // A square spiral outwards from the middle of the room, 40 pixels a
+    // step, into negative places too.
+    float x = 320.0f, y = 240.0f;
+    int dx = 1, dy = 0;
+    for (int i = 0, run = 1, taken = 0, turns = 0; i < 160; i++) {
+        walls.push_back(Command_Create(WALL, x, y));
+        expectAllFound("spiral " + std::to_string(i));
+        x += 40.0f * static_cast<float>(dx);
+        y += 40.0f * static_cast<float>(dy);
+        if (++taken == run) {
+            taken = 0;
+            std::swap(dx, dy);
+            dx = -dx;
+            if (++turns % 2 == 0)
+                run++;
+        }
+    }
+    CInstance* traveller = walls[7];
+    float homeX = traveller->x, homeY = traveller->y;
+    traveller->SetPosition(1e8f, -3e7f);
+    expectAllFound("one far off");
+    CInstance* late = Command_Create(WALL, -2000.0f, 900.0f);
+    walls.push_back(late);
+    expectAllFound("one more while far off");
+    traveller->SetPosition(homeX, homeY);
+    expectAllFound("back home");
+    for (size_t i = 0; i < walls.size(); i++)
+        if (i % 10 != 3)
+            Command_Destroy(walls[i]);
+    CurrentRoom->DeleteMarkedInstances();
+    std::vector<CInstance*> left;
+    for (size_t i = 3; i < walls.size(); i += 10)
+        left.push_back(walls[i]);
+    walls = left;
+    expectAllFound("most destroyed");
+    walls.push_back(Command_Create(WALL, 3000.0f, -1500.0f));
+    expectAllFound("one more after");
+}
+
 // The free-place tests ask a grid of the solid instances only: an instance
 // whose solid flag changes, by every route that changes it, is found or
 // passed over at once, as the plain walk does.
