@@ -75,8 +75,12 @@ GfxTexture::~GfxTexture()
 
 GfxSurface::~GfxSurface()
 {
-    if (owner && owner->alive && renderbuffer != 0)
-        glDeleteRenderbuffers(1, &renderbuffer);
+    if (owner && owner->alive) {
+        if (renderbuffer != 0)
+            glDeleteRenderbuffers(1, &renderbuffer);
+        if (colourTexture != 0)
+            glDeleteTextures(1, &colourTexture);
+    }
 }
 
 GfxVertexBuffer::~GfxVertexBuffer()
@@ -91,13 +95,13 @@ GfxVertexBuffer::~GfxVertexBuffer()
 GfxResult GfxDeviceState::CreateBackBuffer()
 {
     GfxSurfaceRef colour, depth;
-    GfxResult result = Gfx_MakeRenderbuffer(owner, params.backBufferWidth, params.backBufferHeight,
-                                            params.backBufferFormat, params.multiSampleType, colour);
+    GfxResult result = MakeSurface(params.backBufferWidth, params.backBufferHeight, params.backBufferFormat,
+                                   params.multiSampleType, colour);
     if (Gfx_Failed(result))
         return result;
     if (params.enableAutoDepthStencil) {
-        result = Gfx_MakeRenderbuffer(owner, params.backBufferWidth, params.backBufferHeight,
-                                      params.autoDepthStencilFormat, params.multiSampleType, depth);
+        result = MakeSurface(params.backBufferWidth, params.backBufferHeight, params.autoDepthStencilFormat,
+                             params.multiSampleType, depth);
         if (Gfx_Failed(result))
             return result;
     }
@@ -114,10 +118,7 @@ GfxResult GfxDeviceState::CreateBackBuffer()
     if (!complete)
         return GFX_ERR_NOT_AVAILABLE;
 
-    if (presentBuffer != 0) {
-        glDeleteRenderbuffers(1, &presentBuffer);
-        presentBuffer = 0;
-    }
+    presentSurface.reset();
     backSource.reset();
     backBuffer = std::move(colour);
     backDepth = std::move(depth);
@@ -154,6 +155,8 @@ void GfxDeviceState::AttachSurface(GLenum framebufferTarget, GLenum attachment, 
     } else if (surface->texture) {
         GiveTextureStorage(surface->texture.get());
         glFramebufferTexture2D(framebufferTarget, attachment, GL_TEXTURE_2D, surface->texture->name, 0);
+    } else if (surface->colourTexture != 0) {
+        glFramebufferTexture2D(framebufferTarget, attachment, GL_TEXTURE_2D, surface->colourTexture, 0);
     } else {
         glFramebufferRenderbuffer(framebufferTarget, attachment, GL_RENDERBUFFER, surface->renderbuffer);
     }
@@ -208,12 +211,12 @@ bool GfxDeviceState::BindDrawTargets()
 }
 
 // Whether the back buffer can stand for a copy of all of `source` over all
-// of it: a renderbuffer of the back buffer's size, format and samples, with
-// which it can trade storage.
+// of it: a surface of its own of the back buffer's size, format and
+// samples (so of its kind of storage), with which it can trade storage.
 bool GfxDeviceState::CanStandFor(const GfxSurface* source) const
 {
     const GfxSurface* back = backBuffer.get();
-    return back != nullptr && source != back && !back->texture && !source->texture && source->renderbuffer != 0 &&
+    return back != nullptr && source != back && !back->texture && !source->texture &&
            source->samples == back->samples && source->width == back->width && source->height == back->height &&
            source->format == back->format;
 }
@@ -265,11 +268,12 @@ void GfxDeviceState::KeepBackBuffer()
 
 // All of the surface the back buffer stands for is about to be written:
 // the back buffer takes the surface's storage, which holds its pixels, and
-// the surface takes the back buffer's. The objects stay; their renderbuffer
-// names change places.
+// the surface takes the back buffer's. The objects stay; the names of their
+// storage change places.
 void GfxDeviceState::TradeStorage()
 {
     std::swap(backBuffer->renderbuffer, backSource->renderbuffer);
+    std::swap(backBuffer->colourTexture, backSource->colourTexture);
     backBuffer->solid = backSource->solid;
     backBuffer->solidColour = backSource->solidColour;
     backSource->solid = false;
@@ -475,6 +479,7 @@ CGfxDevice::~CGfxDevice()
         s.depthTarget.reset();
         s.backBuffer.reset();
         s.backDepth.reset();
+        s.presentSurface.reset();
         s.textures = {};
         s.stream.reset();
         glUseProgram(0);
@@ -484,8 +489,6 @@ CGfxDevice::~CGfxDevice()
         glDeleteFramebuffers(1, &s.drawFramebuffer);
         glDeleteFramebuffers(1, &s.readFramebuffer);
         glDeleteFramebuffers(1, &s.copyFramebuffer);
-        if (s.presentBuffer != 0)
-            glDeleteRenderbuffers(1, &s.presentBuffer);
         glDeleteSamplers(GFX_MAX_STAGES, s.samplers.data());
         glDeleteTextures(1, &s.whiteTexture);
         glDeleteBuffers(1, &s.upBuffer);
@@ -578,22 +581,18 @@ GfxResult CGfxDevice::Present()
     if (s.backBuffer->samples > 1) {
         // A multisampled buffer is resolved at its own size first: GL
         // resolves only between rectangles of equal size and orientation.
-        if (s.presentBuffer == 0 || s.presentWidth != sourceWidth || s.presentHeight != sourceHeight) {
-            if (s.presentBuffer == 0)
-                glGenRenderbuffers(1, &s.presentBuffer);
-            glBindRenderbuffer(GL_RENDERBUFFER, s.presentBuffer);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sourceWidth, sourceHeight);
-            glBindRenderbuffer(GL_RENDERBUFFER, 0);
-            s.presentWidth = sourceWidth;
-            s.presentHeight = sourceHeight;
-        }
+        if (!s.presentSurface)
+            s.MakeSurface(sourceWidth, sourceHeight, s.params.backBufferFormat, 0, s.presentSurface);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.copyFramebuffer);
-        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.presentBuffer);
+        s.AttachSurface(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, s.presentSurface.get());
         glBlitFramebuffer(0, 0, sourceWidth, sourceHeight, 0, 0, sourceWidth, sourceHeight, GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.copyFramebuffer);
     }
-    // Our rows run top first; the window's run bottom first.
+    // Our rows run top first; in GL's terms the window's run bottom first,
+    // though the window's buffer holds its top row first. So at the same
+    // size the driver copies rows as they are, and bytes as they are from
+    // a surface in the window's byte order (see GfxSurface).
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     const bool sameSize = width == sourceWidth && height == sourceHeight;
     glBlitFramebuffer(0, 0, sourceWidth, sourceHeight, 0, height, width, 0, GL_COLOR_BUFFER_BIT,

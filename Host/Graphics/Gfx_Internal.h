@@ -31,11 +31,14 @@ struct GfxFormatInfo
 /// The GL names of a format; false for a format the device does not know.
 bool Gfx_GetFormatInfo(GfxFormat format, GfxFormatInfo& info);
 
-struct GfxOwner;
-
-/// A renderbuffer surface (back buffer, colour target or depth-stencil).
-GfxResult Gfx_MakeRenderbuffer(const std::shared_ptr<GfxOwner>& owner, int width, int height, GfxFormat format,
-                               int samples, GfxSurfaceRef& out);
+/// The internal format a texture of the format is asked for with. 8-bit
+/// colour is asked for as plain RGBA given in B, G, R, A byte order: the
+/// driver then keeps the texels as they come, in the order of the window's
+/// own buffer, where a sized RGBA8 may be stored R, G, B, A. Uploads and
+/// read-backs are then copies, and so are copies between such textures
+/// and into the window; between the two orders the software renderer
+/// converts every pixel through a shader it compiles for the purpose.
+GLenum Gfx_TextureInternalFormat(const GfxFormatInfo& info);
 
 /// Shared by a device and every object it made: GL names may be deleted
 /// only while the device (and so its context) lives.
@@ -66,8 +69,14 @@ struct GfxSurface : std::enable_shared_from_this<GfxSurface>
 {
     ~GfxSurface();
     std::shared_ptr<GfxOwner> owner;
-    GfxTextureRef texture; // a texture's level, or null for a renderbuffer
+    GfxTextureRef texture; // a texture's level, or null for a surface of its own
+    // A surface of its own keeps its pixels in a renderbuffer, except a
+    // single-sampled 8-bit colour target: a texture of its own stores them
+    // in the window's byte order (Gfx_TextureInternalFormat), so the
+    // present and copies between targets and textures copy bytes as they
+    // are. Only renderbuffers take multisampled or depth storage.
     GLuint renderbuffer = 0;
+    GLuint colourTexture = 0;
     int width = 0;
     int height = 0;
     GfxFormat format = GFX_FMT_UNKNOWN;
@@ -203,8 +212,7 @@ struct GfxDeviceState
     // storage, and no pixel is copied. (On a software renderer the copy
     // waits for the surface's drawing to end, then copies every pixel.)
     GfxSurfaceRef backSource;
-    GLuint presentBuffer = 0; // single-sampled copy of a multisampled back buffer
-    int presentWidth = 0, presentHeight = 0;
+    GfxSurfaceRef presentSurface; // single-sampled copy of a multisampled back buffer
     std::array<GfxSurfaceRef, GFX_MAX_TARGETS> targets;
     GfxSurfaceRef depthTarget;
     GLuint drawFramebuffer = 0;
@@ -261,6 +269,9 @@ struct GfxDeviceState
     GfxRegisterFile registers[2];
     GLuint usedProgram = 0; // the program made current last
 
+    // Implemented in Gfx_Resources.cpp: a surface of its own (back buffer,
+    // colour target or depth-stencil).
+    GfxResult MakeSurface(int width, int height, GfxFormat format, int samples, GfxSurfaceRef& out);
     // Implemented in Gfx_Device.cpp.
     GfxResult CreateBackBuffer();
     bool BindDrawTargets();

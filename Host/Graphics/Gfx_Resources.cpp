@@ -31,20 +31,12 @@ bool InsideSurface(const GfxRect& rect, int width, int height)
 }
 
 // Gives the texture, bound to the active unit's 2D target, its one level
-// (contents undefined). A texture that is only sampled takes its 8-bit
-// pixels in B, G, R, A byte order: asked for as plain RGBA with that
-// order, the driver keeps the texels as they come and an upload is a copy,
-// where a sized RGBA8 may be stored R, G, B, A and have every texel
-// reordered. Render targets keep the sized format: copies between targets
-// stay copies of one format.
+// (contents undefined).
 void AllocateBoundTexture(const GfxTexture& texture)
 {
     const GfxFormatInfo& info = texture.info;
-    const bool bytesAsGiven = !texture.renderTarget && info.internalFormat == GL_RGBA8 && info.format == GL_BGRA &&
-                              info.type == GL_UNSIGNED_BYTE;
-    const GLenum internalFormat = bytesAsGiven ? GL_RGBA : info.internalFormat;
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), texture.width, texture.height, 0, info.format,
-                 info.type, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(Gfx_TextureInternalFormat(info)), texture.width, texture.height,
+                 0, info.format, info.type, nullptr);
 }
 
 } // namespace
@@ -91,6 +83,13 @@ bool Gfx_GetFormatInfo(GfxFormat format, GfxFormatInfo& info)
     default:
         return false;
     }
+}
+
+GLenum Gfx_TextureInternalFormat(const GfxFormatInfo& info)
+{
+    const bool bytesAsGiven =
+        info.internalFormat == GL_RGBA8 && info.format == GL_BGRA && info.type == GL_UNSIGNED_BYTE;
+    return bytesAsGiven ? GL_RGBA : info.internalFormat;
 }
 
 //----------------------------------------------------------------------------
@@ -158,13 +157,13 @@ void GfxDeviceState::GiveTextureStorage(GfxTexture* texture)
     glBindTexture(GL_TEXTURE_2D, textures[0] ? textures[0]->name : whiteTexture);
 }
 
-GfxResult Gfx_MakeRenderbuffer(const std::shared_ptr<GfxOwner>& owner, int width, int height, GfxFormat format,
-                               int samples, GfxSurfaceRef& out)
+GfxResult GfxDeviceState::MakeSurface(int width, int height, GfxFormat format, int samples, GfxSurfaceRef& out)
 {
     out.reset();
     auto surface = std::make_shared<GfxSurface>();
     if (!Gfx_GetFormatInfo(format, surface->info) || surface->info.blockBytes != 0)
         return GFX_ERR_INVALID_CALL;
+    const GfxFormatInfo& info = surface->info;
     surface->owner = owner;
     surface->width = width;
     surface->height = height;
@@ -172,13 +171,21 @@ GfxResult Gfx_MakeRenderbuffer(const std::shared_ptr<GfxOwner>& owner, int width
     surface->samples = samples > 1 ? samples : 0;
     while (glGetError() != GL_NO_ERROR) {
     }
-    glGenRenderbuffers(1, &surface->renderbuffer);
-    if (surface->info.depth) {
+    if (info.depth) {
+        glGenRenderbuffers(1, &surface->renderbuffer);
         surface->storageDeferred = true; // GfxDeviceState::GiveDepthStorage
+    } else if (surface->samples == 0 && Gfx_TextureInternalFormat(info) != info.internalFormat) {
+        glGenTextures(1, &surface->colourTexture);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, surface->colourTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(Gfx_TextureInternalFormat(info)), width, height, 0,
+                     info.format, info.type, nullptr);
+        glBindTexture(GL_TEXTURE_2D, textures[0] ? textures[0]->name : whiteTexture);
     } else {
+        glGenRenderbuffers(1, &surface->renderbuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, surface->renderbuffer);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, surface->samples, surface->info.internalFormat, width,
-                                         height);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, surface->samples, info.internalFormat, width, height);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
     }
     const GfxResult result = ErrorResult();
@@ -199,7 +206,7 @@ GfxResult CGfxDevice::CreateRenderTarget(int width, int height, GfxFormat format
         !CheckMultiSample(samples)) {
         return GFX_ERR_INVALID_CALL;
     }
-    return Gfx_MakeRenderbuffer(s.owner, width, height, format, samples, out);
+    return s.MakeSurface(width, height, format, samples, out);
 }
 
 GfxResult CGfxDevice::CreateDepthStencilSurface(int width, int height, GfxFormat format, int samples,
@@ -214,7 +221,7 @@ GfxResult CGfxDevice::CreateDepthStencilSurface(int width, int height, GfxFormat
         !CheckMultiSample(samples)) {
         return GFX_ERR_INVALID_CALL;
     }
-    return Gfx_MakeRenderbuffer(s.owner, width, height, format, samples, out);
+    return s.MakeSurface(width, height, format, samples, out);
 }
 
 GfxSurfaceRef CGfxDevice::GetTextureSurface(const GfxTextureRef& texture)
