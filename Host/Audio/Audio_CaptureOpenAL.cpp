@@ -6,6 +6,7 @@
 #include <AL/alc.h>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -48,16 +49,18 @@ public:
     std::vector<std::string> DeviceNames() override
     {
         // Names separated by NUL bytes, the list ended by an empty name.
-        // A library that did not answer an open is not asked again.
-        std::vector<std::string> names;
-        if (HostAudio_Stalled())
-            return names;
-        const ALCchar* list = alcGetString(nullptr, ALC_CAPTURE_DEVICE_SPECIFIER);
-        while (list != nullptr && *list != '\0') {
-            names.emplace_back(list);
-            list += std::strlen(list) + 1;
-        }
-        return names;
+        // Asking may be the run's first call into the library (no device
+        // opened for playback), which probes its back ends.
+        auto names = std::make_shared<std::vector<std::string>>();
+        if (!HostAudio_CallPatiently([names] {
+                const ALCchar* list = alcGetString(nullptr, ALC_CAPTURE_DEVICE_SPECIFIER);
+                while (list != nullptr && *list != '\0') {
+                    names->emplace_back(list);
+                    list += std::strlen(list) + 1;
+                }
+            }))
+            return {};
+        return *names;
     }
 
     std::unique_ptr<IAudioCaptureDevice> Open(const std::string& name, int32_t frequency, int32_t ringSamples) override

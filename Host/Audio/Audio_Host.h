@@ -29,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 /// How HostAudio_Open opens the device.
@@ -136,6 +137,13 @@ void HostAudio_OpenAhead(const HostAudioRequest& request);
 /// within its time (10 s): no call reaches the library again in this run,
 /// and every open answers that sound is off.
 bool HostAudio_Stalled();
+/// Makes a call into the sound library (`call`) that may be the run's
+/// first, so that a library that never answers costs a bounded wait: until
+/// the library has once answered, the call runs on a worker and is waited
+/// for as long as an open. False when it did not answer in time (the
+/// library then counts as stalled) or had stalled before: `call` may then
+/// still end later on its worker, so it must write only what it owns.
+bool HostAudio_CallPatiently(const std::function<void()>& call);
 /// Makes every later open a loopback open of that frequency and channel
 /// count whatever it asks (tests); channels 0 lifts it.
 void HostAudio_ForceLoopback(int32_t frequency, int32_t channels);

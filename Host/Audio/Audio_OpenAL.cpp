@@ -311,6 +311,9 @@ constexpr std::chrono::seconds OPEN_PATIENCE{10};
 // Set once an open was given up: the library is then busy for good on the
 // worker that called it, and nothing here calls it again.
 std::atomic<bool> g_stalled{false};
+// Set once a call into the library ended: it has probed its back ends and
+// answers in time from then on.
+std::atomic<bool> g_answered{false};
 
 // Opens what the request asks for; called on the open's worker. Touches
 // none of the device-in-use globals.
@@ -423,6 +426,7 @@ std::unique_ptr<OpenAheadRecord> g_ahead;
 void RunOpen(OpenAheadRecord* record)
 {
     OpenedAudio opened = OpenDevice(record->request);
+    g_answered.store(true);
     std::unique_lock<std::mutex> lock(record->mutex);
     if (record->abandoned) {
         lock.unlock();
@@ -519,6 +523,7 @@ HostAudioOpenResult HostAudio_Open(const HostAudioRequest& request)
     // costs a bounded wait rather than the game.
     if (!BeginOpen(request)) {
         OpenedAudio opened = OpenDevice(request);
+        g_answered.store(true);
         return InstallOpened(opened);
     }
     std::unique_ptr<OpenAheadRecord> ahead = TakeOpenAhead();
@@ -530,6 +535,51 @@ HostAudioOpenResult HostAudio_Open(const HostAudioRequest& request)
 bool HostAudio_Stalled()
 {
     return g_stalled.load();
+}
+
+bool HostAudio_CallPatiently(const std::function<void()>& call)
+{
+    if (g_stalled.load())
+        return false;
+    if (g_answered.load()) {
+        call();
+        return true;
+    }
+    // Shared with the worker, which may outlive the wait.
+    struct PendingCall
+    {
+        std::function<void()> call;
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+    };
+    auto pending = std::make_shared<PendingCall>();
+    pending->call = call;
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    std::thread worker;
+    try {
+        worker = std::thread([pending] {
+            pending->call();
+            g_answered.store(true);
+            std::lock_guard<std::mutex> lock(pending->mutex);
+            pending->done = true;
+            pending->finished.notify_all();
+        });
+    } catch (const std::system_error&) {
+        call(); // no thread to wait on: the call is made here
+        g_answered.store(true);
+        return true;
+    }
+    std::unique_lock<std::mutex> lock(pending->mutex);
+    if (!pending->finished.wait_for(lock, OPEN_PATIENCE, [&] { return pending->done; })) {
+        lock.unlock();
+        worker.detach();
+        g_stalled.store(true);
+        return false;
+    }
+    lock.unlock();
+    worker.join();
+    return true;
 }
 
 void HostAudio_ForceLoopback(int32_t frequency, int32_t channels)

@@ -832,6 +832,26 @@ TEST(Programs, ASoundBackEndThatNeverAnswersCostsTheSoundNotTheGame)
     EXPECT_TRUE(Contains(playing.Saved("state.ini"), "game_end=\"1\""));
 }
 
+// Without the audio engine no device is opened, so asking for the
+// recording devices is the run's first call into the sound library: one
+// that never answers costs the list (none), not the game.
+TEST(Programs, ASoundBackEndThatNeverAnswersCostsTheRecordersNotTheGame)
+{
+    test::TempDir dir;
+    test::WriteBytes(dir.File("game.win"),
+                     TextGame(Mark("recorders", "audio_get_recorder_count()") + " game_end();", "", "", ""));
+    User user(dir.Path());
+    std::vector<std::string> environment = {"LD_LIBRARY_PATH=" STALLED_JACK_DIR};
+    for (const std::string& entry : user.Environment())
+        environment.push_back(entry);
+    Process program(RUNNER_PROGRAM, {"-headless", "-noaudio", "-game", dir.File("game.win")}, environment,
+                    user.home / "run");
+    Ended ended = program.Wait(60);
+    EXPECT_FALSE(ended.timedOut) << "the game waited for the library for good";
+    EXPECT_EQ(ended.code, 0) << ended.err;
+    EXPECT_TRUE(Contains(user.Saved("state.ini"), "recorders=\"0\"")) << user.Saved("state.ini");
+}
+
 // ---------------------------------------------------------------------------
 // Game data the runner cannot play
 // ---------------------------------------------------------------------------
