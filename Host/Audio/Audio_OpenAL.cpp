@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -406,53 +407,89 @@ HostAudioOpenResult InstallOpened(OpenedAudio& opened)
     return result;
 }
 
-// An open under way on a worker. The worker fills `opened` and says it is
-// done; whoever takes the open waits for that at most until `deadline`.
-// An open given up on is left to its worker, which closes what it made and
-// frees the record if it ever ends.
-struct OpenAheadRecord
+// A call into the library made on a worker, so that a library that never
+// answers costs a bounded wait: whoever waits for it gives up at
+// `deadline`, and the library then counts as stalled. The record is shared
+// with the worker, which may outlive the wait; a worker that ends after it
+// was given up on runs `dropped` (closing what the call made).
+struct PatientCall
 {
-    std::thread worker;
-    HostAudioRequest request;
+    std::function<void()> call;
+    std::function<void()> dropped;
     std::chrono::steady_clock::time_point deadline;
+    std::thread worker;
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
     bool abandoned = false;
-    OpenedAudio opened;
+};
+
+// Starts `call` on a worker, to be waited for at most OPEN_PATIENCE from
+// now; null when no thread can be made.
+std::shared_ptr<PatientCall> StartPatiently(std::function<void()> call, std::function<void()> dropped = {})
+{
+    // The environment is changed here, not beside a thread that reads it.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    auto pending = std::make_shared<PatientCall>();
+    pending->call = std::move(call);
+    pending->dropped = std::move(dropped);
+    pending->deadline = std::chrono::steady_clock::now() + OPEN_PATIENCE;
+    try {
+        pending->worker = std::thread([pending] {
+            pending->call();
+            g_answered.store(true);
+            std::unique_lock<std::mutex> lock(pending->mutex);
+            if (pending->abandoned) {
+                lock.unlock();
+                if (pending->dropped)
+                    pending->dropped();
+                return;
+            }
+            pending->done = true;
+            pending->finished.notify_all();
+        });
+    } catch (const std::system_error&) {
+        return nullptr;
+    }
+    return pending;
+}
+
+// Waits for the call until its deadline: true when it ended, false when it
+// was given up on (its worker left to end on its own).
+bool AwaitPatiently(PatientCall& pending)
+{
+    std::unique_lock<std::mutex> lock(pending.mutex);
+    if (!pending.finished.wait_until(lock, pending.deadline, [&] { return pending.done; })) {
+        pending.abandoned = true;
+        lock.unlock();
+        pending.worker.detach();
+        g_stalled.store(true);
+        return false;
+    }
+    lock.unlock();
+    pending.worker.join();
+    return true;
+}
+
+// An open under way on a worker; an open given up on is closed by its
+// worker if it ever ends.
+struct OpenAheadRecord
+{
+    HostAudioRequest request;
+    std::shared_ptr<OpenedAudio> opened;
+    std::shared_ptr<PatientCall> call;
 };
 std::unique_ptr<OpenAheadRecord> g_ahead;
-
-void RunOpen(OpenAheadRecord* record)
-{
-    OpenedAudio opened = OpenDevice(record->request);
-    g_answered.store(true);
-    std::unique_lock<std::mutex> lock(record->mutex);
-    if (record->abandoned) {
-        lock.unlock();
-        CloseOpened(opened);
-        delete record;
-        return;
-    }
-    record->opened = opened;
-    record->done = true;
-    record->finished.notify_all();
-}
 
 // Begins an open on a worker; false when no thread can be made.
 bool BeginOpen(const HostAudioRequest& request)
 {
-    // The environment is changed here, not beside a thread that reads it.
-    setenv("ALSOFT_LOGLEVEL", "0", 0);
-    auto ahead = std::make_unique<OpenAheadRecord>();
-    ahead->request = request;
-    ahead->deadline = std::chrono::steady_clock::now() + OPEN_PATIENCE;
-    try {
-        ahead->worker = std::thread(RunOpen, ahead.get());
-    } catch (const std::system_error&) {
+    auto opened = std::make_shared<OpenedAudio>();
+    std::shared_ptr<PatientCall> call =
+        StartPatiently([opened, request] { *opened = OpenDevice(request); }, [opened] { CloseOpened(*opened); });
+    if (!call)
         return false;
-    }
-    g_ahead = std::move(ahead);
+    g_ahead = std::make_unique<OpenAheadRecord>(OpenAheadRecord{request, opened, call});
     return true;
 }
 
@@ -461,19 +498,8 @@ bool BeginOpen(const HostAudioRequest& request)
 std::unique_ptr<OpenAheadRecord> TakeOpenAhead()
 {
     std::unique_ptr<OpenAheadRecord> ahead = std::move(g_ahead);
-    if (!ahead)
+    if (!ahead || !AwaitPatiently(*ahead->call))
         return nullptr;
-    std::unique_lock<std::mutex> lock(ahead->mutex);
-    if (!ahead->finished.wait_until(lock, ahead->deadline, [&] { return ahead->done; })) {
-        ahead->abandoned = true;
-        lock.unlock();
-        ahead->worker.detach();
-        ahead.release(); // NOLINT(bugprone-unused-return-value): its worker frees it
-        g_stalled.store(true);
-        return nullptr;
-    }
-    lock.unlock();
-    ahead->worker.join();
     return ahead;
 }
 
@@ -507,9 +533,9 @@ HostAudioOpenResult HostAudio_Open(const HostAudioRequest& request)
         const HostAudioRequest& begun = ahead->request;
         if (begun.output == request.output && begun.frequency == request.frequency &&
             begun.channels == request.channels && g_context == nullptr) {
-            return InstallOpened(ahead->opened);
+            return InstallOpened(*ahead->opened);
         }
-        CloseOpened(ahead->opened);
+        CloseOpened(*ahead->opened);
     }
     if (g_stalled.load())
         return StalledResult();
@@ -529,7 +555,7 @@ HostAudioOpenResult HostAudio_Open(const HostAudioRequest& request)
     std::unique_ptr<OpenAheadRecord> ahead = TakeOpenAhead();
     if (!ahead)
         return StalledResult();
-    return InstallOpened(ahead->opened);
+    return InstallOpened(*ahead->opened);
 }
 
 bool HostAudio_Stalled()
@@ -545,41 +571,13 @@ bool HostAudio_CallPatiently(const std::function<void()>& call)
         call();
         return true;
     }
-    // Shared with the worker, which may outlive the wait.
-    struct PendingCall
-    {
-        std::function<void()> call;
-        std::mutex mutex;
-        std::condition_variable finished;
-        bool done = false;
-    };
-    auto pending = std::make_shared<PendingCall>();
-    pending->call = call;
-    setenv("ALSOFT_LOGLEVEL", "0", 0);
-    std::thread worker;
-    try {
-        worker = std::thread([pending] {
-            pending->call();
-            g_answered.store(true);
-            std::lock_guard<std::mutex> lock(pending->mutex);
-            pending->done = true;
-            pending->finished.notify_all();
-        });
-    } catch (const std::system_error&) {
+    std::shared_ptr<PatientCall> pending = StartPatiently(call);
+    if (!pending) {
         call(); // no thread to wait on: the call is made here
         g_answered.store(true);
         return true;
     }
-    std::unique_lock<std::mutex> lock(pending->mutex);
-    if (!pending->finished.wait_for(lock, OPEN_PATIENCE, [&] { return pending->done; })) {
-        lock.unlock();
-        worker.detach();
-        g_stalled.store(true);
-        return false;
-    }
-    lock.unlock();
-    worker.join();
-    return true;
+    return AwaitPatiently(*pending);
 }
 
 void HostAudio_ForceLoopback(int32_t frequency, int32_t channels)
@@ -591,7 +589,7 @@ void HostAudio_ForceLoopback(int32_t frequency, int32_t channels)
 void HostAudio_Close()
 {
     if (std::unique_ptr<OpenAheadRecord> ahead = TakeOpenAhead())
-        CloseOpened(ahead->opened);
+        CloseOpened(*ahead->opened);
     g_mixer.Stop();
     // The device in use goes the way an open's unused result goes.
     OpenedAudio inUse;
