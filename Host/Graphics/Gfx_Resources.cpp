@@ -30,13 +30,12 @@ bool InsideSurface(const GfxRect& rect, int width, int height)
            rect.bottom <= height;
 }
 
-// Gives the texture, bound to the active unit's 2D target, its one level
-// (contents undefined).
-void AllocateBoundTexture(const GfxTexture& texture)
+// Gives the texture bound to the active unit's 2D target its one level of
+// that format and size (contents undefined).
+void AllocateBoundTexture(const GfxFormatInfo& info, int width, int height)
 {
-    const GfxFormatInfo& info = texture.info;
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(Gfx_TextureInternalFormat(info)), texture.width, texture.height,
-                 0, info.format, info.type, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(Gfx_TextureInternalFormat(info)), width, height, 0, info.format,
+                 info.type, nullptr);
 }
 
 } // namespace
@@ -129,7 +128,7 @@ GfxResult CGfxDevice::CreateTexture(int width, int height, GfxFormat format, boo
     } else if (renderTarget) {
         texture->storageDeferred = true;
     } else {
-        AllocateBoundTexture(*texture);
+        AllocateBoundTexture(texture->info, texture->width, texture->height);
     }
     if (info.singleChannel) {
         // These read as (r, 1, 1, 1) on the device the engine expects.
@@ -153,7 +152,7 @@ void GfxDeviceState::GiveTextureStorage(GfxTexture* texture)
     texture->storageDeferred = false;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture->name);
-    AllocateBoundTexture(*texture);
+    AllocateBoundTexture(texture->info, texture->width, texture->height);
     glBindTexture(GL_TEXTURE_2D, textures[0] ? textures[0]->name : whiteTexture);
 }
 
@@ -179,8 +178,7 @@ GfxResult GfxDeviceState::MakeSurface(int width, int height, GfxFormat format, i
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, surface->colourTexture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(Gfx_TextureInternalFormat(info)), width, height, 0,
-                     info.format, info.type, nullptr);
+        AllocateBoundTexture(info, width, height);
         glBindTexture(GL_TEXTURE_2D, textures[0] ? textures[0]->name : whiteTexture);
     } else {
         glGenRenderbuffers(1, &surface->renderbuffer);
