@@ -1,7 +1,8 @@
 // The player on a stage of the test's own: the cement level is played
 // headless, and once the player has been spawned its blocks and ladders
 // give way to the stage's pieces, with the player at rest where the test
-// puts him. Input comes from the keyboard and mouse handlers (a desktop)
+// puts him. The level asks for no demons from then on: every demon on a
+// stage is one its test placed. Input comes from the keyboard and mouse handlers (a desktop)
 // or is written into the player's flags (a touch device).
 #pragma once
 
@@ -119,6 +120,10 @@ private:
                                game::asset::obj_ladder_cement, game::asset::obj_ladder_legacy})
             for (CInstance* instance : InstancesOf(object))
                 InstanceDestroy(instance);
+        // The controller's alarm 1 asks a spawner for a demon every 10 to
+        // 30 steps; it is put out.
+        for (CInstance* controller : InstancesOf(game::asset::obj_controller))
+            SetVar(controller, game::VAR_alarm, -1, 1);
         for (const Piece& block : stage.blocks)
             Create(game::asset::obj_block_cement, block.x, block.y);
         for (const Piece& piece : stage.ladders)

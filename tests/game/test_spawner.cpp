@@ -111,4 +111,17 @@ TEST_F(Spawner, TheLevelBringsDemonsIn)
     EXPECT_GE(test::Global(game::GLOBAL_demon_spawned), 4);
 }
 
+// On a stage of a test's own the level brings no demon in: the only
+// demons are those the test places.
+TEST_F(Spawner, AStageBringsNoDemonsIn)
+{
+    size_t most = 0;
+    PlayStage(test::DemonStage(), [&](CInstance*, int n) {
+        test::KeepPlayerAlive();
+        most = std::max(most, InstancesOf(asset::obj_demon).size());
+        return n < 300;
+    });
+    EXPECT_EQ(most, 0u);
+}
+
 } // namespace
