@@ -790,6 +790,16 @@ TEST(Programs, LogFilesThatCannotBeWrittenAreNamedOnce)
 // A sound library that never answers
 // ---------------------------------------------------------------------------
 
+// The user's environment with the stand-in JACK client library (whose open
+// never returns) found first on the library path.
+std::vector<std::string> StalledJackEnvironment(const User& user)
+{
+    std::vector<std::string> entries = {"LD_LIBRARY_PATH=" STALLED_JACK_DIR};
+    for (const std::string& entry : user.Environment())
+        entries.push_back(entry);
+    return entries;
+}
+
 // A sound back end that never answers (a JACK client library waiting on a
 // lock that a crashed process left behind) costs a game its sound, not its
 // start: the open is given up after its time, the log says why, the game
@@ -803,14 +813,8 @@ TEST(Programs, ASoundBackEndThatNeverAnswersCostsTheSoundNotTheGame)
     test::WriteBytes(dir.File("game.win"), TextGame(Mark("started"), "", "", Mark("game_end")));
     const std::vector<std::string> arguments = {"-headless", "-game", dir.File("game.win")};
     User waiting(dir.Path() / "waiting"), playing(dir.Path() / "playing");
-    auto environment = [](const User& user) {
-        std::vector<std::string> entries = {"LD_LIBRARY_PATH=" STALLED_JACK_DIR};
-        for (const std::string& entry : user.Environment())
-            entries.push_back(entry);
-        return entries;
-    };
-    Process ended(RUNNER_PROGRAM, arguments, environment(waiting), waiting.home / "run");
-    Process played(RUNNER_PROGRAM, arguments, environment(playing), playing.home / "run");
+    Process ended(RUNNER_PROGRAM, arguments, StalledJackEnvironment(waiting), waiting.home / "run");
+    Process played(RUNNER_PROGRAM, arguments, StalledJackEnvironment(playing), playing.home / "run");
 
     // Asked to end while its sound is waited for.
     std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -841,11 +845,8 @@ TEST(Programs, ASoundBackEndThatNeverAnswersCostsTheRecordersNotTheGame)
     test::WriteBytes(dir.File("game.win"),
                      TextGame(Mark("recorders", "audio_get_recorder_count()") + " game_end();", "", "", ""));
     User user(dir.Path());
-    std::vector<std::string> environment = {"LD_LIBRARY_PATH=" STALLED_JACK_DIR};
-    for (const std::string& entry : user.Environment())
-        environment.push_back(entry);
-    Process program(RUNNER_PROGRAM, {"-headless", "-noaudio", "-game", dir.File("game.win")}, environment,
-                    user.home / "run");
+    Process program(RUNNER_PROGRAM, {"-headless", "-noaudio", "-game", dir.File("game.win")},
+                    StalledJackEnvironment(user), user.home / "run");
     Ended ended = program.Wait(60);
     EXPECT_FALSE(ended.timedOut) << "the game waited for the library for good";
     EXPECT_EQ(ended.code, 0) << ended.err;
