@@ -31,6 +31,10 @@ struct GfxFormatInfo
 /// The GL names of a format; false for a format the device does not know.
 bool Gfx_GetFormatInfo(GfxFormat format, GfxFormatInfo& info);
 
+/// Whether the format is 8-bit colour given in B, G, R, A byte order,
+/// which a texture keeps as it comes (see Gfx_TextureInternalFormat).
+bool Gfx_BytesAsGiven(const GfxFormatInfo& info);
+
 /// The internal format a texture of the format is asked for with. 8-bit
 /// colour is asked for as plain RGBA given in B, G, R, A byte order: the
 /// driver then keeps the texels as they come, in the order of the window's
@@ -72,7 +76,7 @@ struct GfxSurface : std::enable_shared_from_this<GfxSurface>
     GfxTextureRef texture; // a texture's level, or null for a surface of its own
     // A surface of its own keeps its pixels in a renderbuffer, except a
     // single-sampled 8-bit colour target: a texture of its own stores them
-    // in the window's byte order (Gfx_TextureInternalFormat), so the
+    // in the window's byte order (Gfx_BytesAsGiven), so the
     // present and copies between targets and textures copy bytes as they
     // are. Only renderbuffers take multisampled or depth storage.
     GLuint renderbuffer = 0;

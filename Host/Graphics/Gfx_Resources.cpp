@@ -84,11 +84,14 @@ bool Gfx_GetFormatInfo(GfxFormat format, GfxFormatInfo& info)
     }
 }
 
+bool Gfx_BytesAsGiven(const GfxFormatInfo& info)
+{
+    return info.internalFormat == GL_RGBA8 && info.format == GL_BGRA && info.type == GL_UNSIGNED_BYTE;
+}
+
 GLenum Gfx_TextureInternalFormat(const GfxFormatInfo& info)
 {
-    const bool bytesAsGiven =
-        info.internalFormat == GL_RGBA8 && info.format == GL_BGRA && info.type == GL_UNSIGNED_BYTE;
-    return bytesAsGiven ? GL_RGBA : info.internalFormat;
+    return Gfx_BytesAsGiven(info) ? GL_RGBA : info.internalFormat;
 }
 
 //----------------------------------------------------------------------------
@@ -173,7 +176,7 @@ GfxResult GfxDeviceState::MakeSurface(int width, int height, GfxFormat format, i
     if (info.depth) {
         glGenRenderbuffers(1, &surface->renderbuffer);
         surface->storageDeferred = true; // GfxDeviceState::GiveDepthStorage
-    } else if (surface->samples == 0 && Gfx_TextureInternalFormat(info) != info.internalFormat) {
+    } else if (surface->samples == 0 && Gfx_BytesAsGiven(info)) {
         glGenTextures(1, &surface->colourTexture);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, surface->colourTexture);
