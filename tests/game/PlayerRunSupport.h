@@ -2,8 +2,9 @@
 // headless, and once the player has been spawned its blocks and ladders
 // give way to the stage's pieces, with the player at rest where the test
 // puts him. The level asks for no demons from then on: every demon on a
-// stage is one its test placed. Input comes from the keyboard and mouse handlers (a desktop)
-// or is written into the player's flags (a touch device).
+// stage is one its test placed. Input comes from the keyboard and mouse
+// handlers (a desktop) or is written into the player's flags (a touch
+// device).
 #pragma once
 
 #include "tests/game/LevelRunSupport.h"
